@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Core/FadeShape.h"
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <optional>
+
+namespace vorn {
+
+// One playable entry: a playlist line, what a player holds, a cart. A plain value.
+struct PlaylistItem {
+    enum class Status { pending, loaded, playing, played, error };
+    static QString toString(Status status);
+    static std::optional<Status> statusFromString(const QString& text);
+
+    QUuid id = QUuid::createUuid();
+    QUrl url;
+    QString title;
+    QString artist;
+    std::optional<QString> album;
+    std::optional<QString> genre;
+    std::optional<QString> year;
+    double duration = 0;
+    double cueIn = 0;
+    std::optional<double> cueOut;
+    Status status = Status::pending;
+    std::optional<double> gainDB;
+    std::optional<double> speed;
+    std::optional<FadeShape> fadeShape;
+    std::optional<double> introEnd;
+    std::optional<double> startNext;
+    std::optional<bool> linkNext;
+    std::optional<double> fadeIn;
+    std::optional<double> fadeOut;
+    std::optional<bool> voiceTrack;
+
+    PlaylistItem(QUrl url, QString title, QString artist, double duration);
+
+    static const QSet<QString>& audioExtensions();
+
+    bool isStream() const;
+    double effectiveEnd() const; // min(duration, cueOut or duration)
+    double airLength() const;
+    float envelopeGain(double fileTime) const;
+    bool hasMarkers() const;
+    QString displayTitle() const;
+    bool matches(const QString& query) const;
+
+    QJsonObject toJson() const;
+    // Nothing when the record is unreadable: a required key missing or of the wrong type,
+    // an unknown status or fade shape, a present optional key of the wrong type.
+    static std::optional<PlaylistItem> fromJson(const QJsonObject& object);
+
+    bool operator==(const PlaylistItem& other) const;
+};
+
+size_t qHash(const PlaylistItem& item, size_t seed = 0);
+
+} // namespace vorn

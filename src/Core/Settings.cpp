@@ -1,0 +1,95 @@
+#include "Core/Settings.h"
+
+#include "Core/Product.h"
+
+#include <QLocale>
+#include <QSettings>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+// QSettings objects are cheap and reentrant; one per call keeps every thread
+// on its own object while Qt shares the parsed file between them.
+QSettings store() { return QSettings(QSettings::IniFormat, QSettings::UserScope, Product::organisation, Product::name); }
+
+std::optional<QString> raw(const QString& key) {
+    const QVariant value = store().value(key);
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    // The INI reader splits an unquoted text with commas into a list; it was one text.
+    if (value.userType() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+} // namespace
+
+std::optional<bool> Settings::parseFlag(const QString& raw) {
+    if (raw == QLatin1String("true")) return true;
+    if (raw == QLatin1String("false")) return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> Settings::parseInteger(const QString& raw) {
+    bool ok = false;
+    const qint64 value = QLocale::c().toLongLong(raw, &ok);
+    if (!ok || raw.trimmed() != raw) return std::nullopt;
+    return value;
+}
+
+std::optional<double> Settings::parseNumber(const QString& raw) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(raw, &ok);
+    if (!ok || !std::isfinite(value) || raw.trimmed() != raw) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> Settings::flag(const QString& key) {
+    const auto value = raw(key);
+    return value ? parseFlag(*value) : std::nullopt;
+}
+
+std::optional<qint64> Settings::integer(const QString& key) {
+    const auto value = raw(key);
+    return value ? parseInteger(*value) : std::nullopt;
+}
+
+std::optional<double> Settings::number(const QString& key) {
+    const auto value = raw(key);
+    return value ? parseNumber(*value) : std::nullopt;
+}
+
+std::optional<QString> Settings::text(const QString& key) { return raw(key); }
+
+std::optional<QJsonDocument> Settings::json(const QString& key) {
+    const auto value = raw(key);
+    if (!value) return std::nullopt;
+    QJsonParseError error{};
+    QJsonDocument document = QJsonDocument::fromJson(value->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) return std::nullopt;
+    return document;
+}
+
+void Settings::setFlag(const QString& key, bool value) {
+    store().setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void Settings::setInteger(const QString& key, qint64 value) { store().setValue(key, QString::number(value)); }
+
+void Settings::setNumber(const QString& key, double value) {
+    store().setValue(key, QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest));
+}
+
+void Settings::setText(const QString& key, const QString& value) { store().setValue(key, value); }
+
+void Settings::setJson(const QString& key, const QJsonDocument& value) {
+    store().setValue(key, QString::fromUtf8(value.toJson(QJsonDocument::Compact)));
+}
+
+bool Settings::contains(const QString& key) { return store().contains(key); }
+
+void Settings::remove(const QString& key) { store().remove(key); }
+
+void Settings::sync() { store().sync(); }
+
+} // namespace vorn

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonDocument>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vorn {
+
+// Typed access to the user settings. The INI file keeps no types, so a value
+// counts as a type only when its whole text parses as one: a flag is exactly
+// "true" or "false", an integer a whole-string integer, a number a finite
+// number. Anything else reads as "not that type" (no value). Structured
+// values are JSON text. Safe to use from any thread.
+class Settings {
+public:
+    static std::optional<bool> flag(const QString& key);
+    static std::optional<qint64> integer(const QString& key);
+    static std::optional<double> number(const QString& key);
+    static std::optional<QString> text(const QString& key);
+    static std::optional<QJsonDocument> json(const QString& key);
+
+    static bool flag(const QString& key, bool fallback) { return flag(key).value_or(fallback); }
+    static qint64 integer(const QString& key, qint64 fallback) { return integer(key).value_or(fallback); }
+    static double number(const QString& key, double fallback) { return number(key).value_or(fallback); }
+    static QString text(const QString& key, const QString& fallback) { return text(key).value_or(fallback); }
+
+    static void setFlag(const QString& key, bool value);
+    static void setInteger(const QString& key, qint64 value);
+    static void setNumber(const QString& key, double value);
+    static void setText(const QString& key, const QString& value);
+    static void setJson(const QString& key, const QJsonDocument& value);
+
+    static bool contains(const QString& key);
+    static void remove(const QString& key);
+    static void sync();
+
+    // Parsing rules, shared with anything else that reads untyped settings text.
+    static std::optional<bool> parseFlag(const QString& raw);
+    static std::optional<qint64> parseInteger(const QString& raw);
+    static std::optional<double> parseNumber(const QString& raw);
+};
+
+} // namespace vorn

@@ -1,0 +1,61 @@
+#include "Core/Dialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+// Acts on the dialog once it is shown modally.
+void whenModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return whenModal(act);
+        act(dialog);
+    });
+}
+
+void clickButton(QWidget* dialog, const QString& text) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text) return button->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+} // namespace
+
+TEST(Dialogs, AskTextTrimsTheConfirmedText) {
+    whenModal([](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>("askTextField");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), "Pagina 1");
+        field->setText("  \tOchtend ");
+        clickButton(dialog, "Hernoemen");
+    });
+    EXPECT_EQ(Dialogs::askText("Pagina hernoemen", std::nullopt, "Pagina 1", "Hernoemen"), "Ochtend");
+
+    whenModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("askTextField")->setText("  ");
+        clickButton(dialog, "OK");
+    });
+    EXPECT_EQ(Dialogs::askText("Naam", QString("Nieuwe categorie"), "", "OK"), "");
+}
+
+TEST(Dialogs, CancelGivesNothing) {
+    whenModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("askTextField")->setText("ingevuld");
+        clickButton(dialog, "Annuleren");
+    });
+    EXPECT_FALSE(Dialogs::askText("Naam", std::nullopt, "", "OK").has_value());
+
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_FALSE(Dialogs::confirm("Klok verwijderen?", QString("Dit kan niet ongedaan."), "Verwijderen"));
+
+    whenModal([](QWidget* dialog) { clickButton(dialog, "Verwijderen"); });
+    EXPECT_TRUE(Dialogs::confirm("Klok verwijderen?", std::nullopt, "Verwijderen"));
+}

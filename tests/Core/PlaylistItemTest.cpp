@@ -1,0 +1,145 @@
+#include "Core/PlaylistItem.h"
+
+#include <QJsonDocument>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+PlaylistItem item(double duration = 200) {
+    return PlaylistItem(QUrl::fromLocalFile("/muziek/Artiest - Titel.mp3"), "Titel", "Artiest", duration);
+}
+
+QJsonObject parse(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+} // namespace
+
+TEST(PlaylistItem, AirLengthClampsSpeedAndLength) {
+    PlaylistItem a = item(200);
+    a.cueIn = 10;
+    a.cueOut = 250;
+    EXPECT_DOUBLE_EQ(a.airLength(), 190);
+    a.speed = 4;
+    EXPECT_DOUBLE_EQ(a.airLength(), 95);
+    a.speed = 0.25;
+    EXPECT_DOUBLE_EQ(a.airLength(), 380);
+    a.speed = std::nan("");
+    EXPECT_DOUBLE_EQ(a.airLength(), 380);
+    a.speed.reset();
+    a.cueIn = 300;
+    EXPECT_DOUBLE_EQ(a.airLength(), 0);
+}
+
+TEST(PlaylistItem, FadeInEnvelopePerShape) {
+    PlaylistItem a = item();
+    a.fadeIn = 0.01;
+    EXPECT_FLOAT_EQ(a.envelopeGain(0), 1.0f);
+    a.fadeIn = 0.02;
+    a.cueIn = 5;
+    EXPECT_FLOAT_EQ(a.envelopeGain(4), 0.0f);
+    EXPECT_FLOAT_EQ(a.envelopeGain(5), 0.0f);
+    EXPECT_FLOAT_EQ(a.envelopeGain(5.02), 1.0f);
+
+    PlaylistItem b = item();
+    b.fadeIn = 2;
+    EXPECT_NEAR(b.envelopeGain(1), 0.5, 1e-6);
+    b.fadeShape = FadeShape::linear;
+    EXPECT_NEAR(b.envelopeGain(1), 0.5, 1e-6);
+    b.fadeShape = FadeShape::equalPower;
+    EXPECT_NEAR(b.envelopeGain(1), std::sin(M_PI / 4), 1e-6);
+}
+
+TEST(PlaylistItem, FadeOutRunsToTheEffectiveEnd) {
+    PlaylistItem a = item(110);
+    a.fadeOut = 100;
+    EXPECT_FLOAT_EQ(a.envelopeGain(100), 1.0f);
+    EXPECT_NEAR(a.envelopeGain(105), curve(FadeShape::sCurve, 0.5), 1e-6);
+    EXPECT_FLOAT_EQ(a.envelopeGain(110), 0.0f);
+    EXPECT_FLOAT_EQ(a.envelopeGain(500), 0.0f);
+    a.fadeOut = 110;
+    EXPECT_FLOAT_EQ(a.envelopeGain(109.9), 1.0f);
+    a.fadeOut = 90;
+    a.fadeIn = 100; // overlapping fades multiply
+    const double x = 95.0 / 100.0, y = 1.0 - 5.0 / 20.0;
+    EXPECT_NEAR(a.envelopeGain(95), curve(FadeShape::sCurve, x) * curve(FadeShape::sCurve, y), 1e-6);
+}
+
+TEST(PlaylistItem, TextsAndTests) {
+    PlaylistItem a = item();
+    EXPECT_EQ(a.displayTitle(), QString::fromUtf8("Artiest \u2013 Titel"));
+    a.artist.clear();
+    EXPECT_EQ(a.displayTitle(), "Titel");
+
+    EXPECT_FALSE(a.hasMarkers());
+    a.gainDB = 0;
+    a.speed = 1;
+    a.linkNext = true;
+    EXPECT_FALSE(a.hasMarkers());
+    a.cueIn = 0.5;
+    EXPECT_TRUE(a.hasMarkers());
+
+    EXPECT_FALSE(a.isStream());
+    PlaylistItem stream(QUrl("https://radio.example/stream"), "Radio", "", 60);
+    EXPECT_TRUE(stream.isStream());
+}
+
+TEST(PlaylistItem, SearchMatchesFoldedPiecesInAnyField) {
+    PlaylistItem a(QUrl::fromLocalFile("/m/file.mp3"), QString::fromUtf8("Caf\u00e9 del Mar"), "Energy 52", 300);
+    a.year = "1994";
+    EXPECT_TRUE(a.matches("  "));
+    EXPECT_TRUE(a.matches("cafe"));
+    EXPECT_TRUE(a.matches("MP3"));
+    EXPECT_TRUE(a.matches("94 energy"));
+    EXPECT_FALSE(a.matches("mar energy 1995"));
+    EXPECT_FALSE(a.matches("52 caf\u00e9del")); // pieces never span two fields
+}
+
+TEST(PlaylistItem, WritesOnlyPresentFieldsAndReadsThemBack) {
+    PlaylistItem a = item();
+    const QJsonObject minimal = a.toJson();
+    EXPECT_EQ(minimal.keys(), (QStringList{"artist", "cueIn", "duration", "id", "status", "title", "url"}));
+    EXPECT_EQ(minimal["id"].toString(), a.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(minimal["url"].toString(), "file:///muziek/Artiest%20-%20Titel.mp3");
+
+    a.album = "Album";
+    a.cueOut = 190;
+    a.fadeShape = FadeShape::equalPower;
+    a.status = PlaylistItem::Status::played;
+    a.linkNext = false;
+    a.voiceTrack = true;
+    a.gainDB = -3.5;
+    const auto back = PlaylistItem::fromJson(a.toJson());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, a);
+    EXPECT_EQ(qHash(*back), qHash(a));
+    PlaylistItem edited = a;
+    edited.cueIn = 1;
+    EXPECT_FALSE(edited == a);
+}
+
+TEST(PlaylistItem, ReadingAcceptsExactlyTheStoredForm) {
+    const char* good = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T",
+        "artist":"","duration":10,"cueIn":0,"status":"pending","cueOut":null,"extra":1})";
+    const auto item = PlaylistItem::fromJson(parse(good));
+    ASSERT_TRUE(item.has_value());
+    EXPECT_FALSE(item->album.has_value());
+    EXPECT_FALSE(item->cueOut.has_value());
+    EXPECT_EQ(PlaylistItem::fromJson(parse(R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","url":"file:///a.mp3",
+        "title":"T","artist":"","duration":10,"cueIn":0,"status":"loaded"})"))->status, PlaylistItem::Status::loaded);
+
+    const char* bad[] = {
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":"","duration":10,"status":"pending"})",
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":"","duration":10,"cueIn":0,"status":"gone"})",
+        R"({"id":"geen-uuid","url":"file:///a.mp3","title":"T","artist":"","duration":10,"cueIn":0,"status":"pending"})",
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":null,"duration":10,"cueIn":0,"status":"pending"})",
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":"","duration":"10","cueIn":0,"status":"pending"})",
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":"","duration":10,"cueIn":0,"status":"pending","fadeShape":"cosine"})",
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":"","duration":10,"cueIn":0,"status":"pending","linkNext":"yes"})",
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":"","duration":1e999,"cueIn":0,"status":"pending"})",
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"","title":"T","artist":"","duration":10,"cueIn":0,"status":"pending"})",
+        R"({})",
+    };
+    for (const char* json : bad) EXPECT_FALSE(PlaylistItem::fromJson(parse(json)).has_value()) << json;
+}

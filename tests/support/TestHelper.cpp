@@ -1,0 +1,38 @@
+// A second process for tests: logs lines, or writes and reads keyring items,
+// with the environment (HOME, XDG folders, D-Bus session) of the test that starts it.
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/Keychain.h"
+#include "Core/Product.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(vorn::Product::organisation);
+    QCoreApplication::setApplicationName(vorn::Product::name);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args[0] == QLatin1String("log")) {
+        const int count = args[1].toInt();
+        for (int i = 0; i < count; ++i) vorn::AppLog::shared().log(vorn::AppLog::Kind::info, args[2].arg(i));
+        vorn::AppLog::shared().queue().sync([] {});
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("keychain-write"))
+        return vorn::Keychain::write(args[2], args[1]) ? 0 : 1;
+    if (args.size() == 2 && args[0] == QLatin1String("keychain-read")) {
+        const auto password = vorn::Keychain::read(args[1]);
+        if (!password) return 1;
+        std::fputs(password->toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == QLatin1String("language")) {
+        const QString code = vorn::AppLanguage::shared().code(); // installs the translator first
+        const QString line = code + QLatin1Char(' ') + vorn::L("Annuleren");
+        std::fputs(line.toUtf8().constData(), stdout);
+        return 0;
+    }
+    std::fputs("usage: vorn-test-helper log N TEXT | keychain-write ACCOUNT PASSWORD | keychain-read ACCOUNT | language\n", stderr);
+    return 2;
+}
