@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vorn {
+
+// A JACK client that owns physical playback ports. Its id is valid for this run
+// only; its uid (the client name) is stable and is what routes store.
+struct AudioOutputDevice {
+    uint32_t id = 0;
+    QString uid;
+    QString name;
+    int outputChannels = 0;
+    bool operator==(const AudioOutputDevice&) const = default;
+};
+
+struct AudioInputDevice {
+    uint32_t id = 0;
+    QString uid;
+    QString name;
+    int inputChannels = 0;
+    bool operator==(const AudioInputDevice&) const = default;
+};
+
+// Device lists and properties, read from the JACK server. Callable from any thread.
+namespace AudioDeviceManager {
+
+QList<AudioOutputDevice> outputDevices();
+QList<AudioInputDevice> inputDevices();
+std::optional<uint32_t> defaultOutputDeviceID();
+std::optional<QString> deviceName(uint32_t id);
+std::optional<QString> deviceUID(uint32_t id);
+bool isAlive(uint32_t id);
+std::optional<bool> jackConnected(uint32_t id);
+bool isUsable(uint32_t id);
+std::optional<double> nominalSampleRate(uint32_t id);
+void ensureUsableDefaultOutput();
+
+// The JACK port names of a device's playback or capture channels, in channel order.
+QStringList playbackPorts(uint32_t id);
+QStringList capturePorts(uint32_t id);
+
+} // namespace AudioDeviceManager
+
+} // namespace vorn

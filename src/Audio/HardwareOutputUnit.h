@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vorn {
+
+// One stereo output of ours on a device: its own JACK client with two playback
+// ports, connected to the device's ports from a chosen first channel. Its process
+// callback asks the render function for each period.
+class HardwareOutputUnit {
+public:
+    // Runs on the JACK process thread: fill `frames` samples of left and right.
+    // Real-time: no allocation, no blocking lock, no Qt, no logging.
+    using RenderFunction = void (*)(void* context, float* left, float* right, uint32_t frames) noexcept;
+
+    static constexpr uint32_t maximumFrames = 8192;
+
+    HardwareOutputUnit();
+    ~HardwareOutputUnit(); // stops first when still running
+    HardwareOutputUnit(const HardwareOutputUnit&) = delete;
+    HardwareOutputUnit& operator=(const HardwareOutputUnit&) = delete;
+
+    // Opens the client, registers "out_left"/"out_right", activates it and connects
+    // the ports: with outputChannels 1 only left to channel 0; otherwise channel i
+    // and i + 1, i = firstChannel clamped to 0 … outputChannels − 2. Answers the
+    // Dutch failure text ("Geen audio-uitgang beschikbaar", "Audio-uitgang niet aan
+    // te maken", "Kan interface niet kiezen (fout N)", "Audio-uitgang niet te starten
+    // (fout N)"), or none when it runs. A refused port connection does not fail the
+    // start; it is answered by channelMapError().
+    std::optional<QString> start(uint32_t deviceID, int outputChannels, int firstChannel, RenderFunction render,
+                                 void* context);
+    // "Kanaalroutering mislukt (fout N)" when connecting the ports failed at start.
+    std::optional<QString> channelMapError() const { return channelMapFailure; }
+    // Deactivates and closes the client; the render function is never called after.
+    void stop();
+
+    bool running() const;
+    QString clientName() const; // the JACK client name, empty when not running
+    double sampleRate() const;  // of the server, 0 when not running
+
+private:
+    struct Client;
+    std::unique_ptr<Client> client;
+    std::optional<QString> channelMapFailure;
+};
+
+} // namespace vorn
