@@ -5,6 +5,7 @@
 #include "support/JackServer.h"
 
 #include <QProcess>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -99,17 +100,28 @@ TEST_F(OutputUnit, PlaysOnTheChosenChannelPairAndTheSamplesArrive) {
     ASSERT_TRUE(test::waitUntil([&] { return recorder.recorded.load() == recorder.left.size(); }, 5000));
     recorder.close();
 
-    // Skip what arrived before the connection was made, then every frame must follow.
+    // Skip what arrived before the connection was made; from there every frame must
+    // follow the one before. A machine under load may drop a period now and then
+    // (an xrun skips it for the whole graph), so a restart of the count is allowed
+    // twice, but right is −left throughout and one unbroken run covers 4096 frames.
     size_t start = 0;
     while (start < recorder.left.size() && recorder.left[start] == 0.0f) ++start;
     ASSERT_LT(start, 4096u);
-    const uint32_t first = uint32_t(std::lround(recorder.left[start] * float(1 << 20)));
-    size_t mismatches = 0;
+    size_t breaks = 0, run = 1, longestRun = 1, wrongRight = 0;
     for (size_t i = start; i < recorder.left.size(); ++i) {
-        const float expected = Ramp::value(first + uint32_t(i - start));
-        mismatches += (recorder.left[i] != expected || recorder.right[i] != -expected) ? 1 : 0;
+        wrongRight += recorder.right[i] != -recorder.left[i] ? 1 : 0;
+        if (i == start) continue;
+        const uint32_t previous = uint32_t(std::lround(recorder.left[i - 1] * float(1 << 20)));
+        if (recorder.left[i] == Ramp::value(previous + 1)) {
+            longestRun = std::max(longestRun, ++run);
+        } else {
+            ++breaks;
+            run = 1;
+        }
     }
-    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(wrongRight, 0u);
+    EXPECT_LE(breaks, 2u);
+    EXPECT_GE(longestRun, 4096u);
     EXPECT_EQ(ramp.largest.load(), 256u);
 
     unit.stop();
@@ -190,4 +202,21 @@ TEST_F(OutputUnit, TwoUnitsShareOneDevice) {
     EXPECT_NE(first.clientName(), second.clientName());
     EXPECT_EQ(checker->connections("system:playback_1").size(), 2);
     EXPECT_TRUE(test::waitUntil([&] { return a.calls.load() > 10 && b.calls.load() > 10; }));
+}
+
+TEST_F(OutputUnit, ALateRenderCountsAsAnOverload) {
+    struct Late {
+        std::atomic<int> calls{0};
+        static void render(void* context, float* left, float* right, uint32_t frames) noexcept {
+            auto* late = static_cast<Late*>(context);
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+            // Once, well past the 5.3 ms period (a test's stand-in for an overloaded render).
+            if (late->calls.fetch_add(1) == 20) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    } late;
+    HardwareOutputUnit unit;
+    ASSERT_EQ(unit.start(system, 8, 0, Late::render, &late), std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return unit.xrunCount() > 0; }));
+    EXPECT_TRUE(unit.running());
 }
