@@ -17,6 +17,7 @@ namespace {
 
 struct UnitState {
     HardwareOutputUnit::RenderFunction render = nullptr;
+    JackConnection::Opened opened;
     jack_client_t* jack = nullptr;
     jack_port_t* left = nullptr;
     jack_port_t* right = nullptr;
@@ -56,12 +57,6 @@ int xrun(void* arg) {
     return 0;
 }
 
-void serverShutDown(jack_status_t, const char*, void* arg) {
-    auto* client = static_cast<UnitState*>(arg);
-    client->rendering.store(false);
-    client->serverGone.store(true);
-}
-
 QString failed(const char* text, int code) {
     return QString::fromUtf8(text) + QStringLiteral(" (fout ") + QString::number(code) + QLatin1Char(')');
 }
@@ -87,21 +82,22 @@ std::optional<QString> HardwareOutputUnit::start(uint32_t deviceID, int outputCh
     unit->render = render;
     unit->context = context;
     jack_status_t status{};
-    unit->jack = JackConnection::openClient(requestedName.toUtf8().constData(), JackNullOption, &status);
+    unit->opened = JackConnection::openClient(requestedName.toUtf8().constData(), JackNullOption, &status,
+                                              &unit->serverGone);
+    unit->jack = unit->opened.jack;
     if (!unit->jack)
         return (status & JackServerFailed) ? QStringLiteral("Geen audio-uitgang beschikbaar")
                                            : QStringLiteral("Audio-uitgang niet aan te maken");
     unit->left = jack_port_register(unit->jack, "out_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     unit->right = jack_port_register(unit->jack, "out_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (!unit->left || !unit->right || jack_set_process_callback(unit->jack, process, unit.get()) != 0) {
-        jack_client_close(unit->jack);
+        JackConnection::closeClient(unit->opened);
         return QStringLiteral("Audio-uitgang niet aan te maken");
     }
     jack_set_xrun_callback(unit->jack, xrun, unit.get());
-    jack_on_info_shutdown(unit->jack, serverShutDown, unit.get());
     unit->rendering.store(true);
     if (const int code = jack_activate(unit->jack); code != 0) {
-        jack_client_close(unit->jack);
+        JackConnection::closeClient(unit->opened);
         return failed("Audio-uitgang niet te starten", code);
     }
     client = std::move(unit);
@@ -132,8 +128,10 @@ void HardwareOutputUnit::stop() {
     if (!client) return;
     client->rendering.store(false);
     while (client->inside.load() != 0) std::this_thread::yield(); // at most the rest of one period
-    jack_deactivate(client->jack);
-    jack_client_close(client->jack);
+    // Closing deactivates first. A client that libjack already let go after a
+    // server loss is not ours to close; its state stays allocated, as nothing
+    // tells us libjack will never call back with it again.
+    if (!JackConnection::closeClient(client->opened)) (void)client.release();
     client.reset();
 }
 
