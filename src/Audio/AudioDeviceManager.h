@@ -2,10 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
 namespace vorn {
+
+class ChangeNotifier;
 
 // A JACK client that owns physical playback ports. Its id is valid for this run
 // only; its uid (the client name) is stable and is what routes store.
@@ -25,7 +28,11 @@ struct AudioInputDevice {
     bool operator==(const AudioInputDevice&) const = default;
 };
 
-// Device lists and properties, read from the JACK server. Callable from any thread.
+// Device lists and properties, read from the JACK server through a client of our
+// own. Callable from any thread. What JACK has no word for: a device is never
+// hidden; it is alive while it owns physical ports; its jack (plug) state is never
+// known; its name is its client name; its rate is the server's. The system default
+// output is the owner of the server's first physical playback port.
 namespace AudioDeviceManager {
 
 QList<AudioOutputDevice> outputDevices();
@@ -42,6 +49,14 @@ void ensureUsableDefaultOutput();
 // The JACK port names of a device's playback or capture channels, in channel order.
 QStringList playbackPorts(uint32_t id);
 QStringList capturePorts(uint32_t id);
+
+// Devices coming and going. Every list above reads the server afresh; these tell
+// a watcher when to read again. The count rises with every port or client change
+// on the server (also our own units' ports) once any device query has been made;
+// the notifier signals the same moments from JACK's thread (queued to receivers
+// on the main thread).
+uint64_t changeCount();
+ChangeNotifier& changes();
 
 } // namespace AudioDeviceManager
 
