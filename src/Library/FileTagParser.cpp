@@ -75,7 +75,10 @@ std::optional<QString> propertyText(const TagLib::PropertyMap& properties, const
 
 } // namespace
 
-Handle::Handle(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+// Non-blocking, so a named pipe among the music files reads as empty instead of waiting
+// for a writer; regular files read the same either way.
+Handle::Handle(const QString& path)
+    : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
 
 Handle::Handle(int adoptedDescriptor) : fd_(adoptedDescriptor) {}
 

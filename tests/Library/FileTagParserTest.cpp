@@ -3,6 +3,7 @@
 #include "TagTestBytes.h"
 
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -48,6 +49,10 @@ TEST_F(FileTagParserTest, FilesTooShortOrMissingGiveAnEmptyRecord) {
     EXPECT_EQ(FileTagParser::read(dir.filePath("bestaat-niet.mp3")), Tags());
     EXPECT_EQ(FileTagParser::read(file("leeg.mp3", {})), Tags());
     EXPECT_EQ(FileTagParser::read(file("kort.mp3", "ID3")), Tags());
+    EXPECT_EQ(FileTagParser::read(dir.path()), Tags());
+    const QString pipe = dir.filePath("pijp.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(FileTagParser::read(pipe), Tags()); // no writer: must not wait for one
     FileTagParser::Handle shortFile(file("kort.wav", "RIF"));
     EXPECT_FALSE(FileTagParser::parseOwn(shortFile));
     // "ID3" with a header cut short: no own tags.
