@@ -9,24 +9,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "Library/TagReader.h"
-
-// Readable failure messages for the values these tests compare.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
-namespace vorn::TagReader {
-inline void PrintTo(const Tags& tags, std::ostream* out) {
-    auto field = [out](const char* name, const std::optional<QString>& value) {
-        *out << name << '=' << (value ? '"' + value->toStdString() + '"' : std::string("-")) << ' ';
-    };
-    field("title", tags.title);
-    field("artist", tags.artist);
-    field("album", tags.album);
-    field("genre", tags.genre);
-    field("year", tags.year);
-    *out << "bpm=" << (tags.bpm ? std::to_string(*tags.bpm) : std::string("-"));
-}
-} // namespace vorn::TagReader
+#include "TagPrinters.h"
 
 namespace vorn::test {
 
