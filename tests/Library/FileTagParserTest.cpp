@@ -170,6 +170,10 @@ TEST_F(FileTagParserTest, AiffNameAndAuthorChunksAndEmbeddedTags) {
                                      aiffChunk("id3 ", id3Tag(3, 0, id3Body({{"TIT2", "ID3"}, {"TPE1", "A"}})))));
     EXPECT_EQ(tags.title, QString());
     EXPECT_EQ(tags.artist, "A");
+    // UTF-8 as ffmpeg writes it, ISO Latin-1 otherwise; a pad byte counted in the size is no text.
+    tags = own("tekst.aiff", aiffFile(aiffChunk("NAME", QByteArray("Caf\xC3\xA9\0", 6)) + aiffChunk("AUTH", "Caf\xE9")));
+    EXPECT_EQ(tags.title, "Café");
+    EXPECT_EQ(tags.artist, "Café");
     // Chunk ids are compared exactly here.
     EXPECT_EQ(own("klein.aiff", aiffFile(aiffChunk("name", "Titel") + aiffChunk("junk", "12345678"))), Tags());
 }
