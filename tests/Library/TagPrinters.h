@@ -1,16 +1,12 @@
 #pragma once
 
-// Readable failure messages for the values the tag tests compare. Every test file of the
-// tag readers includes this before GoogleTest, so all of them print QString alike (the
-// printer templates are instantiated once per program).
+// Readable failure messages for the tag record the tag tests compare.
 #include <QString>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "Library/TagReader.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vorn::TagReader {
 inline void PrintTo(const Tags& tags, std::ostream* out) {
