@@ -4,6 +4,8 @@
 #include "Core/Settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QLocale>
 #include <clocale>
@@ -160,4 +162,25 @@ TEST_F(DatabaseExport, MaintenanceIsDueAfterThirtyDays) {
     // Not due: scheduling nothing, and closing does not wait.
     db.maintenanceIfDue();
     close();
+}
+
+TEST_F(DatabaseExport, ADueMaintenanceRunsTwentySecondsLaterWithoutHoldingTheCaller) {
+    QElapsedTimer timer;
+    timer.start();
+    db.maintenanceIfDue();
+    EXPECT_LT(timer.elapsed(), 100);
+    while (!Settings::contains(TrackDatabase::maintenanceSettingsKey) && timer.elapsed() < 40000) QThread::msleep(100);
+    ASSERT_TRUE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
+    EXPECT_GE(timer.elapsed(), 19900);
+    EXPECT_FALSE(db.maintenanceDue());
+}
+
+TEST_F(DatabaseExport, ClosingCallsOffAPendingMaintenanceRun) {
+    db.maintenanceIfDue();
+    db.maintenanceIfDue(); // each call decides by itself
+    QElapsedTimer timer;
+    timer.start();
+    close();
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
 }
