@@ -184,3 +184,16 @@ TEST_F(DatabaseExport, ClosingCallsOffAPendingMaintenanceRun) {
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_FALSE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
 }
+
+TEST_F(DatabaseExport, CommandTextsNameTheDayTheFileAndTheSizes) {
+    EXPECT_EQ(TrackDatabase::suggestedCopyName(QDate(2026, 3, 9)), "Vorn Playout backup 2026-03-09.sqlite");
+    EXPECT_EQ(TrackDatabase::suggestedCSVName(QDate(2026, 3, 9)), "Vorn Playout bibliotheek 2026-03-09.csv");
+    EXPECT_EQ(TrackDatabase::exportStatus(true, home + "/x/Lijst.csv"), QString::fromUtf8("Geëxporteerd naar Lijst.csv"));
+    EXPECT_EQ(TrackDatabase::exportStatus(false, home + "/x/Lijst.csv"), "Exporteren mislukt");
+    const QString fine = TrackDatabase::maintenanceStatus({12300000, 10100000, true});
+    const QString damaged = TrackDatabase::maintenanceStatus({2000, 1000, false});
+    EXPECT_TRUE(fine.startsWith(QString::fromUtf8("Database in orde · "))) << fine.toStdString();
+    EXPECT_TRUE(fine.contains(QString::fromUtf8(" → "))) << fine.toStdString();
+    EXPECT_TRUE(fine.contains("12,3") && fine.contains("10,1")) << fine.toStdString(); // Dutch number form
+    EXPECT_TRUE(damaged.startsWith(QString::fromUtf8("Let op: database-controle gaf fouten · "))) << damaged.toStdString();
+}
