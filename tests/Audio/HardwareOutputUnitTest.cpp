@@ -100,12 +100,13 @@ TEST_F(OutputUnit, PlaysOnTheChosenChannelPairAndTheSamplesArrive) {
     ASSERT_TRUE(test::waitUntil([&] { return recorder.recorded.load() == recorder.left.size(); }, 5000));
     recorder.close();
 
-    // Skip what arrived before the connection was made; from there every frame must
+    // Skip what arrived before the connections were made; from there every frame must
     // follow the one before. A machine under load may drop a period now and then
     // (an xrun skips it for the whole graph), so a restart of the count is allowed
     // twice, but right is −left throughout and one unbroken run covers 4096 frames.
     size_t start = 0;
-    while (start < recorder.left.size() && recorder.left[start] == 0.0f) ++start;
+    // The two connections are made one after the other, so one side may start a period later.
+    while (start < recorder.left.size() && (recorder.left[start] == 0.0f || recorder.right[start] == 0.0f)) ++start;
     ASSERT_LT(start, 4096u);
     size_t breaks = 0, run = 1, longestRun = 1, wrongRight = 0;
     for (size_t i = start; i < recorder.left.size(); ++i) {

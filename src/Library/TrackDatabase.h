@@ -1,0 +1,211 @@
+#pragma once
+
+#include "Core/PlaylistItem.h"
+#include "Core/SerialQueue.h"
+#include "Library/LibraryTrack.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vorn {
+
+// The station's memory: one SQLite file ("Vorn.sqlite" in the data folder) with the
+// tracks, the watched folders and the play history, behind one connection that is
+// only ever used on the database's own serial queue.
+//
+// Operations that return something, and the bulk edits, wait for the queue. The
+// writes made by playout, the playlist-item factory and track information
+// (registerItem, saveEdited, setTagBPM, markPlayed, addHistory, setNotes, setInfo)
+// return at once and never wait for the disk; a later waiting operation sees them.
+// None of the waiting operations may be called from a task on the queue.
+//
+// When the file cannot be opened as a database, the instance keeps no connection
+// for the whole run: queries give empty results and writes do nothing. The file
+// is then left exactly as it was.
+//
+// `registerItem` is the register operation of the design (the word is reserved in C++).
+class TrackDatabase {
+public:
+    // The stored editor data of one file.
+    struct Record {
+        std::optional<QString> title;
+        std::optional<QString> artist;
+        std::optional<QString> album;
+        std::optional<QString> genre;
+        std::optional<QString> year;
+        double duration = 0;
+        double cueIn = 0;
+        std::optional<double> cueOut;
+        std::optional<double> fadeIn;
+        std::optional<double> introEnd;
+        std::optional<double> startNext;
+        std::optional<double> fadeOut;
+        std::optional<double> gainDB;
+        std::optional<double> speed;
+        std::optional<QString> fadeShape; // raw value of FadeShape
+        bool edited = false;
+        bool operator==(const Record&) const = default;
+    };
+
+    // One batch change of the tag editor; an absent field keeps what is stored.
+    struct TagEdit {
+        std::optional<QString> title;
+        std::optional<QString> artist;
+        std::optional<QString> album;
+        std::optional<QString> genre;
+        std::optional<QString> year;
+        std::optional<QString> category; // empty clears
+        std::optional<QString> bpm;      // as typed; empty clears tempo and source
+        std::optional<QString> notes;    // not written by updateTags (stored per path with setNotes)
+        bool isEmpty() const { return !title && !artist && !album && !genre && !year && !category && !bpm && !notes; }
+    };
+
+    // What the information panel shows for one track.
+    struct InfoRecord {
+        QString notes;
+        QString info;
+        std::optional<QDateTime> fetched;
+        bool operator==(const InfoRecord&) const = default;
+    };
+
+    // One aired item of the play history.
+    struct HistoryEntry {
+        QDateTime started;
+        QString path; // file path, or the full address of an internet stream
+        QString title;
+        QString artist;
+        QString album;
+        QString year;
+        QString category;
+        double played = 0;
+        double length = 0;
+        QString player;
+        bool isStream = false;
+    };
+
+    struct MaintenanceResult {
+        qint64 before = 0;
+        qint64 after = 0;
+        bool integrityOK = true;
+    };
+
+    static TrackDatabase& shared();
+    // A connection of its own to another file, for tools and measurements. Never
+    // for the live database file: that has one connection, the shared one.
+    static std::unique_ptr<TrackDatabase> openSeparate(const QString& path);
+    ~TrackDatabase();
+    TrackDatabase(const TrackDatabase&) = delete;
+    TrackDatabase& operator=(const TrackDatabase&) = delete;
+
+    // The database file; reading it creates the data folder when missing.
+    static QString filePath();
+    static QUrl fileURL() { return QUrl::fromLocalFile(filePath()); }
+    static inline const QString maintenanceSettingsKey = QStringLiteral("lastDatabaseMaintenance");
+
+    bool isOpen() const { return db != nullptr; }
+    const QString& path() const { return databasePath; }
+    // Waits until every write queued so far is on disk (quit, tests).
+    void waitForWrites();
+
+    // Track rows and folders.
+    void registerItem(const PlaylistItem& item);
+    void saveEdited(const PlaylistItem& item);
+    std::optional<Record> record(const QString& path, double duration);
+    QList<LibraryTrack> allTracks();
+    QSet<QString> knownPaths();
+    void deleteTracks(const QStringList& paths);
+    QStringList folders();
+    void addFolder(const QString& path);
+    void removeFolder(const QString& path);
+    void setCategory(const QStringList& paths, const std::optional<QString>& category);
+    void updateTags(const QStringList& paths, const TagEdit& edit);
+    void setIntro(const QString& path, std::optional<double> introEnd);
+    void setTagBPM(const QString& path, double bpm);
+    void setMeasuredBPM(const QString& path, double bpm);
+    void updateLoudness(const QString& path, double lufs, std::optional<double> gainDB);
+    void setNotes(const QString& path, const QString& notes);
+    std::optional<InfoRecord> info(const QString& path);
+    void setInfo(const QString& path, const QString& info);
+
+    // Play counts and history.
+    void markPlayed(const QString& path);
+    void addHistory(const PlaylistItem& item, const QDateTime& started, double played, const QString& player);
+    QList<HistoryEntry> history(const QDateTime& from, const QDateTime& to);
+    void resetLastPlayed(const std::optional<QStringList>& paths);
+
+    // Export and maintenance.
+    bool exportCSV(const QString& path);
+    bool exportCopy(const QString& path); // refuses the live file and its -wal/-shm
+    qint64 sizeOnDisk() const;
+    MaintenanceResult maintenance(); // not on the database queue
+    bool maintenanceDue() const;     // last run more than 30 days ago, or never
+    void maintenanceIfDue();         // runs maintenance 20 s later when due; returns at once
+
+    // Texts of the library's export and maintenance commands, in the interface language:
+    // the suggested file names for a day, the status after an export, the status after
+    // maintenance ("Database in orde · 12,3 MB → 10,1 MB").
+    static QString suggestedCopyName(const QDate& day);
+    static QString suggestedCSVName(const QDate& day);
+    static QString exportStatus(bool written, const QString& path);
+    static QString maintenanceStatus(const MaintenanceResult& result);
+
+    // One text field of the CSV export, quoted where it holds ";", '"', a line feed or
+    // a carriage return; and the fetched background text without its language header.
+    static QString csvField(const QString& text);
+    static QString csvInfoText(const QString& info);
+
+private:
+    explicit TrackDatabase(const QString& path);
+
+    // One statement parameter, bound by position. Texts are stored composed (NFC)
+    // except rawText, which must match stored bytes exactly.
+    struct Bind {
+        enum class Kind { text, optText, real, optDouble, nullableText, rawText, integer };
+        Kind kind = Kind::text;
+        std::optional<QString> string;
+        std::optional<double> number;
+        qint64 whole = 0;
+        static Bind text(const QString& value) { return {Kind::text, value, {}, 0}; }
+        static Bind optText(const std::optional<QString>& value) { return {Kind::optText, value, {}, 0}; }
+        static Bind real(double value) { return {Kind::real, {}, value, 0}; }
+        static Bind optDouble(std::optional<double> value) { return {Kind::optDouble, {}, value, 0}; }
+        static Bind nullableText(const std::optional<QString>& value) { return {Kind::nullableText, value, {}, 0}; }
+        static Bind rawText(const QString& value) { return {Kind::rawText, value, {}, 0}; }
+        static Bind integer(qint64 value) { return {Kind::integer, {}, {}, value}; }
+    };
+    bool exec(const char* sql, const QList<Bind>& binds = {});
+    bool exec(const QByteArray& sql, const QList<Bind>& binds = {});
+    void bind(sqlite3_stmt* statement, const QList<Bind>& binds);
+    sqlite3_stmt* prepare(const char* sql, bool logFailure);
+    void logSQLError();
+
+    bool open();
+    void createSchema();
+    void addColumnIfMissing(const char* definition);
+    void mergeDuplicatePaths();
+
+    std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);
+
+    QString databasePath;
+    sqlite3* db = nullptr;
+    SerialQueue queue;
+
+    // Maintenance runs scheduled by maintenanceIfDue, waited for (or called off) on destruction.
+    std::mutex scheduleMutex;
+    std::condition_variable scheduleWake;
+    bool closing = false;
+    int scheduledRuns = 0;
+};
+
+} // namespace vorn
