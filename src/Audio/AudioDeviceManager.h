@@ -2,10 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
 namespace vorn {
+
+class ChangeNotifier;
 
 // A JACK client that owns physical playback ports. Its id is valid for this run
 // only; its uid (the client name) is stable and is what routes store.
@@ -42,6 +45,14 @@ void ensureUsableDefaultOutput();
 // The JACK port names of a device's playback or capture channels, in channel order.
 QStringList playbackPorts(uint32_t id);
 QStringList capturePorts(uint32_t id);
+
+// Devices coming and going. Every list above reads the server afresh; these tell
+// a watcher when to read again. The count rises with every port or client change
+// on the server (also our own units' ports) once any device query has been made;
+// the notifier signals the same moments from JACK's thread (queued to receivers
+// on the main thread).
+uint64_t changeCount();
+ChangeNotifier& changes();
 
 } // namespace AudioDeviceManager
 

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <cstdint>
+#include <functional>
 
 namespace vorn::DeviceProbe {
 
@@ -11,5 +12,10 @@ bool responds(uint32_t id);
 bool knownGood(uint32_t id);
 // Keeps only the given devices in memory (the device watch passes the ids present).
 void forget(const QSet<uint32_t>& except);
+
+// Tests stand in for a device that hangs or fails, which a JACK dummy server cannot
+// do; the function runs on the probe's thread. An empty function restores the probe
+// of the server. The memory is cleared either way.
+void setProbeForTesting(std::function<bool(uint32_t)> probe);
 
 } // namespace vorn::DeviceProbe

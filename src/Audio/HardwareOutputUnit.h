@@ -37,14 +37,22 @@ public:
     // Deactivates and closes the client; the render function is never called after.
     void stop();
 
-    bool running() const;
+    // The JACK client name asked for at the next start (default "Vorn"); JACK adds
+    // a number when another client already has it, so clientName() can differ.
+    void setName(const QString& name) { requestedName = name; }
+
+    bool running() const;       // false after stop() and once the server went away
     QString clientName() const; // the JACK client name, empty when not running
     double sampleRate() const;  // of the server, 0 when not running
+    uint32_t bufferSize() const; // the server's period in frames, 0 when not running
+    // Processor overloads (xruns) the server reported while this unit ran.
+    uint64_t xrunCount() const;
 
 private:
     struct Client;
     std::unique_ptr<Client> client;
     std::optional<QString> channelMapFailure;
+    QString requestedName = QStringLiteral("Vorn");
 };
 
 } // namespace vorn
