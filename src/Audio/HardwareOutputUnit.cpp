@@ -87,7 +87,7 @@ std::optional<QString> HardwareOutputUnit::start(uint32_t deviceID, int outputCh
     unit->render = render;
     unit->context = context;
     jack_status_t status{};
-    unit->jack = jack_client_open(requestedName.toUtf8().constData(), JackNoStartServer, &status);
+    unit->jack = JackConnection::openClient(requestedName.toUtf8().constData(), JackNullOption, &status);
     if (!unit->jack)
         return (status & JackServerFailed) ? QStringLiteral("Geen audio-uitgang beschikbaar")
                                            : QStringLiteral("Audio-uitgang niet aan te maken");

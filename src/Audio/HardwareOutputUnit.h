@@ -26,10 +26,13 @@ public:
     // Opens the client, registers "out_left"/"out_right", activates it and connects
     // the ports: with outputChannels 1 only left to channel 0; otherwise channel i
     // and i + 1, i = firstChannel clamped to 0 … outputChannels − 2. Answers the
-    // Dutch failure text ("Geen audio-uitgang beschikbaar", "Audio-uitgang niet aan
-    // te maken", "Kan interface niet kiezen (fout N)", "Audio-uitgang niet te starten
-    // (fout N)"), or none when it runs. A refused port connection does not fail the
-    // start; it is answered by channelMapError().
+    // Dutch failure text, or none when it runs:
+    //   "Geen audio-uitgang beschikbaar"        no JACK server answers
+    //   "Kan interface niet kiezen (fout 19)"   the device has no playback ports (ENODEV)
+    //   "Audio-uitgang niet aan te maken"       the server refused the client or its ports
+    //   "Audio-uitgang niet te starten (fout N)" activation failed with JACK's code N
+    // A refused port connection does not fail the start; it is answered by
+    // channelMapError(). Starting a running unit stops it first.
     std::optional<QString> start(uint32_t deviceID, int outputChannels, int firstChannel, RenderFunction render,
                                  void* context);
     // "Kanaalroutering mislukt (fout N)" when connecting the ports failed at start.

@@ -2,7 +2,10 @@
 
 #include "Core/ChangeNotifier.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace vorn::JackConnection {
 
@@ -35,9 +38,17 @@ void serverShutDown(jack_status_t, const char*, void* arg) {
     noteChange();
 }
 
+void closeAtExit() {
+    // Before the process ends, so the server frees what it keeps for the client;
+    // a probe thread still holding it closes it when it lets go.
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.current.reset();
+}
+
 std::shared_ptr<Client> open() {
     jack_status_t status{};
-    jack_client_t* jack = jack_client_open("vorn-devices", JackNoStartServer, &status);
+    jack_client_t* jack = openClient("vorn-devices", JackNoStartServer, &status);
     if (!jack) return nullptr;
     auto client = std::make_shared<Client>(jack);
     jack_set_port_registration_callback(jack, portRegistered, nullptr);
@@ -51,12 +62,24 @@ std::shared_ptr<Client> open() {
 
 } // namespace
 
+jack_client_t* openClient(const char* name, jack_options_t options, jack_status_t* status) {
+    constexpr int attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        jack_client_t* client = jack_client_open(name, jack_options_t(options | JackNoStartServer), status);
+        if (client || attempt == attempts || (*status & (JackServerFailed | JackNameNotUnique | JackInvalidOption)))
+            return client;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+    }
+}
+
 Client::~Client() { jack_client_close(jack); }
 
 std::shared_ptr<Client> shared() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.current && !s.current->serverGone.load()) return s.current;
+    static const bool exitHookInstalled = std::atexit(closeAtExit) == 0;
+    (void)exitHookInstalled;
     s.current = open(); // a lost client closes once its last holder lets go
     return s.current;
 }

@@ -25,6 +25,12 @@ struct Client {
     std::atomic<bool> serverGone{false};
 };
 
+// Opens a client of ours. libjack names a client's notification socket after the
+// client alone, not its server, so two processes opening the same name on two
+// servers at the same moment can make one open fail; such a refusal is retried.
+// Answers null with the last status when the server cannot be reached or refuses.
+jack_client_t* openClient(const char* name, jack_options_t options, jack_status_t* status);
+
 // The shared client, or null when no JACK server answers. Holding the pointer
 // keeps the client open, so a caller never sees it closed under its feet.
 std::shared_ptr<Client> shared();

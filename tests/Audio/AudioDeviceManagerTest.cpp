@@ -1,0 +1,143 @@
+#include "Audio/AudioDeviceManager.h"
+
+#include "Audio/DeviceProbe.h"
+#include "Audio/HardwareOutputUnit.h"
+#include "Audio/JackTestClient.h"
+#include "Core/AppLog.h"
+#include "support/JackServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn;
+using test::JackTestClient;
+
+namespace {
+
+class AudioDevices : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(test::JackServer::shared().running()); }
+};
+
+QStringList numbered(const QString& prefix, int count) {
+    QStringList names;
+    for (int i = 1; i <= count; ++i) names.append(prefix + QString::number(i));
+    return names;
+}
+
+std::optional<AudioOutputDevice> output(const QString& uid) {
+    for (const auto& device : AudioDeviceManager::outputDevices())
+        if (device.uid == uid) return device;
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(AudioDevices, TheServersCardIsListedWithItsPortsAndRate) {
+    const auto outputs = AudioDeviceManager::outputDevices();
+    ASSERT_EQ(outputs.size(), 1);
+    const AudioOutputDevice system = outputs.first();
+    EXPECT_EQ(system.uid, "system");
+    EXPECT_EQ(system.name, "system");
+    EXPECT_EQ(system.outputChannels, 8);
+    EXPECT_NE(system.id, 0u);
+
+    const auto inputs = AudioDeviceManager::inputDevices();
+    ASSERT_EQ(inputs.size(), 1);
+    EXPECT_EQ(inputs.first().id, system.id);
+    EXPECT_EQ(inputs.first().inputChannels, 8);
+
+    EXPECT_EQ(AudioDeviceManager::defaultOutputDeviceID(), system.id);
+    EXPECT_EQ(AudioDeviceManager::nominalSampleRate(system.id), 48000.0);
+    EXPECT_EQ(AudioDeviceManager::deviceName(system.id), "system");
+    EXPECT_EQ(AudioDeviceManager::deviceUID(system.id), "system");
+    EXPECT_TRUE(AudioDeviceManager::isAlive(system.id));
+    EXPECT_EQ(AudioDeviceManager::jackConnected(system.id), std::nullopt);
+    EXPECT_TRUE(AudioDeviceManager::isUsable(system.id));
+    EXPECT_EQ(AudioDeviceManager::playbackPorts(system.id), numbered("system:playback_", 8));
+    EXPECT_EQ(AudioDeviceManager::capturePorts(system.id), numbered("system:capture_", 8));
+
+    const uint32_t unknown = system.id + 1000;
+    EXPECT_FALSE(AudioDeviceManager::isAlive(unknown));
+    EXPECT_FALSE(AudioDeviceManager::isUsable(unknown));
+    EXPECT_EQ(AudioDeviceManager::deviceUID(unknown), std::nullopt);
+    EXPECT_EQ(AudioDeviceManager::nominalSampleRate(unknown), std::nullopt);
+    EXPECT_TRUE(AudioDeviceManager::playbackPorts(unknown).isEmpty());
+}
+
+TEST_F(AudioDevices, ACardAppearsAndGoesAwayWithItsClient) {
+    const uint32_t system = output("system")->id;
+    const uint64_t changesBefore = AudioDeviceManager::changeCount();
+
+    auto card = std::make_unique<JackTestClient>("vorn-test-card");
+    JackTestClient::card(*card, 2, 4);
+    JackTestClient microphone("vorn-test-mic");
+    JackTestClient::card(microphone, 0, 1);
+    JackTestClient plain("vorn-test-plain"); // ordinary ports: an application, not a card
+    plain.addPort("in", JackPortIsInput, false);
+    plain.addPort("out", JackPortIsOutput, false);
+    plain.activate();
+
+    const auto outputs = AudioDeviceManager::outputDevices();
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_EQ(outputs[0].uid, "system");
+    const AudioOutputDevice cardDevice = outputs[1];
+    EXPECT_EQ(cardDevice.uid, "vorn-test-card");
+    EXPECT_EQ(cardDevice.name, "vorn-test-card");
+    EXPECT_EQ(cardDevice.outputChannels, 2);
+    EXPECT_NE(cardDevice.id, system);
+
+    const auto inputs = AudioDeviceManager::inputDevices();
+    ASSERT_EQ(inputs.size(), 3);
+    EXPECT_EQ(inputs[1].uid, "vorn-test-card");
+    EXPECT_EQ(inputs[1].inputChannels, 4);
+    EXPECT_EQ(inputs[2].uid, "vorn-test-mic");
+    EXPECT_EQ(inputs[2].inputChannels, 1);
+    EXPECT_EQ(AudioDeviceManager::playbackPorts(cardDevice.id), numbered("vorn-test-card:playback_", 2));
+    EXPECT_EQ(AudioDeviceManager::defaultOutputDeviceID(), system);
+    EXPECT_TRUE(test::waitUntil([&] { return AudioDeviceManager::changeCount() > changesBefore; }));
+
+    const uint64_t changesWhilePresent = AudioDeviceManager::changeCount();
+    card.reset();
+    ASSERT_EQ(AudioDeviceManager::outputDevices().size(), 1);
+    EXPECT_FALSE(AudioDeviceManager::isAlive(cardDevice.id));
+    EXPECT_EQ(AudioDeviceManager::deviceName(cardDevice.id), std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return AudioDeviceManager::changeCount() > changesWhilePresent; }));
+
+    // Back under the same client name: the same device, with the same id, this run.
+    JackTestClient again("vorn-test-card");
+    JackTestClient::card(again, 2, 0);
+    const auto back = output("vorn-test-card");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->id, cardDevice.id);
+    EXPECT_EQ(AudioDeviceManager::inputDevices().size(), 2);
+}
+
+TEST_F(AudioDevices, TheSystemDefaultOutputIsOnlyReported) {
+    AudioDeviceManager::ensureUsableDefaultOutput();
+    ASSERT_FALSE(AppLog::shared().lines().isEmpty());
+    const AppLog::Line line = AppLog::shared().lines().last();
+    EXPECT_EQ(line.kind, AppLog::Kind::info);
+    EXPECT_EQ(line.text,
+              "Standaarduitgang systeem: system · actief ja · aansluiting geen detectie (Vorn gebruikt hem niet zelf)");
+}
+
+// No fixture: this process never starts its server, so nothing answers.
+TEST(AudioDevicesWithoutServer, NothingIsListedAndNothingStarts) {
+    qputenv("JACK_DEFAULT_SERVER", test::TestEnvironment::uniqueName("vorn-absent").toUtf8());
+    qputenv("JACK_NO_START_SERVER", "1");
+    EXPECT_TRUE(AudioDeviceManager::outputDevices().isEmpty());
+    EXPECT_TRUE(AudioDeviceManager::inputDevices().isEmpty());
+    EXPECT_EQ(AudioDeviceManager::defaultOutputDeviceID(), std::nullopt);
+    EXPECT_FALSE(DeviceProbe::responds(1));
+
+    AudioDeviceManager::ensureUsableDefaultOutput();
+    ASSERT_FALSE(AppLog::shared().lines().isEmpty());
+    EXPECT_EQ(AppLog::shared().lines().last().kind, AppLog::Kind::warning);
+    EXPECT_EQ(AppLog::shared().lines().last().text, "Systeem heeft geen standaarduitgang");
+
+    HardwareOutputUnit unit;
+    const auto silent = [](void*, float*, float*, uint32_t) noexcept {};
+    EXPECT_EQ(unit.start(1, 8, 0, silent, nullptr), "Geen audio-uitgang beschikbaar");
+    EXPECT_FALSE(unit.running());
+}
