@@ -95,7 +95,7 @@ TEST_F(OutputBusTest, MeterRisesAtOnceAndFallsLinearly) {
     measure(bus, 1.0f, 10); // full scale left, −20 dB right
     auto levels = bus.meterLevels(10);
     EXPECT_DOUBLE_EQ(levels.left, 0);
-    EXPECT_DOUBLE_EQ(levels.right, -20);
+    EXPECT_NEAR(levels.right, -20, 1e-6); // 0.1 is no exact float
     levels = bus.meterLevels(11.5);
     EXPECT_DOUBLE_EQ(levels.left, -30); // 1.5 s at 20 dB/s
     EXPECT_EQ(bus.meterLevels(100).right, -90); // never below −90
@@ -131,6 +131,7 @@ TEST_F(OutputBusTest, SilenceAndMonoLists) {
 }
 
 TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
+    HostClock::setSource(nullptr); // real time: loads and the meter are measured as they happen
     OutputBus bus(BusID::playerA);
     bus.apply(BusRoute{QStringLiteral("system"), 2});
     ASSERT_FALSE(bus.lastError()) << bus.lastError()->toStdString();
@@ -177,7 +178,9 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
         ASSERT_EQ(recorder.left[at + i], tone->channelData(0)[i]) << "frame " << i;
         ASSERT_EQ(recorder.right[at + i], tone->channelData(1)[i]) << "frame " << i;
     }
-    if (at + 4800 < recorder.left.size()) EXPECT_EQ(recorder.left[at + 4800], 0.0f);
+    if (at + 4800 < recorder.left.size()) {
+        EXPECT_EQ(recorder.left[at + 4800], 0.0f);
+    }
 
     const auto performance = bus.takePerformance();
     ASSERT_TRUE(performance);
@@ -185,7 +188,6 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
     EXPECT_LT(performance->load, 1);
     EXPECT_EQ(performance->errors, 0);
     // The meter followed the tone (its peak is 4800 / 8192).
-    HostClock::setSource(nullptr);
     EXPECT_GT(bus.meterLevels(HostClock::mediaTime()).left, -90);
 }
 
@@ -201,8 +203,11 @@ TEST_F(OutputBusTest, FirstChannelIsClampedToTheDevice) {
     bus.apply(BusRoute{QStringLiteral("vorn-test-card"), 6});
     ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
     const QString client = bus.hal()->clientName();
-    EXPECT_EQ(card.connections(client + ":out_left"), QStringList{"vorn-test-card:playback_1"});
-    EXPECT_EQ(card.connections(client + ":out_right"), QStringList{"vorn-test-card:playback_2"});
+    // Channels as the device list orders them (6 is clamped to 2 − 2 = 0).
+    const QStringList ports = AudioDeviceManager::playbackPorts(*bus.activeDeviceID());
+    ASSERT_EQ(ports.size(), 2);
+    EXPECT_EQ(card.connections(client + ":out_left"), QStringList{ports[0]});
+    EXPECT_EQ(card.connections(client + ":out_right"), QStringList{ports[1]});
 
     OutputBus eight(BusID::jingles);
     eight.apply(BusRoute{QStringLiteral("system"), 7});
