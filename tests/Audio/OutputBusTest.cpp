@@ -39,12 +39,6 @@ public:
     }
     float gain;
     std::string label;
-    bool refuse44100 = false;
-
-protected:
-    bool supportsFormat(const AudioFormat& format) const override {
-        return format.channels == 2 && !(refuse44100 && format.sampleRate == 44100);
-    }
 };
 
 // jack_lsp -c as a map from each port to the ports it is connected to.
@@ -275,7 +269,6 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
 
     auto gain = std::make_shared<GainUnit>(2.0f);
     auto picky = std::make_shared<GainUnit>(3.0f, "picky");
-    picky->refuse44100 = true;
     auto failures = bus.setEffects({gain, picky}); // before any route: readied at 48000
     EXPECT_TRUE(failures.empty());
     ASSERT_TRUE(bus.chain());
@@ -301,4 +294,31 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
     EXPECT_FALSE(bus.meterAfterChain()); // the render notify meters again
     EXPECT_FALSE(other->renderResourcesAllocated());
     EXPECT_EQ(bus.effects().size(), 0u);
+}
+
+TEST_F(OutputBusTest, UnitsThatCannotBeReadiedAreLeftOutAndLoggedOnReapply) {
+    class NoInput : public GainUnit {
+    public:
+        NoInput() : GainUnit(1, "kapot") {}
+        int inputBusCount() const override { return 0; }
+    };
+    OutputBus bus(BusID::playerB);
+    auto good = std::make_shared<GainUnit>(2.0f);
+    auto broken = std::make_shared<NoInput>();
+    const auto failures = bus.setEffects({broken, good});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].first, broken);
+    EXPECT_EQ(failures[0].second, "Geen stereo-effect (geen in- of uitgang)");
+    ASSERT_TRUE(bus.chain());
+    EXPECT_EQ(bus.chain()->units(), std::vector<std::shared_ptr<EffectUnit>>{good});
+    EXPECT_EQ(bus.effects().size(), 2u); // what was handed over, for the next application
+
+    bus.apply(BusRoute{std::nullopt, 0});
+    ASSERT_TRUE(bus.halContext());
+    EXPECT_EQ(bus.halContext()->chain, bus.chain());
+    const auto& lines = AppLog::shared().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.kind == AppLog::Kind::warning &&
+               line.text == "Player B: plugin kapot: Geen stereo-effect (geen in- of uitgang)";
+    }));
 }

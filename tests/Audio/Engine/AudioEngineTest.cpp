@@ -5,7 +5,9 @@
 #include "Audio/Engine/PlayerNode.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace vorn;
@@ -270,4 +272,51 @@ TEST(AudioEngine, ConnectionsReplaceAndNeverLoop) {
     EXPECT_FALSE(engine.connectionFormat(*a));
     EXPECT_TRUE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames + 1));
     EXPECT_TRUE(engine.enableManualRenderingMode({0, 2}, 512));
+}
+
+// Buffers scheduled on one thread while another renders come out whole and in
+// order, and each completes once, in order.
+TEST(PlayerNode, SchedulingWhileRenderingKeepsOrder) {
+    Graph graph;
+    auto player = graph.addPlayer();
+    ASSERT_FALSE(graph.engine.start());
+    player->play();
+    constexpr int pieces = 3000;
+    std::vector<float> played;
+    played.reserve(pieces * 40);
+    size_t total = 0;
+    for (int i = 0; i < pieces; ++i) total += 1 + size_t(i % 13);
+    std::atomic<bool> scheduling{true};
+    std::thread renderer([&] {
+        std::vector<float> l(256), r(256);
+        // Renders until everything came out, or for a while after the last was scheduled.
+        for (int after = 0; played.size() < total && after < 10000; after += scheduling ? 0 : 1) {
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+            graph.engine.renderOffline(256, list);
+            for (float v : l)
+                if (v != 0) played.push_back(v);
+        }
+    });
+    std::mutex mutex;
+    std::vector<int> completed;
+    float next = 1;
+    for (int i = 0; i < pieces; ++i) {
+        const uint32_t length = 1 + uint32_t(i % 13);
+        auto buffer = std::make_shared<PCMBuffer>(AudioFormat{48000, 1}, length);
+        buffer->setFrameLength(length);
+        for (uint32_t f = 0; f < length; ++f) buffer->channelData(0)[f] = next++;
+        player->scheduleBuffer(buffer, [&, i] {
+            std::lock_guard lock(mutex);
+            completed.push_back(i);
+        });
+        if (i % 50 == 0) std::this_thread::yield();
+    }
+    scheduling = false;
+    renderer.join();
+    ASSERT_EQ(played.size(), total);
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], float(i + 1));
+    CompletionThread::drain();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(completed.size(), size_t(pieces));
+    for (int i = 0; i < pieces; ++i) ASSERT_EQ(completed[size_t(i)], i);
 }
