@@ -111,6 +111,14 @@ TEST_F(OutputBusTest, MeterRisesAtOnceAndFallsLinearly) {
     busMeterNotify(&bus, renderActionPostRender | renderActionPostRenderError, {}, 64, &list);
     busMeterNotify(&bus, renderActionPostRender, {}, 64, nullptr);
     EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -25);
+
+    // With a chain the render callback meters after it; the notify then measures nothing.
+    ASSERT_TRUE(bus.setEffects({std::make_shared<GainUnit>(1.0f)}).empty());
+    busMeterNotify(&bus, renderActionPostRender, {}, 64, &list);
+    EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -25);
+    bus.setEffects({});
+    busMeterNotify(&bus, renderActionPostRender, {}, 64, &list);
+    EXPECT_DOUBLE_EQ(bus.meterLevels(13).left, 0);
 }
 
 TEST_F(OutputBusTest, SilenceAndMonoLists) {
