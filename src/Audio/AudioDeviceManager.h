@@ -28,7 +28,11 @@ struct AudioInputDevice {
     bool operator==(const AudioInputDevice&) const = default;
 };
 
-// Device lists and properties, read from the JACK server. Callable from any thread.
+// Device lists and properties, read from the JACK server through a client of our
+// own. Callable from any thread. What JACK has no word for: a device is never
+// hidden; it is alive while it owns physical ports; its jack (plug) state is never
+// known; its name is its client name; its rate is the server's. The system default
+// output is the owner of the server's first physical playback port.
 namespace AudioDeviceManager {
 
 QList<AudioOutputDevice> outputDevices();

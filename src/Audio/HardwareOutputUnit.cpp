@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -17,6 +18,7 @@ namespace {
 
 struct UnitState {
     HardwareOutputUnit::RenderFunction render = nullptr;
+    JackConnection::Opened opened;
     jack_client_t* jack = nullptr;
     jack_port_t* left = nullptr;
     jack_port_t* right = nullptr;
@@ -28,6 +30,7 @@ struct UnitState {
     std::atomic<int> inside{0};
     std::atomic<bool> serverGone{false};
     std::atomic<uint64_t> xruns{0};
+    QString name; // main thread only
 };
 
 // The JACK process thread. Real-time: no allocation, no lock, no Qt.
@@ -56,12 +59,6 @@ int xrun(void* arg) {
     return 0;
 }
 
-void serverShutDown(jack_status_t, const char*, void* arg) {
-    auto* client = static_cast<UnitState*>(arg);
-    client->rendering.store(false);
-    client->serverGone.store(true);
-}
-
 QString failed(const char* text, int code) {
     return QString::fromUtf8(text) + QStringLiteral(" (fout ") + QString::number(code) + QLatin1Char(')');
 }
@@ -87,21 +84,23 @@ std::optional<QString> HardwareOutputUnit::start(uint32_t deviceID, int outputCh
     unit->render = render;
     unit->context = context;
     jack_status_t status{};
-    unit->jack = JackConnection::openClient(requestedName.toUtf8().constData(), JackNullOption, &status);
+    unit->opened = JackConnection::openClient(requestedName.toUtf8().constData(), JackNullOption, &status,
+                                              &unit->serverGone);
+    unit->jack = unit->opened.jack;
     if (!unit->jack)
         return (status & JackServerFailed) ? QStringLiteral("Geen audio-uitgang beschikbaar")
                                            : QStringLiteral("Audio-uitgang niet aan te maken");
+    unit->name = QString::fromUtf8(jack_get_client_name(unit->jack));
     unit->left = jack_port_register(unit->jack, "out_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     unit->right = jack_port_register(unit->jack, "out_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (!unit->left || !unit->right || jack_set_process_callback(unit->jack, process, unit.get()) != 0) {
-        jack_client_close(unit->jack);
+        JackConnection::closeClient(unit->opened);
         return QStringLiteral("Audio-uitgang niet aan te maken");
     }
     jack_set_xrun_callback(unit->jack, xrun, unit.get());
-    jack_on_info_shutdown(unit->jack, serverShutDown, unit.get());
     unit->rendering.store(true);
     if (const int code = jack_activate(unit->jack); code != 0) {
-        jack_client_close(unit->jack);
+        JackConnection::closeClient(unit->opened);
         return failed("Audio-uitgang niet te starten", code);
     }
     client = std::move(unit);
@@ -131,17 +130,21 @@ std::optional<QString> HardwareOutputUnit::start(uint32_t deviceID, int outputCh
 void HardwareOutputUnit::stop() {
     if (!client) return;
     client->rendering.store(false);
-    while (client->inside.load() != 0) std::this_thread::yield(); // at most the rest of one period
-    jack_deactivate(client->jack);
-    jack_client_close(client->jack);
+    // A callback that is inside finishes within its period. The bound only matters
+    // when libjack ended the thread in the middle of one after a server loss; then
+    // closing is what stops it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (client->inside.load() != 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    // Closing deactivates first. A client that libjack already let go after a
+    // server loss is not ours to close; its state stays allocated, as nothing
+    // tells us libjack will never call back with it again.
+    if (!JackConnection::closeClient(client->opened)) (void)client.release();
     client.reset();
 }
 
 bool HardwareOutputUnit::running() const { return client && !client->serverGone.load(); }
 
-QString HardwareOutputUnit::clientName() const {
-    return client ? QString::fromUtf8(jack_get_client_name(client->jack)) : QString();
-}
+QString HardwareOutputUnit::clientName() const { return running() ? client->name : QString(); }
 
 double HardwareOutputUnit::sampleRate() const { return running() ? double(jack_get_sample_rate(client->jack)) : 0.0; }
 

@@ -4,9 +4,14 @@
 #include "Audio/HardwareOutputUnit.h"
 #include "Audio/JackTestClient.h"
 #include "Core/AppLog.h"
+#include "Core/ChangeNotifier.h"
+#include "Core/MainThread.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -68,6 +73,13 @@ TEST_F(AudioDevices, TheServersCardIsListedWithItsPortsAndRate) {
 TEST_F(AudioDevices, ACardAppearsAndGoesAwayWithItsClient) {
     const uint32_t system = output("system")->id;
     const uint64_t changesBefore = AudioDeviceManager::changeCount();
+    QObject receiver;
+    int signalled = 0;
+    bool onMainThread = true;
+    QObject::connect(&AudioDeviceManager::changes(), &ChangeNotifier::changed, &receiver, [&] {
+        ++signalled;
+        onMainThread = onMainThread && MainThread::isCurrent();
+    });
 
     auto card = std::make_unique<JackTestClient>("vorn-test-card");
     JackTestClient::card(*card, 2, 4);
@@ -96,6 +108,8 @@ TEST_F(AudioDevices, ACardAppearsAndGoesAwayWithItsClient) {
     EXPECT_EQ(AudioDeviceManager::playbackPorts(cardDevice.id), numbered("vorn-test-card:playback_", 2));
     EXPECT_EQ(AudioDeviceManager::defaultOutputDeviceID(), system);
     EXPECT_TRUE(test::waitUntil([&] { return AudioDeviceManager::changeCount() > changesBefore; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return signalled > 0; }, 3000));
+    EXPECT_TRUE(onMainThread);
 
     const uint64_t changesWhilePresent = AudioDeviceManager::changeCount();
     card.reset();
@@ -140,4 +154,50 @@ TEST(AudioDevicesWithoutServer, NothingIsListedAndNothingStarts) {
     const auto silent = [](void*, float*, float*, uint32_t) noexcept {};
     EXPECT_EQ(unit.start(1, 8, 0, silent, nullptr), "Geen audio-uitgang beschikbaar");
     EXPECT_FALSE(unit.running());
+}
+
+// A server of this test's own, since it is stopped and started again: the list
+// empties when it goes, running units report it, and the same card is found with
+// the same id when the server is back.
+TEST(AudioDevicesServerLoss, ListsAndUnitsFollowTheServer) {
+    const QString name = test::TestEnvironment::uniqueName("vorn-restart");
+    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
+    qputenv("JACK_NO_START_SERVER", "1");
+    const QStringList arguments = {"--no-realtime", "-n", name, "-d", "dummy", "-r", "44100", "-p", "256",
+                                   "-P", "2", "-C", "2"};
+    QProcess server;
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start("jackd", arguments);
+    ASSERT_TRUE(test::waitUntil([] { return !AudioDeviceManager::outputDevices().isEmpty(); }, 10000));
+    const AudioOutputDevice card = AudioDeviceManager::outputDevices().first();
+    EXPECT_EQ(card.outputChannels, 2);
+    EXPECT_EQ(AudioDeviceManager::nominalSampleRate(card.id), 44100.0);
+
+    HardwareOutputUnit unit, early;
+    const auto silent = [](void*, float* left, float* right, uint32_t frames) noexcept {
+        std::fill_n(left, frames, 0.0f);
+        std::fill_n(right, frames, 0.0f);
+    };
+    ASSERT_EQ(unit.start(card.id, 2, 0, silent, nullptr), std::nullopt);
+    ASSERT_EQ(early.start(card.id, 2, 0, silent, nullptr), std::nullopt);
+    EXPECT_TRUE(unit.running());
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !unit.running() && !early.running(); }));
+    early.stop(); // before anything tries the server again
+    EXPECT_TRUE(test::waitUntil([] { return AudioDeviceManager::outputDevices().isEmpty(); }));
+    unit.stop(); // after a new attempt, which made libjack let go of what the lost server left
+
+    server.start("jackd", arguments);
+    ASSERT_TRUE(test::waitUntil([] { return !AudioDeviceManager::outputDevices().isEmpty(); }, 10000));
+    EXPECT_EQ(AudioDeviceManager::outputDevices().first(), card);
+    EXPECT_EQ(unit.start(card.id, 2, 0, silent, nullptr), std::nullopt);
+    unit.stop();
+    server.terminate();
+    server.waitForFinished(10000);
+    // A server that is stopped under its clients leaves their semaphores behind.
+    QDir shm("/dev/shm");
+    for (const QString& file : shm.entryList({"jack_sem.*_" + name + "_*"}, QDir::Files)) shm.remove(file);
 }

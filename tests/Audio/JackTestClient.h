@@ -32,7 +32,8 @@ class JackTestClient {
 public:
     explicit JackTestClient(const QString& name) {
         jack_status_t status{};
-        jack = JackConnection::openClient(name.toUtf8().constData(), JackUseExactName, &status);
+        opened = JackConnection::openClient(name.toUtf8().constData(), JackUseExactName, &status, nullptr);
+        jack = opened.jack;
     }
     ~JackTestClient() { close(); }
     JackTestClient(const JackTestClient&) = delete;
@@ -62,7 +63,8 @@ public:
 
     void activate() { jack_activate(jack); }
     void close() {
-        if (jack) jack_client_close(jack);
+        JackConnection::closeClient(opened);
+        opened = {};
         jack = nullptr;
     }
     bool connect(const QString& from, const QString& to) const {
@@ -80,6 +82,7 @@ public:
     }
     bool hasPort(const QString& port) const { return jack_port_by_name(jack, port.toUtf8().constData()) != nullptr; }
 
+    JackConnection::Opened opened;
     jack_client_t* jack = nullptr;
     std::vector<jack_port_t*> ports;
     std::vector<float> left, right;
