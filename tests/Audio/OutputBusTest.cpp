@@ -9,6 +9,7 @@
 #include "JackTestClient.h"
 #include "support/JackServer.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -329,4 +330,77 @@ TEST_F(OutputBusTest, UnitsThatCannotBeReadiedAreLeftOutAndLoggedOnReapply) {
         return line.kind == AppLog::Kind::warning &&
                line.text == "Player B: plugin kapot: Geen stereo-effect (geen in- of uitgang)";
     }));
+}
+
+namespace {
+
+// A dummy server of this test's own, so its rate can change under a running bus.
+class OwnServer {
+public:
+    OwnServer(const QString& name, int rate) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral("jackd"), {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name,
+                                                QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
+                                                QString::number(rate), QStringLiteral("-p"), QStringLiteral("256"),
+                                                QStringLiteral("-P"), QStringLiteral("2"), QStringLiteral("-C"),
+                                                QStringLiteral("0")});
+        process.waitForStarted(5000);
+    }
+    ~OwnServer() { stop(); }
+    void stop() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+    }
+
+private:
+    QProcess process;
+};
+
+} // namespace
+
+TEST(OutputBusRate, ARateChangeReadiesTheEffectsAgain) {
+    const QString name = QStringLiteral("vorn-rate-%1").arg(QCoreApplication::applicationPid());
+    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
+    qputenv("JACK_NO_START_SERVER", "1");
+    auto rateNow = [] {
+        const auto devices = AudioDeviceManager::outputDevices();
+        return devices.isEmpty() ? 0.0 : AudioDeviceManager::nominalSampleRate(devices.front().id).value_or(0);
+    };
+    auto server = std::make_unique<OwnServer>(name, 48000);
+    ASSERT_TRUE(waitUntil([&] { return rateNow() == 48000; }, 10000));
+
+    class Picky : public GainUnit {
+    public:
+        Picky() : GainUnit(1, "picky") {}
+
+    protected:
+        bool supportsFormat(const AudioFormat& format) const override { return format.sampleRate != 44100; }
+    };
+    OutputBus bus(BusID::playerA);
+    auto gain = std::make_shared<GainUnit>(2.0f);
+    auto picky = std::make_shared<Picky>();
+    ASSERT_TRUE(bus.setEffects({gain, picky}).empty());
+    bus.apply(BusRoute{std::nullopt, 0});
+    ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
+    EXPECT_EQ(bus.renderRate(), 48000);
+
+    server.reset(); // the server goes away and comes back at another rate
+    server = std::make_unique<OwnServer>(name, 44100);
+    ASSERT_TRUE(waitUntil([&] { return rateNow() == 44100; }, 10000));
+    bus.apply(BusRoute{std::nullopt, 0});
+    ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
+    EXPECT_EQ(bus.renderRate(), 44100);
+    EXPECT_EQ(bus.engine().manualRenderingFormat().sampleRate, 44100);
+    EXPECT_EQ(gain->outputFormat()->sampleRate, 44100);
+    ASSERT_TRUE(bus.chain());
+    EXPECT_EQ(bus.chain()->units(), std::vector<std::shared_ptr<EffectUnit>>{gain}); // the picky one is left out
+    EXPECT_EQ(bus.effects().size(), 2u);
+    const auto& lines = AppLog::shared().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.kind == AppLog::Kind::warning && line.text == "Player A: plugin picky: Werkt niet in stereo op 44100 Hz";
+    }));
+    bus.setEffects({});
+    server->stop();
 }
