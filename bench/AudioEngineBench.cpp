@@ -1,0 +1,178 @@
+// Audio engine speed: an offline bus render with four players, and the worst
+// render callback of eight buses on a JACK dummy server of the benchmark's own.
+//   AudioEngineBench --benchmark_filter=Offline
+//   VORN_BENCH_SECONDS=60 AudioEngineBench --benchmark_filter=EightBuses
+#include "Audio/Engine/AudioEngine.h"
+#include "Audio/Engine/EQNode.h"
+#include "Audio/Engine/MixerNode.h"
+#include "Audio/Engine/PlayerNode.h"
+#include "Audio/HALContext.h"
+#include "Audio/OutputBus.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <jack/jack.h>
+#include <algorithm>
+#include <cstdlib>
+
+using namespace vorn;
+
+namespace {
+
+constexpr double rate = 48000;
+
+std::shared_ptr<PCMBuffer> noise(uint32_t frames, uint32_t seed) {
+    auto buffer = std::make_shared<PCMBuffer>(AudioFormat{rate, 2}, frames);
+    buffer->setFrameLength(frames);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < frames; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            buffer->channelData(c)[i] = float(int32_t(seed >> 8) % 32768) / 65536.0f;
+        }
+    return buffer;
+}
+
+// Four players into a mixer, through the meter EQ to the output, pulled through
+// the bus render callback (gate, statistics) as a hardware unit would.
+void Offline(benchmark::State& state) {
+    const auto block = uint32_t(state.range(0));
+    AudioEngine engine;
+    auto mixer = std::make_shared<MixerNode>();
+    auto meter = std::make_shared<EQNode>(1);
+    OutputBus::allowLargeBuffers({mixer.get(), meter.get()});
+    engine.attach(mixer);
+    engine.attach(meter);
+    engine.enableManualRenderingMode({rate, 2}, maximumRenderFrames);
+    engine.connect(*mixer, *meter, 0, AudioFormat{rate, 2});
+    engine.connect(*meter, engine.outputNode(), 0, AudioFormat{rate, 2});
+    std::vector<std::shared_ptr<PlayerNode>> players;
+    for (uint32_t p = 0; p < 4; ++p) {
+        auto player = std::make_shared<PlayerNode>();
+        OutputBus::allowLargeBuffers({player.get()});
+        engine.attach(player);
+        engine.connect(*player, *mixer, AudioFormat{rate, 2});
+        player->setVolume(0.5f);
+        const auto source = noise(uint32_t(rate) * 10, p + 1);
+        for (int i = 0; i < 400; ++i) player->scheduleSegment(source, (i * 4801) % 48000, uint32_t(rate) * 9); // 1 h
+        players.push_back(player);
+    }
+    engine.start();
+    for (auto& player : players) player->play();
+    HALContext context(engine.manualRenderingBlock(), rate);
+    std::vector<float> left(block), right(block);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        halRenderCallback(&context, left.data(), right.data(), block);
+        benchmark::DoNotOptimize(left.data());
+        frames += block;
+    }
+    // Seconds of audio per second of time: how many times faster than real time.
+    state.counters["x_realtime"] = benchmark::Counter(double(frames) / rate, benchmark::Counter::kIsRate);
+    state.counters["errors"] = context.takeStats().errors;
+}
+BENCHMARK(Offline)->Arg(256)->Arg(512)->Arg(8192);
+
+// A jackd with the dummy driver: 16 playback channels, period 256 at 48 kHz.
+class DummyServer {
+public:
+    DummyServer() : name(QStringLiteral("vorn-bench-%1").arg(QCoreApplication::applicationPid())) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("jackd"), {QStringLiteral("-n"), name, QStringLiteral("-d"),
+                                                QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
+                                                QStringLiteral("-p"), QStringLiteral("256"), QStringLiteral("-P"),
+                                                QStringLiteral("16"), QStringLiteral("-C"), QStringLiteral("2")});
+        qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
+        qputenv("JACK_NO_START_SERVER", "1");
+        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
+            jack_status_t status{};
+            if (jack_client_t* client = jack_client_open("vorn-bench-probe", JackNoStartServer, &status)) {
+                jack_client_close(client);
+                ready = true;
+            } else {
+                QThread::msleep(50);
+            }
+        }
+    }
+    ~DummyServer() {
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+    }
+    bool ready = false;
+
+private:
+    QString name;
+    QProcess process;
+};
+
+void EightBuses(benchmark::State& state) {
+    DummyServer server;
+    if (!server.ready) {
+        state.SkipWithError("jackd did not start");
+        return;
+    }
+    const int seconds = std::max(1, std::atoi(qgetenv("VORN_BENCH_SECONDS").isEmpty() ? "60" : qgetenv("VORN_BENCH_SECONDS").constData()));
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<OutputBus>> buses;
+        std::vector<std::shared_ptr<PlayerNode>> players;
+        for (int b = 0; b < 8; ++b) {
+            auto bus = std::make_unique<OutputBus>(allBusIDs()[b]);
+            bus->apply(BusRoute{QStringLiteral("system"), 2 * b});
+            if (!bus->halContext()) {
+                state.SkipWithError("a bus did not start");
+                return;
+            }
+            for (uint32_t p = 0; p < 2; ++p) { // two decks' worth of players per bus
+                auto player = std::make_shared<PlayerNode>();
+                OutputBus::allowLargeBuffers({player.get()});
+                {
+                    std::lock_guard gate(bus->halContext()->gate);
+                    bus->engine().attach(player);
+                    bus->engine().connect(*player, *bus->mixer(), AudioFormat{rate, 2});
+                }
+                const auto source = noise(uint32_t(rate) * 10, uint32_t(b * 2 + p + 1));
+                for (int i = 0; i < 2 * seconds / 10 + 2; ++i) player->scheduleBuffer(source);
+                player->play();
+                players.push_back(player);
+            }
+            buses.push_back(std::move(bus));
+        }
+        for (auto& bus : buses) bus->takePerformance(); // start counting from here
+        double worst = 0;
+        int errors = 0;
+        uint64_t xruns = 0;
+        for (int s = 0; s < seconds; ++s) {
+            QThread::sleep(1);
+            for (auto& bus : buses) {
+                const auto performance = bus->takePerformance();
+                if (!performance) continue;
+                worst = std::max(worst, performance->load);
+                errors += performance->errors;
+            }
+        }
+        for (auto& bus : buses) xruns += bus->hal() ? bus->hal()->xrunCount() : 0;
+        state.counters["worst_load_pct"] = worst * 100; // worst callback time as a share of the 256-frame period
+        state.counters["errors"] = errors;
+        state.counters["xruns"] = double(xruns);
+    }
+}
+BENCHMARK(EightBuses)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Settings and logs of the run go to a folder of its own, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "Audio/Engine/AudioEngine.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+class AudioEngine::OutputNode final : public AudioNode {
+public:
+    uint32_t inputBusLimit() const override { return 1; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override {
+        return pullInput(0, time, frames, out);
+    }
+};
+
+AudioEngine::AudioEngine() : output(std::make_shared<OutputNode>()) {
+    output->setMaximumFramesToRender(maximumRenderFrames);
+    attach(output);
+}
+
+AudioEngine::~AudioEngine() {
+    stop();
+    for (auto& node : nodes) {
+        node->inputs.clear();
+        node->destination = nullptr;
+        node->owner = nullptr;
+        node->deallocateRenderResources();
+    }
+}
+
+void AudioEngine::attach(std::shared_ptr<AudioNode> node) {
+    if (!node || node->owner) return;
+    node->owner = this;
+    nodes.push_back(std::move(node));
+}
+
+void AudioEngine::detach(AudioNode& node) {
+    if (node.owner != this || &node == output.get()) return;
+    disconnectNodeOutput(node);
+    for (uint32_t bus = 0; bus < node.inputs.size(); ++bus) disconnectNodeInput(node, bus);
+    node.inputs.clear();
+    node.owner = nullptr;
+    auto found = std::find_if(nodes.begin(), nodes.end(), [&](const auto& n) { return n.get() == &node; });
+    if (found != nodes.end()) nodes.erase(found);
+}
+
+bool AudioEngine::isAttached(const AudioNode& node) const { return node.owner == this; }
+
+AudioNode& AudioEngine::outputNode() { return *output; }
+
+std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, std::optional<AudioFormat> format) {
+    uint32_t bus = 0;
+    while (bus < to.inputs.size() && to.inputs[bus]) ++bus;
+    if (from.destination == &to) bus = from.destinationBus; // already there: keep its input
+    return connect(from, to, bus, format);
+}
+
+std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, uint32_t bus,
+                                                std::optional<AudioFormat> format) {
+    if (from.owner != this || to.owner != this) return "node hoort niet bij deze engine";
+    if (&from == output.get()) return "de uitgang van de engine heeft geen uitgang";
+    if (bus >= to.inputBusLimit()) return "ingang " + std::to_string(bus) + " bestaat niet";
+    if (format && (format->channels < 1 || format->channels > 2 || !(format->sampleRate > 0)))
+        return "ongeldig formaat voor een verbinding";
+    // A connection may not close a loop: walk downstream from `to`.
+    for (const AudioNode* node = &to; node; node = node->destination)
+        if (node == &from) return "verbinding zou een kring maken";
+
+    disconnectNodeOutput(from);
+    disconnectNodeInput(to, bus);
+    if (to.inputs.size() <= bus) to.inputs.resize(bus + 1, nullptr);
+    to.inputs[bus] = &from;
+    from.destination = &to;
+    from.destinationBus = bus;
+    connections.push_back({&from, &to, bus, format});
+    if (running.load()) allocateConnected();
+    return std::nullopt;
+}
+
+void AudioEngine::removeConnection(AudioNode* from, AudioNode* to, uint32_t bus) {
+    std::erase_if(connections, [&](const Connection& c) { return c.from == from && c.to == to && c.bus == bus; });
+}
+
+void AudioEngine::disconnectNodeOutput(AudioNode& node) {
+    AudioNode* to = node.destination;
+    if (!to) return;
+    if (node.destinationBus < to->inputs.size() && to->inputs[node.destinationBus] == &node)
+        to->inputs[node.destinationBus] = nullptr;
+    removeConnection(&node, to, node.destinationBus);
+    node.destination = nullptr;
+    node.destinationBus = 0;
+}
+
+void AudioEngine::disconnectNodeInput(AudioNode& node, uint32_t bus) {
+    if (bus >= node.inputs.size() || !node.inputs[bus]) return;
+    AudioNode* from = node.inputs[bus];
+    node.inputs[bus] = nullptr;
+    removeConnection(from, &node, bus);
+    from->destination = nullptr;
+    from->destinationBus = 0;
+}
+
+std::optional<AudioFormat> AudioEngine::connectionFormat(const AudioNode& from) const {
+    for (const auto& c : connections)
+        if (c.from == &from) return c.format;
+    return std::nullopt;
+}
+
+std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFormat& format,
+                                                                  uint32_t maximumFrameCount) {
+    if (running.load()) return "de engine draait nog";
+    if (!(format.sampleRate > 0) || format.channels != 2) return "ongeldig renderformaat";
+    if (maximumFrameCount < 1 || maximumFrameCount > maximumRenderFrames)
+        return "ongeldig maximum van " + std::to_string(maximumFrameCount) + " frames per render";
+    if (manualMode && !(format == renderFormat))
+        for (auto& node : nodes) node->deallocateRenderResources();
+    renderFormat = format;
+    maximumFrames = maximumFrameCount;
+    manualMode = true;
+    sampleTime.store(0);
+    return std::nullopt;
+}
+
+void AudioEngine::disableManualRenderingMode() {
+    stop();
+    manualMode = false;
+    for (auto& node : nodes) node->deallocateRenderResources();
+}
+
+void AudioEngine::allocateConnected() {
+    for (auto& node : nodes) node->allocateRenderResources(renderFormat);
+}
+
+void AudioEngine::prepare() {
+    if (manualMode) allocateConnected();
+}
+
+std::optional<std::string> AudioEngine::start() {
+    if (running.load()) return std::nullopt;
+    if (!manualMode) return "geen renderformaat ingesteld";
+    allocateConnected();
+    running.store(true, std::memory_order_release);
+    return std::nullopt;
+}
+
+void AudioEngine::stop() { running.store(false, std::memory_order_release); }
+
+RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) noexcept {
+    if (!running.load(std::memory_order_acquire) || !manualMode) return RenderStatus::cannotDoInCurrentContext;
+    if (frames > maximumFrames || list.count < 2) return RenderStatus::error;
+    AudioTimeStamp time;
+    time.sampleTime = double(sampleTime.load(std::memory_order_relaxed));
+    time.flags = AudioTimeStamp::sampleTimeValid;
+    if (frames == 0) return RenderStatus::success;
+    const RenderStatus status = output->pull(time, frames, list);
+    if (status != RenderStatus::success) return status;
+    for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));
+    sampleTime.fetch_add(frames, std::memory_order_relaxed);
+    return status;
+}
+
+RenderStatus AudioEngine::renderBlock(void* context, uint32_t frames, AudioBufferList* list, int32_t* status) noexcept {
+    auto* engine = static_cast<AudioEngine*>(context);
+    const RenderStatus result = list ? engine->renderOffline(frames, *list) : RenderStatus::error;
+    if (status) *status = result == RenderStatus::success ? 0 : -1;
+    return result;
+}
+
+ManualRenderingBlock AudioEngine::manualRenderingBlock() { return {&AudioEngine::renderBlock, this}; }
+
+} // namespace vorn

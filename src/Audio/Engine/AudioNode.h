@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Audio/Engine/AudioTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+class AudioEngine;
+
+// One processing step of a bus engine. The engine pulls the graph from its output:
+// a node renders into the buffers it is given and pulls its inputs through
+// pullInput. Graph changes (connect, disconnect) happen on the main thread, with the
+// bus's render gate held while a hardware unit is pulling.
+//
+// Subclasses implement render() (real-time: no allocation, no blocking lock) and
+// may keep scratch memory made in didAllocate().
+class AudioNode {
+public:
+    // Called before and after every render of the node (actionFlags carries
+    // renderActionPreRender or renderActionPostRender, plus
+    // renderActionPostRenderError when the render failed). Real-time.
+    using RenderNotify = int32_t (*)(void* context, uint32_t actionFlags, const AudioTimeStamp& time,
+                                     uint32_t frames, AudioBufferList* list) noexcept;
+
+    static constexpr uint32_t defaultMaximumFrames = 4096;
+
+    virtual ~AudioNode();
+    AudioNode(const AudioNode&) = delete;
+    AudioNode& operator=(const AudioNode&) = delete;
+
+    // Input buses: 0 for sources, 1 for effects, any number for mixers.
+    virtual uint32_t inputBusLimit() const = 0;
+    AudioNode* input(uint32_t bus) const { return bus < inputs.size() ? inputs[bus] : nullptr; }
+    uint32_t connectedInputs() const;
+    uint32_t inputSlots() const { return uint32_t(inputs.size()); } // highest connected bus + 1, or more
+    AudioEngine* engine() const { return owner; }
+
+    // The most frames one render may ask for; changes only while no render
+    // resources are allocated (as for any unit).
+    uint32_t maximumFramesToRender() const { return maximumFrames; }
+    void setMaximumFramesToRender(uint32_t frames);
+    bool renderResourcesAllocated() const { return allocated; }
+    AudioFormat renderFormat() const { return format; }
+
+    // The level this node sounds at in the mixer it feeds (1 = unity).
+    float volume() const { return mixingVolume.load(std::memory_order_relaxed); }
+    void setVolume(float value) { mixingVolume.store(value, std::memory_order_relaxed); }
+
+    bool setRenderNotify(RenderNotify notify, void* context); // false when one is installed already
+    void removeRenderNotify();
+
+    // Real-time: renders `frames` frames into `out` (at least as many channel
+    // buffers as the format has, each frames × 4 bytes).
+    RenderStatus pull(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept;
+
+protected:
+    AudioNode() = default;
+    virtual void didAllocate(const AudioFormat&, uint32_t /*maximumFrames*/) {}
+    virtual void didDeallocate() {}
+    virtual RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept = 0;
+
+    // Renders input `bus` into `into`; an unconnected input is silence.
+    RenderStatus pullInput(uint32_t bus, const AudioTimeStamp& time, uint32_t frames,
+                           AudioBufferList& into) noexcept;
+
+private:
+    friend class AudioEngine;
+    void allocateRenderResources(const AudioFormat& renderFormat);
+    void deallocateRenderResources();
+
+    AudioEngine* owner = nullptr;
+    std::vector<AudioNode*> inputs;
+    AudioNode* destination = nullptr;
+    uint32_t destinationBus = 0;
+    uint32_t maximumFrames = defaultMaximumFrames;
+    bool allocated = false;
+    AudioFormat format;
+    std::atomic<float> mixingVolume{1.0f};
+    std::atomic<RenderNotify> notifyFunction{nullptr};
+    std::atomic<void*> notifyContext{nullptr};
+};
+
+// Every deinterleaved channel of a list, zeroed over `frames`.
+void zeroFrames(AudioBufferList& list, uint32_t frames) noexcept;
+
+} // namespace vorn

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Audio/EffectChain.h"
+#include "Audio/Engine/AudioEngine.h"
+#include "Audio/Engine/SpinLock.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace vorn {
+
+// What one started hardware output unit renders with, shared between the bus (main
+// thread) and the unit's real-time thread. The main thread changes the chain or
+// the bus engine's graph only while it holds `gate`; the render thread only
+// try-locks it and outputs silence when it is busy.
+class HALContext {
+public:
+    struct Stats {
+        double maxLoad = 0; // largest render time ÷ buffer time since the last take
+        int errors = 0;     // failed engine renders since the last take
+    };
+    // The bus's meter, run after the chain on the render thread.
+    using MeterFunction = void (*)(void* context, const AudioBufferList& list, uint32_t frames) noexcept;
+
+    HALContext(ManualRenderingBlock block, double sampleRate);
+
+    ManualRenderingBlock block;
+    std::atomic<bool> flag{true}; // live; cleared when the bus tears its unit down
+    std::mutex gate;              // the render gate
+    double loadFactor;            // frames per host-clock tick at the bus rate
+    std::shared_ptr<EffectChain> chain; // replaced only with `gate` held
+    MeterFunction meter = nullptr;
+    void* meterContext = nullptr;
+
+    Stats takeStats(); // main thread: the statistics, reset in the same step
+    void recordLoad(double load, bool failed) noexcept; // render thread; skipped while taken
+
+    // Render thread only: the sample time of the next buffer, for the chain's time stamps.
+    double renderSampleTime = 0;
+
+private:
+    SpinLock statsLock;
+    Stats stats;
+};
+
+// The render function of every bus's hardware output unit (HardwareOutputUnit::RenderFunction);
+// `context` is the HALContext. Real-time: no allocation, no blocking lock, no logging.
+void halRenderCallback(void* context, float* left, float* right, uint32_t frames) noexcept;
+
+} // namespace vorn

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Audio/BusID.h"
+#include "Audio/BusRoute.h"
+#include "Audio/EffectChain.h"
+#include "Audio/Engine/AudioEngine.h"
+#include "Audio/Engine/EQNode.h"
+#include "Audio/Engine/MixerNode.h"
+#include "Audio/Engine/SpinLock.h"
+#include "Audio/HALContext.h"
+#include "Audio/HardwareOutputUnit.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vorn {
+
+// One output of the studio: its own engine (decks connect into `mixer`), pulled
+// by its own hardware output unit on a chosen device and channel pair, with the
+// effect chain plug-in hosting hands it and a peak meter. Main thread only,
+// except for what the render path shares through HALContext and the meter state.
+class OutputBus {
+public:
+    struct MeterState {
+        double envL = -90; // dBFS
+        double envR = -90;
+        double stamp = 0; // media time of the last measurement; 0 = never
+    };
+    struct Levels {
+        double left;
+        double right;
+    };
+    struct Performance {
+        double load;
+        int errors;
+    };
+    using EffectFailure = std::pair<std::shared_ptr<EffectUnit>, QString>;
+
+    explicit OutputBus(BusID id);
+    ~OutputBus();
+    OutputBus(const OutputBus&) = delete;
+    OutputBus& operator=(const OutputBus&) = delete;
+
+    BusID id() const { return busID; }
+    AudioEngine& engine() { return busEngine; }
+    const std::shared_ptr<MixerNode>& mixer() const { return mixerNode; }
+    const std::shared_ptr<EQNode>& meterNode() const { return meterTap; }
+
+    std::function<void()> onEngineReset; // set by the owner; the bus never calls it
+
+    const std::optional<QString>& lastError() const { return error; }
+    const QString& activeDeviceName() const { return deviceName; }
+    std::optional<uint32_t> activeDeviceID() const { return deviceID; }
+    bool fellBack() const { return replaced; }
+    bool notifyInstalled() const { return notifyIsInstalled; }
+    bool meterAfterChain() const { return meterFollowsChain.load(std::memory_order_relaxed); }
+    double cachedFall() const { return fall.load(std::memory_order_relaxed); }
+    void setCachedFall(double dBPerSecond) { fall.store(dBPerSecond, std::memory_order_relaxed); }
+    HardwareOutputUnit* hal() const { return unit.get(); }
+    const std::shared_ptr<HALContext>& halContext() const { return context; }
+    double renderRate() const { return rate; }
+    const std::vector<std::shared_ptr<EffectUnit>>& effects() const { return effectUnits; }
+    double pluginLatency() const { return latency; }
+    void setPluginLatency(double seconds) { latency = seconds; }
+    const std::shared_ptr<EffectChain>& chain() const { return effectChain; }
+
+    void apply(const BusRoute& route);
+    bool ensureRunning();
+    std::vector<EffectFailure> setEffects(std::vector<std::shared_ptr<EffectUnit>> units);
+    static void allowLargeBuffers(const std::vector<AudioNode*>& nodes);
+
+    Levels meterLevels(double now) const; // `now` in media time (HostClock::mediaTime)
+    std::optional<Performance> takePerformance();
+
+private:
+    friend int32_t busMeterNotify(void*, uint32_t, const AudioTimeStamp&, uint32_t, AudioBufferList*) noexcept;
+    void measure(const AudioBufferList& list, uint32_t frames) noexcept;
+    static void measureBus(void* bus, const AudioBufferList& list, uint32_t frames) noexcept;
+    std::optional<QString> startHardwareUnit(uint32_t device, int channels, int firstChannel, const AudioFormat& format);
+    void tearDownHardwareUnit();
+    void installChain(std::shared_ptr<EffectChain> newChain);
+
+    BusID busID;
+    AudioEngine busEngine;
+    std::shared_ptr<MixerNode> mixerNode;
+    std::shared_ptr<EQNode> meterTap;
+    std::optional<QString> error;
+    QString deviceName = QStringLiteral("-");
+    std::optional<uint32_t> deviceID;
+    bool replaced = false;
+    mutable SpinLock meterLock;
+    MeterState meterState;
+    bool notifyIsInstalled = false;
+    std::atomic<bool> meterFollowsChain{false};
+    std::atomic<double> fall{20};
+    std::unique_ptr<HardwareOutputUnit> unit;
+    std::shared_ptr<HALContext> context;
+    double rate = 0;
+    std::vector<std::shared_ptr<EffectUnit>> effectUnits;
+    double latency = 0;
+    std::shared_ptr<EffectChain> effectChain;
+};
+
+// The render notify on a bus's meter node; `bus` is the OutputBus. Real-time.
+int32_t busMeterNotify(void* bus, uint32_t actionFlags, const AudioTimeStamp& time, uint32_t frames,
+                       AudioBufferList* list) noexcept;
+
+} // namespace vorn

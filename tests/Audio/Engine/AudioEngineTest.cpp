@@ -1,0 +1,322 @@
+#include "Audio/Engine/AudioEngine.h"
+#include "Audio/Engine/CompletionThread.h"
+#include "Audio/Engine/EQNode.h"
+#include "Audio/Engine/MixerNode.h"
+#include "Audio/Engine/PlayerNode.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+constexpr AudioFormat stereo48k{48000, 2};
+
+// A buffer whose left samples count up from `base` and whose right samples are their negatives.
+std::shared_ptr<PCMBuffer> ramp(uint32_t frames, float base, uint32_t channels = 2) {
+    auto buffer = std::make_shared<PCMBuffer>(AudioFormat{48000, channels}, frames);
+    buffer->setFrameLength(frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        buffer->channelData(0)[i] = base + float(i);
+        if (channels > 1) buffer->channelData(1)[i] = -(base + float(i));
+    }
+    return buffer;
+}
+
+struct Rendered {
+    std::vector<float> left, right;
+};
+
+struct Graph {
+    AudioEngine engine;
+    std::shared_ptr<MixerNode> mixer = std::make_shared<MixerNode>();
+    Graph() {
+        engine.attach(mixer);
+        mixer->setMaximumFramesToRender(maximumRenderFrames);
+        EXPECT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+        EXPECT_FALSE(engine.connect(*mixer, engine.outputNode(), 0, stereo48k));
+    }
+    std::shared_ptr<PlayerNode> addPlayer() {
+        auto player = std::make_shared<PlayerNode>();
+        player->setMaximumFramesToRender(maximumRenderFrames);
+        engine.attach(player);
+        EXPECT_FALSE(engine.connect(*player, *mixer, stereo48k));
+        return player;
+    }
+    RenderStatus render(uint32_t frames, Rendered& into) {
+        std::vector<float> l(frames, 99.0f), r(frames, 99.0f);
+        AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), frames);
+        const RenderStatus status = engine.renderOffline(frames, list);
+        into.left.insert(into.left.end(), l.begin(), l.end());
+        into.right.insert(into.right.end(), r.begin(), r.end());
+        return status;
+    }
+};
+
+class Events {
+public:
+    PlayerNode::Completion note(int id) {
+        return [this, id] {
+            std::lock_guard lock(mutex);
+            seen.push_back(id);
+        };
+    }
+    std::vector<int> list() {
+        CompletionThread::drain();
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<int> seen;
+};
+
+} // namespace
+
+TEST(PlayerNode, SegmentsAndBuffersPlayBackToBackFrameExact) {
+    Graph graph;
+    auto player = graph.addPlayer();
+    Events events;
+    player->scheduleSegment(ramp(100, 0), 10, 5, events.note(1)); // frames 10…14
+    player->scheduleBuffer(ramp(3, 1000), events.note(2));
+    player->scheduleSegment(ramp(10, 500, 1), 8, 50, events.note(3)); // cut at the end: frames 8, 9 (mono)
+    ASSERT_FALSE(graph.engine.start());
+    player->play();
+
+    Rendered out;
+    ASSERT_EQ(graph.render(4, out), RenderStatus::success);
+    EXPECT_TRUE(events.list().empty()); // the first segment is not fully rendered yet
+    ASSERT_EQ(graph.render(2, out), RenderStatus::success);
+    EXPECT_EQ(events.list(), std::vector<int>({1}));
+    ASSERT_EQ(graph.render(6, out), RenderStatus::success);
+
+    const std::vector<float> left{10, 11, 12, 13, 14, 1000, 1001, 1002, 508, 509, 0, 0};
+    const std::vector<float> right{-10, -11, -12, -13, -14, -1000, -1001, -1002, 508, 509, 0, 0};
+    EXPECT_EQ(out.left, left);
+    EXPECT_EQ(out.right, right); // a mono buffer sounds on both channels
+    EXPECT_EQ(events.list(), std::vector<int>({1, 2, 3}));
+}
+
+TEST(PlayerNode, SampleClockCountsPlayedFramesAndHoldsInPause) {
+    Graph graph;
+    auto player = graph.addPlayer();
+    ASSERT_FALSE(graph.engine.start());
+    Rendered out;
+    graph.render(64, out);
+    EXPECT_FALSE(player->playerTimeAtLastRender()); // never played
+
+    player->play();
+    graph.render(64, out); // engine time 64, player time 0 at its start
+    graph.render(64, out);
+    auto time = player->playerTimeAtLastRender();
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->nodeSampleTime, 128);
+    EXPECT_EQ(time->playerSampleTime, 64); // the player clock runs without anything scheduled
+    EXPECT_EQ(time->sampleRate, 48000);
+
+    player->pause();
+    graph.render(64, out);
+    graph.render(64, out);
+    time = player->playerTimeAtLastRender();
+    EXPECT_EQ(time->nodeSampleTime, 256);
+    EXPECT_EQ(time->playerSampleTime, 128);
+    player->play();
+    graph.render(32, out);
+    graph.render(32, out);
+    EXPECT_EQ(player->playerTimeAtLastRender()->playerSampleTime, 160);
+
+    player->stop();
+    EXPECT_FALSE(player->playerTimeAtLastRender());
+    player->play();
+    graph.render(16, out);
+    graph.render(16, out);
+    EXPECT_EQ(player->playerTimeAtLastRender()->playerSampleTime, 16); // a new start counts from 0
+}
+
+TEST(PlayerNode, StopDiscardsEverythingAndCompletesIt) {
+    Graph graph;
+    auto player = graph.addPlayer();
+    Events events;
+    player->scheduleBuffer(ramp(10, 1), events.note(1));
+    player->scheduleBuffer(ramp(10, 1), events.note(2));
+    ASSERT_FALSE(graph.engine.start());
+    player->play();
+    Rendered out;
+    graph.render(4, out);
+    player->stop();
+    EXPECT_EQ(events.list(), std::vector<int>({1, 2}));
+    player->play();
+    out = {};
+    graph.render(8, out);
+    EXPECT_EQ(out.left, std::vector<float>(8, 0.0f));
+    // Scheduled while stopped: waits for play, then sounds from its first frame.
+    player->stop();
+    player->scheduleBuffer(ramp(2, 7));
+    out = {};
+    graph.render(2, out);
+    player->play();
+    graph.render(2, out);
+    EXPECT_EQ(out.left, std::vector<float>({0, 0, 7, 8}));
+}
+
+TEST(MixerNode, SumsInputsAtTheirVolumesThenAppliesTheOutputVolume) {
+    Graph graph;
+    auto a = graph.addPlayer();
+    auto b = graph.addPlayer();
+    auto c = graph.addPlayer(); // connected, but nothing scheduled
+    a->scheduleBuffer(ramp(4, 1));
+    b->scheduleBuffer(ramp(4, 8));
+    a->setVolume(0.5f);
+    b->setVolume(0.25f);
+    graph.mixer->setOutputVolume(2.0f);
+    ASSERT_FALSE(graph.engine.start());
+    a->play();
+    b->play();
+    c->play();
+    Rendered out;
+    graph.render(4, out);
+    // 2 × (0.5 × (1 + i) + 0.25 × (8 + i))
+    EXPECT_EQ(out.left, std::vector<float>({5, 6.5, 8, 9.5}));
+    EXPECT_EQ(out.right, std::vector<float>({-5, -6.5, -8, -9.5}));
+
+    graph.engine.disconnectNodeOutput(*a);
+    graph.engine.disconnectNodeOutput(*b);
+    graph.engine.disconnectNodeOutput(*c);
+    out = {};
+    graph.render(4, out);
+    EXPECT_EQ(out.left, std::vector<float>(4, 0.0f)); // a mixer without inputs is silent
+}
+
+TEST(EQNode, GlobalGainAndBypass) {
+    AudioEngine engine;
+    auto player = std::make_shared<PlayerNode>();
+    auto eq = std::make_shared<EQNode>(1);
+    engine.attach(player);
+    engine.attach(eq);
+    ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, 512));
+    ASSERT_FALSE(engine.connect(*player, *eq, 0, stereo48k));
+    ASSERT_FALSE(engine.connect(*eq, engine.outputNode(), 0, stereo48k));
+    ASSERT_FALSE(engine.start());
+    auto buffer = ramp(9, 0.125f);
+    player->scheduleBuffer(buffer);
+    player->play();
+
+    struct Case {
+        float gainDB;
+        bool bypass;
+        float factor;
+    };
+    for (const Case& c : {Case{0, false, 1}, Case{20, false, 10}, Case{20, true, 1}}) {
+        eq->setGlobalGain(c.gainDB);
+        eq->setBypass(c.bypass);
+        float l[3], r[3];
+        AudioBufferList list = AudioBufferList::stereo(l, r, 3);
+        ASSERT_EQ(engine.renderOffline(3, list), RenderStatus::success);
+        const uint32_t base = uint32_t(engine.manualRenderingSampleTime()) - 3;
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(l[i], buffer->channelData(0)[base + i] * c.factor) << c.gainDB << " dB, frame " << i;
+            EXPECT_EQ(r[i], buffer->channelData(1)[base + i] * c.factor);
+        }
+    }
+}
+
+TEST(AudioEngine, RefusesRendersItCannotDo) {
+    Graph graph;
+    auto player = graph.addPlayer();
+    float l[maximumRenderFrames], r[maximumRenderFrames];
+    AudioBufferList list = AudioBufferList::stereo(l, r, maximumRenderFrames);
+    EXPECT_EQ(graph.engine.renderOffline(256, list), RenderStatus::cannotDoInCurrentContext); // not started
+    ASSERT_FALSE(graph.engine.start());
+    EXPECT_EQ(graph.engine.renderOffline(maximumRenderFrames, list), RenderStatus::success);
+    EXPECT_EQ(graph.engine.renderOffline(maximumRenderFrames + 1, list), RenderStatus::error);
+    AudioBufferList mono = list;
+    mono.count = 1;
+    EXPECT_EQ(graph.engine.renderOffline(16, mono), RenderStatus::error);
+
+    // A node left at the default slice size fails a full-size render; its limit can
+    // only be raised before its render resources exist.
+    auto small = std::make_shared<PlayerNode>();
+    graph.engine.attach(small);
+    ASSERT_FALSE(graph.engine.connect(*small, *graph.mixer, stereo48k));
+    EXPECT_TRUE(small->renderResourcesAllocated()); // connected into a running engine
+    small->setMaximumFramesToRender(maximumRenderFrames);
+    EXPECT_EQ(small->maximumFramesToRender(), AudioNode::defaultMaximumFrames);
+    EXPECT_EQ(graph.engine.renderOffline(AudioNode::defaultMaximumFrames, list), RenderStatus::success);
+    EXPECT_EQ(graph.engine.renderOffline(AudioNode::defaultMaximumFrames + 1, list), RenderStatus::error);
+
+    graph.engine.stop();
+    EXPECT_NE(graph.engine.renderOffline(16, list), RenderStatus::success);
+}
+
+TEST(AudioEngine, ConnectionsReplaceAndNeverLoop) {
+    AudioEngine engine;
+    auto a = std::make_shared<MixerNode>();
+    auto b = std::make_shared<MixerNode>();
+    auto stray = std::make_shared<EQNode>();
+    engine.attach(a);
+    engine.attach(b);
+    ASSERT_FALSE(engine.connect(*a, *b, 0, stereo48k));
+    EXPECT_TRUE(engine.connect(*b, *a, 0, stereo48k)); // would close a loop
+    EXPECT_TRUE(engine.connect(*a, *stray, 0, stereo48k)); // not attached
+    EXPECT_TRUE(engine.connect(*a, engine.outputNode(), 1, stereo48k)); // the output has one input
+    ASSERT_FALSE(engine.connect(*a, engine.outputNode(), 0, stereo48k));
+    EXPECT_EQ(b->connectedInputs(), 0u); // moved, not copied
+    EXPECT_EQ(engine.outputNode().input(0), a.get());
+    engine.disconnectNodeInput(engine.outputNode(), 0);
+    EXPECT_EQ(engine.outputNode().input(0), nullptr);
+    EXPECT_FALSE(engine.connectionFormat(*a));
+    EXPECT_TRUE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames + 1));
+    EXPECT_TRUE(engine.enableManualRenderingMode({0, 2}, 512));
+}
+
+// Buffers scheduled on one thread while another renders come out whole and in
+// order, and each completes once, in order.
+TEST(PlayerNode, SchedulingWhileRenderingKeepsOrder) {
+    Graph graph;
+    auto player = graph.addPlayer();
+    ASSERT_FALSE(graph.engine.start());
+    player->play();
+    constexpr int pieces = 3000;
+    std::vector<float> played;
+    played.reserve(pieces * 40);
+    size_t total = 0;
+    for (int i = 0; i < pieces; ++i) total += 1 + size_t(i % 13);
+    std::atomic<bool> scheduling{true};
+    std::thread renderer([&] {
+        std::vector<float> l(256), r(256);
+        // Renders until everything came out, or for a while after the last was scheduled.
+        for (int after = 0; played.size() < total && after < 10000; after += scheduling ? 0 : 1) {
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+            graph.engine.renderOffline(256, list);
+            for (float v : l)
+                if (v != 0) played.push_back(v);
+        }
+    });
+    std::mutex mutex;
+    std::vector<int> completed;
+    float next = 1;
+    for (int i = 0; i < pieces; ++i) {
+        const uint32_t length = 1 + uint32_t(i % 13);
+        auto buffer = std::make_shared<PCMBuffer>(AudioFormat{48000, 1}, length);
+        buffer->setFrameLength(length);
+        for (uint32_t f = 0; f < length; ++f) buffer->channelData(0)[f] = next++;
+        player->scheduleBuffer(buffer, [&, i] {
+            std::lock_guard lock(mutex);
+            completed.push_back(i);
+        });
+        if (i % 50 == 0) std::this_thread::yield();
+    }
+    scheduling = false;
+    renderer.join();
+    ASSERT_EQ(played.size(), total);
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], float(i + 1));
+    CompletionThread::drain();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(completed.size(), size_t(pieces));
+    for (int i = 0; i < pieces; ++i) ASSERT_EQ(completed[size_t(i)], i);
+}

@@ -1,0 +1,149 @@
+// Checks the real-time rule on the real render path: nothing on a bus's JACK
+// thread allocates or frees memory while the bus plays. This program replaces the
+// global operator new and delete, so it is a test program of its own.
+#include "Audio/OutputBus.h"
+
+#include "Audio/Engine/PlayerNode.h"
+#include "JackTestClient.h"
+#include "support/JackServer.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool onAudioThread = false;
+std::atomic<int> audioAllocations{0};
+std::atomic<int> audioFrees{0};
+
+void* allocate(std::size_t size, std::size_t alignment = 0) {
+    if (onAudioThread) audioAllocations.fetch_add(1);
+    void* p = alignment ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                        : std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void release(void* p) noexcept {
+    if (p && onAudioThread) audioFrees.fetch_add(1);
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+
+using namespace vorn;
+using vorn::test::waitUntil;
+
+namespace {
+
+// A silent source whose first render marks the thread it runs on as the audio thread.
+class ThreadMarker : public AudioNode {
+public:
+    uint32_t inputBusLimit() const override { return 0; }
+    std::atomic<int> renders{0};
+
+protected:
+    RenderStatus render(const AudioTimeStamp&, uint32_t frames, AudioBufferList& out) noexcept override {
+        onAudioThread = true;
+        renders.fetch_add(1, std::memory_order_relaxed);
+        zeroFrames(out, frames);
+        return RenderStatus::success;
+    }
+};
+
+class Gain : public EffectUnit {
+public:
+    std::string name() const override { return "gain"; }
+    int32_t render(uint32_t*, const AudioTimeStamp& time, uint32_t frames, int32_t, AudioBufferList& output,
+                   const PullInput& pull) noexcept override {
+        AudioBufferList input;
+        input.count = 2;
+        pull(nullptr, time, frames, 0, input);
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < frames; ++i) output.buffers[c].data[i] = 0.5f * input.buffers[c].data[i];
+        return 0;
+    }
+};
+
+std::shared_ptr<PCMBuffer> noise(uint32_t frames) {
+    auto buffer = std::make_shared<PCMBuffer>(AudioFormat{48000, 2}, frames);
+    buffer->setFrameLength(frames);
+    uint32_t seed = 1;
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < frames; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            buffer->channelData(c)[i] = float(int32_t(seed >> 8) % 65536) / 65536.0f;
+        }
+    return buffer;
+}
+
+} // namespace
+
+TEST(RenderPath, AllocatesNothingOnTheAudioThread) {
+    ASSERT_TRUE(vorn::test::JackServer::shared().running());
+    OutputBus bus(BusID::playerA);
+    auto marker = std::make_shared<ThreadMarker>();
+    std::vector<std::shared_ptr<PlayerNode>> players;
+    for (int i = 0; i < 4; ++i) players.push_back(std::make_shared<PlayerNode>());
+    bus.engine().attach(marker);
+    for (auto& player : players) {
+        OutputBus::allowLargeBuffers({player.get()});
+        bus.engine().attach(player);
+    }
+    bus.setEffects({std::make_shared<Gain>()});
+    bus.apply(BusRoute{std::nullopt, 0});
+    ASSERT_TRUE(bus.halContext()) << bus.lastError().value_or("").toStdString();
+    {
+        std::lock_guard gate(bus.halContext()->gate);
+        ASSERT_FALSE(bus.engine().connect(*marker, *bus.mixer(), AudioFormat{48000, 2}));
+        for (auto& player : players) ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
+    }
+    auto buffer = noise(1000);
+    std::atomic<int> completions{0};
+    for (auto& player : players) {
+        for (int i = 0; i < 20; ++i) player->scheduleSegment(buffer, i * 7, 600, [&] { completions.fetch_add(1); });
+        player->play();
+    }
+    ASSERT_TRUE(waitUntil([&] { return marker->renders.load() > 10; }));
+
+    // While it plays: more scheduling, a chain swap, a stop and restart, meter and load reads.
+    for (int round = 0; round < 40; ++round) {
+        for (auto& player : players) player->scheduleBuffer(buffer, [&] { completions.fetch_add(1); });
+        if (round % 10 == 5) bus.setEffects({std::make_shared<Gain>(), std::make_shared<Gain>()});
+        if (round == 20) {
+            players[1]->stop();
+            players[1]->play();
+        }
+        bus.meterLevels(0);
+        bus.takePerformance();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(waitUntil([&] { return completions.load() >= 4 * 20 + 4 * 40; }, 5000));
+    const int renders = marker->renders.load();
+    ASSERT_TRUE(waitUntil([&] { return marker->renders.load() > renders + 5; }));
+    EXPECT_EQ(audioAllocations.load(), 0);
+    EXPECT_EQ(audioFrees.load(), 0);
+    EXPECT_EQ(bus.takePerformance()->errors, 0);
+
+    // The counter itself works: an allocation on a marked thread is seen.
+    std::thread([] {
+        onAudioThread = true;
+        void* probe = ::operator new(16); // a direct call, which the compiler may not elide
+        ::operator delete(probe);
+        onAudioThread = false;
+    }).join();
+    EXPECT_EQ(audioAllocations.load(), 1);
+    EXPECT_EQ(audioFrees.load(), 1);
+}
