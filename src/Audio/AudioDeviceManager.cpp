@@ -5,6 +5,7 @@
 #include "Core/AppLog.h"
 
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 
 namespace vorn::AudioDeviceManager {
@@ -50,6 +51,17 @@ QString owningClient(const char* portName) {
     return colon < 0 ? name : name.left(colon);
 }
 
+// The server lists ports in registration order, which changes once ports were freed
+// and registered again; the number at the end of a port name is its channel.
+bool inChannelOrder(const QString& a, const QString& b) {
+    auto split = [](const QString& name) {
+        qsizetype digits = name.size();
+        while (digits > 0 && name[digits - 1].isDigit()) --digits;
+        return std::pair{name.left(digits), name.mid(digits).toLongLong()};
+    };
+    return split(a) < split(b);
+}
+
 QList<Device> readDevices() {
     const auto client = JackConnection::shared();
     if (!client) return {};
@@ -70,6 +82,10 @@ QList<Device> readDevices() {
         if (flags & JackPortIsOutput) device->capture.append(QString::fromUtf8(*port));
     }
     jack_free(ports);
+    for (Device& device : devices) {
+        std::stable_sort(device.playback.begin(), device.playback.end(), inChannelOrder);
+        std::stable_sort(device.capture.begin(), device.capture.end(), inChannelOrder);
+    }
     return devices;
 }
 
