@@ -83,8 +83,8 @@ QList<Device> readDevices() {
     }
     jack_free(ports);
     for (Device& device : devices) {
-        std::stable_sort(device.playback.begin(), device.playback.end(), inChannelOrder);
-        std::stable_sort(device.capture.begin(), device.capture.end(), inChannelOrder);
+        std::sort(device.playback.begin(), device.playback.end(), inChannelOrder);
+        std::sort(device.capture.begin(), device.capture.end(), inChannelOrder);
     }
     return devices;
 }

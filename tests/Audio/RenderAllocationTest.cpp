@@ -24,6 +24,10 @@ void* allocate(std::size_t size, std::size_t alignment = 0) {
     if (!p) throw std::bad_alloc();
     return p;
 }
+void* allocateOrNull(std::size_t size) noexcept {
+    if (onAudioThread) audioAllocations.fetch_add(1);
+    return std::malloc(size ? size : 1);
+}
 void release(void* p) noexcept {
     if (p && onAudioThread) audioFrees.fetch_add(1);
     std::free(p);
@@ -34,6 +38,10 @@ void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
 void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
