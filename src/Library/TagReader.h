@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace vorn::TagReader {
 
@@ -29,8 +31,44 @@ std::optional<QString> cleanGenre(const QString& raw);
 std::optional<QString> fourDigitYear(const QString& text);
 std::optional<double> bpmValue(const QString& text);
 
+// Trims blanks and tabs (white space other than line breaks) from both ends.
+QString trimBlanks(const QString& text);
+
 // The tags of an audio file: the file's own tag parser first, the media metadata
 // of TagLib and FFmpeg for whatever is still missing. Never fails; blocking.
 Tags read(const QString& path);
+
+// One item of a file's media metadata: an identifier ("<format>/<key>", lower case
+// keys) and whichever of a text, a number and raw bytes the item offers.
+struct MetadataItem {
+    QString identifier;
+    std::optional<QString> string;
+    std::optional<double> number;
+    std::optional<QByteArray> data;
+};
+
+// The media metadata of one file: the common items (identifiers below) and all items.
+struct MediaMetadata {
+    std::vector<MetadataItem> common;
+    std::vector<MetadataItem> items;
+};
+
+inline const QString commonTitle = QStringLiteral("common/title");
+inline const QString commonArtist = QStringLiteral("common/artist");
+inline const QString commonAlbumName = QStringLiteral("common/album");
+inline const QString commonCreationDate = QStringLiteral("common/date");
+
+// FFmpeg's view of the file's metadata (container and audio streams); empty when
+// FFmpeg cannot open it.
+MediaMetadata loadMediaMetadata(const QString& path);
+
+// The record the media metadata gives: common title, artist and album, then the
+// items by identifier, the common creation date as the last resort for the year.
+Tags fromMediaMetadata(const MediaMetadata& metadata);
+Tags readAVFoundation(const QString& path); // fromMediaMetadata(loadMediaMetadata(path))
+
+std::optional<QString> firstString(const std::vector<MetadataItem>& items, const QString& identifier);
+std::optional<QString> stringValue(const MetadataItem& item);
+std::optional<QString> genreValue(const MetadataItem& item, const QString& identifier);
 
 } // namespace vorn::TagReader

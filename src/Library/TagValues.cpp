@@ -30,17 +30,6 @@ std::optional<QString> genreAt(qint64 index) {
     return id3Genres()[int(index)];
 }
 
-// Trims blanks and tabs but keeps line breaks, as the genre rule asks.
-QString trimBlanks(const QString& text) {
-    auto isBlank = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
-                                        c != QChar(0x2028) && c != QChar(0x2029) && c != QChar(0x0085) &&
-                                        c != QChar(0x000B) && c != QChar(0x000C); };
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 void Tags::fillIn(const Tags& other) {
@@ -50,6 +39,16 @@ void Tags::fillIn(const Tags& other) {
     takeIfAbsent(genre, other.genre);
     takeIfAbsent(year, other.year);
     takeIfAbsent(bpm, other.bpm);
+}
+
+QString trimBlanks(const QString& text) {
+    auto isBlank = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
+                                        c != QChar(0x2028) && c != QChar(0x2029) && c != QChar(0x0085) &&
+                                        c != QChar(0x000B) && c != QChar(0x000C); };
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
 }
 
 const QStringList& id3Genres() {

@@ -1,0 +1,282 @@
+// Reads tags straight from an audio file's own structure: a few bytes to recognise it,
+// then chunk and block headers and tag bodies only, each within a fixed limit, so a
+// damaged or hostile file ends quickly and never costs more memory than a tag should.
+#include "Library/FileTagParser.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
+
+namespace vorn::FileTagParser {
+
+namespace {
+
+using Tags = TagReader::Tags;
+
+std::optional<QString> nonEmpty(QString text) {
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+// An INFO text: UTF-8 when it is valid UTF-8, else ISO Latin-1, without the NUL padding
+// and blanks writers leave around it.
+QString infoText(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    qsizetype begin = 0, end = text.size();
+    auto isPadding = [](QChar c) { return c.isNull() || c.isSpace(); };
+    while (begin < end && isPadding(text[begin])) ++begin;
+    while (end > begin && isPadding(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
+}
+
+// The embedded tag of a RIFF "id3 " or AIFF "ID3 " chunk: a whole tag, header included,
+// whose own size field is not trusted over the chunk's.
+void fillInEmbeddedID3(Tags& tags, const QByteArray& data) {
+    if (data.size() > 10 && data.startsWith("ID3"))
+        tags.fillIn(parseID3(std::uint8_t(data[3]), std::uint8_t(data[5]), QByteArrayView(data).sliced(10)));
+}
+
+std::uint64_t nextChunk(std::uint64_t offset, std::uint32_t size) { return offset + 8 + size + (size & 1); }
+
+// The joined values of one property, trimmed; absent when there is no text.
+std::optional<QString> propertyText(const TagLib::PropertyMap& properties, const char* key) {
+    const auto found = properties.find(key);
+    if (found == properties.end()) return std::nullopt;
+    QStringList values;
+    for (const auto& value : found->second) {
+        const QString text = QString::fromStdString(value.to8Bit(true)).trimmed();
+        if (!text.isEmpty()) values.append(text);
+    }
+    return nonEmpty(values.join(QStringLiteral(" / ")));
+}
+
+} // namespace
+
+Handle::Handle(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+
+Handle::Handle(int adoptedDescriptor) : fd_(adoptedDescriptor) {}
+
+Handle::~Handle() {
+    if (fd_ >= 0) ::close(fd_); // a failed close loses nothing of a file only read
+}
+
+std::optional<std::uint64_t> Handle::length() const {
+    if (fd_ < 0) return std::nullopt;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return std::nullopt;
+    return std::uint64_t(end);
+}
+
+QByteArray read(Handle& handle, std::uint64_t offset, qint64 count) {
+    if (!handle.isOpen() || count <= 0) return {};
+    const auto length = handle.length();
+    if (!length || offset >= *length) return {};
+    const qint64 wanted = qint64(std::min<std::uint64_t>(std::uint64_t(count), *length - offset));
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::pread(handle.fd_, bytes.data() + done, size_t(wanted - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {};
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+QString fourCC(QByteArrayView bytes, qsizetype offset) {
+    if (offset < 0 || bytes.size() - offset < 4) return {};
+    return QString::fromUtf8(bytes.sliced(offset, 4));
+}
+
+std::uint32_t le32(QByteArrayView bytes, qsizetype offset) {
+    if (offset < 0 || bytes.size() - offset < 4) return 0;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data() + offset);
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+}
+
+std::uint32_t be32(QByteArrayView bytes, qsizetype offset) {
+    if (offset < 0 || bytes.size() - offset < 4) return 0;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data() + offset);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
+}
+
+TagReader::Tags read(const QString& path) {
+    Handle handle(path);
+    if (!handle.isOpen()) return {};
+    auto own = parseOwn(handle);
+    if (!own) return {}; // too short to be audio: TagLib is not asked either
+    Tags tags = *own;
+    // Filling in a record that has every field would change nothing; skipping TagLib
+    // then is what keeps well-tagged files fast.
+    if (!(tags.hasAllTexts() && tags.bpm)) tags.fillIn(coreAudio(path));
+    return tags;
+}
+
+std::optional<TagReader::Tags> parseOwn(Handle& handle) {
+    const QByteArray head = read(handle, 0, 12);
+    if (head.size() < 4) return std::nullopt;
+    const QString magic = fourCC(head, 0);
+    if (magic.startsWith(QLatin1String("ID3"))) return id3(handle, 0);
+    if (magic == QLatin1String("RIFF") || magic == QLatin1String("RF64")) return riff(handle);
+    if (magic == QLatin1String("FORM")) return aiff(handle);
+    if (magic == QLatin1String("fLaC")) return flac(handle);
+    return Tags();
+}
+
+TagReader::Tags id3(Handle& handle, std::uint64_t offset) {
+    const QByteArray header = read(handle, offset, 10);
+    if (header.size() < 10 || !fourCC(header, 0).startsWith(QLatin1String("ID3"))) return {};
+    const qint64 size = std::min<qint64>(syncsafe(header, 6), maxID3Body);
+    const QByteArray body = size > 0 ? read(handle, offset + 10, size) : QByteArray();
+    return parseID3(std::uint8_t(header[3]), std::uint8_t(header[5]), body);
+}
+
+TagReader::Tags riff(Handle& handle) {
+    const auto length = handle.length();
+    if (!length || *length < smallestChunkedFile) return {};
+    Tags tags;
+    std::uint64_t offset = 12;
+    for (int chunk = 0; chunk < maxChunkHeaders; ++chunk) {
+        const QByteArray header = read(handle, offset, 8);
+        if (header.size() < 8) break;
+        const QString id = fourCC(header, 0).toLower();
+        const std::uint32_t size = le32(header, 4);
+        if (id == QLatin1String("list")) {
+            const QByteArray data = read(handle, offset + 8, std::min<qint64>(size, maxListData));
+            if (data.startsWith("INFO")) tags.fillIn(riffInfo(data));
+        } else if (id == QLatin1String("id3 ")) {
+            fillInEmbeddedID3(tags, read(handle, offset + 8, std::min<qint64>(size, maxID3Body)));
+        }
+        if (size == 0xFFFFFFFF) break; // the RF64 placeholder: the real size is elsewhere
+        offset = nextChunk(offset, size);
+        if (*length < offset + 8) break;
+    }
+    return tags;
+}
+
+TagReader::Tags riffInfo(QByteArrayView data) {
+    Tags tags;
+    qint64 position = 4;
+    while (position + 8 <= data.size()) {
+        const QString id = fourCC(data, position);
+        const std::uint32_t size = le32(data, position + 4);
+        const qint64 end = position + 8 + qint64(size);
+        if (end > data.size()) break;
+        const QString text = infoText(data.sliced(position + 8, size));
+        if (!text.isEmpty()) {
+            if (id == QLatin1String("INAM")) { if (!tags.title) tags.title = text; }
+            else if (id == QLatin1String("IART")) { if (!tags.artist) tags.artist = text; }
+            else if (id == QLatin1String("IPRD")) { if (!tags.album) tags.album = text; }
+            else if (id == QLatin1String("IGNR") || id == QLatin1String("IGRE")) { if (!tags.genre) tags.genre = TagReader::cleanGenre(text); }
+            else if (id == QLatin1String("ICRD")) { if (!tags.year) tags.year = TagReader::fourDigitYear(text); }
+        }
+        position = end + (size & 1);
+    }
+    return tags;
+}
+
+TagReader::Tags aiff(Handle& handle) {
+    const auto length = handle.length();
+    if (!length || *length < smallestChunkedFile) return {};
+    Tags tags;
+    std::uint64_t offset = 12;
+    for (int chunk = 0; chunk < maxChunkHeaders; ++chunk) {
+        const QByteArray header = read(handle, offset, 8);
+        if (header.size() < 8) break;
+        const QString id = fourCC(header, 0);
+        const std::uint32_t size = be32(header, 4);
+        if (id == QLatin1String("ID3 ") || id == QLatin1String("id3 ")) {
+            fillInEmbeddedID3(tags, read(handle, offset + 8, std::min<qint64>(size, maxID3Body)));
+        } else if (id == QLatin1String("NAME") && !tags.title) {
+            // Stored as found, even empty: an AIFF name chunk is the file's own word on it.
+            tags.title = QString::fromLatin1(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
+        } else if (id == QLatin1String("AUTH") && !tags.artist) {
+            tags.artist = QString::fromLatin1(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
+        }
+        offset = nextChunk(offset, size);
+        if (*length < offset + 8) break;
+    }
+    return tags;
+}
+
+TagReader::Tags flac(Handle& handle) {
+    Tags tags;
+    std::uint64_t offset = 4;
+    for (int block = 0; block < maxFlacBlocks; ++block) {
+        const QByteArray header = read(handle, offset, 4);
+        if (header.size() < 4) break;
+        const auto type = std::uint8_t(header[0]) & 0x7F;
+        const bool last = std::uint8_t(header[0]) & 0x80;
+        const std::uint32_t length = be32(header, 0) & 0x00FFFFFF;
+        if (type == 4) tags.fillIn(vorbisComments(length > 0 ? read(handle, offset + 4, length) : QByteArray()));
+        if (last) break;
+        offset += 4 + length;
+    }
+    return tags;
+}
+
+TagReader::Tags vorbisComments(QByteArrayView data) {
+    Tags tags;
+    const qint64 vendorLength = le32(data, 0);
+    const std::uint32_t announced = le32(data, vendorLength + 4);
+    if (announced == 0) return tags;
+    const std::uint32_t count = std::min(announced, maxVorbisComments);
+    qint64 length = le32(data, vendorLength + 8);
+    if (length == 0) return tags;
+    qint64 position = vendorLength + 12;
+    for (std::uint32_t taken = 0;;) {
+        if (length > data.size() - position) break;
+        const QString comment = QString::fromUtf8(data.sliced(position, length));
+        const qsizetype equals = comment.indexOf(QLatin1Char('='));
+        if (equals >= 0) {
+            const QString key = comment.left(equals).toUpper();
+            const QString value = TagReader::trimBlanks(comment.mid(equals + 1));
+            if (!value.isEmpty()) {
+                if (key == QLatin1String("TITLE")) { if (!tags.title) tags.title = value; }
+                else if (key == QLatin1String("ARTIST")) { if (!tags.artist) tags.artist = value; }
+                else if (key == QLatin1String("ALBUM")) { if (!tags.album) tags.album = value; }
+                else if (key == QLatin1String("GENRE")) { if (!tags.genre) tags.genre = TagReader::cleanGenre(value); }
+                else if (key == QLatin1String("DATE") || key == QLatin1String("YEAR")) { if (!tags.year) tags.year = TagReader::fourDigitYear(value); }
+                else if (key == QLatin1String("BPM") || key == QLatin1String("TEMPO")) { if (!tags.bpm) tags.bpm = TagReader::bpmValue(value); }
+            }
+        }
+        if (++taken == count) break;
+        const qint64 end = position + length;
+        length = le32(data, end);
+        if (length == 0) break;
+        position = end + 4;
+    }
+    return tags;
+}
+
+TagReader::Tags coreAudio(const QString& path) {
+    const TagLib::FileRef file(QFile::encodeName(path).constData(), false);
+    if (file.isNull() || !file.file()) return {};
+    const TagLib::PropertyMap properties = file.file()->properties();
+    if (properties.isEmpty()) return {};
+    Tags tags;
+    tags.title = propertyText(properties, "TITLE");
+    tags.artist = propertyText(properties, "ARTIST");
+    tags.album = propertyText(properties, "ALBUM");
+    if (const auto genre = propertyText(properties, "GENRE")) tags.genre = TagReader::cleanGenre(*genre);
+    // The date of the recording, else its original release date.
+    if (const auto year = propertyText(properties, "DATE")) tags.year = TagReader::fourDigitYear(*year);
+    else if (const auto original = propertyText(properties, "ORIGINALDATE")) tags.year = TagReader::fourDigitYear(*original);
+    if (const auto tempo = propertyText(properties, "BPM")) tags.bpm = TagReader::bpmValue(*tempo);
+    else if (const auto bpm = propertyText(properties, "TEMPO")) tags.bpm = TagReader::bpmValue(*bpm);
+    return tags;
+}
+
+} // namespace vorn::FileTagParser

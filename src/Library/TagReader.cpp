@@ -1,0 +1,139 @@
+// The one way to learn an audio file's tags: the own parser (with TagLib behind it),
+// and FFmpeg's metadata only for what is still missing after that.
+#include "Library/TagReader.h"
+
+#include "Library/FileTagParser.h"
+
+#include <QFile>
+#include <QLocale>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+namespace vorn::TagReader {
+
+namespace {
+
+bool endsWithAny(const QString& id, std::initializer_list<const char*> suffixes) {
+    for (const char* suffix : suffixes)
+        if (id.endsWith(QLatin1String(suffix))) return true;
+    return false;
+}
+
+// The MP4 genre atom counts from 1; its number's integer part is the reference.
+std::optional<QString> genreAtNumber(double n) {
+    if (!(n >= 1.0 && n < double(id3Genres().size() + 1))) return std::nullopt;
+    return id3Genres()[int(n) - 1];
+}
+
+void appendItems(std::vector<MetadataItem>& items, const AVDictionary* dictionary, const QString& prefix) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+        MetadataItem item;
+        item.identifier = prefix + QString::fromUtf8(entry->key).toLower();
+        item.string = QString::fromUtf8(entry->value);
+        items.push_back(std::move(item));
+    }
+}
+
+void appendCommon(std::vector<MetadataItem>& common, const AVDictionary* dictionary) {
+    static const std::pair<const char*, const QString*> keys[] = {
+        {"title", &commonTitle}, {"artist", &commonArtist}, {"album", &commonAlbumName}, {"date", &commonCreationDate}};
+    for (const auto& [key, identifier] : keys) {
+        if (const AVDictionaryEntry* entry = av_dict_get(dictionary, key, nullptr, 0)) {
+            MetadataItem item;
+            item.identifier = *identifier;
+            item.string = QString::fromUtf8(entry->value);
+            common.push_back(std::move(item));
+        }
+    }
+}
+
+} // namespace
+
+Tags read(const QString& path) {
+    Tags own = FileTagParser::read(path);
+    // A complete set of texts is the usual case; FFmpeg's open is the slow path.
+    if (own.hasAllTexts()) return own;
+    own.fillIn(readAVFoundation(path));
+    return own;
+}
+
+MediaMetadata loadMediaMetadata(const QString& path) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* context = nullptr;
+    // The "file:" prefix keeps a name with a colon from being read as another protocol.
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    const int opened = avformat_open_input(&context, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return {};
+
+    MediaMetadata metadata;
+    const QString format = QString::fromLatin1(context->iformat->name).section(QLatin1Char(','), 0, 0);
+    appendCommon(metadata.common, context->metadata);
+    appendItems(metadata.items, context->metadata, format + QLatin1Char('/'));
+    // Ogg and some other containers keep their tags on the stream, not the container.
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        appendCommon(metadata.common, stream->metadata);
+        appendItems(metadata.items, stream->metadata, format + QLatin1String("/stream/"));
+    }
+    avformat_close_input(&context);
+    return metadata;
+}
+
+Tags fromMediaMetadata(const MediaMetadata& metadata) {
+    Tags tags;
+    tags.title = firstString(metadata.common, commonTitle);
+    tags.artist = firstString(metadata.common, commonArtist);
+    tags.album = firstString(metadata.common, commonAlbumName);
+    for (const MetadataItem& item : metadata.items) {
+        const QString id = item.identifier.toLower();
+        if (!tags.genre && (id.contains(QLatin1String("genre")) || endsWithAny(id, {"/tcon", "/tco", "/gnre", "/%a9gen"})))
+            tags.genre = genreValue(item, id);
+        if (!tags.year && endsWithAny(id, {"/tyer", "/tdrc", "/tye", "/%a9day", "/date", "/year"}))
+            if (const auto text = stringValue(item)) tags.year = fourDigitYear(*text);
+        if (!tags.bpm && endsWithAny(id, {"/tbpm", "/tbp", "/tmpo", "/bpm", "/tempo"}))
+            if (const auto text = stringValue(item)) tags.bpm = bpmValue(*text);
+        if (!tags.title && id.endsWith(QLatin1String("/title"))) tags.title = stringValue(item);
+        if (!tags.artist && id.endsWith(QLatin1String("/artist"))) tags.artist = stringValue(item);
+        if (!tags.album && id.endsWith(QLatin1String("/album"))) tags.album = stringValue(item);
+    }
+    if (!tags.year)
+        if (const auto date = firstString(metadata.common, commonCreationDate)) tags.year = fourDigitYear(*date);
+    return tags;
+}
+
+Tags readAVFoundation(const QString& path) { return fromMediaMetadata(loadMediaMetadata(path)); }
+
+std::optional<QString> firstString(const std::vector<MetadataItem>& items, const QString& identifier) {
+    for (const MetadataItem& item : items)
+        if (item.identifier == identifier) return stringValue(item);
+    return std::nullopt;
+}
+
+std::optional<QString> stringValue(const MetadataItem& item) {
+    if (item.string) {
+        const QString trimmed = item.string->trimmed();
+        if (!trimmed.isEmpty()) return trimmed;
+    }
+    if (item.number) return QString::number(*item.number, 'g', QLocale::FloatingPointShortest);
+    return std::nullopt;
+}
+
+std::optional<QString> genreValue(const MetadataItem& item, const QString& identifier) {
+    if (identifier.endsWith(QLatin1String("/gnre"))) {
+        if (item.number) return genreAtNumber(*item.number);
+        if (item.data && item.data->size() >= 2)
+            return genreAtNumber(double(std::uint8_t(item.data->at(0)) * 256 + std::uint8_t(item.data->at(1))));
+    }
+    const auto text = stringValue(item);
+    if (!text) return std::nullopt;
+    return cleanGenre(*text);
+}
+
+} // namespace vorn::TagReader
