@@ -1,46 +1,357 @@
 #include "Library/TrackDatabase.h"
 
-// Interface placeholder: bodies follow.
+#include "Core/AppLog.h"
+#include "Core/Clock.h"
+#include "Core/PathRoots.h"
+#include "Core/Product.h"
+#include "Library/TrackDatabaseSQL.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 namespace vorn {
+
+using namespace TrackDatabaseSQL;
+
+namespace {
+
+// A write lock held elsewhere (a maintenance tool, a backup run) is waited for this
+// long before a statement gives up; playout writes wait on the queue, not the caller.
+constexpr int busyTimeoutMilliseconds = 3000;
+
+const char* const openFailedText = "Vorn: database openen mislukt";
+
+// What the file holds before SQLite touches it. SQLite would happily take over an
+// empty file, but a file that is not a database, or a database cut short, must be
+// left exactly as it is: the station's memory may still be recovered from it.
+enum class FileState { absentOrEmpty, database, foreign, truncated };
+
+FileState inspectFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return FileState::absentOrEmpty;
+    if (info.isDir()) return FileState::foreign;
+    if (info.size() == 0) return FileState::absentOrEmpty;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return FileState::database; // let SQLite report what is wrong
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return FileState::foreign;
+    const auto byte = [&](int at) { return static_cast<quint32>(static_cast<unsigned char>(header[at])); };
+    const auto big32 = [&](int at) { return (byte(at) << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3); };
+    quint64 pageSize = (byte(16) << 8) | byte(17);
+    if (pageSize == 1) pageSize = 65536;
+    const quint64 pageCount = big32(28);
+    // The header's page count is only valid when written by a version that keeps it
+    // (change counter equal to the version-valid-for number).
+    const bool countValid = big32(24) == big32(92);
+    if (countValid && pageCount > 0 && pageSize * pageCount > static_cast<quint64>(info.size()))
+        return FileState::truncated;
+    return FileState::database;
+}
+
+} // namespace
+
+namespace TrackDatabaseSQL {
+
+double nowSeconds() { return static_cast<double>(Clock::now().toMSecsSinceEpoch()) / 1000.0; }
+
+void systemLog(const QString& text) { qWarning().noquote() << text; }
+
+bool fileExists(const char* utf8Path, int length) {
+    struct stat info {};
+    if (::stat(utf8Path, &info) == 0) return true;
+    for (int i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(utf8Path[i]) >= 0x80) {
+            const QByteArray decomposed =
+                QString::fromUtf8(utf8Path, length).normalized(QString::NormalizationForm_D).toUtf8();
+            return ::stat(decomposed.constData(), &info) == 0;
+        }
+    }
+    return false;
+}
+
+bool fileExists(const QString& path) {
+    const QByteArray bytes = path.toUtf8();
+    return fileExists(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+QString lastPathComponent(const QString& path) {
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? trimmed : trimmed.mid(slash + 1);
+}
+
+} // namespace TrackDatabaseSQL
+
+// MARK: - File and connection
+
 TrackDatabase& TrackDatabase::shared() {
-    static TrackDatabase* instance = new TrackDatabase(filePath());
+    // Lives until the process ends; playout's queued writes may still be running
+    // while static objects are torn down.
+    static TrackDatabase* const instance = new TrackDatabase(filePath());
     return *instance;
 }
+
 std::unique_ptr<TrackDatabase> TrackDatabase::openSeparate(const QString& path) {
     return std::unique_ptr<TrackDatabase>(new TrackDatabase(path));
 }
-TrackDatabase::TrackDatabase(const QString& path) : databasePath(path), queue(QStringLiteral("nl.vorn.playout.database")) {}
-TrackDatabase::~TrackDatabase() = default;
-QString TrackDatabase::filePath() { return {}; }
-void TrackDatabase::waitForWrites() {}
-void TrackDatabase::registerItem(const PlaylistItem&) {}
-void TrackDatabase::saveEdited(const PlaylistItem&) {}
-std::optional<TrackDatabase::Record> TrackDatabase::record(const QString&, double) { return {}; }
-QList<LibraryTrack> TrackDatabase::allTracks() { return {}; }
-QSet<QString> TrackDatabase::knownPaths() { return {}; }
-void TrackDatabase::deleteTracks(const QStringList&) {}
-QStringList TrackDatabase::folders() { return {}; }
-void TrackDatabase::addFolder(const QString&) {}
-void TrackDatabase::removeFolder(const QString&) {}
-void TrackDatabase::setCategory(const QStringList&, const std::optional<QString>&) {}
-void TrackDatabase::updateTags(const QStringList&, const TagEdit&) {}
-void TrackDatabase::setIntro(const QString&, std::optional<double>) {}
-void TrackDatabase::setTagBPM(const QString&, double) {}
-void TrackDatabase::setMeasuredBPM(const QString&, double) {}
-void TrackDatabase::updateLoudness(const QString&, double, std::optional<double>) {}
-void TrackDatabase::setNotes(const QString&, const QString&) {}
-std::optional<TrackDatabase::InfoRecord> TrackDatabase::info(const QString&) { return {}; }
-void TrackDatabase::setInfo(const QString&, const QString&) {}
-void TrackDatabase::markPlayed(const QString&) {}
-void TrackDatabase::addHistory(const PlaylistItem&, const QDateTime&, double, const QString&) {}
-QList<TrackDatabase::HistoryEntry> TrackDatabase::history(const QDateTime&, const QDateTime&) { return {}; }
-void TrackDatabase::resetLastPlayed(const std::optional<QStringList>&) {}
-bool TrackDatabase::exportCSV(const QString&) { return false; }
-bool TrackDatabase::exportCopy(const QString&) { return false; }
-qint64 TrackDatabase::sizeOnDisk() const { return 0; }
-TrackDatabase::MaintenanceResult TrackDatabase::maintenance() { return {}; }
-bool TrackDatabase::maintenanceDue() const { return false; }
-void TrackDatabase::maintenanceIfDue() {}
-QString TrackDatabase::csvField(const QString& text) { return text; }
-QString TrackDatabase::csvInfoText(const QString& info) { return info; }
+
+QString TrackDatabase::filePath() {
+    const QString folder = PathRoots::applicationSupport();
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/Vorn.sqlite");
+}
+
+TrackDatabase::TrackDatabase(const QString& path)
+    : databasePath(path), queue(Product::bundleIdentifier + QStringLiteral(".database")) {
+    // Opening runs on the thread that first asks for the database, before anyone
+    // else can reach it; from then on the connection is only used on the queue.
+    if (open()) {
+        createSchema();
+        mergeDuplicatePaths();
+    }
+}
+
+TrackDatabase::~TrackDatabase() {
+    {
+        std::unique_lock lock(scheduleMutex);
+        closing = true;
+        scheduleWake.notify_all();
+        scheduleWake.wait(lock, [this] { return scheduledRuns == 0; });
+    }
+    waitForWrites();
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+void TrackDatabase::waitForWrites() {
+    queue.sync([] {});
+}
+
+bool TrackDatabase::open() {
+    const auto fail = [this](const QString& reason) {
+        systemLog(QString::fromUtf8(openFailedText));
+        AppLog::shared().log(AppLog::Kind::error, QString::fromUtf8(openFailedText) + QStringLiteral(": ") + reason);
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+        return false;
+    };
+    switch (inspectFile(databasePath)) {
+    case FileState::foreign: return fail(QStringLiteral("geen SQLite-database (") + databasePath + QLatin1Char(')'));
+    case FileState::truncated: return fail(QStringLiteral("bestand is afgekapt (") + databasePath + QLatin1Char(')'));
+    case FileState::absentOrEmpty:
+    case FileState::database: break;
+    }
+    const QByteArray path = QFile::encodeName(databasePath);
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        != SQLITE_OK)
+        return fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+    // SQLite opens lazily: only a first read shows whether the file is a usable
+    // database, and whether another process holds it locked.
+    sqlite3_stmt* probe = nullptr;
+    int status = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (status == SQLITE_OK) status = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (status != SQLITE_ROW) return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        const QString text = QStringLiteral("Vorn: database alleen-lezen geopend; wijzigingen worden niet bewaard");
+        systemLog(text);
+        AppLog::shared().log(AppLog::Kind::warning, text);
+    }
+    return true;
+}
+
+void TrackDatabase::createSchema() {
+    exec("PRAGMA journal_mode=WAL;");
+    exec("CREATE TABLE IF NOT EXISTS tracks ("
+         "path TEXT PRIMARY KEY, filename TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT, year TEXT, "
+         "duration REAL, cue_in REAL DEFAULT 0, cue_out REAL, fade_in REAL, intro_end REAL, start_next REAL, "
+         "fade_out REAL, edited INTEGER DEFAULT 0, added REAL, updated REAL);");
+    exec("CREATE INDEX IF NOT EXISTS tracks_filename ON tracks(filename);");
+    exec("CREATE TABLE IF NOT EXISTS folders (path TEXT PRIMARY KEY, added REAL);");
+    for (const char* definition :
+         {"gain_db REAL", "speed REAL", "fade_shape TEXT", "loudness REAL", "bpm REAL", "bpm_source TEXT",
+          "category TEXT", "last_played REAL", "play_count INTEGER DEFAULT 0", "notes TEXT", "info TEXT",
+          "info_fetched REAL"})
+        addColumnIfMissing(definition);
+    exec("CREATE INDEX IF NOT EXISTS tracks_category ON tracks(category);");
+    exec("CREATE TABLE IF NOT EXISTS history ("
+         "id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, title TEXT, artist TEXT, album TEXT, "
+         "year TEXT, category TEXT, played REAL, length REAL, player TEXT, stream INTEGER DEFAULT 0);");
+    exec("CREATE INDEX IF NOT EXISTS history_started ON history(started);");
+}
+
+void TrackDatabase::addColumnIfMissing(const char* definition) {
+    if (!db) return;
+    const QByteArray whole(definition);
+    const qsizetype blank = whole.indexOf(' ');
+    const QByteArray name = blank < 0 ? whole : whole.left(blank);
+    if (sqlite3_stmt* statement = prepare("PRAGMA table_info(tracks)", false)) {
+        bool exists = false;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            if (column && name == column) {
+                exists = true;
+                break;
+            }
+        }
+        sqlite3_finalize(statement);
+        if (exists) return;
+    }
+    exec(QByteArray("ALTER TABLE tracks ADD COLUMN ") + whole);
+}
+
+// MARK: - Statements
+
+sqlite3_stmt* TrackDatabase::prepare(const char* sql, bool logFailure) {
+    if (!db) return nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK || !statement) {
+        if (logFailure) logSQLError();
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void TrackDatabase::logSQLError() {
+    systemLog(QStringLiteral("Vorn SQL-fout: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+bool TrackDatabase::exec(const char* sql, const QList<Bind>& binds) {
+    sqlite3_stmt* statement = prepare(sql, true);
+    if (!statement) return false;
+    bind(statement, binds);
+    const int status = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return status == SQLITE_ROW || status == SQLITE_DONE;
+}
+
+bool TrackDatabase::exec(const QByteArray& sql, const QList<Bind>& binds) { return exec(sql.constData(), binds); }
+
+void TrackDatabase::bind(sqlite3_stmt* statement, const QList<Bind>& binds) {
+    int position = 1;
+    const auto bindText = [&](const QString& value, bool compose) {
+        const QByteArray bytes = (compose ? value.normalized(QString::NormalizationForm_C) : value).toUtf8();
+        // SQLITE_TRANSIENT: SQLite copies the text, so the bytes may go out of scope.
+        sqlite3_bind_text(statement, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    };
+    for (const Bind& parameter : binds) {
+        switch (parameter.kind) {
+        case Bind::Kind::text: bindText(parameter.string.value_or(QString()), true); break;
+        case Bind::Kind::optText:
+            if (parameter.string && !parameter.string->isEmpty()) bindText(*parameter.string, true);
+            else sqlite3_bind_null(statement, position);
+            break;
+        case Bind::Kind::nullableText:
+            if (parameter.string) bindText(*parameter.string, true);
+            else sqlite3_bind_null(statement, position);
+            break;
+        case Bind::Kind::rawText: bindText(parameter.string.value_or(QString()), false); break;
+        case Bind::Kind::real: sqlite3_bind_double(statement, position, parameter.number.value_or(0)); break;
+        case Bind::Kind::optDouble:
+            if (parameter.number) sqlite3_bind_double(statement, position, *parameter.number);
+            else sqlite3_bind_null(statement, position);
+            break;
+        case Bind::Kind::integer: sqlite3_bind_int64(statement, position, parameter.whole); break;
+        }
+        ++position;
+    }
+}
+
+// MARK: - Merge of duplicate paths
+
+void TrackDatabase::mergeDuplicatePaths() {
+    if (!db) return;
+    struct Row {
+        qint64 id;
+        QString stored;
+        bool edited;
+        double lastPlayed;
+    };
+    QHash<QString, QList<Row>> groups;
+    QStringList order; // keys in first-seen order, so the work is the same on every run
+    {
+        sqlite3_stmt* statement = prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks", false);
+        if (!statement) return;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (sqlite3_column_type(statement, 1) == SQLITE_NULL) continue;
+            Row row{sqlite3_column_int64(statement, 0), text(statement, 1), flag(statement, 2), real(statement, 3)};
+            const QString key = QDir::cleanPath(row.stored).normalized(QString::NormalizationForm_C);
+            auto found = groups.find(key);
+            if (found == groups.end()) {
+                order.append(key);
+                found = groups.insert(key, {});
+            }
+            found->append(std::move(row));
+        }
+        sqlite3_finalize(statement);
+    }
+    QStringList work;
+    for (const QString& key : order) {
+        const QList<Row>& rows = groups[key];
+        if (rows.size() > 1 || rows.first().stored != key) work.append(key);
+    }
+    if (work.isEmpty()) return;
+
+    // The whole merge is one transaction taken with the write lock up front: when any
+    // step fails (or the program stops half-way) the file stays as it was.
+    if (!exec("BEGIN IMMEDIATE;")) return;
+    bool ok = true;
+    int merged = 0;
+    const auto step = [&](const char* sql, const QList<Bind>& binds) {
+        if (ok && !exec(sql, binds)) ok = false;
+    };
+    for (const QString& key : std::as_const(work)) {
+        QList<Row> rows = groups[key];
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            if (a.edited != b.edited) return a.edited;
+            if (a.lastPlayed != b.lastPlayed) return a.lastPlayed > b.lastPlayed;
+            return a.id < b.id;
+        });
+        const Row& kept = rows.first();
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            step("UPDATE tracks SET "
+                 "loudness = IFNULL(tracks.loudness, o.loudness), "
+                 "bpm = IFNULL(tracks.bpm, o.bpm), "
+                 "bpm_source = IFNULL(tracks.bpm_source, o.bpm_source), "
+                 "info = IFNULL(tracks.info, o.info), "
+                 "info_fetched = IFNULL(tracks.info_fetched, o.info_fetched), "
+                 "category = CASE WHEN tracks.category IS NULL OR tracks.category = '' THEN o.category "
+                 "ELSE tracks.category END, "
+                 "notes = CASE WHEN tracks.notes IS NULL OR tracks.notes = '' THEN o.notes ELSE tracks.notes END, "
+                 "last_played = max(IFNULL(tracks.last_played, 0), IFNULL(o.last_played, 0)), "
+                 "play_count = max(IFNULL(tracks.play_count, 0), IFNULL(o.play_count, 0)), "
+                 "added = CASE WHEN tracks.added IS NULL THEN o.added WHEN o.added IS NULL THEN tracks.added "
+                 "ELSE min(tracks.added, o.added) END "
+                 "FROM (SELECT * FROM tracks WHERE rowid = ?2) AS o WHERE tracks.rowid = ?1;",
+                 {Bind::integer(kept.id), Bind::integer(rows[i].id)});
+            step("DELETE FROM tracks WHERE rowid = ?;", {Bind::integer(rows[i].id)});
+        }
+        step("UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;", {Bind::integer(kept.id)});
+        step("UPDATE tracks SET path = ?, filename = ? WHERE rowid = ?;",
+             {Bind::text(key), Bind::text(lastPathComponent(key)), Bind::integer(kept.id)});
+        for (const Row& row : std::as_const(rows))
+            if (row.stored != key)
+                step("UPDATE history SET path = ? WHERE path = ?;", {Bind::text(key), Bind::rawText(row.stored)});
+        merged += static_cast<int>(rows.size() - 1);
+    }
+    if (ok && exec("COMMIT;")) {
+        if (merged > 0)
+            systemLog(QStringLiteral("Vorn: %1 dubbele nummers in de bibliotheek samengevoegd").arg(merged));
+        return;
+    }
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+    exec("ROLLBACK;");
+    systemLog(QStringLiteral("Vorn SQL-fout: samenvoegen van dubbele nummers teruggedraaid (") + reason
+              + QLatin1Char(')'));
+}
+
 } // namespace vorn

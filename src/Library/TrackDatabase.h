@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct sqlite3;
@@ -174,7 +176,7 @@ private:
         static Bind integer(qint64 value) { return {Kind::integer, {}, {}, value}; }
     };
     bool exec(const char* sql, const QList<Bind>& binds = {});
-    bool exec(const QString& sql, const QList<Bind>& binds = {});
+    bool exec(const QByteArray& sql, const QList<Bind>& binds = {});
     void bind(sqlite3_stmt* statement, const QList<Bind>& binds);
     sqlite3_stmt* prepare(const char* sql, bool logFailure);
     void logSQLError();
@@ -190,6 +192,12 @@ private:
     QString databasePath;
     sqlite3* db = nullptr;
     SerialQueue queue;
+
+    // Maintenance runs scheduled by maintenanceIfDue, waited for (or called off) on destruction.
+    std::mutex scheduleMutex;
+    std::condition_variable scheduleWake;
+    bool closing = false;
+    int scheduledRuns = 0;
 };
 
 } // namespace vorn

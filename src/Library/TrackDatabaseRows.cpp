@@ -1,0 +1,355 @@
+#include "Library/TrackDatabase.h"
+
+#include "Library/TrackDatabaseSQL.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace vorn {
+
+using namespace TrackDatabaseSQL;
+
+namespace {
+
+QString itemPath(const PlaylistItem& item) { return item.url.isLocalFile() ? item.url.toLocalFile() : item.url.path(); }
+
+QString withoutExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+// The tempo as typed in the tag editor: blanks and tabs trimmed at both ends, a
+// decimal comma taken as a point, the whole rest a plain decimal number.
+std::optional<double> typedTempo(const QString& typed) {
+    qsizetype start = 0;
+    qsizetype end = typed.size();
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && isBlank(typed[start])) ++start;
+    while (end > start && isBlank(typed[end - 1])) --end;
+    QString number = typed.mid(start, end - start);
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!decimal.match(number).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void TrackDatabase::registerItem(const PlaylistItem& item) {
+    const QString path = itemPath(item);
+    QList<Bind> binds{Bind::text(path),           Bind::text(lastPathComponent(path)), Bind::text(item.title),
+                      Bind::text(item.artist),    Bind::optText(item.album),           Bind::optText(item.genre),
+                      Bind::optText(item.year),   Bind::real(item.duration),           Bind::real(nowSeconds())};
+    queue.async([this, binds = std::move(binds)] {
+        exec("INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, edited, added, updated) "
+             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?9) "
+             "ON CONFLICT(path) DO UPDATE SET title = excluded.title, artist = excluded.artist, "
+             "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = excluded.duration, "
+             "updated = excluded.updated WHERE tracks.edited = 0;",
+             binds);
+    });
+}
+
+void TrackDatabase::saveEdited(const PlaylistItem& item) {
+    const QString path = itemPath(item);
+    QList<Bind> binds{Bind::text(path),
+                      Bind::text(lastPathComponent(path)),
+                      Bind::text(item.title),
+                      Bind::text(item.artist),
+                      Bind::optText(item.album),
+                      Bind::optText(item.genre),
+                      Bind::optText(item.year),
+                      Bind::real(item.duration),
+                      Bind::real(item.cueIn),
+                      Bind::optDouble(item.cueOut),
+                      Bind::optDouble(item.fadeIn),
+                      Bind::optDouble(item.introEnd),
+                      Bind::optDouble(item.startNext),
+                      Bind::optDouble(item.fadeOut),
+                      Bind::optDouble(item.gainDB),
+                      Bind::optDouble(item.speed),
+                      Bind::optText(item.fadeShape ? std::optional<QString>(toString(*item.fadeShape)) : std::nullopt),
+                      Bind::real(nowSeconds())};
+    queue.async([this, binds = std::move(binds)] {
+        exec("INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, cue_in, cue_out, "
+             "fade_in, intro_end, start_next, fade_out, gain_db, speed, fade_shape, edited, added, updated) "
+             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, 1, ?18, ?18) "
+             "ON CONFLICT(path) DO UPDATE SET title = excluded.title, artist = excluded.artist, "
+             "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = excluded.duration, "
+             "cue_in = excluded.cue_in, cue_out = excluded.cue_out, fade_in = excluded.fade_in, "
+             "intro_end = excluded.intro_end, start_next = excluded.start_next, fade_out = excluded.fade_out, "
+             "gain_db = excluded.gain_db, speed = excluded.speed, fade_shape = excluded.fade_shape, edited = 1, "
+             "updated = excluded.updated;",
+             binds);
+    });
+}
+
+std::optional<TrackDatabase::Record> TrackDatabase::fetch(const char* condition, const QList<Bind>& binds) {
+    const QByteArray sql = QByteArray("SELECT title, artist, album, genre, year, duration, cue_in, cue_out, fade_in, "
+                                      "intro_end, start_next, fade_out, edited, gain_db, speed, fade_shape "
+                                      "FROM tracks WHERE ")
+        + condition + " LIMIT 1";
+    sqlite3_stmt* statement = prepare(sql.constData(), false);
+    if (!statement) return std::nullopt;
+    bind(statement, binds);
+    std::optional<Record> found;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        Record record;
+        record.title = optText(statement, 0);
+        record.artist = optText(statement, 1);
+        record.album = optText(statement, 2);
+        record.genre = optText(statement, 3);
+        record.year = optText(statement, 4);
+        record.duration = real(statement, 5);
+        record.cueIn = real(statement, 6);
+        record.cueOut = optReal(statement, 7);
+        record.fadeIn = optReal(statement, 8);
+        record.introEnd = optReal(statement, 9);
+        record.startNext = optReal(statement, 10);
+        record.fadeOut = optReal(statement, 11);
+        record.edited = flag(statement, 12);
+        record.gainDB = optReal(statement, 13);
+        record.speed = optReal(statement, 14);
+        record.fadeShape = optText(statement, 15);
+        found = std::move(record);
+    }
+    sqlite3_finalize(statement);
+    return found;
+}
+
+std::optional<QString> TrackDatabase::fetchPath(const char* condition, const QList<Bind>& binds) {
+    const QByteArray sql = QByteArray("SELECT path FROM tracks WHERE ") + condition + " LIMIT 1";
+    sqlite3_stmt* statement = prepare(sql.constData(), false);
+    if (!statement) return std::nullopt;
+    bind(statement, binds);
+    std::optional<QString> found;
+    if (sqlite3_step(statement) == SQLITE_ROW) found = optText(statement, 0);
+    sqlite3_finalize(statement);
+    return found;
+}
+
+std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, double duration) {
+    std::optional<Record> result;
+    queue.sync([&] {
+        if (!db) return;
+        result = fetch("path = ?", {Bind::text(path)});
+        if (result) return;
+        // A moved file: an edited row of the same file name and length whose own
+        // file is gone. A row whose file still exists is another copy, not this one.
+        std::optional<QString> moved;
+        if (sqlite3_stmt* statement = prepare(
+                "SELECT path FROM tracks WHERE filename = ? AND abs(duration - ?) < 0.05 AND edited = 1", false)) {
+            bind(statement, {Bind::text(lastPathComponent(path)), Bind::real(duration)});
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                if (!bytes || fileExists(bytes, sqlite3_column_bytes(statement, 0))) continue;
+                moved = text(statement, 0);
+                break;
+            }
+            sqlite3_finalize(statement);
+        }
+        if (!moved) return;
+        result = fetch("path = ?", {Bind::rawText(*moved)});
+        if (!result) return;
+        exec("UPDATE tracks SET path = ? WHERE path = ?;", {Bind::text(path), Bind::rawText(*moved)});
+    });
+    return result;
+}
+
+QList<LibraryTrack> TrackDatabase::allTracks() {
+    QList<LibraryTrack> tracks;
+    queue.sync([&] {
+        sqlite3_stmt* statement = prepare(
+            "SELECT path, title, artist, album, genre, year, duration, edited, "
+            "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS NOT NULL "
+            "OR start_next IS NOT NULL OR fade_out IS NOT NULL), "
+            "added, loudness, bpm, bpm_source, category, last_played, play_count, intro_end, cue_in, notes "
+            "FROM tracks",
+            false);
+        if (!statement) return;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            LibraryTrack track;
+            track.path = text(statement, 0);
+            if (sqlite3_column_type(statement, 1) == SQLITE_NULL)
+                track.title = withoutExtension(lastPathComponent(track.path));
+            else
+                track.title = text(statement, 1);
+            track.artist = text(statement, 2);
+            track.album = text(statement, 3);
+            track.genre = text(statement, 4);
+            track.year = text(statement, 5);
+            track.duration = real(statement, 6);
+            track.edited = flag(statement, 7);
+            track.hasMarkers = flag(statement, 8);
+            track.added = real(statement, 9);
+            track.loudness = optReal(statement, 10);
+            track.bpm = optReal(statement, 11);
+            if (const auto source = optText(statement, 12)) track.bpmSource = bpmSourceFromString(*source);
+            track.category = text(statement, 13);
+            track.lastPlayed = optReal(statement, 14);
+            track.playCount = static_cast<int>(sqlite3_column_int64(statement, 15));
+            if (const auto introEnd = optReal(statement, 16)) track.intro = *introEnd - real(statement, 17);
+            const auto* pathBytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            track.missing = !pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0));
+            track.notes = text(statement, 18);
+            track.refreshSearchText();
+            tracks.append(std::move(track));
+        }
+        sqlite3_finalize(statement);
+    });
+    return tracks;
+}
+
+QSet<QString> TrackDatabase::knownPaths() {
+    QSet<QString> paths;
+    queue.sync([&] {
+        sqlite3_stmt* statement = prepare("SELECT path FROM tracks", false);
+        if (!statement) return;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            if (const auto path = optText(statement, 0)) paths.insert(*path);
+        sqlite3_finalize(statement);
+    });
+    return paths;
+}
+
+void TrackDatabase::deleteTracks(const QStringList& paths) {
+    queue.sync([&] {
+        if (!db) return;
+        exec("BEGIN;");
+        for (const QString& path : paths) exec("DELETE FROM tracks WHERE path = ?;", {Bind::text(path)});
+        exec("COMMIT;");
+    });
+}
+
+QStringList TrackDatabase::folders() {
+    QStringList paths;
+    queue.sync([&] {
+        sqlite3_stmt* statement = prepare("SELECT path FROM folders ORDER BY path", false);
+        if (!statement) return;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            if (const auto path = optText(statement, 0)) paths.append(*path);
+        sqlite3_finalize(statement);
+    });
+    return paths;
+}
+
+void TrackDatabase::addFolder(const QString& path) {
+    const double now = nowSeconds();
+    queue.sync([&] {
+        exec("INSERT OR IGNORE INTO folders (path, added) VALUES (?, ?);", {Bind::text(path), Bind::real(now)});
+    });
+}
+
+void TrackDatabase::removeFolder(const QString& path) {
+    queue.sync([&] { exec("DELETE FROM folders WHERE path = ?;", {Bind::text(path)}); });
+}
+
+void TrackDatabase::setCategory(const QStringList& paths, const std::optional<QString>& category) {
+    queue.sync([&] {
+        if (!db) return;
+        exec("BEGIN;");
+        for (const QString& path : paths)
+            exec("UPDATE tracks SET category = ? WHERE path = ?;", {Bind::optText(category), Bind::text(path)});
+        exec("COMMIT;");
+    });
+}
+
+void TrackDatabase::updateTags(const QStringList& paths, const TagEdit& edit) {
+    if (edit.isEmpty()) return;
+    const std::optional<double> tempo = edit.bpm ? typedTempo(*edit.bpm) : std::nullopt;
+    const bool anyTag = edit.title || edit.artist || edit.album || edit.genre || edit.year;
+    const double now = nowSeconds();
+    queue.sync([&] {
+        if (!db) return;
+        exec("BEGIN;");
+        for (const QString& path : paths) {
+            if (edit.category)
+                exec("UPDATE tracks SET category = ? WHERE path = ?;", {Bind::optText(edit.category), Bind::text(path)});
+            if (edit.bpm)
+                exec("UPDATE tracks SET bpm = ?, bpm_source = ? WHERE path = ?;",
+                     {Bind::optDouble(tempo),
+                      Bind::optText(edit.bpm->isEmpty() ? std::nullopt : std::optional<QString>(toString(BPMSource::manual))),
+                      Bind::text(path)});
+            if (anyTag)
+                exec("UPDATE tracks SET "
+                     "title = CASE WHEN ?1 IS NULL THEN title WHEN ?1 = '' THEN NULL ELSE ?1 END, "
+                     "artist = CASE WHEN ?2 IS NULL THEN artist WHEN ?2 = '' THEN NULL ELSE ?2 END, "
+                     "album = CASE WHEN ?3 IS NULL THEN album WHEN ?3 = '' THEN NULL ELSE ?3 END, "
+                     "genre = CASE WHEN ?4 IS NULL THEN genre WHEN ?4 = '' THEN NULL ELSE ?4 END, "
+                     "year = CASE WHEN ?5 IS NULL THEN year WHEN ?5 = '' THEN NULL ELSE ?5 END, "
+                     "edited = 1, updated = ?6 WHERE path = ?7;",
+                     {Bind::nullableText(edit.title), Bind::nullableText(edit.artist), Bind::nullableText(edit.album),
+                      Bind::nullableText(edit.genre), Bind::nullableText(edit.year), Bind::real(now),
+                      Bind::text(path)});
+        }
+        exec("COMMIT;");
+    });
+}
+
+void TrackDatabase::setIntro(const QString& path, std::optional<double> introEnd) {
+    queue.sync([&] {
+        exec("UPDATE tracks SET intro_end = ?, edited = 1 WHERE path = ?;", {Bind::optDouble(introEnd), Bind::text(path)});
+    });
+}
+
+namespace {
+// A tempo from a tag or a measurement never replaces one of another kind.
+const char* const tempoUpdate = "UPDATE tracks SET bpm = ?1, bpm_source = ?2 WHERE path = ?3 "
+                                "AND (bpm IS NULL OR bpm_source IS NULL OR bpm_source = ?2);";
+} // namespace
+
+void TrackDatabase::setTagBPM(const QString& path, double bpm) {
+    QList<Bind> binds{Bind::real(bpm), Bind::text(toString(BPMSource::tag)), Bind::text(path)};
+    queue.async([this, binds = std::move(binds)] { exec(tempoUpdate, binds); });
+}
+
+void TrackDatabase::setMeasuredBPM(const QString& path, double bpm) {
+    queue.sync([&] { exec(tempoUpdate, {Bind::real(bpm), Bind::text(toString(BPMSource::measured)), Bind::text(path)}); });
+}
+
+void TrackDatabase::updateLoudness(const QString& path, double lufs, std::optional<double> gainDB) {
+    const double now = nowSeconds();
+    queue.sync([&] {
+        if (!gainDB) {
+            exec("UPDATE tracks SET loudness = ? WHERE path = ?;", {Bind::real(lufs), Bind::text(path)});
+            return;
+        }
+        const std::optional<double> gain = std::abs(*gainDB) < 0.05 ? std::nullopt : gainDB;
+        exec("UPDATE tracks SET loudness = ?, gain_db = ?, edited = 1, updated = ? WHERE path = ?;",
+             {Bind::real(lufs), Bind::optDouble(gain), Bind::real(now), Bind::text(path)});
+    });
+}
+
+void TrackDatabase::setNotes(const QString& path, const QString& notes) {
+    QList<Bind> binds{Bind::optText(notes), Bind::text(path)};
+    queue.async([this, binds = std::move(binds)] { exec("UPDATE tracks SET notes = ? WHERE path = ?;", binds); });
+}
+
+std::optional<TrackDatabase::InfoRecord> TrackDatabase::info(const QString& path) {
+    std::optional<InfoRecord> found;
+    queue.sync([&] {
+        sqlite3_stmt* statement = prepare("SELECT notes, info, info_fetched FROM tracks WHERE path = ? LIMIT 1", false);
+        if (!statement) return;
+        bind(statement, {Bind::text(path)});
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            InfoRecord record{text(statement, 0), text(statement, 1), std::nullopt};
+            if (const auto fetched = optReal(statement, 2))
+                record.fetched = QDateTime::fromMSecsSinceEpoch(std::llround(*fetched * 1000.0), Qt::UTC);
+            found = std::move(record);
+        }
+        sqlite3_finalize(statement);
+    });
+    return found;
+}
+
+void TrackDatabase::setInfo(const QString& path, const QString& info) {
+    QList<Bind> binds{Bind::optText(info), Bind::real(nowSeconds()), Bind::text(path)};
+    queue.async([this, binds = std::move(binds)] {
+        exec("UPDATE tracks SET info = ?, info_fetched = ? WHERE path = ?;", binds);
+    });
+}
+
+} // namespace vorn
