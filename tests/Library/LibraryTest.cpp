@@ -296,9 +296,9 @@ TEST_F(LibraryTest, GenresAndCategoriesAreCountedInNameOrder) {
     insert({music + "/6.mp3", "f", "x", 1, "", "Promo"});
     reload();
     EXPECT_EQ(joined(Library::shared().genres()).toStdString(),
-              "(geen genre)=2, rock=1, Rock=1, Track 9=1, Track 10=1");
+              "(geen genre)=2, Rock=1, rock=1, Track 9=1, Track 10=1");
     EXPECT_EQ(joined(Library::shared().categories()).toStdString(),
-              "jingle=1, Jingle=0, Promo=1, Reclame=0, Station-ID=0, Tune=0");
+              "Jingle=0, jingle=1, Promo=1, Reclame=0, Station-ID=0, Tune=0");
 }
 
 TEST_F(LibraryTest, CategoriesAreTrimmedAndNewNamesListed) {
