@@ -15,7 +15,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
-#include <mutex>
+#include <cstring>
 
 namespace vorn {
 
@@ -71,10 +71,62 @@ bool keeperBefore(const LibraryTrack& a, const LibraryTrack& b) {
     return a.added < b.added;
 }
 
+// The bit a byte of folded search text sets in a row's byte mask. Letters and digits
+// have a bit of their own; other bytes share bits, which only makes the mask test
+// let more rows through to the exact comparison.
+int maskBit(unsigned char byte) {
+    if (byte >= 'a' && byte <= 'z') return byte - 'a';
+    if (byte >= '0' && byte <= '9') return 26 + (byte - '0');
+    return 36 + byte % 28;
+}
+
+quint64 byteMask(const QByteArray& text) {
+    quint64 mask = 0;
+    for (const char c : text) mask |= quint64(1) << maskBit(static_cast<unsigned char>(c));
+    return mask;
+}
+
+bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'); }
+
 } // namespace
 
 struct Library::Index {
     QStringList duplicateKeys; // in the order of the rows
+    // The folded search texts as UTF-8, one after the other; row i's text runs from
+    // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
+    QByteArray searchText;
+    std::vector<qsizetype> starts{0};
+    // Per row, which bytes occur in its search text: most rows fail a word on this
+    // one test, and a word of one letter or digit needs nothing more.
+    std::vector<quint64> masks;
+
+    void add(const LibraryTrack& track) {
+        duplicateKeys.append(duplicateKeyOf(track));
+        const QByteArray text = track.searchText().toUtf8();
+        masks.push_back(byteMask(text));
+        searchText.append(text);
+        starts.push_back(searchText.size());
+    }
+    bool rowContains(qsizetype row, const QByteArray& needle) const {
+        const qsizetype from = starts[size_t(row)], length = starts[size_t(row) + 1] - from;
+        return memmem(searchText.constData() + from, size_t(length), needle.constData(), size_t(needle.size()));
+    }
+};
+
+// The previous search, reused while the query only grows (typing): a row without
+// the shorter words cannot have the longer ones.
+struct Library::LastSearch {
+    const Index* index = nullptr;
+    LibraryFilter filter;
+    QStringList words;
+    QList<qsizetype> rows;
+
+    bool narrows(const Index* current, const LibraryFilter& newFilter, const QStringList& newWords) const {
+        if (current != index || !(newFilter == filter) || words.isEmpty()) return false;
+        return std::all_of(words.cbegin(), words.cend(), [&](const QString& old) {
+            return std::any_of(newWords.cbegin(), newWords.cend(), [&](const QString& word) { return word.contains(old); });
+        });
+    }
 };
 
 Library& Library::shared() {
@@ -90,7 +142,7 @@ Library& Library::shared() {
     return *instance;
 }
 
-Library::Library() : index(std::make_shared<const Index>()) {}
+Library::Library() : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()) {}
 
 Library::~Library() = default;
 
@@ -129,7 +181,8 @@ void Library::reload() {
         QStringList folderList = database.folders();
         auto keys = std::make_shared<Index>();
         keys->duplicateKeys.reserve(rows.size());
-        for (const LibraryTrack& row : rows) keys->duplicateKeys.append(duplicateKeyOf(row));
+        keys->starts.reserve(size_t(rows.size()) + 1);
+        for (const LibraryTrack& row : rows) keys->add(row);
         MainThread::post([rows = std::move(rows), folderList = std::move(folderList),
                           keys = std::shared_ptr<const Index>(std::move(keys))]() mutable {
             Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
@@ -148,14 +201,22 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
 }
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
+    const QList<qsizetype> selected = trackIndexes(filter, query);
+    QList<LibraryTrack> result;
+    result.reserve(selected.size());
+    for (const qsizetype i : selected) result.append(allTracks[i]);
+    return result;
+}
+
+QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QString& query) const {
     const QString trimmed = trimBlanksAndTabs(query);
     const QStringList words = trimmed.isEmpty() ? QStringList() : LibraryTrack::searchWords(trimmed);
 
     if (filter.kind == LibraryFilter::Kind::duplicates) {
-        QList<LibraryTrack> result;
-        for (const auto& group : duplicateGroups())
-            for (const LibraryTrack& track : group)
-                if (track.matchesWords(words)) result.append(track);
+        QList<qsizetype> result;
+        for (const auto& group : duplicateGroupIndexes())
+            for (const qsizetype i : group)
+                if (allTracks[i].matchesWords(words)) result.append(i);
         return result;
     }
 
@@ -177,9 +238,40 @@ QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& 
         return false;
     };
 
-    QList<LibraryTrack> result;
-    for (const LibraryTrack& track : allTracks)
-        if (selected(track) && track.matchesWords(words)) result.append(track);
+    QList<qsizetype> result;
+    if (words.isEmpty()) {
+        if (filter.kind == LibraryFilter::Kind::all) result.reserve(allTracks.size());
+        for (qsizetype i = 0; i < allTracks.size(); ++i)
+            if (selected(allTracks[i])) result.append(i);
+        return result;
+    }
+
+    QList<QByteArray> needles;
+    for (const QString& word : words) needles.append(word.toUtf8());
+    // The longest word is usually the rarest, so it is tried first.
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    quint64 needed = 0;
+    for (const QByteArray& needle : needles) needed |= byteMask(needle);
+    const Index& keys = *index;
+    const auto matches = [&](qsizetype row) {
+        if ((keys.masks[size_t(row)] & needed) != needed) return false;
+        return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
+            if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
+            return keys.rowContains(row, needle);
+        });
+    };
+
+    // A time-dependent filter gives other rows a moment later: never reused.
+    const bool reusable = filter.kind != LibraryFilter::Kind::recent;
+    if (reusable && lastSearch->narrows(index.get(), filter, words)) {
+        for (const qsizetype row : lastSearch->rows)
+            if (matches(row)) result.append(row);
+    } else {
+        for (qsizetype row = 0; row < allTracks.size(); ++row)
+            if (matches(row) && selected(allTracks[row])) result.append(row);
+    }
+    if (reusable) *lastSearch = {index.get(), filter, words, result};
     return result;
 }
 
@@ -199,6 +291,17 @@ QList<Library::Count> Library::categories() const {
 }
 
 QList<QList<LibraryTrack>> Library::duplicateGroups() const {
+    QList<QList<LibraryTrack>> groups;
+    for (const auto& indexes : duplicateGroupIndexes()) {
+        QList<LibraryTrack> group;
+        group.reserve(indexes.size());
+        for (const qsizetype i : indexes) group.append(allTracks[i]);
+        groups.append(group);
+    }
+    return groups;
+}
+
+QList<QList<qsizetype>> Library::duplicateGroupIndexes() const {
     QHash<QString, QList<qsizetype>> rowsByKey;
     QStringList keyOrder;
     for (qsizetype i = 0; i < allTracks.size(); ++i) {
@@ -209,7 +312,8 @@ QList<QList<LibraryTrack>> Library::duplicateGroups() const {
         rows.append(i);
     }
 
-    QList<QList<LibraryTrack>> groups;
+    const auto keeperFirst = [&](qsizetype a, qsizetype b) { return keeperBefore(allTracks[a], allTracks[b]); };
+    QList<QList<qsizetype>> groups;
     for (const QString& key : keyOrder) {
         QList<qsizetype> rows = rowsByKey.value(key);
         if (rows.size() < 2) continue;
@@ -222,23 +326,22 @@ QList<QList<LibraryTrack>> Library::duplicateGroups() const {
             qsizetype end = start + 1;
             while (end < rows.size() && allTracks[rows[end]].duration - anchor < 3) ++end;
             if (end - start >= 2) {
-                QList<LibraryTrack> group;
-                for (qsizetype i = start; i < end; ++i) group.append(allTracks[rows[i]]);
-                std::stable_sort(group.begin(), group.end(), keeperBefore);
+                QList<qsizetype> group = rows.mid(start, end - start);
+                std::stable_sort(group.begin(), group.end(), keeperFirst);
                 groups.append(group);
             }
             start = end;
         }
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const QList<LibraryTrack>& a, const QList<LibraryTrack>& b) {
-        return codePointLess(a.first().artist, b.first().artist);
+    std::stable_sort(groups.begin(), groups.end(), [&](const QList<qsizetype>& a, const QList<qsizetype>& b) {
+        return codePointLess(allTracks[a.first()].artist, allTracks[b.first()].artist);
     });
     return groups;
 }
 
 int Library::duplicateCount() const {
     int count = 0;
-    for (const auto& group : duplicateGroups()) count += int(group.size()) - 1;
+    for (const auto& group : duplicateGroupIndexes()) count += int(group.size()) - 1;
     return count;
 }
 

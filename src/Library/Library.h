@@ -41,6 +41,9 @@ public:
     void reload();
 
     QList<LibraryTrack> tracks(const LibraryFilter& filter, const QString& query) const;
+    // The same selection as positions in tracks(), without copying rows: what a table
+    // model needs per keystroke. Valid until the next tracksChanged.
+    QList<qsizetype> trackIndexes(const LibraryFilter& filter, const QString& query) const;
 
     struct Count {
         QString name;
@@ -86,6 +89,8 @@ private:
     Library();
     struct Index;
     void publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys);
+    QList<QList<qsizetype>> duplicateGroupIndexes() const;
+    struct LastSearch;
 
     QList<LibraryTrack> allTracks;
     QStringList watchedFolders;
@@ -94,9 +99,11 @@ private:
     bool importRunning = false;
     std::optional<QString> currentMaintenanceStatus;
 
-    // The duplicate key of every row, in the order of allTracks, worked out with the
-    // rows in the background: the duplicate scan runs whenever the sidebar redraws.
+    // Worked out from the rows in the background at every reload, so a keystroke or a
+    // redraw of the sidebar only compares: every row's duplicate key and its folded
+    // search text, all rows in one buffer.
     std::shared_ptr<const Index> index;
+    std::unique_ptr<LastSearch> lastSearch; // main thread, like every query
     Hooks hooks;
 };
 

@@ -234,6 +234,38 @@ TEST_F(LibraryTest, FiltersSelectRowsInLibraryOrderAndTheQueryNarrowsThem) {
     }
 }
 
+// The library's search keeps per-row indexes and reuses the previous result while
+// the query grows; whatever is typed, it must select exactly the rows that match.
+TEST_F(LibraryTest, SearchAgreesWithTheRowMatchWhileTyping) {
+    const QString music = home() + "/Music";
+    insert({music + "/1.mp3", "Help!", "The Beatles", 140, "Pop"});
+    insert({music + "/2.mp3", "Café del Mar", "Energy 52", 200, "Chill"});
+    insert({music + "/3.mp3", "Ça plane pour moi", "Plastic Bertrand", 180, "Punk"});
+    insert({music + "/4.mp3", "ÆØÅ 日本語", "Ünïcödé", 100, "", "Jingle"});
+    insert({music + "/5.mp3", "hel", "p", 90});
+    reload();
+
+    const QStringList typed{"h", "he", "hel", "help", "help!", "help! b", "help! be", "help! x", "help!", "hel",
+                            "hp", "l p", "el p", "cafe", "CAFÉ d", "ca", "ça", "c", "ü", "ünï", "日本", "æøå",
+                            "52", "5", "2.mp3", "mp3 pop", "jingle ü", "s h", "beatleshelp", "1.mp3 help"};
+    for (const LibraryFilter& filter : {LibraryFilter::all(), LibraryFilter::genre("Pop")}) {
+        for (const QString& query : typed) {
+            QStringList expected;
+            for (const LibraryTrack& track : Library::shared().tracks())
+                if ((filter.kind == LibraryFilter::Kind::all || track.genre == filter.payload) && track.matches(query))
+                    expected.append(track.title);
+            EXPECT_EQ(titles(Library::shared().tracks(filter, query)).join('|').toStdString(),
+                      expected.join('|').toStdString())
+                << query.toStdString();
+        }
+    }
+    // Sanity of the table itself: these match.
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help! b")).join('|').toStdString(), "Help!");
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "ça")).join('|').toStdString(),
+              "Café del Mar|Ça plane pour moi");
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "日本")).join('|').toStdString(), "ÆØÅ 日本語");
+}
+
 TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
     const QString music = home() + "/Music";
     // Every row added at the same time, so only the earlier rules decide the keeper.
