@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -201,6 +202,8 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
 }
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
+    // Every row: the list itself, shared rather than copied row by row.
+    if (filter.kind == LibraryFilter::Kind::all && trimBlanksAndTabs(query).isEmpty()) return allTracks;
     const QList<qsizetype> selected = trackIndexes(filter, query);
     QList<LibraryTrack> result;
     result.reserve(selected.size());
@@ -411,6 +414,37 @@ void Library::updateTags(const QStringList& paths, const TrackDatabase::TagEdit&
 void Library::removeFolder(const QString& path) {
     TrackDatabase::shared().removeFolder(path);
     reload();
+}
+
+void Library::showMaintenanceResult(const QString& text) {
+    setMaintenanceStatus(text);
+    // Clears whatever shows by then, as each result is only shown for a while.
+    QTimer::singleShot(6000, this, [this] { setMaintenanceStatus(std::nullopt); });
+}
+
+bool Library::exportDatabase(bool csv, const QString& path) {
+    TrackDatabase& database = TrackDatabase::shared();
+    const bool written = csv ? database.exportCSV(path) : database.exportCopy(path);
+    showMaintenanceResult(written ? L("Geëxporteerd naar %1").arg(QFileInfo(path).fileName())
+                                  : L("Exporteren mislukt"));
+    return written;
+}
+
+void Library::runMaintenance() {
+    setMaintenanceStatus(L("Database opschonen…"));
+    QThreadPool::globalInstance()->start([] {
+        const TrackDatabase::MaintenanceResult result = TrackDatabase::shared().maintenance();
+        const QLocale locale;
+        const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
+        const QString text = (result.integrityOK ? L("Database in orde") : L("Let op: database-controle gaf fouten")) +
+                             QStringLiteral(" \u00B7 ") + size(result.before) + QStringLiteral(" \u2192 ") +
+                             size(result.after);
+        MainThread::post([text] {
+            Library& library = Library::shared();
+            library.showMaintenanceResult(text);
+            library.reload();
+        });
+    });
 }
 
 } // namespace vorn

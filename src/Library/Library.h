@@ -63,6 +63,11 @@ public:
     void updateTags(const QStringList& paths, const TrackDatabase::TagEdit& edit);
     void removeFolder(const QString& path);
 
+    // The database commands of the library window, reporting through maintenanceStatus.
+    // The window asks for the target file and reveals it after a successful export.
+    bool exportDatabase(bool csv, const QString& path); // waits for the export
+    void runMaintenance();                              // returns at once
+
     // What the library needs from services of higher layers, filled in at start-up.
     // Without them a tag edit compares notes with the library's own rows and no
     // playlist is re-read.
@@ -90,6 +95,7 @@ private:
     struct Index;
     void publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys);
     QList<QList<qsizetype>> duplicateGroupIndexes() const;
+    void showMaintenanceResult(const QString& text);
     struct LastSearch;
 
     QList<LibraryTrack> allTracks;

@@ -468,3 +468,28 @@ TEST(LibraryWithoutDatabase, IsEmptyAndEditsChangeNothing) {
     ASSERT_TRUE(future.result());
     EXPECT_EQ(future.result()->title, "Titel");
 }
+
+TEST_F(LibraryTest, DatabaseCommandsReportThroughTheMaintenanceStatus) {
+    insert({home() + "/Music/a.mp3", "A", "x"});
+    Library& library = Library::shared();
+
+    EXPECT_TRUE(library.exportDatabase(true, home() + "/export.csv"));
+    EXPECT_EQ(library.maintenanceStatus(), "Geëxporteerd naar export.csv");
+    EXPECT_TRUE(QFile::exists(home() + "/export.csv"));
+    EXPECT_FALSE(library.exportDatabase(false, TrackDatabase::filePath()));
+    EXPECT_EQ(library.maintenanceStatus(), "Exporteren mislukt");
+
+    QSignalSpy status(&library, &Library::maintenanceStatusChanged);
+    library.runMaintenance();
+    EXPECT_EQ(library.maintenanceStatus(), "Database opschonen…");
+    ASSERT_TRUE(status.wait(20000));
+    ASSERT_TRUE(library.maintenanceStatus());
+    EXPECT_TRUE(library.maintenanceStatus()->startsWith("Database in orde · ")) << library.maintenanceStatus()->toStdString();
+    EXPECT_TRUE(library.maintenanceStatus()->contains(" → "));
+    EXPECT_TRUE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
+
+    // Shown for six seconds, then cleared.
+    status.clear();
+    ASSERT_TRUE(status.wait(8000));
+    EXPECT_FALSE(library.maintenanceStatus());
+}
