@@ -5,33 +5,112 @@
 
 #include <QHash>
 #include <QStringList>
+#include <array>
+#include <cstring>
+#include <atomic>
 
 namespace vorn {
 
 namespace {
 
-// Most tags are plain ASCII, where folding is lower-casing; the full Unicode fold
-// (decompose, drop accents, case-fold) only runs for texts that need it.
-QString searchFold(const QString& text) {
-    bool ascii = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
+// The search fold is the library-wide fold (TextTools::fold) of every searched
+// text of every row, so it is worked out per character once and looked up after
+// that. A character whose fold is not one plain character (surrogate halves,
+// spacing marks, Hangul jamo that compose with their neighbours) sends the whole
+// text through the full fold instead, which gives the same answer, only slower.
+constexpr char16_t unknownFold = 0;
+constexpr char16_t dropped = 0xFFFE;
+constexpr char16_t needsFullFold = 0xFFFF;
+std::array<std::atomic<char16_t>, 65536> foldTable{};
+
+char16_t classifyFold(char16_t unit) {
+    if ((unit >= 0xD800 && unit <= 0xDFFF) || (unit >= 0x1100 && unit <= 0x11FF) || (unit >= 0xA960 && unit <= 0xA97F)
+        || (unit >= 0xD7B0 && unit <= 0xD7FF) || unit == dropped || unit == needsFullFold)
+        return needsFullFold;
+    const QChar character(unit);
+    const QString folded = TextTools::fold(QString(character));
+    if (folded.isEmpty()) return dropped;
+    if (folded.size() != 1) return needsFullFold;
+    const QChar result = folded[0];
+    if (result.isMark() || result.isSurrogate() || result.combiningClass() != 0 || result.unicode() == dropped
+        || result.unicode() == needsFullFold || result.unicode() == unknownFold)
+        return needsFullFold;
+    return result.unicode();
+}
+
+// Folds the parts into one text, a blank between consecutive parts; false when a
+// part needs the full fold.
+bool foldParts(std::initializer_list<QStringView> parts, QString& folded) {
+    qsizetype total = static_cast<qsizetype>(parts.size()) - 1;
+    for (const QStringView part : parts) total += part.size();
+    folded.resize(std::max<qsizetype>(total, 0));
+    QChar* out = folded.data();
+    qsizetype length = 0;
+    bool first = true;
+    for (const QStringView part : parts) {
+        if (!first) out[length++] = QLatin1Char(' ');
+        first = false;
+        for (const QChar c : part) {
+            const char16_t unit = c.unicode();
+            if (unit < 0x80) {
+                out[length++] = QChar(unit >= 'A' && unit <= 'Z' ? unit + 32 : unit);
+                continue;
+            }
+            char16_t mapped = foldTable[unit].load(std::memory_order_relaxed);
+            if (mapped == unknownFold) {
+                mapped = classifyFold(unit);
+                foldTable[unit].store(mapped, std::memory_order_relaxed);
+            }
+            if (mapped == needsFullFold) return false;
+            if (mapped != dropped) out[length++] = QChar(mapped);
         }
     }
-    return ascii ? text.toLower() : TextTools::fold(text);
+    folded.truncate(length);
+    return true;
 }
 
-QString fileName(const QString& path) {
+QString searchFold(const QString& text) {
+    QString folded;
+    return foldParts({QStringView(text)}, folded) ? folded : TextTools::fold(text);
+}
+
+QStringView fileName(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
+    return slash < 0 ? QStringView(path) : QStringView(path).mid(slash + 1);
 }
 
-QString joinedSearchText(const LibraryTrack& track) {
+QString searchTextOf(const LibraryTrack& track) {
+    QString folded;
+    const QStringView name = fileName(track.path);
+    if (foldParts({track.title, track.artist, track.album, track.genre, track.year, track.category, name}, folded))
+        return folded;
     const QChar blank(QLatin1Char(' '));
-    return track.title + blank + track.artist + blank + track.album + blank + track.genre + blank + track.year + blank
-        + track.category + blank + fileName(track.path);
+    return TextTools::fold(track.title + blank + track.artist + blank + track.album + blank + track.genre + blank
+                           + track.year + blank + track.category + blank + name.toString());
+}
+
+// Rows are short texts: finding the first byte with memchr and comparing the rest
+// beats a general substring search with its set-up cost per row.
+bool containsBytes(const char* text, size_t length, const QByteArray& word) {
+    const size_t size = static_cast<size_t>(word.size());
+    if (size == 0) return true;
+    if (size > length) return false;
+    const char first = word[0];
+    const char* rest = word.constData() + 1;
+    const char* end = text + (length - size) + 1;
+    for (const char* at = text; at < end;) {
+        at = static_cast<const char*>(std::memchr(at, first, static_cast<size_t>(end - at)));
+        if (!at) return false;
+        if (std::memcmp(at + 1, rest, size - 1) == 0) return true;
+        ++at;
+    }
+    return false;
+}
+
+bool containsAll(const QByteArray& text, const QList<QByteArray>& words) {
+    for (const QByteArray& word : words)
+        if (!containsBytes(text.constData(), static_cast<size_t>(text.size()), word)) return false;
+    return true;
 }
 
 } // namespace
@@ -45,27 +124,34 @@ std::optional<int> LibraryTrack::yearValue() const {
     return value;
 }
 
+LibraryTrack::SearchQuery::SearchQuery(const QString& query) {
+    for (const QString& word : searchWords(query)) words.append(word.toUtf8());
+}
+
 QStringList LibraryTrack::searchWords(const QString& query) {
     QStringList words;
     for (const QString& piece : query.split(QLatin1Char(' '), Qt::SkipEmptyParts)) words.append(searchFold(piece));
     return words;
 }
 
-bool LibraryTrack::matches(const QString& query) const { return matchesWords(searchWords(query)); }
+bool LibraryTrack::matches(const QString& query) const { return matches(SearchQuery(query)); }
 
-bool LibraryTrack::matchesWords(const QStringList& foldedWords) const {
-    if (foldedWords.isEmpty()) return true;
-    const QString folded = foldedSearchText.isEmpty() ? searchFold(joinedSearchText(*this)) : QString();
-    const QString& text = foldedSearchText.isEmpty() ? folded : foldedSearchText;
-    for (const QString& word : foldedWords)
-        if (!text.contains(word)) return false;
-    return true;
+bool LibraryTrack::matches(const SearchQuery& query) const {
+    if (query.isEmpty()) return true;
+    if (!foldedSearchText.isEmpty()) return containsAll(foldedSearchText, query.words);
+    return containsAll(searchTextOf(*this).toUtf8(), query.words);
 }
 
-void LibraryTrack::refreshSearchText() { foldedSearchText = searchFold(joinedSearchText(*this)); }
+bool LibraryTrack::matchesWords(const QStringList& foldedWords) const {
+    SearchQuery query{QString()};
+    for (const QString& word : foldedWords) query.words.append(word.toUtf8());
+    return matches(query);
+}
+
+void LibraryTrack::refreshSearchText() { foldedSearchText = searchTextOf(*this).toUtf8(); }
 
 QString LibraryTrack::searchText() const {
-    return foldedSearchText.isEmpty() ? searchFold(joinedSearchText(*this)) : foldedSearchText;
+    return foldedSearchText.isEmpty() ? searchTextOf(*this) : QString::fromUtf8(foldedSearchText);
 }
 
 bool LibraryTrack::operator==(const LibraryTrack& other) const {

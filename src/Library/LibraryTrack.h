@@ -2,7 +2,10 @@
 
 #include "Library/BPMSource.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vorn {
@@ -42,9 +45,16 @@ struct LibraryTrack {
     // Free-text search: every blank-separated word of the query occurs, folded for
     // case and accents, in title, artist, album, genre, year, category or file name.
     bool matches(const QString& query) const;
-    // The same test with the query already split and folded once (per keystroke
-    // over the whole library the query is the same for every row).
-    static QStringList searchWords(const QString& query);
+
+    // The query folded once, for a search over many rows (per keystroke over the
+    // whole library the query is the same for every row).
+    struct SearchQuery {
+        explicit SearchQuery(const QString& query);
+        bool isEmpty() const { return words.isEmpty(); }
+        QList<QByteArray> words; // folded, UTF-8
+    };
+    bool matches(const SearchQuery& query) const;
+    static QStringList searchWords(const QString& query); // the folded words
     bool matchesWords(const QStringList& foldedWords) const;
 
     // The folded searched text, kept with the row so a search over the whole
@@ -57,7 +67,7 @@ struct LibraryTrack {
     bool operator==(const LibraryTrack& other) const;
 
 private:
-    QString foldedSearchText;
+    QByteArray foldedSearchText; // UTF-8: substring search over bytes is exact in UTF-8
 };
 
 size_t qHash(const LibraryTrack& track, size_t seed = 0);

@@ -268,6 +268,29 @@ void TrackDatabase::bind(sqlite3_stmt* statement, const QList<Bind>& binds) {
 
 // MARK: - Merge of duplicate paths
 
+namespace {
+
+// Whether a stored path already is in its merge form: absolute, ASCII (so
+// composed), without "." or ".." components, doubled or trailing slashes. Such a
+// path is its own key; as paths are unique, it can only meet a duplicate that is
+// stored in another form. Checked on the bytes, without building a text.
+bool isPlainPath(const char* bytes, int length) {
+    if (length == 0 || bytes[0] != '/') return false;
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) return false;
+        if (c == '/' && (i + 1 == length ? length > 1 : bytes[i + 1] == '/' || bytes[i + 1] == '.')) return false;
+    }
+    return true;
+}
+
+// The form a stored path is merged under: "." and ".." resolved, composed (NFC).
+QString mergeKey(const QString& stored) {
+    return QDir::cleanPath(stored).normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
 void TrackDatabase::mergeDuplicatePaths() {
     if (!db) return;
     struct Row {
@@ -276,30 +299,39 @@ void TrackDatabase::mergeDuplicatePaths() {
         bool edited;
         double lastPlayed;
     };
+    // Only rows stored in another form than their key can need work: collect those,
+    // then add the row (if any) that already holds each key.
     QHash<QString, QList<Row>> groups;
-    QStringList order; // keys in first-seen order, so the work is the same on every run
+    QStringList work;
     {
         sqlite3_stmt* statement = prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks", false);
         if (!statement) return;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            if (sqlite3_column_type(statement, 1) == SQLITE_NULL) continue;
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            if (!bytes || isPlainPath(bytes, sqlite3_column_bytes(statement, 1))) continue;
             Row row{sqlite3_column_int64(statement, 0), text(statement, 1), flag(statement, 2), real(statement, 3)};
-            const QString key = QDir::cleanPath(row.stored).normalized(QString::NormalizationForm_C);
-            auto found = groups.find(key);
-            if (found == groups.end()) {
-                order.append(key);
-                found = groups.insert(key, {});
+            const QString key = mergeKey(row.stored);
+            if (row.stored == key) continue; // composed and clean after all (non-ASCII text)
+            auto group = groups.find(key);
+            if (group == groups.end()) {
+                work.append(key);
+                group = groups.insert(key, {});
             }
-            found->append(std::move(row));
+            group->append(std::move(row));
         }
         sqlite3_finalize(statement);
     }
-    QStringList work;
-    for (const QString& key : order) {
-        const QList<Row>& rows = groups[key];
-        if (rows.size() > 1 || rows.first().stored != key) work.append(key);
-    }
     if (work.isEmpty()) return;
+    if (sqlite3_stmt* holder = prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks WHERE path = ?",
+                                       false)) {
+        for (const QString& key : std::as_const(work)) {
+            sqlite3_reset(holder);
+            bind(holder, {Bind::rawText(key)});
+            if (sqlite3_step(holder) == SQLITE_ROW)
+                groups[key].append({sqlite3_column_int64(holder, 0), text(holder, 1), flag(holder, 2), real(holder, 3)});
+        }
+        sqlite3_finalize(holder);
+    }
 
     // The whole merge is one transaction taken with the write lock up front: when any
     // step fails (or the program stops half-way) the file stays as it was.
@@ -310,14 +342,14 @@ void TrackDatabase::mergeDuplicatePaths() {
         if (ok && !exec(sql, binds)) ok = false;
     };
     for (const QString& key : std::as_const(work)) {
-        QList<Row> rows = groups[key];
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        QList<Row> group = groups[key];
+        std::stable_sort(group.begin(), group.end(), [](const Row& a, const Row& b) {
             if (a.edited != b.edited) return a.edited;
             if (a.lastPlayed != b.lastPlayed) return a.lastPlayed > b.lastPlayed;
             return a.id < b.id;
         });
-        const Row& kept = rows.first();
-        for (qsizetype i = 1; i < rows.size(); ++i) {
+        const Row& kept = group.first();
+        for (qsizetype i = 1; i < group.size(); ++i) {
             step("UPDATE tracks SET "
                  "loudness = IFNULL(tracks.loudness, o.loudness), "
                  "bpm = IFNULL(tracks.bpm, o.bpm), "
@@ -332,16 +364,17 @@ void TrackDatabase::mergeDuplicatePaths() {
                  "added = CASE WHEN tracks.added IS NULL THEN o.added WHEN o.added IS NULL THEN tracks.added "
                  "ELSE min(tracks.added, o.added) END "
                  "FROM (SELECT * FROM tracks WHERE rowid = ?2) AS o WHERE tracks.rowid = ?1;",
-                 {Bind::integer(kept.id), Bind::integer(rows[i].id)});
-            step("DELETE FROM tracks WHERE rowid = ?;", {Bind::integer(rows[i].id)});
+                 {Bind::integer(kept.id), Bind::integer(group[i].id)});
+            step("DELETE FROM tracks WHERE rowid = ?;", {Bind::integer(group[i].id)});
         }
         step("UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;", {Bind::integer(kept.id)});
         step("UPDATE tracks SET path = ?, filename = ? WHERE rowid = ?;",
              {Bind::text(key), Bind::text(lastPathComponent(key)), Bind::integer(kept.id)});
-        for (const Row& row : std::as_const(rows))
+        // History rows are found by the exact bytes of the old form.
+        for (const Row& row : std::as_const(group))
             if (row.stored != key)
                 step("UPDATE history SET path = ? WHERE path = ?;", {Bind::text(key), Bind::rawText(row.stored)});
-        merged += static_cast<int>(rows.size() - 1);
+        merged += static_cast<int>(group.size() - 1);
     }
     if (ok && exec("COMMIT;")) {
         if (merged > 0)

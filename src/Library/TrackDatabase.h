@@ -152,7 +152,16 @@ public:
     bool maintenanceDue() const;     // last run more than 30 days ago, or never
     void maintenanceIfDue();         // runs maintenance 20 s later when due; returns at once
 
-    // The number forms of the CSV export, locale-independent.
+    // Texts of the library's export and maintenance commands, in the interface language:
+    // the suggested file names for a day, the status after an export, the status after
+    // maintenance ("Database in orde · 12,3 MB → 10,1 MB").
+    static QString suggestedCopyName(const QDate& day);
+    static QString suggestedCSVName(const QDate& day);
+    static QString exportStatus(bool written, const QString& path);
+    static QString maintenanceStatus(const MaintenanceResult& result);
+
+    // One text field of the CSV export, quoted where it holds ";", '"', a line feed or
+    // a carriage return; and the fetched background text without its language header.
     static QString csvField(const QString& text);
     static QString csvInfoText(const QString& info);
 
@@ -187,7 +196,6 @@ private:
     void mergeDuplicatePaths();
 
     std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);
-    std::optional<QString> fetchPath(const char* condition, const QList<Bind>& binds);
 
     QString databasePath;
     sqlite3* db = nullptr;

@@ -1,5 +1,6 @@
 #include "Library/TrackDatabase.h"
 
+#include "Core/AppLanguage.h"
 #include "Core/Clock.h"
 #include "Core/Settings.h"
 #include "Library/TrackDatabaseSQL.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QUuid>
 #include <cstdio>
@@ -41,6 +43,26 @@ qint64 fileSize(const QString& path) {
 }
 
 } // namespace
+
+QString TrackDatabase::suggestedCopyName(const QDate& day) {
+    return L("Vorn Playout backup %1.sqlite").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString TrackDatabase::suggestedCSVName(const QDate& day) {
+    return L("Vorn Playout bibliotheek %1.csv").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString TrackDatabase::exportStatus(bool written, const QString& path) {
+    return written ? L("Geëxporteerd naar %1").arg(lastPathComponent(path)) : L("Exporteren mislukt");
+}
+
+QString TrackDatabase::maintenanceStatus(const MaintenanceResult& result) {
+    // Sizes as a file browser shows them: decimal units, the interface language's number form.
+    const QLocale locale(AppLanguage::locale());
+    const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
+    const QString verdict = result.integrityOK ? L("Database in orde") : L("Let op: database-controle gaf fouten");
+    return verdict + QStringLiteral(" · ") + size(result.before) + QStringLiteral(" → ") + size(result.after);
+}
 
 QString TrackDatabase::csvInfoText(const QString& info) {
     if (!info.startsWith(QChar(0x27E6))) return info;

@@ -120,17 +120,6 @@ std::optional<TrackDatabase::Record> TrackDatabase::fetch(const char* condition,
     return found;
 }
 
-std::optional<QString> TrackDatabase::fetchPath(const char* condition, const QList<Bind>& binds) {
-    const QByteArray sql = QByteArray("SELECT path FROM tracks WHERE ") + condition + " LIMIT 1";
-    sqlite3_stmt* statement = prepare(sql.constData(), false);
-    if (!statement) return std::nullopt;
-    bind(statement, binds);
-    std::optional<QString> found;
-    if (sqlite3_step(statement) == SQLITE_ROW) found = optText(statement, 0);
-    sqlite3_finalize(statement);
-    return found;
-}
-
 std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, double duration) {
     std::optional<Record> result;
     queue.sync([&] {

@@ -1,0 +1,84 @@
+#pragma once
+
+// Shared by the track database tests: a real database file in the test's HOME,
+// the sqlite3 program to look at it from outside, and the system log captured.
+
+#include "Library/TrackDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace vorn::test {
+
+// Runs the sqlite3 program on a file: the file seen exactly as another tool sees it.
+inline QString sqliteCLI(const QString& file, const QString& sql, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
+    process.waitForStarted();
+    process.write(sql.toUtf8());
+    process.write("\n");
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    if (exitCode) *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Captures what the database writes to the system log while it lives.
+class SystemLogCapture {
+public:
+    SystemLogCapture() {
+        lines().clear();
+        previous = qInstallMessageHandler(&SystemLogCapture::handle);
+    }
+    ~SystemLogCapture() { qInstallMessageHandler(previous); }
+    static QStringList taken() {
+        std::lock_guard lock(mutex());
+        return lines();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::lock_guard lock(mutex());
+        lines().append(text);
+    }
+    static QStringList& lines() {
+        static QStringList captured;
+        return captured;
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+class TrackDatabaseFile : public ::testing::Test {
+public:
+    QString path = TrackDatabase::filePath();
+    std::unique_ptr<TrackDatabase> database;
+
+    TrackDatabase& open() {
+        database.reset();
+        database = TrackDatabase::openSeparate(path);
+        return *database;
+    }
+    void close() { database.reset(); }
+    QString cli(const QString& sql) { return sqliteCLI(path, sql); }
+    static QByteArray contents(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static PlaylistItem item(const QString& file, const QString& title = QStringLiteral("Titel"),
+                             const QString& artist = QStringLiteral("Artiest"), double duration = 180) {
+        return PlaylistItem(QUrl::fromLocalFile(file), title, artist, duration);
+    }
+};
+
+} // namespace vorn::test
