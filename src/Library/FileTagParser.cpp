@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include <taglib/fileref.h>
+#include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 
 namespace vorn::FileTagParser {
@@ -26,17 +27,29 @@ std::optional<QString> nonEmpty(QString text) {
     return text;
 }
 
-// An INFO text: UTF-8 when it is valid UTF-8, else ISO Latin-1, without the NUL padding
-// and blanks writers leave around it.
-QString infoText(QByteArrayView bytes) {
+QString utf8OrLatin1(QByteArrayView bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+// An INFO text without the NUL padding and blanks writers leave around it.
+QString infoText(QByteArrayView bytes) {
+    const QString text = utf8OrLatin1(bytes);
     qsizetype begin = 0, end = text.size();
     auto isPadding = [](QChar c) { return c.isNull() || c.isSpace(); };
     while (begin < end && isPadding(text[begin])) ++begin;
     while (end > begin && isPadding(text[end - 1])) --end;
     return text.mid(begin, end - begin);
+}
+
+// AIFF text chunks are meant to be plain ASCII, but writers put UTF-8 in them (ffmpeg
+// among them); taken as ISO Latin-1 alone an "é" would become "Ã©". Text that is not
+// valid UTF-8 is still read as ISO Latin-1. Some writers count the pad byte in the chunk
+// size, so trailing NULs are dropped; nothing else is trimmed, and empty text stands.
+QString aiffText(QByteArrayView bytes) {
+    while (!bytes.isEmpty() && bytes.back() == '\0') bytes.chop(1);
+    return utf8OrLatin1(bytes);
 }
 
 // The embedded tag of a RIFF "id3 " or AIFF "ID3 " chunk: a whole tag, header included,
@@ -62,7 +75,10 @@ std::optional<QString> propertyText(const TagLib::PropertyMap& properties, const
 
 } // namespace
 
-Handle::Handle(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+// Non-blocking, so a named pipe among the music files reads as empty instead of waiting
+// for a writer; regular files read the same either way.
+Handle::Handle(const QString& path)
+    : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
 
 Handle::Handle(int adoptedDescriptor) : fd_(adoptedDescriptor) {}
 
@@ -201,9 +217,9 @@ TagReader::Tags aiff(Handle& handle) {
             fillInEmbeddedID3(tags, read(handle, offset + 8, std::min<qint64>(size, maxID3Body)));
         } else if (id == QLatin1String("NAME") && !tags.title) {
             // Stored as found, even empty: an AIFF name chunk is the file's own word on it.
-            tags.title = QString::fromLatin1(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
+            tags.title = aiffText(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
         } else if (id == QLatin1String("AUTH") && !tags.artist) {
-            tags.artist = QString::fromLatin1(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
+            tags.artist = aiffText(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
         }
         offset = nextChunk(offset, size);
         if (*length < offset + 8) break;
@@ -265,7 +281,6 @@ TagReader::Tags coreAudio(const QString& path) {
     const TagLib::FileRef file(QFile::encodeName(path).constData(), false);
     if (file.isNull() || !file.file()) return {};
     const TagLib::PropertyMap properties = file.file()->properties();
-    if (properties.isEmpty()) return {};
     Tags tags;
     tags.title = propertyText(properties, "TITLE");
     tags.artist = propertyText(properties, "ARTIST");
@@ -276,6 +291,17 @@ TagReader::Tags coreAudio(const QString& path) {
     else if (const auto original = propertyText(properties, "ORIGINALDATE")) tags.year = TagReader::fourDigitYear(*original);
     if (const auto tempo = propertyText(properties, "BPM")) tags.bpm = TagReader::bpmValue(*tempo);
     else if (const auto bpm = propertyText(properties, "TEMPO")) tags.bpm = TagReader::bpmValue(*bpm);
+    // The property map is that of the file's main tag; TagLib's combined view also sees
+    // the others (an MP3's ID3v1 or APE tag beside its ID3v2 tag).
+    if (const TagLib::Tag* combined = file.tag()) {
+        auto text = [](const TagLib::String& value) { return nonEmpty(QString::fromStdString(value.to8Bit(true)).trimmed()); };
+        if (!tags.title) tags.title = text(combined->title());
+        if (!tags.artist) tags.artist = text(combined->artist());
+        if (!tags.album) tags.album = text(combined->album());
+        if (!tags.genre)
+            if (const auto genre = text(combined->genre())) tags.genre = TagReader::cleanGenre(*genre);
+        if (!tags.year && combined->year() > 0) tags.year = TagReader::fourDigitYear(QString::number(combined->year()));
+    }
     return tags;
 }
 

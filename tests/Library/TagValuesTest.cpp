@@ -1,5 +1,7 @@
 #include "Library/TagReader.h"
 
+#include "TagPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace vorn;

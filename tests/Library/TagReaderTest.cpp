@@ -1,0 +1,133 @@
+#include "Library/FileTagParser.h"
+#include "Library/TagReader.h"
+
+#include "TagTestBytes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+using namespace vorn::test;
+using Tags = TagReader::Tags;
+using TagReader::MetadataItem;
+
+namespace {
+
+MetadataItem textItem(const char* identifier, const char* value) {
+    return MetadataItem{QString::fromLatin1(identifier), QString::fromUtf8(value), std::nullopt, std::nullopt};
+}
+MetadataItem numberItem(const char* identifier, double value) {
+    return MetadataItem{QString::fromLatin1(identifier), std::nullopt, value, std::nullopt};
+}
+
+Tags fromItems(std::vector<MetadataItem> items, std::vector<MetadataItem> common = {}) {
+    return TagReader::fromMediaMetadata({std::move(common), std::move(items)});
+}
+
+QByteArray id3v1(const char* title, const char* artist, const char* album, const char* year) {
+    auto field = [](const char* text, int width) { return QByteArray(text).leftJustified(width, '\0', true); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) + field("", 30) + char(17);
+}
+
+class TagReaderFiles : public ::testing::Test {
+protected:
+    QString audio(const char* name, const QStringList& arguments) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(makeAudioFile(path, arguments)) << name;
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+const QList<std::pair<const char*, QString>> fullTags{
+    {"title", "Titel"}, {"artist", "Artiest"}, {"album", "Album"}, {"genre", "(17)"}, {"date", "2003-05-01"}};
+
+} // namespace
+
+TEST(TagReaderMetadata, GenreItemsFollowTheirFormatsNumbering) {
+    EXPECT_EQ(fromItems({numberItem("mov/gnre", 18)}).genre, "Rock");
+    EXPECT_EQ(fromItems({numberItem("mov/gnre", 0), textItem("mov/genre", "Pop")}).genre, "Pop");
+    // Out of range: no genre, and no fall-back to the item's own text.
+    EXPECT_EQ(fromItems({MetadataItem{"mov/gnre", QString("Rock"), 81, std::nullopt}}).genre, std::nullopt);
+    EXPECT_EQ(fromItems({MetadataItem{"mov/gnre", std::nullopt, std::nullopt, QByteArray("\0\x12", 2)}}).genre, "Rock");
+    EXPECT_EQ(fromItems({MetadataItem{"mov/gnre", QString("(2)"), std::nullopt, QByteArray("\1", 1)}}).genre, "Country");
+    EXPECT_EQ(fromItems({textItem("itunes/%A9gen", "(17)")}).genre, "Rock");
+    EXPECT_EQ(fromItems({textItem("id3/TCON", "17")}).genre, "Rock");
+}
+
+TEST(TagReaderMetadata, YearsTemposAndTextsComeFromTheFirstFittingItem) {
+    const Tags tags = fromItems({textItem("mp3/date", "geen jaar"), textItem("mp3/tdrc", "2011-05-06"),
+                                 textItem("mp3/tbpm", "300"), numberItem("mov/tmpo", 120), textItem("ogg/bpm", "90"),
+                                 MetadataItem{"x/title", QString("  "), 7, std::nullopt}, textItem("x/artist", " A ")},
+                                {textItem("common/artist", "Gewoon"), textItem("common/date", "1999")});
+    EXPECT_EQ(tags.year, "2011");
+    EXPECT_EQ(tags.bpm, 120.0);
+    EXPECT_EQ(tags.title, "7");
+    EXPECT_EQ(tags.artist, "Gewoon");
+    EXPECT_FALSE(tags.album);
+    // Without any year item the common creation date is the last resort.
+    EXPECT_EQ(fromItems({}, {textItem("common/date", "2011-05-06")}).year, "2011");
+    // Only the first common item with an identifier counts.
+    EXPECT_FALSE(fromItems({}, {textItem("common/title", " "), textItem("common/title", "Tweede")}).title);
+}
+
+TEST_F(TagReaderFiles, EveryFormatIsReadEndToEnd) {
+    struct Case { const char* name; QStringList arguments; std::optional<double> bpm; bool ownCovers; };
+    const std::vector<Case> cases{
+        {"nummer.mp3", metadata(fullTags) + metadata({{"TBPM", "120"}}), 120.0, true},
+        {"nummer.wav", metadata(fullTags), std::nullopt, true},
+        {"nummer.aiff", QStringList{"-write_id3v2", "1"} + metadata(fullTags) + metadata({{"TBPM", "120"}}), 120.0, true},
+        {"nummer.flac", metadata(fullTags) + metadata({{"BPM", "120"}}), 120.0, true},
+        {"nummer.m4a", QStringList{"-c:a", "aac"} + metadata(fullTags) + metadata({{"tmpo", "120"}}), 120.0, false},
+        {"nummer.ogg", QStringList{"-c:a", "libvorbis"} + metadata(fullTags) + metadata({{"BPM", "120"}}), 120.0, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = audio(c.name, c.arguments);
+        const Tags tags = TagReader::read(path);
+        EXPECT_EQ(tags.title, "Titel") << c.name;
+        EXPECT_EQ(tags.artist, "Artiest") << c.name;
+        EXPECT_EQ(tags.album, "Album") << c.name;
+        EXPECT_EQ(tags.genre, "Rock") << c.name;
+        EXPECT_EQ(tags.year, "2003") << c.name;
+        EXPECT_EQ(tags.bpm, c.bpm) << c.name;
+        FileTagParser::Handle handle(path);
+        EXPECT_EQ(FileTagParser::parseOwn(handle).value_or(Tags()).hasAllTexts(), c.ownCovers) << c.name;
+    }
+}
+
+TEST_F(TagReaderFiles, TheMediaMetadataIsAskedOnlyWhileTextsAreMissing) {
+    // Only FFmpeg reads the user-defined "tmpo" frame, so a tempo shows whether it was asked.
+    const QStringList tempo = metadata({{"tmpo", "122"}});
+    EXPECT_EQ(TagReader::read(audio("compleet.mp3", metadata(fullTags) + tempo)).bpm, std::nullopt);
+    const Tags partial = TagReader::read(audio("zonder-album.mp3", metadata(fullTags.mid(0, 2)) + tempo));
+    EXPECT_EQ(partial.bpm, 122.0);
+    EXPECT_EQ(partial.title, "Titel");
+    EXPECT_FALSE(partial.album);
+    // Matroska is FFmpeg's alone here.
+    const Tags mka = TagReader::read(audio("nummer.mka", QStringList{"-c:a", "flac"} + metadata(fullTags)));
+    EXPECT_EQ(mka.title, "Titel");
+    EXPECT_EQ(mka.artist, "Artiest");
+    EXPECT_EQ(mka.album, "Album");
+    EXPECT_EQ(mka.genre, "Rock");
+    EXPECT_EQ(mka.year, "2003");
+}
+
+TEST_F(TagReaderFiles, TheOwnParsersFieldsWinOverThePlatformsAndTheGapsAreFilled) {
+    // An MP3 whose ID3v2 tag has title and artist only, with an ID3v1 tag at its end.
+    const QString plain = audio("kaal.mp3", QStringList{"-id3v2_version", "0", "-write_xing", "0"});
+    QFile audioFile(plain);
+    ASSERT_TRUE(audioFile.open(QIODevice::ReadOnly));
+    const QByteArray frames = audioFile.readAll();
+    const QByteArray tag = id3Tag(3, 0, frame3("TIT2", latin1Text("Eigen titel")) + frame3("TPE1", latin1Text("Eigen")));
+    const QString path = dir.filePath("gemengd.mp3");
+    ASSERT_TRUE(writeBytes(path, tag + frames + id3v1("V1 titel", "V1 artiest", "V1 album", "1999")));
+    const Tags tags = TagReader::read(path);
+    EXPECT_EQ(tags.title, "Eigen titel");
+    EXPECT_EQ(tags.artist, "Eigen");
+    EXPECT_EQ(tags.album, "V1 album");
+    EXPECT_EQ(tags.year, "1999");
+    EXPECT_EQ(tags.genre, "Rock");
+    // A file neither reader understands gives an empty record.
+    ASSERT_TRUE(writeBytes(dir.filePath("ruis.mp3"), QByteArray(4096, '\x5A')));
+    EXPECT_EQ(TagReader::read(dir.filePath("ruis.mp3")), Tags());
+}
