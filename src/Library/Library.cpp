@@ -16,7 +16,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <string_view>
 
 namespace vorn {
 
@@ -72,20 +73,46 @@ bool keeperBefore(const LibraryTrack& a, const LibraryTrack& b) {
     return a.added < b.added;
 }
 
-// The bit a byte of folded search text sets in a row's byte mask. Letters and digits
-// have a bit of their own; other bytes share bits, which only makes the mask test
-// let more rows through to the exact comparison.
-int maskBit(unsigned char byte) {
-    if (byte >= 'a' && byte <= 'z') return byte - 'a';
-    if (byte >= '0' && byte <= '9') return 26 + (byte - '0');
-    return 36 + byte % 28;
-}
+// What bytes and byte pairs occur in a search text, as bit sets. A row lacks a word
+// when the word's bits are not all in the row's; most rows fail a search on this
+// test alone, and only the rest are compared byte by byte. Letters and digits have
+// a byte bit of their own; other bytes, and pairs, share bits, which only lets more
+// rows through to the exact comparison.
+struct TextMask {
+    quint64 bytes = 0;
+    std::array<quint64, 4> pairs{};
 
-quint64 byteMask(const QByteArray& text) {
-    quint64 mask = 0;
-    for (const char c : text) mask |= quint64(1) << maskBit(static_cast<unsigned char>(c));
-    return mask;
-}
+    static TextMask of(const QByteArray& text) {
+        TextMask mask;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            mask.bytes |= quint64(1) << byteBit(byte);
+            if (i > 0) {
+                const unsigned bit = pairBit(static_cast<unsigned char>(text[i - 1]), byte);
+                mask.pairs[bit / 64] |= quint64(1) << (bit % 64);
+            }
+        }
+        return mask;
+    }
+    void add(const TextMask& other) {
+        bytes |= other.bytes;
+        for (size_t i = 0; i < pairs.size(); ++i) pairs[i] |= other.pairs[i];
+    }
+    bool covers(const TextMask& needed) const {
+        if ((bytes & needed.bytes) != needed.bytes) return false;
+        for (size_t i = 0; i < pairs.size(); ++i)
+            if ((pairs[i] & needed.pairs[i]) != needed.pairs[i]) return false;
+        return true;
+    }
+
+private:
+    static int byteBit(unsigned char byte) {
+        if (byte >= 'a' && byte <= 'z') return byte - 'a';
+        if (byte >= '0' && byte <= '9') return 26 + (byte - '0');
+        return 36 + byte % 28;
+    }
+    static unsigned pairBit(unsigned char first, unsigned char second) { return (first * 131u + second) % 251u; }
+};
 
 bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'); }
 
@@ -97,20 +124,21 @@ struct Library::Index {
     // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
     QByteArray searchText;
     std::vector<qsizetype> starts{0};
-    // Per row, which bytes occur in its search text: most rows fail a word on this
-    // one test, and a word of one letter or digit needs nothing more.
-    std::vector<quint64> masks;
+    // Per row, which bytes and pairs occur in its search text; a word of one letter
+    // or digit needs nothing more than this test.
+    std::vector<TextMask> masks;
 
     void add(const LibraryTrack& track) {
         duplicateKeys.append(duplicateKeyOf(track));
         const QByteArray text = track.searchText().toUtf8();
-        masks.push_back(byteMask(text));
+        masks.push_back(TextMask::of(text));
         searchText.append(text);
         starts.push_back(searchText.size());
     }
-    bool rowContains(qsizetype row, const QByteArray& needle) const {
+    // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
+    bool rowContains(qsizetype row, std::string_view needle) const {
         const qsizetype from = starts[size_t(row)], length = starts[size_t(row) + 1] - from;
-        return memmem(searchText.constData() + from, size_t(length), needle.constData(), size_t(needle.size()));
+        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) != std::string_view::npos;
     }
 };
 
@@ -254,14 +282,14 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     // The longest word is usually the rarest, so it is tried first.
     std::stable_sort(needles.begin(), needles.end(),
                      [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
-    quint64 needed = 0;
-    for (const QByteArray& needle : needles) needed |= byteMask(needle);
+    TextMask needed;
+    for (const QByteArray& needle : needles) needed.add(TextMask::of(needle));
     const Index& keys = *index;
     const auto matches = [&](qsizetype row) {
-        if ((keys.masks[size_t(row)] & needed) != needed) return false;
+        if (!keys.masks[size_t(row)].covers(needed)) return false;
         return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
             if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
-            return keys.rowContains(row, needle);
+            return keys.rowContains(row, std::string_view(needle.constData(), size_t(needle.size())));
         });
     };
 
@@ -271,8 +299,10 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
         for (const qsizetype row : lastSearch->rows)
             if (matches(row)) result.append(row);
     } else {
+        // Under "all" the rows themselves are never touched, only the index.
+        const bool everyRow = filter.kind == LibraryFilter::Kind::all;
         for (qsizetype row = 0; row < allTracks.size(); ++row)
-            if (matches(row) && selected(allTracks[row])) result.append(row);
+            if (matches(row) && (everyRow || selected(allTracks[row]))) result.append(row);
     }
     if (reusable) *lastSearch = {index.get(), filter, words, result};
     return result;
