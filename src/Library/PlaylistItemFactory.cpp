@@ -16,6 +16,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace vorn::PlaylistItemFactory {
@@ -36,8 +37,7 @@ struct FrameFreer {
 };
 
 // Counts the frames the decoder actually delivers, with the codec's own delay and
-// gapless padding already dropped by libavcodec. Used when the container only
-// estimates its length from the bit rate.
+// gapless padding already dropped by libavcodec.
 std::optional<qint64> decodedFrames(AVFormatContext* format, int streamIndex, AVCodecContext* codec) {
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
@@ -56,6 +56,37 @@ std::optional<qint64> decodedFrames(AVFormatContext* format, int streamIndex, AV
     avcodec_send_packet(codec, nullptr);
     drain();
     return frames;
+}
+
+// The frames of a lossy stream from its packets alone, without decoding: each packet's
+// length less the encoder delay and padding that the container states (the LAME/Info
+// frame of an MP3, the edit list of an MP4) as skip side data. Nothing when a packet
+// carries no length.
+std::optional<qint64> packetFrames(AVFormatContext* format, int streamIndex, int rate) {
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    if (!packet) return std::nullopt;
+    const AVRational timeBase = format->streams[streamIndex]->time_base;
+    qint64 frames = 0;
+    bool complete = true;
+    while (complete && av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            if (packet->duration <= 0) complete = false;
+            frames += av_rescale_q(packet->duration, timeBase, AVRational{1, rate});
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 8) frames -= qint64(AV_RL32(skip)) + qint64(AV_RL32(skip + 4));
+        }
+        av_packet_unref(packet.get());
+    }
+    if (!complete) return std::nullopt;
+    return std::max<qint64>(frames, 0);
+}
+
+// Codecs whose container header states the exact number of frames.
+bool statesExactLength(AVCodecID codec) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+    const bool lossless = descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS);
+    return lossless && !(descriptor->props & AV_CODEC_PROP_LOSSY);
 }
 
 const QCollator& fileBrowserOrder() {
@@ -128,17 +159,24 @@ std::optional<AudioLength> audioLength(const QString& path) {
 
     AudioLength length;
     length.sampleRate = rate;
-    // WAV, AIFF and FLAC headers (and MP3 Xing/Info frames) state the length exactly;
-    // a length guessed from the bit rate is replaced by a count of decoded frames.
+    // WAV, AIFF and FLAC headers state the length exactly. Lossy streams are counted
+    // from their packets, so the encoder's delay and padding do not count; where the
+    // packets give no lengths, the decoder's frames are counted.
     const bool stated = stream->duration != AV_NOPTS_VALUE && stream->duration >= 0 &&
                         format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
-    if (stated) {
+    if (stated && statesExactLength(stream->codecpar->codec_id)) {
         length.frames = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
         return length;
     }
-    const auto counted = decodedFrames(format.get(), index, codec.get());
-    if (!counted) return std::nullopt;
-    length.frames = *counted;
+    if (const auto counted = packetFrames(format.get(), index, rate)) {
+        length.frames = *counted;
+        return length;
+    }
+    if (av_seek_frame(format.get(), index, 0, AVSEEK_FLAG_BACKWARD) < 0) return std::nullopt;
+    avcodec_flush_buffers(codec.get());
+    const auto decoded = decodedFrames(format.get(), index, codec.get());
+    if (!decoded) return std::nullopt;
+    length.frames = *decoded;
     return length;
 }
 

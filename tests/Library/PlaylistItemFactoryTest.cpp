@@ -153,11 +153,13 @@ TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
         EXPECT_EQ(length->frames, c.frames) << c.name.toStdString();
         EXPECT_EQ(length->sampleRate, c.rate) << c.name.toStdString();
     }
-    // MP3 carries its encoder's delay and padding; what the decoder gives is within a frame or two.
-    const auto mp3 = PlaylistItemFactory::audioLength(makeAudio(root + "/d.mp3", 441000, 44100));
-    ASSERT_TRUE(mp3);
-    EXPECT_EQ(mp3->sampleRate, 44100);
-    EXPECT_NEAR(mp3->seconds(), 10.0, 0.06);
+    // Lossy files: the encoder's delay and padding, which their headers state, do not count.
+    for (const Case& c : std::vector<Case>{{"d.mp3", 441011, 44100}, {"e.m4a", 96000, 48000}}) {
+        const auto length = PlaylistItemFactory::audioLength(makeAudio(root + "/" + c.name, c.frames, c.rate));
+        ASSERT_TRUE(length) << c.name.toStdString();
+        EXPECT_EQ(length->frames, c.frames) << c.name.toStdString();
+        EXPECT_EQ(length->sampleRate, c.rate) << c.name.toStdString();
+    }
 
     touch(root + "/kapot.wav");
     EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/kapot.wav"));
