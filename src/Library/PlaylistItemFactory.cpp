@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -133,7 +134,10 @@ template <typename T> std::optional<T> orElse(const std::optional<T>& first, con
 } // namespace
 
 std::optional<AudioLength> audioLength(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
+    // Regular files only: opening a named pipe or a device would block the reader.
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
     // Only the file protocol: a path must never make FFmpeg open a network address or a device.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);

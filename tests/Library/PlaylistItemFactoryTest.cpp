@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace vorn;
 
@@ -165,6 +166,8 @@ TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
     EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/kapot.wav"));
     EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/bestaat-niet.wav"));
     EXPECT_FALSE(PlaylistItemFactory::audioLength(root));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pijp.wav").constData(), 0600), 0);
+    EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/pijp.wav")); // returns instead of waiting for a writer
 }
 
 TEST(PlaylistItemFactory, ArtistAndTitleAreGuessedFromTheFileName) {
