@@ -236,7 +236,14 @@ QFuture<std::optional<PlaylistItem>> make(const QUrl& url) {
     auto promise = std::make_shared<QPromise<std::optional<PlaylistItem>>>();
     QFuture<std::optional<PlaylistItem>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, url] {
+    // A pool of its own: a caller on the global pool may wait for the item without
+    // taking the thread the item would be made on.
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setObjectName(QStringLiteral("PlaylistItemFactory"));
+        return threads;
+    }();
+    pool->start([promise, url] {
         promise->addResult(makeHere(url));
         promise->finish();
     });

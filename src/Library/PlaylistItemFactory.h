@@ -10,10 +10,10 @@
 namespace vorn::PlaylistItemFactory {
 
 // The item for one audio file: its measured length, its tags and what the track
-// database keeps for it; a new file is registered there. Runs on the global thread
-// pool, never on the caller's thread; the future holds nothing when the file cannot
-// be opened as audio. Safe to call many times in parallel. Must not be awaited on
-// the track database's queue (the record lookup waits on that queue).
+// database keeps for it; a new file is registered there. Runs on a thread pool of
+// its own, never on the caller's thread; the future holds nothing when the file
+// cannot be opened as audio. Safe to call many times in parallel. Must not be awaited
+// on the track database's queue (the record lookup waits on that queue).
 QFuture<std::optional<PlaylistItem>> make(const QUrl& url);
 
 // The same work on the calling thread, for callers already on a background thread

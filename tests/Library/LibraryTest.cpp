@@ -264,6 +264,13 @@ TEST_F(LibraryTest, SearchAgreesWithTheRowMatchWhileTyping) {
     EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "ça")).join('|').toStdString(),
               "Café del Mar|Ça plane pour moi");
     EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "日本")).join('|').toStdString(), "ÆØÅ 日本語");
+
+    // A new picture of the library starts the narrowing afresh.
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help")).join('|').toStdString(), "Help!");
+    insert({music + "/6.mp3", "Help! Me", "Anders", 100});
+    reload();
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help!")).join('|').toStdString(),
+              "Help!|Help! Me");
 }
 
 TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
