@@ -455,20 +455,14 @@ void Library::showMaintenanceResult(const QString& text) {
 bool Library::exportDatabase(bool csv, const QString& path) {
     TrackDatabase& database = TrackDatabase::shared();
     const bool written = csv ? database.exportCSV(path) : database.exportCopy(path);
-    showMaintenanceResult(written ? L("Geëxporteerd naar %1").arg(QFileInfo(path).fileName())
-                                  : L("Exporteren mislukt"));
+    showMaintenanceResult(TrackDatabase::exportStatus(written, path));
     return written;
 }
 
 void Library::runMaintenance() {
     setMaintenanceStatus(L("Database opschonen…"));
     QThreadPool::globalInstance()->start([] {
-        const TrackDatabase::MaintenanceResult result = TrackDatabase::shared().maintenance();
-        const QLocale locale;
-        const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
-        const QString text = (result.integrityOK ? L("Database in orde") : L("Let op: database-controle gaf fouten")) +
-                             QStringLiteral(" \u00B7 ") + size(result.before) + QStringLiteral(" \u2192 ") +
-                             size(result.after);
+        const QString text = TrackDatabase::maintenanceStatus(TrackDatabase::shared().maintenance());
         MainThread::post([text] {
             Library& library = Library::shared();
             library.showMaintenanceResult(text);

@@ -76,7 +76,7 @@ public:
         std::function<std::optional<QString>(const QString& path)> storedNotes;
         // New notes for a path: put into the store's cache, its version raised.
         std::function<void(const QString& path, const QString& notes)> notesChanged;
-        // The station re-reads the tags of its playlist items playing these files.
+        // The station re-reads the tags of its playlist items whose file is one of these.
         std::function<void(const QStringList& paths)> rereadPlaylistItems;
     };
     void setHooks(Hooks hooks);
