@@ -1,0 +1,474 @@
+#include "Library/Library.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/Clock.h"
+#include "Core/MainThread.h"
+#include "Core/TextTools.h"
+#include "Library/CategoryList.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace vorn {
+
+namespace {
+
+// The duplicate key of a row: artist key, U+0001, title key; empty for rows without a title.
+QString duplicateKeyOf(const LibraryTrack& track) {
+    if (track.title.isEmpty()) return {};
+    return TextTools::key(track.artist) + QChar(0x0001) + TextTools::key(track.title);
+}
+
+// The file manager's order of names: case-insensitive, digit runs by value, the current locale.
+QCollator standardOrder() {
+    // Qt's collator ignores the numeric mode under the C locale; the root order keeps it.
+    QCollator collator{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+QList<Library::Count> sortedByName(const QHash<QString, int>& counts) {
+    QList<Library::Count> result;
+    result.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) result.append({it.key(), it.value()});
+    const QCollator collator = standardOrder();
+    // Names the collator counts as equal (rock, Rock) still get one fixed order.
+    std::sort(result.begin(), result.end(), [&](const Library::Count& a, const Library::Count& b) {
+        const int order = collator.compare(a.name, b.name);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    return result;
+}
+
+QString trimBlanksAndTabs(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(text[start])) ++start;
+    while (end > start && blank(text[end - 1])) --end;
+    return text.mid(start, end - start);
+}
+
+// Plain code-point order (UTF-16 unit order differs above the surrogate range).
+bool codePointLess(const QString& a, const QString& b) {
+    const QList<uint> left = a.toUcs4(), right = b.toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+// A row to keep sorts before a row to remove.
+bool keeperBefore(const LibraryTrack& a, const LibraryTrack& b) {
+    if (a.missing != b.missing) return !a.missing;
+    if (a.hasMarkers != b.hasMarkers) return a.hasMarkers;
+    if (a.edited != b.edited) return a.edited;
+    return a.added < b.added;
+}
+
+// What bytes and byte pairs occur in a search text, as bit sets. A row lacks a word
+// when the word's bits are not all in the row's; most rows fail a search on this
+// test alone, and only the rest are compared byte by byte. Letters and digits have
+// a byte bit of their own; other bytes, and pairs, share bits, which only lets more
+// rows through to the exact comparison.
+struct TextMask {
+    quint64 bytes = 0;
+    std::array<quint64, 4> pairs{};
+
+    static TextMask of(const QByteArray& text) {
+        TextMask mask;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            mask.bytes |= quint64(1) << byteBit(byte);
+            if (i > 0) {
+                const unsigned bit = pairBit(static_cast<unsigned char>(text[i - 1]), byte);
+                mask.pairs[bit / 64] |= quint64(1) << (bit % 64);
+            }
+        }
+        return mask;
+    }
+    void add(const TextMask& other) {
+        bytes |= other.bytes;
+        for (size_t i = 0; i < pairs.size(); ++i) pairs[i] |= other.pairs[i];
+    }
+    bool covers(const TextMask& needed) const {
+        if ((bytes & needed.bytes) != needed.bytes) return false;
+        for (size_t i = 0; i < pairs.size(); ++i)
+            if ((pairs[i] & needed.pairs[i]) != needed.pairs[i]) return false;
+        return true;
+    }
+
+private:
+    static int byteBit(unsigned char byte) {
+        if (byte >= 'a' && byte <= 'z') return byte - 'a';
+        if (byte >= '0' && byte <= '9') return 26 + (byte - '0');
+        return 36 + byte % 28;
+    }
+    static unsigned pairBit(unsigned char first, unsigned char second) { return (first * 131u + second) % 251u; }
+};
+
+bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'); }
+
+} // namespace
+
+struct Library::Index {
+    QStringList duplicateKeys; // in the order of the rows
+    // The folded search texts as UTF-8, one after the other; row i's text runs from
+    // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
+    QByteArray searchText;
+    std::vector<qsizetype> starts{0};
+    // Per row, which bytes and pairs occur in its search text; a word of one letter
+    // or digit needs nothing more than this test.
+    std::vector<TextMask> masks;
+
+    void add(const LibraryTrack& track) {
+        duplicateKeys.append(duplicateKeyOf(track));
+        const QByteArray text = track.searchText().toUtf8();
+        masks.push_back(TextMask::of(text));
+        searchText.append(text);
+        starts.push_back(searchText.size());
+    }
+    // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
+    bool rowContains(qsizetype row, std::string_view needle) const {
+        const qsizetype from = starts[size_t(row)], length = starts[size_t(row) + 1] - from;
+        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) != std::string_view::npos;
+    }
+};
+
+// The previous search, reused while the query only grows (typing): a row without
+// the shorter words cannot have the longer ones.
+struct Library::LastSearch {
+    const Index* index = nullptr;
+    LibraryFilter filter;
+    QStringList words;
+    QList<qsizetype> rows;
+
+    bool narrows(const Index* current, const LibraryFilter& newFilter, const QStringList& newWords) const {
+        if (current != index || !(newFilter == filter) || words.isEmpty()) return false;
+        return std::all_of(words.cbegin(), words.cend(), [&](const QString& old) {
+            return std::any_of(newWords.cbegin(), newWords.cend(), [&](const QString& word) { return word.contains(old); });
+        });
+    }
+};
+
+Library& Library::shared() {
+    static Library* instance = [] {
+        auto* library = new Library;
+        // Published state belongs to the main thread whoever touched the library first.
+        if (auto* app = QCoreApplication::instance(); app && library->thread() != app->thread())
+            library->moveToThread(app->thread());
+        library->reload();
+        TrackDatabase::shared().maintenanceIfDue();
+        return library;
+    }();
+    return *instance;
+}
+
+Library::Library() : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()) {}
+
+Library::~Library() = default;
+
+void Library::setHooks(Hooks newHooks) { hooks = std::move(newHooks); }
+
+void Library::setImportStatus(const std::optional<QString>& status) {
+    if (status == currentImportStatus) return;
+    currentImportStatus = status;
+    emit importStatusChanged();
+}
+
+void Library::setImportProgress(double progress) {
+    if (progress == currentImportProgress) return;
+    currentImportProgress = progress;
+    emit importProgressChanged();
+}
+
+void Library::setImporting(bool running) {
+    if (running == importRunning) return;
+    importRunning = running;
+    emit importingChanged();
+}
+
+void Library::setMaintenanceStatus(const std::optional<QString>& status) {
+    if (status == currentMaintenanceStatus) return;
+    currentMaintenanceStatus = status;
+    emit maintenanceStatusChanged();
+}
+
+void Library::reload() {
+    QThreadPool::globalInstance()->start([] {
+        TrackDatabase& database = TrackDatabase::shared();
+        // The database queue is serial, so these reads come after every write queued
+        // before this moment (registrations, notes).
+        QList<LibraryTrack> rows = database.allTracks();
+        QStringList folderList = database.folders();
+        auto keys = std::make_shared<Index>();
+        keys->duplicateKeys.reserve(rows.size());
+        keys->starts.reserve(size_t(rows.size()) + 1);
+        for (const LibraryTrack& row : rows) keys->add(row);
+        MainThread::post([rows = std::move(rows), folderList = std::move(folderList),
+                          keys = std::shared_ptr<const Index>(std::move(keys))]() mutable {
+            Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
+        });
+    });
+}
+
+void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys) {
+    allTracks = std::move(rows);
+    index = std::move(keys);
+    emit tracksChanged();
+    if (folderList != watchedFolders) {
+        watchedFolders = std::move(folderList);
+        emit foldersChanged();
+    }
+}
+
+QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
+    // Every row: the list itself, shared rather than copied row by row.
+    if (filter.kind == LibraryFilter::Kind::all && trimBlanksAndTabs(query).isEmpty()) return allTracks;
+    const QList<qsizetype> selected = trackIndexes(filter, query);
+    QList<LibraryTrack> result;
+    result.reserve(selected.size());
+    for (const qsizetype i : selected) result.append(allTracks[i]);
+    return result;
+}
+
+QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QString& query) const {
+    const QString trimmed = trimBlanksAndTabs(query);
+    const QStringList words = trimmed.isEmpty() ? QStringList() : LibraryTrack::searchWords(trimmed);
+
+    if (filter.kind == LibraryFilter::Kind::duplicates) {
+        QList<qsizetype> result;
+        for (const auto& group : duplicateGroupIndexes())
+            for (const qsizetype i : group)
+                if (allTracks[i].matchesWords(words)) result.append(i);
+        return result;
+    }
+
+    const double recentFrom = Clock::now().toMSecsSinceEpoch() / 1000.0 - LibraryFilter::recentSeconds;
+    const bool emptyGenre = filter.kind == LibraryFilter::Kind::genre && filter.payload == LibraryFilter::noGenreLabel();
+    const QString folderPrefix = filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix() : QString();
+    const auto selected = [&](const LibraryTrack& track) {
+        switch (filter.kind) {
+        case LibraryFilter::Kind::all: return true;
+        case LibraryFilter::Kind::withMarkers: return track.hasMarkers;
+        case LibraryFilter::Kind::missing: return track.missing;
+        case LibraryFilter::Kind::duplicates: return false; // handled above
+        case LibraryFilter::Kind::recent: return track.added >= recentFrom;
+        case LibraryFilter::Kind::genre: return emptyGenre ? track.genre.isEmpty() : track.genre == filter.payload;
+        case LibraryFilter::Kind::category: return track.category == filter.payload;
+        case LibraryFilter::Kind::noBPM: return !track.bpm && track.category.isEmpty();
+        case LibraryFilter::Kind::folder: return track.path.startsWith(folderPrefix);
+        }
+        return false;
+    };
+
+    QList<qsizetype> result;
+    if (words.isEmpty()) {
+        if (filter.kind == LibraryFilter::Kind::all) result.reserve(allTracks.size());
+        for (qsizetype i = 0; i < allTracks.size(); ++i)
+            if (selected(allTracks[i])) result.append(i);
+        return result;
+    }
+
+    QList<QByteArray> needles;
+    for (const QString& word : words) needles.append(word.toUtf8());
+    // The longest word is usually the rarest, so it is tried first.
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    TextMask needed;
+    for (const QByteArray& needle : needles) needed.add(TextMask::of(needle));
+    const Index& keys = *index;
+    const auto matches = [&](qsizetype row) {
+        if (!keys.masks[size_t(row)].covers(needed)) return false;
+        return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
+            if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
+            return keys.rowContains(row, std::string_view(needle.constData(), size_t(needle.size())));
+        });
+    };
+
+    // A time-dependent filter gives other rows a moment later: never reused.
+    const bool reusable = filter.kind != LibraryFilter::Kind::recent;
+    if (reusable && lastSearch->narrows(index.get(), filter, words)) {
+        for (const qsizetype row : lastSearch->rows)
+            if (matches(row)) result.append(row);
+    } else {
+        // Under "all" the rows themselves are never touched, only the index.
+        const bool everyRow = filter.kind == LibraryFilter::Kind::all;
+        for (qsizetype row = 0; row < allTracks.size(); ++row)
+            if (matches(row) && (everyRow || selected(allTracks[row]))) result.append(row);
+    }
+    if (reusable) *lastSearch = {index.get(), filter, words, result};
+    return result;
+}
+
+QList<Library::Count> Library::genres() const {
+    const QString noGenre = LibraryFilter::noGenreLabel();
+    QHash<QString, int> counts;
+    for (const LibraryTrack& track : allTracks) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
+    return sortedByName(counts);
+}
+
+QList<Library::Count> Library::categories() const {
+    QHash<QString, int> counts;
+    for (const QString& name : CategoryList::current()) counts.insert(name, 0);
+    for (const LibraryTrack& track : allTracks)
+        if (!track.category.isEmpty()) ++counts[track.category];
+    return sortedByName(counts);
+}
+
+QList<QList<LibraryTrack>> Library::duplicateGroups() const {
+    QList<QList<LibraryTrack>> groups;
+    for (const auto& indexes : duplicateGroupIndexes()) {
+        QList<LibraryTrack> group;
+        group.reserve(indexes.size());
+        for (const qsizetype i : indexes) group.append(allTracks[i]);
+        groups.append(group);
+    }
+    return groups;
+}
+
+QList<QList<qsizetype>> Library::duplicateGroupIndexes() const {
+    QHash<QString, QList<qsizetype>> rowsByKey;
+    QStringList keyOrder;
+    for (qsizetype i = 0; i < allTracks.size(); ++i) {
+        const QString& key = index->duplicateKeys[i];
+        if (key.isEmpty()) continue;
+        auto& rows = rowsByKey[key];
+        if (rows.isEmpty()) keyOrder.append(key);
+        rows.append(i);
+    }
+
+    const auto keeperFirst = [&](qsizetype a, qsizetype b) { return keeperBefore(allTracks[a], allTracks[b]); };
+    QList<QList<qsizetype>> groups;
+    for (const QString& key : keyOrder) {
+        QList<qsizetype> rows = rowsByKey.value(key);
+        if (rows.size() < 2) continue;
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](qsizetype a, qsizetype b) { return allTracks[a].duration < allTracks[b].duration; });
+        // Clusters grow from the shortest remaining row: everything less than 3 s longer.
+        qsizetype start = 0;
+        while (start < rows.size()) {
+            const double anchor = allTracks[rows[start]].duration;
+            qsizetype end = start + 1;
+            while (end < rows.size() && allTracks[rows[end]].duration - anchor < 3) ++end;
+            if (end - start >= 2) {
+                QList<qsizetype> group = rows.mid(start, end - start);
+                std::stable_sort(group.begin(), group.end(), keeperFirst);
+                groups.append(group);
+            }
+            start = end;
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(), [&](const QList<qsizetype>& a, const QList<qsizetype>& b) {
+        return codePointLess(allTracks[a.first()].artist, allTracks[b.first()].artist);
+    });
+    return groups;
+}
+
+int Library::duplicateCount() const {
+    int count = 0;
+    for (const auto& group : duplicateGroupIndexes()) count += int(group.size()) - 1;
+    return count;
+}
+
+int Library::removeDuplicates(bool moveFilesToTrash) {
+    QStringList surplus;
+    QList<LibraryTrack> surplusRows;
+    for (const auto& group : duplicateGroups())
+        for (qsizetype i = 1; i < group.size(); ++i) surplusRows.append(group[i]);
+    for (const LibraryTrack& track : surplusRows) {
+        // A file that cannot be moved stays where it is; its row goes all the same.
+        if (moveFilesToTrash && !track.missing) QFile::moveToTrash(track.path);
+        surplus.append(track.path);
+    }
+    deleteFromLibrary(surplus);
+    return int(surplus.size());
+}
+
+void Library::deleteFromLibrary(const QStringList& paths) {
+    TrackDatabase::shared().deleteTracks(paths);
+    reload();
+}
+
+void Library::removeMissing() {
+    QStringList paths;
+    for (const LibraryTrack& track : allTracks)
+        if (track.missing) paths.append(track.path);
+    deleteFromLibrary(paths);
+}
+
+void Library::setCategory(const QStringList& paths, const std::optional<QString>& category) {
+    std::optional<QString> stored;
+    if (category) {
+        stored = trimBlanksAndTabs(*category);
+        if (!stored->isEmpty()) CategoryList::add(*stored);
+    }
+    TrackDatabase::shared().setCategory(paths, stored);
+    reload();
+}
+
+void Library::resetLastPlayed(const std::optional<QStringList>& paths) {
+    TrackDatabase::shared().resetLastPlayed(paths);
+    reload();
+    AppLog::shared().log(AppLog::Kind::info,
+                         paths ? L("Laatst gespeeld gewist voor %1 nummers").arg(paths->size())
+                               : L("Laatst gespeeld gewist voor alle nummers"));
+}
+
+void Library::updateTags(const QStringList& paths, const TrackDatabase::TagEdit& edit) {
+    TrackDatabase& database = TrackDatabase::shared();
+    database.updateTags(paths, edit);
+    if (edit.notes) {
+        QHash<QString, QString> rowNotes;
+        if (!hooks.storedNotes)
+            for (const LibraryTrack& track : allTracks) rowNotes.insert(track.path, track.notes);
+        for (const QString& path : paths) {
+            const QString current = hooks.storedNotes ? hooks.storedNotes(path).value_or(QString())
+                                                      : rowNotes.value(path);
+            if (current == *edit.notes) continue;
+            if (hooks.notesChanged) hooks.notesChanged(path, *edit.notes);
+            database.setNotes(path, *edit.notes);
+        }
+    }
+    reload();
+    if (hooks.rereadPlaylistItems) hooks.rereadPlaylistItems(paths);
+}
+
+void Library::removeFolder(const QString& path) {
+    TrackDatabase::shared().removeFolder(path);
+    reload();
+}
+
+void Library::showMaintenanceResult(const QString& text) {
+    setMaintenanceStatus(text);
+    // Clears whatever shows by then, as each result is only shown for a while.
+    QTimer::singleShot(6000, this, [this] { setMaintenanceStatus(std::nullopt); });
+}
+
+bool Library::exportDatabase(bool csv, const QString& path) {
+    TrackDatabase& database = TrackDatabase::shared();
+    const bool written = csv ? database.exportCSV(path) : database.exportCopy(path);
+    showMaintenanceResult(TrackDatabase::exportStatus(written, path));
+    return written;
+}
+
+void Library::runMaintenance() {
+    setMaintenanceStatus(L("Database opschonen…"));
+    QThreadPool::globalInstance()->start([] {
+        const QString text = TrackDatabase::maintenanceStatus(TrackDatabase::shared().maintenance());
+        MainThread::post([text] {
+            Library& library = Library::shared();
+            library.showMaintenanceResult(text);
+            library.reload();
+        });
+    });
+}
+
+} // namespace vorn

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Library/LibraryFilter.h"
+#include "Library/LibraryTrack.h"
+#include "Library/TrackDatabase.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorn {
+
+// The one in-memory picture of the track database: every stored file, the watched
+// folders and the status lines of long library jobs. Published state changes on the
+// main thread only; the operations are called on the main thread, except reload().
+class Library : public QObject {
+    Q_OBJECT
+public:
+    static Library& shared();
+    ~Library() override;
+
+    const QList<LibraryTrack>& tracks() const { return allTracks; }
+    const QStringList& folders() const { return watchedFolders; }
+    const std::optional<QString>& importStatus() const { return currentImportStatus; }
+    double importProgress() const { return currentImportProgress; }
+    bool importing() const { return importRunning; }
+    const std::optional<QString>& maintenanceStatus() const { return currentMaintenanceStatus; }
+
+    // Import and batch analysis report through these (main thread).
+    void setImportStatus(const std::optional<QString>& status);
+    void setImportProgress(double progress);
+    void setImporting(bool running);
+    void setMaintenanceStatus(const std::optional<QString>& status);
+
+    // Re-reads every row and the watched folders in the background, after every
+    // database write queued before the call, and publishes them. Any thread.
+    void reload();
+
+    QList<LibraryTrack> tracks(const LibraryFilter& filter, const QString& query) const;
+    // The same selection as positions in tracks(), without copying rows: what a table
+    // model needs per keystroke. Valid until the next tracksChanged.
+    QList<qsizetype> trackIndexes(const LibraryFilter& filter, const QString& query) const;
+
+    struct Count {
+        QString name;
+        int count = 0;
+        bool operator==(const Count&) const = default;
+    };
+    QList<Count> genres() const;
+    QList<Count> categories() const;
+    QList<QList<LibraryTrack>> duplicateGroups() const;
+    int duplicateCount() const;
+
+    int removeDuplicates(bool moveFilesToTrash);
+    void deleteFromLibrary(const QStringList& paths);
+    void removeMissing();
+    void setCategory(const QStringList& paths, const std::optional<QString>& category);
+    void resetLastPlayed(const std::optional<QStringList>& paths);
+    void updateTags(const QStringList& paths, const TrackDatabase::TagEdit& edit);
+    void removeFolder(const QString& path);
+
+    // The database commands of the library window, reporting through maintenanceStatus.
+    // The window asks for the target file and reveals it after a successful export.
+    bool exportDatabase(bool csv, const QString& path); // waits for the export
+    void runMaintenance();                              // returns at once
+
+    // What the library needs from services of higher layers, filled in at start-up.
+    // Without them a tag edit compares notes with the library's own rows and no
+    // playlist is re-read.
+    struct Hooks {
+        // The track-information store's notes of a path (absent: no entry yet).
+        std::function<std::optional<QString>(const QString& path)> storedNotes;
+        // New notes for a path: put into the store's cache, its version raised.
+        std::function<void(const QString& path, const QString& notes)> notesChanged;
+        // The station re-reads the tags of its playlist items whose file is one of these.
+        std::function<void(const QStringList& paths)> rereadPlaylistItems;
+    };
+    void setHooks(Hooks hooks);
+
+signals:
+    void tracksChanged();
+    // Also the folder watcher's cue to restart on the new list.
+    void foldersChanged();
+    void importStatusChanged();
+    void importProgressChanged();
+    void importingChanged();
+    void maintenanceStatusChanged();
+
+private:
+    Library();
+    struct Index;
+    void publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys);
+    QList<QList<qsizetype>> duplicateGroupIndexes() const;
+    void showMaintenanceResult(const QString& text);
+    struct LastSearch;
+
+    QList<LibraryTrack> allTracks;
+    QStringList watchedFolders;
+    std::optional<QString> currentImportStatus;
+    double currentImportProgress = 0;
+    bool importRunning = false;
+    std::optional<QString> currentMaintenanceStatus;
+
+    // Worked out from the rows in the background at every reload, so a keystroke or a
+    // redraw of the sidebar only compares: every row's duplicate key and its folded
+    // search text, all rows in one buffer.
+    std::shared_ptr<const Index> index;
+    std::unique_ptr<LastSearch> lastSearch; // main thread, like every query
+    Hooks hooks;
+};
+
+} // namespace vorn

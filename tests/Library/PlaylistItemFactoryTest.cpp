@@ -1,0 +1,299 @@
+#include "Library/PlaylistItemFactory.h"
+
+#include "Library/Library.h"
+#include "Library/TrackDatabase.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace vorn;
+
+namespace {
+
+QString musicFolder() {
+    const QString folder = test::TestEnvironment::home() + QStringLiteral("/Muziek");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// A real audio file of exactly `frames` frames, made by ffmpeg with the given tags.
+QString makeAudio(const QString& path, qint64 frames, int rate = 44100, const QStringList& tags = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    QStringList arguments{"-v",  "error", "-y", "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=%1").arg(rate),
+                          "-af", QStringLiteral("atrim=end_sample=%1").arg(frames), "-ac", "2"};
+    for (const QString& tag : tags) arguments << "-metadata" << tag;
+    arguments << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return path;
+}
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not audio");
+}
+
+// A second connection to the database file, as the sqlite3 tool would open it.
+struct DatabaseFile {
+    sqlite3* handle = nullptr;
+    DatabaseFile() {
+        TrackDatabase::shared(); // creates the file and its schema
+        EXPECT_EQ(sqlite3_open(TrackDatabase::fileURL().toLocalFile().toUtf8().constData(), &handle), SQLITE_OK);
+        sqlite3_busy_timeout(handle, 5000);
+    }
+    ~DatabaseFile() { sqlite3_close(handle); }
+    void exec(const QString& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+    }
+    int count(const QString& sql) {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
+        int value = -1;
+        if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        return value;
+    }
+    QString text(const QString& sql) {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
+        QString value = QStringLiteral("<no row>");
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            value = raw ? QString::fromUtf8(raw) : QStringLiteral("<null>");
+        }
+        sqlite3_finalize(statement);
+        return value;
+    }
+};
+
+// Waits until every write queued so far has reached the file.
+void drainDatabase() { TrackDatabase::shared().knownPaths(); }
+
+QString quoted(const QString& text) { return "'" + QString(text).replace("'", "''") + "'"; }
+
+} // namespace
+
+TEST(PlaylistItemFactory, StreamItemsGetTheirLengthTitleAndFadeOut) {
+    struct Case {
+        QString url;
+        QString title;
+        double minutes;
+        QString expectedTitle;
+        double expectedDuration;
+    };
+    const std::vector<Case> cases{
+        {"https://radio.example.nl:8000/live", "", 0.5, "radio.example.nl", 60},
+        {"https://radio.example.nl/live", "Nieuws", 2, "Nieuws", 120},
+        {"http://radio.example.nl/live", "  ", 90, "  ", 5400},
+        {"http://radio.example.nl/live", "", std::nan(""), "radio.example.nl", 60},
+        {"urn:stream", "", 1, "urn:stream", 60},
+    };
+    for (const Case& c : cases) {
+        const PlaylistItem item = PlaylistItemFactory::stream(QUrl(c.url), c.title, c.minutes);
+        SCOPED_TRACE(c.url.toStdString());
+        EXPECT_EQ(item.title, c.expectedTitle);
+        EXPECT_EQ(item.artist, "Stream");
+        EXPECT_DOUBLE_EQ(item.duration, c.expectedDuration);
+        EXPECT_DOUBLE_EQ(item.fadeOut.value_or(-1), c.expectedDuration - 3);
+        EXPECT_EQ(item.url, QUrl(c.url));
+        EXPECT_EQ(item.status, PlaylistItem::Status::pending);
+        EXPECT_EQ(item.cueIn, 0);
+        EXPECT_FALSE(item.cueOut || item.album || item.fadeIn || item.introEnd);
+    }
+    EXPECT_TRUE(PlaylistItemFactory::stream(QUrl("https://a.nl/x"), "", 1).isStream());
+}
+
+TEST(PlaylistItemFactory, FoldersExpandToTheirAudioFilesInFileBrowserOrder) {
+    const QString root = musicFolder();
+    for (const char* name : {"Map/b10.mp3", "Map/B9.MP3", "Map/notes.txt", "Map/.intro.wav", "Map/sub/a2.wav",
+                             "Map/sub/a10.flac", "Map/.verborgen/x.mp3", "Map/cover.jpg", "los.wav", "tekst.txt"})
+        touch(root + "/" + name);
+    QDir().mkpath(root + "/Map/Album.mp3"); // a folder is never an audio file itself
+    ASSERT_TRUE(QFile::link(root + "/Map", root + "/Map/sub/terug")); // a link back up is not followed
+
+    const QUrl folder = QUrl::fromLocalFile(root + "/Map");
+    const QUrl loose = QUrl::fromLocalFile(root + "/los.wav");
+    const QUrl missing = QUrl::fromLocalFile(root + "/bestaat-niet.mp3");
+    const QList<QUrl> result = PlaylistItemFactory::expandAudioFiles(
+        {loose, QUrl::fromLocalFile(root + "/tekst.txt"), folder, missing, loose, QUrl("https://a.nl/stream.mp3")});
+
+    QStringList paths;
+    for (const QUrl& url : result) paths.append(url.isLocalFile() ? url.toLocalFile().mid(root.size() + 1) : url.toString());
+    EXPECT_EQ(paths.join(" | ").toStdString(),
+              "los.wav | Map/B9.MP3 | Map/b10.mp3 | Map/sub/a2.wav | Map/sub/a10.flac | bestaat-niet.mp3 | los.wav | "
+              "https://a.nl/stream.mp3");
+    EXPECT_TRUE(PlaylistItemFactory::expandAudioFiles({QUrl::fromLocalFile(root + "/leeg-onbestaand")}).isEmpty());
+}
+
+TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
+    const QString root = musicFolder();
+    struct Case {
+        QString name;
+        qint64 frames;
+        int rate;
+    };
+    // Lossless containers state their length exactly; these lengths are no multiple of any block size.
+    for (const Case& c : std::vector<Case>{{"a.wav", 100001, 44100}, {"b.aiff", 48013, 48000}, {"c.flac", 220507, 96000}}) {
+        const auto length = PlaylistItemFactory::audioLength(makeAudio(root + "/" + c.name, c.frames, c.rate));
+        ASSERT_TRUE(length) << c.name.toStdString();
+        EXPECT_EQ(length->frames, c.frames) << c.name.toStdString();
+        EXPECT_EQ(length->sampleRate, c.rate) << c.name.toStdString();
+    }
+    // Lossy files: the encoder's delay and padding, which their headers state, do not count.
+    for (const Case& c : std::vector<Case>{{"d.mp3", 441011, 44100}, {"e.m4a", 96000, 48000}}) {
+        const auto length = PlaylistItemFactory::audioLength(makeAudio(root + "/" + c.name, c.frames, c.rate));
+        ASSERT_TRUE(length) << c.name.toStdString();
+        EXPECT_EQ(length->frames, c.frames) << c.name.toStdString();
+        EXPECT_EQ(length->sampleRate, c.rate) << c.name.toStdString();
+    }
+
+    touch(root + "/kapot.wav");
+    EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/kapot.wav"));
+    EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/bestaat-niet.wav"));
+    EXPECT_FALSE(PlaylistItemFactory::audioLength(root));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pijp.wav").constData(), 0600), 0);
+    EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/pijp.wav")); // returns instead of waiting for a writer
+}
+
+TEST(PlaylistItemFactory, ArtistAndTitleAreGuessedFromTheFileName) {
+    const std::vector<std::tuple<QString, QString, QString>> cases{
+        {"Artist - Title.mp3", "Artist", "Title"},
+        {"A - B - C.mp3", "A", "B - C"},
+        {"Artist-Title.mp3", "", "Artist-Title"},
+        {" \tArtist  -  Title\t.wav", "Artist", "Title"},
+        {"  Alleen titel .wav", "", "  Alleen titel "},
+        {"live.2001 - set.mp3", "live.2001", "set"},
+        {"Artist - .mp3", "Artist", ""},
+    };
+    for (const auto& [name, artist, title] : cases) {
+        const auto guess = PlaylistItemFactory::guessFromFileName("/map/" + name);
+        EXPECT_EQ(guess.artist, artist) << name.toStdString();
+        EXPECT_EQ(guess.title, title) << name.toStdString();
+    }
+}
+
+TEST(PlaylistItemFactory, UnopenableAddressesGiveNothingAndTouchNoDatabase) {
+    const QString root = musicFolder();
+    touch(root + "/Nep - Nummer.mp3");
+    for (const QUrl& url : {QUrl("https://radio.example.nl/live.mp3"), QUrl::fromLocalFile(root + "/Nep - Nummer.mp3"),
+                            QUrl::fromLocalFile(root + "/Weg - Kwijt.wav")}) {
+        auto future = PlaylistItemFactory::make(url);
+        future.waitForFinished();
+        EXPECT_FALSE(future.result()) << url.toString().toStdString();
+    }
+    drainDatabase();
+    EXPECT_TRUE(TrackDatabase::shared().knownPaths().isEmpty());
+}
+
+TEST(PlaylistItemFactory, AFileGetsItsTagsARowAndTheTagTempo) {
+    const QString root = musicFolder();
+    const QString tagged = makeAudio(root + "/Gok Artiest - Gok Titel.mp3", 88200, 44100,
+                                     {"title=Tag Titel", "album=Tag Album", "genre=Rock", "date=1999-05-01", "TBPM=128"});
+    const QString bare = makeAudio(root + "/Kaal Artiest - Kaal Titel.wav", 22050, 44100);
+
+    auto taggedFuture = PlaylistItemFactory::make(QUrl::fromLocalFile(tagged));
+    auto bareFuture = PlaylistItemFactory::make(QUrl::fromLocalFile(bare));
+    taggedFuture.waitForFinished();
+    bareFuture.waitForFinished();
+    ASSERT_TRUE(taggedFuture.result());
+    ASSERT_TRUE(bareFuture.result());
+
+    // Tags win field by field; the tag without an artist leaves the guessed one.
+    const PlaylistItem item = *taggedFuture.result();
+    EXPECT_EQ(item.title, "Tag Titel");
+    EXPECT_EQ(item.artist, "Gok Artiest");
+    EXPECT_EQ(item.album, "Tag Album");
+    EXPECT_EQ(item.genre, "Rock");
+    EXPECT_EQ(item.year, "1999");
+    EXPECT_NEAR(item.duration, 2.0, 0.06);
+    EXPECT_EQ(item.cueIn, 0);
+    EXPECT_EQ(item.status, PlaylistItem::Status::pending);
+    EXPECT_FALSE(item.cueOut || item.fadeIn || item.fadeOut || item.gainDB || item.speed || item.fadeShape ||
+                 item.linkNext || item.voiceTrack);
+
+    const PlaylistItem plain = *bareFuture.result();
+    EXPECT_EQ(plain.artist, "Kaal Artiest");
+    EXPECT_EQ(plain.title, "Kaal Titel");
+    EXPECT_DOUBLE_EQ(plain.duration, 0.5);
+    EXPECT_FALSE(plain.album || plain.genre || plain.year);
+
+    drainDatabase();
+    DatabaseFile file;
+    EXPECT_EQ(file.text("SELECT title || '|' || artist || '|' || album || '|' || genre || '|' || year || '|' || "
+                        "bpm || '|' || bpm_source || '|' || edited FROM tracks WHERE path = " + quoted(tagged)),
+              "Tag Titel|Gok Artiest|Tag Album|Rock|1999|128.0|tag|0");
+    EXPECT_EQ(file.text("SELECT title || '|' || artist || '|' || IFNULL(album, 'null') || '|' || duration || '|' || "
+                        "IFNULL(bpm, 'null') FROM tracks WHERE path = " + quoted(bare)),
+              "Kaal Titel|Kaal Artiest|null|0.5|null");
+}
+
+TEST(PlaylistItemFactory, AnEditedRecordWinsAndIsNotRegisteredAgain) {
+    const QString root = musicFolder();
+    const QString path = makeAudio(root + "/Bewerkt - Nummer.mp3", 441000, 44100, {"title=Nieuwe Tagtitel", "TBPM=90"});
+    const QString shapeless = makeAudio(root + "/Vorm - Onbekend.wav", 44100, 44100);
+
+    PlaylistItem edited(QUrl::fromLocalFile(path), "Eigen Titel", "Eigen Artiest", 10);
+    edited.album = "Eigen Album";
+    edited.cueIn = 300; // beyond the file's end: the item starts at its end
+    edited.cueOut = 9;
+    edited.fadeIn = 0.5;
+    edited.introEnd = 4;
+    edited.startNext = 8;
+    edited.fadeOut = 7;
+    edited.gainDB = -2;
+    edited.speed = 1.1;
+    edited.fadeShape = FadeShape::linear;
+    TrackDatabase::shared().saveEdited(edited);
+    PlaylistItem other(QUrl::fromLocalFile(shapeless), "Vorm", "Onbekend", 1);
+    TrackDatabase::shared().saveEdited(other);
+    drainDatabase();
+    DatabaseFile file;
+    file.exec("UPDATE tracks SET fade_shape = 'bogus', updated = 1 WHERE path = " + quoted(shapeless));
+    file.exec("UPDATE tracks SET updated = 1 WHERE path = " + quoted(path));
+
+    auto future = PlaylistItemFactory::make(QUrl::fromLocalFile(path));
+    future.waitForFinished();
+    ASSERT_TRUE(future.result());
+    const PlaylistItem item = *future.result();
+    EXPECT_EQ(item.title, "Eigen Titel");
+    EXPECT_EQ(item.artist, "Eigen Artiest");
+    EXPECT_EQ(item.album, "Eigen Album");
+    EXPECT_FALSE(item.genre);
+    EXPECT_NEAR(item.duration, 10.0, 0.06);
+    EXPECT_DOUBLE_EQ(item.cueIn, item.duration);
+    EXPECT_EQ(item.cueOut, 9);
+    EXPECT_EQ(item.fadeIn, 0.5);
+    EXPECT_EQ(item.introEnd, 4);
+    EXPECT_EQ(item.startNext, 8);
+    EXPECT_EQ(item.fadeOut, 7);
+    EXPECT_EQ(item.gainDB, -2);
+    EXPECT_EQ(item.speed, 1.1);
+    EXPECT_EQ(item.fadeShape, FadeShape::linear);
+
+    auto shapeFuture = PlaylistItemFactory::make(QUrl::fromLocalFile(shapeless));
+    shapeFuture.waitForFinished();
+    ASSERT_TRUE(shapeFuture.result());
+    EXPECT_FALSE(shapeFuture.result()->fadeShape);
+
+    // The edited row keeps its data untouched, and the tag tempo is stored all the same.
+    drainDatabase();
+    EXPECT_EQ(file.text("SELECT title || '|' || updated || '|' || bpm || '|' || bpm_source FROM tracks WHERE path = " +
+                        quoted(path)),
+              "Eigen Titel|1.0|90.0|tag");
+    EXPECT_EQ(file.count("SELECT COUNT(*) FROM tracks"), 2);
+}
