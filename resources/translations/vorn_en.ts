@@ -12,5 +12,34 @@
     <message><source>Stream</source><translation>Stream</translation></message>
     <message><source>PFL-uitgang</source><translation>PFL output</translation></message>
     <message><source>Eigen uitgang</source><translation>Own output</translation></message>
+    <message><source> (vervanger)</source><translation> (substitute)</translation></message>
+    <message><source> – andere uitgang gebruikt</source><translation> – using another output</translation></message>
+    <message><source>(geen genre)</source><translation>(no genre)</translation></message>
+    <message><source>Audio starten mislukt: </source><translation>Could not start audio: </translation></message>
+    <message><source>Audio-engine niet in te stellen: </source><translation>Could not set up the audio engine: </translation></message>
+    <message><source>Cart 1</source><translation>Cart 1</translation></message>
+    <message><source>Cart 2</source><translation>Cart 2</translation></message>
+    <message><source>Cart 3</source><translation>Cart 3</translation></message>
+    <message><source>Cart 4</source><translation>Cart 4</translation></message>
+    <message><source>Database in orde</source><translation>Database OK</translation></message>
+    <message><source>Database opschonen…</source><translation>Cleaning up database…</translation></message>
+    <message><source>Exporteren mislukt</source><translation>Export failed</translation></message>
+    <message><source>Geen werkende audio-uitgang gevonden</source><translation>No working audio output found</translation></message>
+    <message><source>Gekozen interface is er niet – andere uitgang gebruikt</source><translation>Chosen interface is missing – using another output</translation></message>
+    <message><source>Geëxporteerd naar %1</source><translation>Exported to %1</translation></message>
+    <message><source>Jingles</source><translation>Jingles</translation></message>
+    <message><source>Laatst gespeeld gewist voor %1 nummers</source><translation>Last played cleared for %1 tracks</translation></message>
+    <message><source>Laatst gespeeld gewist voor alle nummers</source><translation>Last played cleared for all tracks</translation></message>
+    <message><source>Let op: database-controle gaf fouten</source><translation>Warning: database check found errors</translation></message>
+    <message><source>PFL / preview (editor)</source><translation>PFL / preview (editor)</translation></message>
+    <message><source>Player A</source><translation>Player A</translation></message>
+    <message><source>Player B</source><translation>Player B</translation></message>
+    <message><source>Vorn Playout backup %1.sqlite</source><translation>Vorn Playout backup %1.sqlite</translation></message>
+    <message><source>Vorn Playout bibliotheek %1.csv</source><translation>Vorn Playout library %1.csv</translation></message>
+    <message><source>gemeten</source><translation>measured</translation></message>
+    <message><source>handmatig</source><translation>manual</translation></message>
+    <message><source>niets aangesloten</source><translation>nothing connected</translation></message>
+    <message><source>reageert niet</source><translation>not responding</translation></message>
+    <message><source>uit tag</source><translation>from tag</translation></message>
 </context>
 </TS>

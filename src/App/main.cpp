@@ -1,19 +1,65 @@
+#include "Audio/BusID.h"
+#include "Audio/BusRoute.h"
+#include "Audio/OutputBus.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Product.h"
+#include "Library/Library.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop like a normal quit, so the stop is logged
+// and queued writes land before the process ends.
+void quitOnTerminationSignals(QApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(vorn::Product::organisation);
     QApplication::setApplicationName(vorn::Product::name);
     QApplication::setApplicationVersion(vorn::Product::version());
+    quitOnTerminationSignals(app);
 
     vorn::AppLanguage::shared();
     auto& log = vorn::AppLog::shared();
+    log.log(vorn::AppLog::Kind::info, vorn::Product::name + QStringLiteral(" ") + vorn::Product::version() +
+                                          QStringLiteral(" gestart"));
+
+    vorn::Library::shared().reload();
+    // One bus per player group; until routes are stored each plays on the default output.
+    std::vector<std::unique_ptr<vorn::OutputBus>> buses;
+    for (const vorn::BusID id : vorn::allBusIDs()) {
+        buses.push_back(std::make_unique<vorn::OutputBus>(id));
+        buses.back()->apply(vorn::BusRoute{});
+    }
 
     QMainWindow window;
     window.setWindowTitle(vorn::Product::name);
@@ -22,8 +68,6 @@ int main(int argc, char* argv[]) {
     window.setCentralWidget(new QLabel(vorn::Product::name));
     window.show();
 
-    log.log(vorn::AppLog::Kind::info, vorn::Product::name + QStringLiteral(" ") + vorn::Product::version() +
-                                          QStringLiteral(" gestart"));
     const int status = app.exec();
     log.log(vorn::AppLog::Kind::info, vorn::Product::name + QStringLiteral(" afgesloten"));
     log.queue().sync([] {});
