@@ -31,4 +31,12 @@ QString key(const QString& text) {
     return words.join(QLatin1Char(' '));
 }
 
+QString trimBlanksAndTabs(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(text[start])) ++start;
+    while (end > start && blank(text[end - 1])) --end;
+    return text.mid(start, end - start);
+}
+
 } // namespace vorn::TextTools

@@ -51,14 +51,6 @@ QList<Library::Count> sortedByName(const QHash<QString, int>& counts) {
     return result;
 }
 
-QString trimBlanksAndTabs(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.mid(start, end - start);
-}
-
 // Plain code-point order (UTF-16 unit order differs above the surrogate range).
 bool codePointLess(const QString& a, const QString& b) {
     const QList<uint> left = a.toUcs4(), right = b.toUcs4();
@@ -231,7 +223,7 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
     // Every row: the list itself, shared rather than copied row by row.
-    if (filter.kind == LibraryFilter::Kind::all && trimBlanksAndTabs(query).isEmpty()) return allTracks;
+    if (filter.kind == LibraryFilter::Kind::all && TextTools::trimBlanksAndTabs(query).isEmpty()) return allTracks;
     const QList<qsizetype> selected = trackIndexes(filter, query);
     QList<LibraryTrack> result;
     result.reserve(selected.size());
@@ -240,7 +232,7 @@ QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& 
 }
 
 QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QString& query) const {
-    const QString trimmed = trimBlanksAndTabs(query);
+    const QString trimmed = TextTools::trimBlanksAndTabs(query);
     const QStringList words = trimmed.isEmpty() ? QStringList() : LibraryTrack::searchWords(trimmed);
 
     if (filter.kind == LibraryFilter::Kind::duplicates) {
@@ -407,7 +399,7 @@ void Library::removeMissing() {
 void Library::setCategory(const QStringList& paths, const std::optional<QString>& category) {
     std::optional<QString> stored;
     if (category) {
-        stored = trimBlanksAndTabs(*category);
+        stored = TextTools::trimBlanksAndTabs(*category);
         if (!stored->isEmpty()) CategoryList::add(*stored);
     }
     TrackDatabase::shared().setCategory(paths, stored);

@@ -1,6 +1,7 @@
 #include "Library/PlaylistItemFactory.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/TextTools.h"
 #include "Library/TagReader.h"
 #include "Library/TrackDatabase.h"
 
@@ -119,14 +120,6 @@ void collectAudioFiles(const QString& folder, QStringList& found) {
     }
 }
 
-QString trimBlanksAndTabs(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.mid(start, end - start);
-}
-
 template <typename T> std::optional<T> orElse(const std::optional<T>& first, const std::optional<T>& second) {
     return first ? first : second;
 }
@@ -188,7 +181,7 @@ NameGuess guessFromFileName(const QString& fileName) {
     const QString name = QFileInfo(fileName).completeBaseName();
     const qsizetype separator = name.indexOf(QStringLiteral(" - "));
     if (separator < 0) return {QString(), name};
-    return {trimBlanksAndTabs(name.left(separator)), trimBlanksAndTabs(name.mid(separator + 3))};
+    return {TextTools::trimBlanksAndTabs(name.left(separator)), TextTools::trimBlanksAndTabs(name.mid(separator + 3))};
 }
 
 std::optional<PlaylistItem> makeHere(const QUrl& url) {
