@@ -160,15 +160,10 @@ TEST(AudioDevicesWithoutServer, NothingIsListedAndNothingStarts) {
 // empties when it goes, running units report it, and the same card is found with
 // the same id when the server is back.
 TEST(AudioDevicesServerLoss, ListsAndUnitsFollowTheServer) {
-    const QString name = test::TestEnvironment::uniqueName("vorn-restart");
-    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-    qputenv("JACK_NO_START_SERVER", "1");
-    const QStringList arguments = {"--no-realtime", "-n", name, "-d", "dummy", "-r", "44100", "-p", "256",
-                                   "-P", "2", "-C", "2"};
-    QProcess server;
-    server.setStandardOutputFile(QProcess::nullDevice());
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start("jackd", arguments);
+    const QString name = QStringLiteral("vorn-test-restart");
+    test::JackServer server(name, 44100, 2, 2);
+    server.select();
+    server.start();
     ASSERT_TRUE(test::waitUntil([] { return !AudioDeviceManager::outputDevices().isEmpty(); }, 10000));
     const AudioOutputDevice card = AudioDeviceManager::outputDevices().first();
     EXPECT_EQ(card.outputChannels, 2);
@@ -183,20 +178,18 @@ TEST(AudioDevicesServerLoss, ListsAndUnitsFollowTheServer) {
     ASSERT_EQ(early.start(card.id, 2, 0, silent, nullptr), std::nullopt);
     EXPECT_TRUE(unit.running());
 
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(10000));
+    server.stop();
     EXPECT_TRUE(test::waitUntil([&] { return !unit.running() && !early.running(); }));
     early.stop(); // before anything tries the server again
     EXPECT_TRUE(test::waitUntil([] { return AudioDeviceManager::outputDevices().isEmpty(); }));
     unit.stop(); // after a new attempt, which made libjack let go of what the lost server left
 
-    server.start("jackd", arguments);
+    server.start();
     ASSERT_TRUE(test::waitUntil([] { return !AudioDeviceManager::outputDevices().isEmpty(); }, 10000));
     EXPECT_EQ(AudioDeviceManager::outputDevices().first(), card);
     EXPECT_EQ(unit.start(card.id, 2, 0, silent, nullptr), std::nullopt);
     unit.stop();
-    server.terminate();
-    server.waitForFinished(10000);
+    server.stop();
     // A server that is stopped under its clients leaves their semaphores behind.
     QDir shm("/dev/shm");
     for (const QString& file : shm.entryList({"jack_sem.*_" + name + "_*"}, QDir::Files)) shm.remove(file);

@@ -332,43 +332,16 @@ TEST_F(OutputBusTest, UnitsThatCannotBeReadiedAreLeftOutAndLoggedOnReapply) {
     }));
 }
 
-namespace {
-
-// A dummy server of this test's own, so its rate can change under a running bus.
-class OwnServer {
-public:
-    OwnServer(const QString& name, int rate) {
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral("jackd"), {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name,
-                                                QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
-                                                QString::number(rate), QStringLiteral("-p"), QStringLiteral("256"),
-                                                QStringLiteral("-P"), QStringLiteral("2"), QStringLiteral("-C"),
-                                                QStringLiteral("0")});
-        process.waitForStarted(5000);
-    }
-    ~OwnServer() { stop(); }
-    void stop() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-    }
-
-private:
-    QProcess process;
-};
-
-} // namespace
-
 TEST(OutputBusRate, ARateChangeReadiesTheEffectsAgain) {
-    const QString name = QStringLiteral("vorn-rate-%1").arg(QCoreApplication::applicationPid());
-    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-    qputenv("JACK_NO_START_SERVER", "1");
+    // A server of this test's own, so its rate can change under a running bus.
+    const QString name = QStringLiteral("vorn-test-rate");
     auto rateNow = [] {
         const auto devices = AudioDeviceManager::outputDevices();
         return devices.isEmpty() ? 0.0 : AudioDeviceManager::nominalSampleRate(devices.front().id).value_or(0);
     };
-    auto server = std::make_unique<OwnServer>(name, 48000);
+    auto server = std::make_unique<test::JackServer>(name, 48000, 2, 0);
+    server->select();
+    server->start();
     ASSERT_TRUE(waitUntil([&] { return rateNow() == 48000; }, 10000));
 
     class Picky : public GainUnit {
@@ -387,7 +360,8 @@ TEST(OutputBusRate, ARateChangeReadiesTheEffectsAgain) {
     EXPECT_EQ(bus.renderRate(), 48000);
 
     server.reset(); // the server goes away and comes back at another rate
-    server = std::make_unique<OwnServer>(name, 44100);
+    server = std::make_unique<test::JackServer>(name, 44100, 2, 0);
+    server->start();
     ASSERT_TRUE(waitUntil([&] { return rateNow() == 44100; }, 10000));
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();

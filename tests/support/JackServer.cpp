@@ -4,36 +4,42 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <jack/jack.h>
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace vorn::test {
 
 namespace {
 
+// Asked from a separate process: a client opened and closed in the test process would
+// disturb libjack's bookkeeping of the clients a test keeps across a server restart.
 bool clientCanConnect(const QString& server) {
-    jack_status_t status{};
-    const QByteArray name = server.toUtf8();
-    jack_client_t* client = jack_client_open("vorn-probe", jack_options_t(JackNoStartServer | JackServerName),
-                                             &status, name.constData());
-    if (!client) return false;
-    jack_client_close(client);
-    return true;
+    QProcess probe;
+    probe.setStandardOutputFile(QProcess::nullDevice());
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.start(QStringLiteral(VORN_TEST_HELPER), {QStringLiteral("jack-probe"), server});
+    return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
-
-void silenceJackErrors(const char*) {}
 
 } // namespace
 
 JackServer& JackServer::shared() {
-    static JackServer server;
+    static JackServer server(QStringLiteral("vorn-test"), 48000, 8, 8);
+    static const bool started = (server.select(), server.start(), true);
+    (void)started;
     return server;
 }
 
-JackServer::JackServer() : serverName(TestEnvironment::uniqueName(QStringLiteral("vorn-test"))) {
-    jack_set_error_function(silenceJackErrors); // the probe's refusals while the server starts are expected
+JackServer::JackServer(QString name, int sampleRate, int playbackPorts, int capturePorts)
+    : serverName(std::move(name)), rate(sampleRate), playback(playbackPorts), capture(capturePorts) {}
+
+void JackServer::select() const {
     qputenv("JACK_DEFAULT_SERVER", serverName.toUtf8());
     qputenv("JACK_NO_START_SERVER", "1");
+}
+
+void JackServer::start() {
     // JACK refuses a server while too many others run on the machine; tests started
     // at the same moment free their slots within seconds, so a refused start is retried.
     QElapsedTimer waited;
@@ -42,11 +48,13 @@ JackServer::JackServer() : serverName(TestEnvironment::uniqueName(QStringLiteral
         process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
+        // The server must not outlive a test that crashes: it would hold a slot.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process->start(QStringLiteral("jackd"),
                        {QStringLiteral("--no-realtime"), QStringLiteral("-n"), serverName, QStringLiteral("-d"),
-                        QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                        QStringLiteral("256"), QStringLiteral("-P"), QStringLiteral("8"), QStringLiteral("-C"),
-                        QStringLiteral("8")});
+                        QStringLiteral("dummy"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-p"),
+                        QString::number(period()), QStringLiteral("-P"), QString::number(playback),
+                        QStringLiteral("-C"), QString::number(capture)});
         if (!process->waitForStarted(5000)) throw std::runtime_error("jackd did not start");
         for (int attempt = 0; attempt < 200; ++attempt) {
             if (clientCanConnect(serverName)) return;
@@ -60,14 +68,17 @@ JackServer::JackServer() : serverName(TestEnvironment::uniqueName(QStringLiteral
     throw std::runtime_error("jackd did not accept clients");
 }
 
-JackServer::~JackServer() {
+void JackServer::stop() {
     if (!process) return;
     process->terminate();
     if (!process->waitForFinished(5000)) {
         process->kill();
         process->waitForFinished(5000);
     }
+    process.reset();
 }
+
+JackServer::~JackServer() { stop(); }
 
 bool JackServer::running() const { return process && process->state() == QProcess::Running; }
 

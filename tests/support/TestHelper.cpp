@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <jack/jack.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -27,12 +29,23 @@ int main(int argc, char** argv) {
         std::fputs(password->toUtf8().constData(), stdout);
         return 0;
     }
+    if (args.size() == 2 && args[0] == QLatin1String("jack-probe")) {
+        // A client name of its own: names are shared by every server of the machine.
+        const QByteArray client = "vorn-probe-" + QByteArray::number(::getpid());
+        const QByteArray server = args[1].toUtf8();
+        jack_status_t status{};
+        jack_client_t* jack = jack_client_open(client.constData(), jack_options_t(JackNoStartServer | JackServerName),
+                                               &status, server.constData());
+        if (!jack) return 1;
+        jack_client_close(jack);
+        return 0;
+    }
     if (args.size() == 1 && args[0] == QLatin1String("language")) {
         const QString code = vorn::AppLanguage::shared().code(); // installs the translator first
         const QString line = code + QLatin1Char(' ') + vorn::L("Annuleren");
         std::fputs(line.toUtf8().constData(), stdout);
         return 0;
     }
-    std::fputs("usage: vorn-test-helper log N TEXT | keychain-write ACCOUNT PASSWORD | keychain-read ACCOUNT | language\n", stderr);
+    std::fputs("usage: vorn-test-helper log N TEXT | keychain-write ACCOUNT PASSWORD | keychain-read ACCOUNT | jack-probe SERVER | language\n", stderr);
     return 2;
 }
