@@ -9,7 +9,6 @@
 #include "JackTestClient.h"
 #include "support/JackServer.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
