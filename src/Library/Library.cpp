@@ -137,13 +137,15 @@ struct Library::Index {
 // The previous search, reused while the query only grows (typing): a row without
 // the shorter words cannot have the longer ones.
 struct Library::LastSearch {
-    const Index* index = nullptr;
+    // Held, not just pointed at: a new picture could otherwise be built where a freed
+    // one was, and the old rows would pass for the new.
+    std::shared_ptr<const Index> index;
     LibraryFilter filter;
     QStringList words;
     QList<qsizetype> rows;
 
     bool narrows(const Index* current, const LibraryFilter& newFilter, const QStringList& newWords) const {
-        if (current != index || !(newFilter == filter) || words.isEmpty()) return false;
+        if (current != index.get() || !(newFilter == filter) || words.isEmpty()) return false;
         return std::all_of(words.cbegin(), words.cend(), [&](const QString& old) {
             return std::any_of(newWords.cbegin(), newWords.cend(), [&](const QString& word) { return word.contains(old); });
         });
@@ -296,7 +298,7 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
         for (qsizetype row = 0; row < allTracks.size(); ++row)
             if (matches(row) && (everyRow || selected(allTracks[row]))) result.append(row);
     }
-    if (reusable) *lastSearch = {index.get(), filter, words, result};
+    if (reusable) *lastSearch = {index, filter, words, result};
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "Library/TrackDatabase.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -271,6 +272,37 @@ TEST_F(LibraryTest, SearchAgreesWithTheRowMatchWhileTyping) {
     reload();
     EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help!")).join('|').toStdString(),
               "Help!|Help! Me");
+}
+
+// A search that only grows reuses the previous result, but never one taken from an
+// earlier picture of the library, however many reloads came in between. The rounds run
+// in a child process whose allocator hands freed blocks straight back (one arena, no
+// per-thread cache), so a new picture soon sits where an old one was.
+TEST_F(LibraryTest, AGrowingQueryAfterSeveralReloadsSeesTheNewRows) {
+    const QByteArray tunables = "glibc.malloc.tcache_count=0:glibc.malloc.arena_max=1";
+    if (qgetenv("GLIBC_TUNABLES") != tunables) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GLIBC_TUNABLES", QString::fromLatin1(tunables));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=LibraryTest.AGrowingQueryAfterSeveralReloadsSeesTheNewRows"});
+        ASSERT_TRUE(child.waitForFinished(240000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        return;
+    }
+    const QString music = home() + "/Music";
+    insert({music + "/0.mp3", "Zoeker 0", "Iemand", 100});
+    reload();
+    for (int round = 1; round <= 300; ++round) {
+        ASSERT_EQ(Library::shared().tracks(LibraryFilter::all(), "zoe").size(), round);
+        insert({music + "/" + QString::number(round) + ".mp3", "Zoeker " + QString::number(round), "Iemand", 100});
+        reload();
+        reload();
+        ASSERT_EQ(Library::shared().tracks(LibraryFilter::all(), "zoek").size(), round + 1) << "round " << round;
+    }
 }
 
 TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
