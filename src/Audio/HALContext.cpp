@@ -36,6 +36,14 @@ void halRenderCallback(void* opaque, float* left, float* right, uint32_t frames)
     const uint64_t t0 = HostClock::now();
     enum class Outcome { rendered, failed, busy } outcome = Outcome::busy;
     if (context->gate.try_lock()) {
+        // The bus clears the flag and then waits for the gate once before it changes
+        // the engine; a teardown that came between the check above and this lock has
+        // already passed that wait, so the flag is read again with the gate held.
+        if (!context->flag.load(std::memory_order_acquire)) {
+            context->gate.unlock();
+            list.zero();
+            return;
+        }
         int32_t status = 0;
         if (context->block(frames, &list, &status) == RenderStatus::success) {
             if (EffectChain* chain = context->chain.get()) {

@@ -138,3 +138,40 @@ TEST_F(RenderPath, ClearedFlagOutputsZerosAndKeepsNoStatistics) {
     EXPECT_EQ(stats.errors, 0);
     EXPECT_EQ(metered.calls, 0);
 }
+
+namespace {
+// A teardown that lands between the callback's flag check and its try-lock of
+// the gate: the first clock reading of the callback clears the flag and waits for
+// the gate once, as OutputBus does before it changes the engine.
+HALContext* tornDown = nullptr;
+uint64_t tearingClock() noexcept {
+    if (HALContext* context = std::exchange(tornDown, nullptr)) {
+        context->flag.store(false);
+        std::lock_guard wait(context->gate);
+    }
+    return steppingClock();
+}
+} // namespace
+
+TEST_F(RenderPath, TeardownBetweenFlagAndGateLeavesTheEngineAlone) {
+    ASSERT_FALSE(engine.start());
+    struct Counted {
+        int calls = 0;
+    } counted;
+    context->block = {[](void* c, uint32_t, AudioBufferList* list, int32_t*) noexcept {
+                          static_cast<Counted*>(c)->calls += 1;
+                          list->zero();
+                          list->buffers[0].data[0] = 1.0f;
+                          return RenderStatus::success;
+                      },
+                      &counted};
+    HostClock::setSource(&tearingClock);
+    tornDown = context.get();
+    render();
+    EXPECT_EQ(counted.calls, 0); // the engine may already be changing
+    EXPECT_TRUE(silent());
+    EXPECT_EQ(metered.calls, 0);
+    const auto stats = context->takeStats();
+    EXPECT_EQ(stats.maxLoad, 0);
+    EXPECT_EQ(stats.errors, 0);
+}
