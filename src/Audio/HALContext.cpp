@@ -52,8 +52,9 @@ void halRenderCallback(void* opaque, float* left, float* right, uint32_t frames)
                 stamp.hostTime = t0;
                 stamp.flags = AudioTimeStamp::sampleTimeValid | AudioTimeStamp::hostTimeValid;
                 chain->process(list, frames, stamp);
+                // Without a chain the meter node's render notify has measured this buffer already.
+                if (context->meter) context->meter(context->meterContext, list, frames);
             }
-            if (context->meter) context->meter(context->meterContext, list, frames);
             outcome = Outcome::rendered;
         } else {
             outcome = Outcome::failed;

@@ -80,7 +80,7 @@ TEST_F(RenderPath, RendersRunsTheChainAndMetersAfterIt) {
     ASSERT_FALSE(engine.start());
     render();
     EXPECT_EQ(first(left), std::vector<float>(256, 0.25f));
-    EXPECT_EQ(metered.calls, 1);
+    EXPECT_EQ(metered.calls, 0); // without a chain the meter node's render notify measures, not the callback
 
     auto unit = std::make_shared<DoubleUnit>();
     ASSERT_FALSE(EffectChain::prepare(*unit, 48000));
@@ -88,6 +88,7 @@ TEST_F(RenderPath, RendersRunsTheChainAndMetersAfterIt) {
     render();
     EXPECT_EQ(first(left), std::vector<float>(256, 0.5f));
     EXPECT_EQ(first(right), std::vector<float>(256, 0.5f));
+    EXPECT_EQ(metered.calls, 1);
     EXPECT_EQ(metered.left, std::vector<float>(256, 0.5f)); // the meter sees what goes to the device
 
     const auto stats = context->takeStats();
