@@ -115,9 +115,20 @@ QList<AudioInputDevice> inputDevices() {
 
 std::optional<uint32_t> defaultOutputDeviceID() {
     // The server's first physical playback port is where an unrouted client would
-    // be connected by convention ("system:playback_1" with jackd).
+    // be connected by convention ("system:playback_1" with jackd). Its owner need
+    // not be the first card listed: that one may have shown a capture port first.
+    const auto client = JackConnection::shared();
+    if (!client) return std::nullopt;
+    const char** ports =
+        jack_get_ports(client->jack, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    if (!ports) return std::nullopt;
+    std::optional<QString> owner;
+    for (const char** port = ports; *port && !owner; ++port)
+        if (jack_port_by_name(client->jack, *port)) owner = owningClient(*port); // skip one that just went
+    jack_free(ports);
+    if (!owner) return std::nullopt;
     for (const Device& device : readDevices())
-        if (!device.playback.isEmpty()) return device.id;
+        if (device.uid == *owner && !device.playback.isEmpty()) return device.id;
     return std::nullopt;
 }
 

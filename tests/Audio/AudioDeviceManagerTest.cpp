@@ -194,3 +194,24 @@ TEST(AudioDevicesServerLoss, ListsAndUnitsFollowTheServer) {
     QDir shm("/dev/shm");
     for (const QString& file : shm.entryList({"jack_sem.*_" + name + "_*"}, QDir::Files)) shm.remove(file);
 }
+
+// A server of this test's own whose card only records, so the order of the cards'
+// ports is the test's: the default output is the owner of the first physical
+// playback port, not the first card seen that has any playback port.
+TEST(AudioDevicesDefault, TheDefaultOwnsTheFirstPlaybackPort) {
+    const QString name = QStringLiteral("vorn-test-default");
+    test::JackServer server(name, 48000, 0, 2);
+    server.select();
+    server.start();
+    JackTestClient headset("vorn-test-headset");
+    headset.addPort("capture_1", JackPortIsOutput, true); // its microphone registers first
+    headset.activate();
+    JackTestClient speakers("vorn-test-speakers");
+    JackTestClient::card(speakers, 2, 0);
+    headset.addPort("playback_1", JackPortIsInput, true);
+    ASSERT_TRUE(test::waitUntil([] { return AudioDeviceManager::outputDevices().size() == 2; }));
+    EXPECT_EQ(AudioDeviceManager::defaultOutputDeviceID(), output("vorn-test-speakers")->id);
+    headset.close();
+    speakers.close();
+    server.stop();
+}
