@@ -214,4 +214,6 @@ TEST(AudioDevicesDefault, TheDefaultOwnsTheFirstPlaybackPort) {
     headset.close();
     speakers.close();
     server.stop();
+    QDir shm("/dev/shm"); // what the device list's client leaves of a server stopped under it
+    for (const QString& file : shm.entryList({"jack_sem.*_" + name + "_*"}, QDir::Files)) shm.remove(file);
 }
