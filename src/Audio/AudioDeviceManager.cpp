@@ -62,6 +62,14 @@ bool inChannelOrder(const QString& a, const QString& b) {
     return split(a) < split(b);
 }
 
+// Names without a channel number (PipeWire's "playback_FL", "playback_FR",
+// "playback_FC", …) are registered in the card's channel order: they keep it.
+void putInChannelOrder(QStringList& ports) {
+    const bool numbered = std::all_of(ports.begin(), ports.end(),
+                                      [](const QString& name) { return !name.isEmpty() && name.back().isDigit(); });
+    if (numbered) std::sort(ports.begin(), ports.end(), inChannelOrder);
+}
+
 QList<Device> readDevices() {
     const auto client = JackConnection::shared();
     if (!client) return {};
@@ -83,8 +91,8 @@ QList<Device> readDevices() {
     }
     jack_free(ports);
     for (Device& device : devices) {
-        std::sort(device.playback.begin(), device.playback.end(), inChannelOrder);
-        std::sort(device.capture.begin(), device.capture.end(), inChannelOrder);
+        putInChannelOrder(device.playback);
+        putInChannelOrder(device.capture);
     }
     return devices;
 }

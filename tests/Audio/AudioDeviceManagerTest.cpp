@@ -127,6 +127,25 @@ TEST_F(AudioDevices, ACardAppearsAndGoesAwayWithItsClient) {
     EXPECT_EQ(AudioDeviceManager::inputDevices().size(), 2);
 }
 
+TEST_F(AudioDevices, PortsWithoutChannelNumbersKeepTheCardsOrder) {
+    // PipeWire names a surround card's ports by position, registered in channel order.
+    JackTestClient surround("vorn-test-surround");
+    for (const char* position : {"playback_FL", "playback_FR", "playback_FC", "playback_LFE"})
+        surround.addPort(position, JackPortIsInput, true);
+    surround.activate();
+    // Numbered ports registered out of order are put in channel order.
+    JackTestClient numbered("vorn-test-numbered");
+    for (const char* port : {"playback_10", "playback_2", "playback_1"}) numbered.addPort(port, JackPortIsInput, true);
+    numbered.activate();
+    ASSERT_TRUE(output("vorn-test-surround") && output("vorn-test-numbered"));
+    EXPECT_EQ(AudioDeviceManager::playbackPorts(output("vorn-test-surround")->id),
+              QStringList({"vorn-test-surround:playback_FL", "vorn-test-surround:playback_FR",
+                           "vorn-test-surround:playback_FC", "vorn-test-surround:playback_LFE"}));
+    EXPECT_EQ(AudioDeviceManager::playbackPorts(output("vorn-test-numbered")->id),
+              QStringList({"vorn-test-numbered:playback_1", "vorn-test-numbered:playback_2",
+                           "vorn-test-numbered:playback_10"}));
+}
+
 TEST_F(AudioDevices, TheSystemDefaultOutputIsOnlyReported) {
     AudioDeviceManager::ensureUsableDefaultOutput();
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
