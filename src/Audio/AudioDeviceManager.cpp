@@ -62,6 +62,14 @@ bool inChannelOrder(const QString& a, const QString& b) {
     return split(a) < split(b);
 }
 
+// Names without a channel number (PipeWire's "playback_FL", "playback_FR",
+// "playback_FC", …) are registered in the card's channel order: they keep it.
+void putInChannelOrder(QStringList& ports) {
+    const bool numbered = std::all_of(ports.begin(), ports.end(),
+                                      [](const QString& name) { return !name.isEmpty() && name.back().isDigit(); });
+    if (numbered) std::sort(ports.begin(), ports.end(), inChannelOrder);
+}
+
 QList<Device> readDevices() {
     const auto client = JackConnection::shared();
     if (!client) return {};
@@ -83,8 +91,8 @@ QList<Device> readDevices() {
     }
     jack_free(ports);
     for (Device& device : devices) {
-        std::sort(device.playback.begin(), device.playback.end(), inChannelOrder);
-        std::sort(device.capture.begin(), device.capture.end(), inChannelOrder);
+        putInChannelOrder(device.playback);
+        putInChannelOrder(device.capture);
     }
     return devices;
 }
@@ -115,9 +123,20 @@ QList<AudioInputDevice> inputDevices() {
 
 std::optional<uint32_t> defaultOutputDeviceID() {
     // The server's first physical playback port is where an unrouted client would
-    // be connected by convention ("system:playback_1" with jackd).
+    // be connected by convention ("system:playback_1" with jackd). Its owner need
+    // not be the first card listed: that one may have shown a capture port first.
+    const auto client = JackConnection::shared();
+    if (!client) return std::nullopt;
+    const char** ports =
+        jack_get_ports(client->jack, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    if (!ports) return std::nullopt;
+    std::optional<QString> owner;
+    for (const char** port = ports; *port && !owner; ++port)
+        if (jack_port_by_name(client->jack, *port)) owner = owningClient(*port); // skip one that just went
+    jack_free(ports);
+    if (!owner) return std::nullopt;
     for (const Device& device : readDevices())
-        if (!device.playback.isEmpty()) return device.id;
+        if (device.uid == *owner && !device.playback.isEmpty()) return device.id;
     return std::nullopt;
 }
 

@@ -36,6 +36,14 @@ void halRenderCallback(void* opaque, float* left, float* right, uint32_t frames)
     const uint64_t t0 = HostClock::now();
     enum class Outcome { rendered, failed, busy } outcome = Outcome::busy;
     if (context->gate.try_lock()) {
+        // The bus clears the flag and then waits for the gate once before it changes
+        // the engine; a teardown that came between the check above and this lock has
+        // already passed that wait, so the flag is read again with the gate held.
+        if (!context->flag.load(std::memory_order_acquire)) {
+            context->gate.unlock();
+            list.zero();
+            return;
+        }
         int32_t status = 0;
         if (context->block(frames, &list, &status) == RenderStatus::success) {
             if (EffectChain* chain = context->chain.get()) {
@@ -44,8 +52,9 @@ void halRenderCallback(void* opaque, float* left, float* right, uint32_t frames)
                 stamp.hostTime = t0;
                 stamp.flags = AudioTimeStamp::sampleTimeValid | AudioTimeStamp::hostTimeValid;
                 chain->process(list, frames, stamp);
+                // Without a chain the meter node's render notify has measured this buffer already.
+                if (context->meter) context->meter(context->meterContext, list, frames);
             }
-            if (context->meter) context->meter(context->meterContext, list, frames);
             outcome = Outcome::rendered;
         } else {
             outcome = Outcome::failed;

@@ -20,7 +20,7 @@ public:
         double maxLoad = 0; // largest render time ÷ buffer time since the last take
         int errors = 0;     // failed engine renders since the last take
     };
-    // The bus's meter, run after the chain on the render thread.
+    // The bus's meter, run after the chain on the render thread (only when there is one).
     using MeterFunction = void (*)(void* context, const AudioBufferList& list, uint32_t frames) noexcept;
 
     HALContext(ManualRenderingBlock block, double sampleRate);

@@ -127,6 +127,25 @@ TEST_F(AudioDevices, ACardAppearsAndGoesAwayWithItsClient) {
     EXPECT_EQ(AudioDeviceManager::inputDevices().size(), 2);
 }
 
+TEST_F(AudioDevices, PortsWithoutChannelNumbersKeepTheCardsOrder) {
+    // PipeWire names a surround card's ports by position, registered in channel order.
+    JackTestClient surround("vorn-test-surround");
+    for (const char* position : {"playback_FL", "playback_FR", "playback_FC", "playback_LFE"})
+        surround.addPort(position, JackPortIsInput, true);
+    surround.activate();
+    // Numbered ports registered out of order are put in channel order.
+    JackTestClient numbered("vorn-test-numbered");
+    for (const char* port : {"playback_10", "playback_2", "playback_1"}) numbered.addPort(port, JackPortIsInput, true);
+    numbered.activate();
+    ASSERT_TRUE(output("vorn-test-surround") && output("vorn-test-numbered"));
+    EXPECT_EQ(AudioDeviceManager::playbackPorts(output("vorn-test-surround")->id),
+              QStringList({"vorn-test-surround:playback_FL", "vorn-test-surround:playback_FR",
+                           "vorn-test-surround:playback_FC", "vorn-test-surround:playback_LFE"}));
+    EXPECT_EQ(AudioDeviceManager::playbackPorts(output("vorn-test-numbered")->id),
+              QStringList({"vorn-test-numbered:playback_1", "vorn-test-numbered:playback_2",
+                           "vorn-test-numbered:playback_10"}));
+}
+
 TEST_F(AudioDevices, TheSystemDefaultOutputIsOnlyReported) {
     AudioDeviceManager::ensureUsableDefaultOutput();
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -192,5 +211,28 @@ TEST(AudioDevicesServerLoss, ListsAndUnitsFollowTheServer) {
     server.stop();
     // A server that is stopped under its clients leaves their semaphores behind.
     QDir shm("/dev/shm");
+    for (const QString& file : shm.entryList({"jack_sem.*_" + name + "_*"}, QDir::Files)) shm.remove(file);
+}
+
+// A server of this test's own whose card only records, so the order of the cards'
+// ports is the test's: the default output is the owner of the first physical
+// playback port, not the first card seen that has any playback port.
+TEST(AudioDevicesDefault, TheDefaultOwnsTheFirstPlaybackPort) {
+    const QString name = QStringLiteral("vorn-test-default");
+    test::JackServer server(name, 48000, 0, 2);
+    server.select();
+    server.start();
+    JackTestClient headset("vorn-test-headset");
+    headset.addPort("capture_1", JackPortIsOutput, true); // its microphone registers first
+    headset.activate();
+    JackTestClient speakers("vorn-test-speakers");
+    JackTestClient::card(speakers, 2, 0);
+    headset.addPort("playback_1", JackPortIsInput, true);
+    ASSERT_TRUE(test::waitUntil([] { return AudioDeviceManager::outputDevices().size() == 2; }));
+    EXPECT_EQ(AudioDeviceManager::defaultOutputDeviceID(), output("vorn-test-speakers")->id);
+    headset.close();
+    speakers.close();
+    server.stop();
+    QDir shm("/dev/shm"); // what the device list's client leaves of a server stopped under it
     for (const QString& file : shm.entryList({"jack_sem.*_" + name + "_*"}, QDir::Files)) shm.remove(file);
 }

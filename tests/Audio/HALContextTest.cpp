@@ -80,7 +80,7 @@ TEST_F(RenderPath, RendersRunsTheChainAndMetersAfterIt) {
     ASSERT_FALSE(engine.start());
     render();
     EXPECT_EQ(first(left), std::vector<float>(256, 0.25f));
-    EXPECT_EQ(metered.calls, 1);
+    EXPECT_EQ(metered.calls, 0); // without a chain the meter node's render notify measures, not the callback
 
     auto unit = std::make_shared<DoubleUnit>();
     ASSERT_FALSE(EffectChain::prepare(*unit, 48000));
@@ -88,6 +88,7 @@ TEST_F(RenderPath, RendersRunsTheChainAndMetersAfterIt) {
     render();
     EXPECT_EQ(first(left), std::vector<float>(256, 0.5f));
     EXPECT_EQ(first(right), std::vector<float>(256, 0.5f));
+    EXPECT_EQ(metered.calls, 1);
     EXPECT_EQ(metered.left, std::vector<float>(256, 0.5f)); // the meter sees what goes to the device
 
     const auto stats = context->takeStats();
@@ -137,4 +138,41 @@ TEST_F(RenderPath, ClearedFlagOutputsZerosAndKeepsNoStatistics) {
     EXPECT_EQ(stats.maxLoad, 0);
     EXPECT_EQ(stats.errors, 0);
     EXPECT_EQ(metered.calls, 0);
+}
+
+namespace {
+// A teardown that lands between the callback's flag check and its try-lock of
+// the gate: the first clock reading of the callback clears the flag and waits for
+// the gate once, as OutputBus does before it changes the engine.
+HALContext* tornDown = nullptr;
+uint64_t tearingClock() noexcept {
+    if (HALContext* context = std::exchange(tornDown, nullptr)) {
+        context->flag.store(false);
+        std::lock_guard wait(context->gate);
+    }
+    return steppingClock();
+}
+} // namespace
+
+TEST_F(RenderPath, TeardownBetweenFlagAndGateLeavesTheEngineAlone) {
+    ASSERT_FALSE(engine.start());
+    struct Counted {
+        int calls = 0;
+    } counted;
+    context->block = {[](void* c, uint32_t, AudioBufferList* list, int32_t*) noexcept {
+                          static_cast<Counted*>(c)->calls += 1;
+                          list->zero();
+                          list->buffers[0].data[0] = 1.0f;
+                          return RenderStatus::success;
+                      },
+                      &counted};
+    HostClock::setSource(&tearingClock);
+    tornDown = context.get();
+    render();
+    EXPECT_EQ(counted.calls, 0); // the engine may already be changing
+    EXPECT_TRUE(silent());
+    EXPECT_EQ(metered.calls, 0);
+    const auto stats = context->takeStats();
+    EXPECT_EQ(stats.maxLoad, 0);
+    EXPECT_EQ(stats.errors, 0);
 }
