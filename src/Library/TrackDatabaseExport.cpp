@@ -88,7 +88,18 @@ QString TrackDatabase::csvField(const QString& text) {
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+// Writing an export over the live file (or its log or shared-memory companion) would
+// destroy the database it is meant to save.
+bool TrackDatabase::isLiveFile(const QString& path) const {
+    const QString target = resolvedPath(path);
+    const QString live = resolvedPath(databasePath);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (target == live + suffix) return true;
+    return false;
+}
+
 bool TrackDatabase::exportCSV(const QString& path) {
+    if (isLiveFile(path)) return false;
     QStringList header;
     for (const char* column : csvColumns) header.append(QString::fromLatin1(column));
     QString body = QChar(0xFEFF) + header.join(QLatin1Char(';')) + QStringLiteral("\r\n");
@@ -126,13 +137,9 @@ bool TrackDatabase::exportCSV(const QString& path) {
 }
 
 bool TrackDatabase::exportCopy(const QString& path) {
-    // Writing over the live file (or its log or shared-memory companion) would destroy
-    // the database the copy is meant to save.
-    const QString target = resolvedPath(path);
-    const QString live = resolvedPath(databasePath);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        if (target == live + suffix) return false;
+    if (isLiveFile(path)) return false;
     if (!db) return false;
+    const QString target = resolvedPath(path);
 
     // VACUUM INTO writes a new file only; it goes beside the target and replaces it
     // only once complete, so a failed copy leaves an earlier backup in place.
