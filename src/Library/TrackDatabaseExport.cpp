@@ -31,8 +31,10 @@ constexpr int maintenanceDelaySeconds = 20;
 
 // A path as the file system names it, with the folder's links resolved, so two
 // spellings of the same file compare equal even when the file does not exist yet.
+// A link to a file is followed too: the atomic save writes through it to its target.
 QString resolvedPath(const QString& path) {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops) info = QFileInfo(QDir::cleanPath(info.symLinkTarget()));
     const QString folder = info.dir().canonicalPath();
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
 }

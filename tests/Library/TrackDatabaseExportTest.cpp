@@ -82,7 +82,9 @@ TEST_F(DatabaseExport, ACSVExportNeverReplacesTheLiveDatabase) {
     db.waitForWrites();
     const QString live = db.path();
     const QString sameFileOtherSpelling = QFileInfo(live).absolutePath() + "/../Vorn/./Vorn.sqlite";
-    for (const QString& refused : {live, live + "-wal", live + "-shm", sameFileOtherSpelling}) {
+    const QString link = home + "/link.csv";
+    ASSERT_TRUE(QFile::link(live, link));
+    for (const QString& refused : {live, live + "-wal", live + "-shm", sameFileOtherSpelling, link}) {
         const QByteArray before = contents(refused);
         EXPECT_FALSE(db.exportCSV(refused)) << refused.toStdString();
         EXPECT_EQ(contents(refused), before) << refused.toStdString();
