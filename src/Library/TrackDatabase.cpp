@@ -46,8 +46,11 @@ FileState inspectFile(const QString& path) {
     if (pageSize == 1) pageSize = 65536;
     const quint64 pageCount = big32(28);
     // The header's page count is only valid when written by a version that keeps it
-    // (change counter equal to the version-valid-for number).
-    const bool countValid = big32(24) == big32(92);
+    // (change counter equal to the version-valid-for number). With a write-ahead log
+    // beside the file the count proves nothing: a checkpoint writes page 1 first and
+    // the pages that grow the file after it, so a stop half-way leaves a short file
+    // whose missing pages are all still in the log, and SQLite recovers it.
+    const bool countValid = big32(24) == big32(92) && QFileInfo(path + QStringLiteral("-wal")).size() == 0;
     if (countValid && pageCount > 0 && pageSize * pageCount > static_cast<quint64>(info.size()))
         return FileState::truncated;
     return FileState::database;

@@ -145,8 +145,8 @@ public:
     void resetLastPlayed(const std::optional<QStringList>& paths);
 
     // Export and maintenance.
-    bool exportCSV(const QString& path);
-    bool exportCopy(const QString& path); // refuses the live file and its -wal/-shm
+    bool exportCSV(const QString& path);  // both refuse the live file and its -wal/-shm
+    bool exportCopy(const QString& path);
     qint64 sizeOnDisk() const;
     MaintenanceResult maintenance(); // not on the database queue
     bool maintenanceDue() const;     // last run more than 30 days ago, or never
@@ -196,6 +196,7 @@ private:
     void mergeDuplicatePaths();
 
     std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);
+    bool isLiveFile(const QString& path) const;
 
     QString databasePath;
     sqlite3* db = nullptr;

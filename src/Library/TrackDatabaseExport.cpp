@@ -31,8 +31,10 @@ constexpr int maintenanceDelaySeconds = 20;
 
 // A path as the file system names it, with the folder's links resolved, so two
 // spellings of the same file compare equal even when the file does not exist yet.
+// A link to a file is followed too: the atomic save writes through it to its target.
 QString resolvedPath(const QString& path) {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops) info = QFileInfo(QDir::cleanPath(info.symLinkTarget()));
     const QString folder = info.dir().canonicalPath();
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
 }
@@ -88,7 +90,18 @@ QString TrackDatabase::csvField(const QString& text) {
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+// Writing an export over the live file (or its log or shared-memory companion) would
+// destroy the database it is meant to save.
+bool TrackDatabase::isLiveFile(const QString& path) const {
+    const QString target = resolvedPath(path);
+    const QString live = resolvedPath(databasePath);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (target == live + suffix) return true;
+    return false;
+}
+
 bool TrackDatabase::exportCSV(const QString& path) {
+    if (isLiveFile(path)) return false;
     QStringList header;
     for (const char* column : csvColumns) header.append(QString::fromLatin1(column));
     QString body = QChar(0xFEFF) + header.join(QLatin1Char(';')) + QStringLiteral("\r\n");
@@ -126,13 +139,9 @@ bool TrackDatabase::exportCSV(const QString& path) {
 }
 
 bool TrackDatabase::exportCopy(const QString& path) {
-    // Writing over the live file (or its log or shared-memory companion) would destroy
-    // the database the copy is meant to save.
-    const QString target = resolvedPath(path);
-    const QString live = resolvedPath(databasePath);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        if (target == live + suffix) return false;
+    if (isLiveFile(path)) return false;
     if (!db) return false;
+    const QString target = resolvedPath(path);
 
     // VACUUM INTO writes a new file only; it goes beside the target and replaces it
     // only once complete, so a failed copy leaves an earlier backup in place.

@@ -77,6 +77,22 @@ TEST_F(DatabaseExport, CSVFieldRules) {
     EXPECT_FALSE(db.exportCSV(home + "/no/such/folder/x.csv"));
 }
 
+TEST_F(DatabaseExport, ACSVExportNeverReplacesTheLiveDatabase) {
+    db.registerItem(item(home + "/a.mp3"));
+    db.waitForWrites();
+    const QString live = db.path();
+    const QString sameFileOtherSpelling = QFileInfo(live).absolutePath() + "/../Vorn/./Vorn.sqlite";
+    const QString link = home + "/link.csv";
+    ASSERT_TRUE(QFile::link(live, link));
+    for (const QString& refused : {live, live + "-wal", live + "-shm", sameFileOtherSpelling, link}) {
+        const QByteArray before = contents(refused);
+        EXPECT_FALSE(db.exportCSV(refused)) << refused.toStdString();
+        EXPECT_EQ(contents(refused), before) << refused.toStdString();
+    }
+    close();
+    EXPECT_EQ(cli("SELECT count(*) FROM tracks;"), "1");
+}
+
 TEST_F(DatabaseExport, ACopyIsACompleteDatabaseEvenWithAQuoteInItsPath) {
     db.registerItem(item(home + "/a.mp3"));
     db.addFolder("/Music");

@@ -265,6 +265,54 @@ TEST_F(TrackDatabaseBadFile, ATruncatedDatabaseIsReportedAndLeftAlone) {
     expectUntouched(cut);
 }
 
+TEST_F(TrackDatabaseBadFile, AFileStoppedHalfWayThroughACheckpointStillOpens) {
+    TrackDatabase& first = open();
+    first.registerItem(item("/Music/first.mp3"));
+    close();
+    // Another program adds rows that stay in the write-ahead log; the files are taken
+    // while it still holds them, as a power cut would leave them.
+    const QString saved = QDir::homePath() + "/saved";
+    {
+        QProcess writer;
+        writer.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+        ASSERT_TRUE(writer.waitForStarted());
+        writer.write("PRAGMA wal_autocheckpoint=0;\n"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                     "INSERT INTO tracks (path, title) SELECT '/Music/' || i || '.mp3', hex(randomblob(40)) FROM n;\n"
+                     "SELECT 'holding';\n");
+        while (!writer.readAllStandardOutput().contains("holding") && writer.waitForReadyRead(10000)) {
+        }
+        ASSERT_GT(QFileInfo(path + "-wal").size(), 100000);
+        ASSERT_TRUE(QFile::copy(path, saved) && QFile::copy(path + "-wal", saved + "-wal"));
+        writer.write(".quit\n");
+        writer.closeWriteChannel();
+        writer.waitForFinished(10000);
+    }
+    QFile::remove(path);
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+    ASSERT_TRUE(QFile::copy(saved, path) && QFile::copy(saved + "-wal", path + "-wal"));
+    // A checkpoint writes page 1, with the grown page count, before the pages that
+    // grow the file; the log still holds every page.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray header = file.read(100);
+        const quint32 pageSize = (static_cast<quint8>(header[16]) << 8) | static_cast<quint8>(header[17]);
+        const quint32 grown = static_cast<quint32>(file.size() / pageSize) + 200;
+        const char count[4] = {char(grown >> 24), char(grown >> 16), char(grown >> 8), char(grown)};
+        file.seek(28);
+        file.write(count, 4);
+        file.seek(92);
+        file.write(header.mid(24, 4));
+    }
+    TrackDatabase& database = open();
+    ASSERT_TRUE(database.isOpen());
+    EXPECT_EQ(database.allTracks().size(), 2001);
+    close();
+    EXPECT_EQ(cli("SELECT count(*) FROM tracks;"), "2001");
+}
+
 TEST_F(TrackDatabaseBadFile, AFolderInPlaceOfTheFileMakesEveryCallEmpty) {
     ASSERT_TRUE(QDir().mkpath(path));
     SystemLogCapture log;
