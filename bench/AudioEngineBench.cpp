@@ -13,10 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <benchmark/benchmark.h>
-#include <jack/jack.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <jack/jack.h>
 
 using namespace vorn;
 
@@ -56,7 +56,8 @@ void Offline(benchmark::State& state) {
         engine.connect(*player, *mixer, AudioFormat{rate, 2});
         player->setVolume(0.5f);
         const auto source = noise(uint32_t(rate) * 10, p + 1);
-        for (int i = 0; i < 400; ++i) player->scheduleSegment(source, (i * 4801) % 48000, uint32_t(rate) * 9); // 1 h
+        for (int i = 0; i < 400; ++i)
+            player->scheduleSegment(source, (i * 4801) % 48000, uint32_t(rate) * 9); // 1 h
         players.push_back(player);
     }
     engine.start();
@@ -81,10 +82,11 @@ public:
     DummyServer() : name(QStringLiteral("vorn-bench-%1").arg(QCoreApplication::applicationPid())) {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("jackd"), {QStringLiteral("-n"), name, QStringLiteral("-d"),
-                                                QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
-                                                QStringLiteral("-p"), QStringLiteral("256"), QStringLiteral("-P"),
-                                                QStringLiteral("16"), QStringLiteral("-C"), QStringLiteral("2")});
+        process.start(QStringLiteral("jackd"),
+                      {QStringLiteral("-n"), name, QStringLiteral("-d"), QStringLiteral("dummy"),
+                       QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                       QStringLiteral("256"), QStringLiteral("-P"), QStringLiteral("16"),
+                       QStringLiteral("-C"), QStringLiteral("2")});
         qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
         qputenv("JACK_NO_START_SERVER", "1");
         for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
@@ -114,7 +116,9 @@ void EightBuses(benchmark::State& state) {
         state.SkipWithError("jackd did not start");
         return;
     }
-    const int seconds = std::max(1, std::atoi(qgetenv("VORN_BENCH_SECONDS").isEmpty() ? "60" : qgetenv("VORN_BENCH_SECONDS").constData()));
+    const int seconds = std::max(1, std::atoi(qgetenv("VORN_BENCH_SECONDS").isEmpty()
+                                                  ? "60"
+                                                  : qgetenv("VORN_BENCH_SECONDS").constData()));
     for (auto _ : state) {
         std::vector<std::unique_ptr<OutputBus>> buses;
         std::vector<std::shared_ptr<PlayerNode>> players;
@@ -154,7 +158,8 @@ void EightBuses(benchmark::State& state) {
             }
         }
         for (auto& bus : buses) xruns += bus->hal() ? bus->hal()->xrunCount() : 0;
-        state.counters["worst_load_pct"] = worst * 100; // worst callback time as a share of the 256-frame period
+        state.counters["worst_load_pct"] =
+            worst * 100; // worst callback time as a share of the 256-frame period
         state.counters["errors"] = errors;
         state.counters["xruns"] = double(xruns);
     }

@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
@@ -26,25 +26,33 @@ void fillDatabase() {
     sqlite3_open(TrackDatabase::filePath().toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, added, "
-                       "category, bpm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
-    const QStringList words{"love", "night", "heart", "dance", "zomer", "liefde", "café", "blue", "fire", "rain",
-                            "summer", "dream", "light", "wereld", "help", "river", "moon", "street", "gold", "time"};
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, added, "
+        "category, bpm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &insert, nullptr);
+    const QStringList words{"love", "night", "heart", "dance",  "zomer", "liefde", "café",
+                            "blue", "fire",  "rain",  "summer", "dream", "light",  "wereld",
+                            "help", "river", "moon",  "street", "gold",  "time"};
     const QStringList genres{"Pop", "Rock", "Nederpop", "Dance", "Soul", "Jazz", "", "Country"};
     std::mt19937 random(42);
     const auto pick = [&](const QStringList& list) { return list[int(random() % list.size())]; };
     for (int i = 0; i < rowCount; ++i) {
         const QString artist = QStringLiteral("Artiest %1 %2").arg(i % 3000).arg(pick(words));
-        const QString title = pick(words) + " " + pick(words) + (i % 7 == 0 ? QStringLiteral(" (Remix)") : QString());
+        const QString title =
+            pick(words) + " " + pick(words) + (i % 7 == 0 ? QStringLiteral(" (Remix)") : QString());
         const QString album = QStringLiteral("Album %1").arg(i % 9000);
         const QString file = QStringLiteral("%1 %2 - %3.mp3").arg(i).arg(artist, title);
         const QString path = QStringLiteral("/srv/muziek/%1/%2/%3").arg(artist, album, file);
-        const QByteArray values[] = {path.toUtf8(),  file.toUtf8(),          title.toUtf8(),
-                                     artist.toUtf8(), album.toUtf8(),        pick(genres).toUtf8(),
+        const QByteArray values[] = {path.toUtf8(),
+                                     file.toUtf8(),
+                                     title.toUtf8(),
+                                     artist.toUtf8(),
+                                     album.toUtf8(),
+                                     pick(genres).toUtf8(),
                                      QByteArray::number(1960 + i % 64)};
-        for (int c = 0; c < 7; ++c) sqlite3_bind_text(insert, c + 1, values[c].constData(), -1, SQLITE_TRANSIENT);
+        for (int c = 0; c < 7; ++c)
+            sqlite3_bind_text(insert, c + 1, values[c].constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(insert, 8, 120 + i % 200);
         sqlite3_bind_double(insert, 9, 1'700'000'000 + i);
         if (i % 50 == 0) sqlite3_bind_text(insert, 10, "Jingle", -1, SQLITE_STATIC);
@@ -64,9 +72,7 @@ void loadLibrary() {
     timer.start();
     Library& library = Library::shared(); // its first reload runs now
     QEventLoop loop;
-    QObject::connect(&library, &Library::tracksChanged, &loop, [&] {
-        loop.quit();
-    });
+    QObject::connect(&library, &Library::tracksChanged, &loop, [&] { loop.quit(); });
     loop.exec();
     std::printf("library: %lld rows loaded in %.0f ms\n", static_cast<long long>(library.tracks().size()),
                 double(timer.elapsed()));
@@ -124,7 +130,8 @@ void rowsPerKeystroke(benchmark::State& state, LibraryFilter filter, QString que
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+    for (const char* variable :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
         const QString folder = home.path() + "/" + variable;
         QDir().mkpath(folder);
         qputenv(variable, QFile::encodeName(folder));
@@ -140,10 +147,11 @@ int main(int argc, char** argv) {
     const QString title = QStringLiteral("liefde zomer"), artist = QStringLiteral("artiest 1234 cafe");
     benchmark::RegisterBenchmark("Search/indexes/all/title", indexesPerKeystroke, LibraryFilter::all(), title)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/indexes/all/artist", indexesPerKeystroke, LibraryFilter::all(), artist)
+    benchmark::RegisterBenchmark("Search/indexes/all/artist", indexesPerKeystroke, LibraryFilter::all(),
+                                 artist)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/indexes/genrePop/title", indexesPerKeystroke, LibraryFilter::genre("Pop"),
-                                 title)
+    benchmark::RegisterBenchmark("Search/indexes/genrePop/title", indexesPerKeystroke,
+                                 LibraryFilter::genre("Pop"), title)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Search/indexes/all/freshWord", indexesFresh, QStringList{"zomer", "liefde"})
         ->Unit(benchmark::kMillisecond);
@@ -153,7 +161,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Search/rows/all/artist", rowsPerKeystroke, LibraryFilter::all(), artist)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/rows/all/emptyQuery", rowsPerKeystroke, LibraryFilter::all(), QString(" "))
+    benchmark::RegisterBenchmark("Search/rows/all/emptyQuery", rowsPerKeystroke, LibraryFilter::all(),
+                                 QString(" "))
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

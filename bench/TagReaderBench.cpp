@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -27,8 +28,9 @@ struct Format {
 };
 
 const std::vector<Format>& formats() {
-    static const QStringList tags{"-metadata", "title=Titel",  "-metadata", "artist=Artiest", "-metadata", "album=Album",
-                                  "-metadata", "genre=(17)",   "-metadata", "date=2003-05-01"};
+    static const QStringList tags{"-metadata", "title=Titel",    "-metadata", "artist=Artiest",
+                                  "-metadata", "album=Album",    "-metadata", "genre=(17)",
+                                  "-metadata", "date=2003-05-01"};
     static const std::vector<Format> list{
         {"mp3", tags + QStringList{"-metadata", "TBPM=120"}},
         {"wav", tags},
@@ -50,7 +52,8 @@ const std::map<QString, QStringList>& corpus() {
             const QString source = dir.filePath("bron." + ext);
             QProcess ffmpeg;
             ffmpeg.start("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                               "sine=frequency=440:duration=3"} + format.arguments + QStringList{source});
+                                               "sine=frequency=440:duration=3"} +
+                                       format.arguments + QStringList{source});
             if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
                 std::fprintf(stderr, "ffmpeg could not write %s\n", format.extension);
                 continue;
@@ -94,12 +97,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (const Format& format : formats()) {
         const QString ext = QString::fromLatin1(format.extension);
-        benchmark::RegisterBenchmark(("FileTagParser/" + ext).toStdString().c_str(),
-                                     [ext](benchmark::State& s) { readAll(s, ext, ownReader); })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("TagLibAlone/" + ext).toStdString().c_str(),
-                                     [ext](benchmark::State& s) { readAll(s, ext, tagLibAlone); })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("TagReader/" + ext).toStdString().c_str(),
-                                     [ext](benchmark::State& s) { readAll(s, ext, tagReader); })->Unit(benchmark::kMillisecond);
+        const std::pair<const char*, void (*)(const QString&)> readers[] = {
+            {"FileTagParser/", ownReader}, {"TagLibAlone/", tagLibAlone}, {"TagReader/", tagReader}};
+        for (const auto& [name, reader] : readers) {
+            auto run = [ext, reader](benchmark::State& s) { readAll(s, ext, reader); };
+            benchmark::RegisterBenchmark((name + ext).toStdString().c_str(), run)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -29,22 +29,26 @@ struct Fixture {
         sqlite3_open(QFile::encodeName(path).constData(), &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, cue_in, "
-                           "cue_out, intro_end, edited, added, updated, gain_db, loudness, bpm, bpm_source, category, "
-                           "last_played, play_count, notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?)",
-                           -1, &insert, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, cue_in, "
+            "cue_out, intro_end, edited, added, updated, gain_db, loudness, bpm, bpm_source, category, "
+            "last_played, play_count, notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?)",
+            -1, &insert, nullptr);
         const char* genres[] = {"Pop", "Rock", "Dance", "Nederlandstalig", "Jazz", "Soul"};
         for (int i = 0; i < trackCount; ++i) {
             const QByteArray artist = QStringLiteral("Artiest %1").arg(i % 5000).toUtf8();
             const QByteArray title = QStringLiteral("Nummer %1 – café édition").arg(i).toUtf8();
-            const QByteArray name = QStringLiteral("%1 - %2.mp3").arg(QString::fromUtf8(artist)).arg(i).toUtf8();
-            const QByteArray file = (folder.path() + QStringLiteral("/Muziek/%1/").arg(i % 300)).toUtf8() + name;
+            const QByteArray name =
+                QStringLiteral("%1 - %2.mp3").arg(QString::fromUtf8(artist)).arg(i).toUtf8();
+            const QByteArray file =
+                (folder.path() + QStringLiteral("/Muziek/%1/").arg(i % 300)).toUtf8() + name;
             const QByteArray album = QStringLiteral("Album %1").arg(i % 9000).toUtf8();
             int k = 1;
             const auto text = [&](const QByteArray& value) {
-                sqlite3_bind_text(insert, k++, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, k++, value.constData(), static_cast<int>(value.size()),
+                                  SQLITE_TRANSIENT);
             };
             text(file);
             text(name);
@@ -55,8 +59,10 @@ struct Fixture {
             text(QByteArray::number(1960 + i % 60));
             sqlite3_bind_double(insert, k++, 120 + i % 200);
             sqlite3_bind_double(insert, k++, i % 3 ? 0 : 0.4);
-            if (i % 4) sqlite3_bind_null(insert, k++); else sqlite3_bind_double(insert, k++, 110 + i % 200);
-            if (i % 2) sqlite3_bind_null(insert, k++); else sqlite3_bind_double(insert, k++, 8.5);
+            if (i % 4) sqlite3_bind_null(insert, k++);
+            else sqlite3_bind_double(insert, k++, 110 + i % 200);
+            if (i % 2) sqlite3_bind_null(insert, k++);
+            else sqlite3_bind_double(insert, k++, 8.5);
             sqlite3_bind_int(insert, k++, i % 4 ? 0 : 1);
             sqlite3_bind_double(insert, k++, 1.6e9 + i);
             sqlite3_bind_double(insert, k++, 1.6e9 + i);
@@ -64,10 +70,12 @@ struct Fixture {
             sqlite3_bind_double(insert, k++, -14 + (i % 50) / 10.0);
             sqlite3_bind_double(insert, k++, 80 + i % 100);
             text("tag");
-            if (i % 20) sqlite3_bind_null(insert, k++); else text("Jingle");
+            if (i % 20) sqlite3_bind_null(insert, k++);
+            else text("Jingle");
             sqlite3_bind_double(insert, k++, 1.7e9 + i);
             sqlite3_bind_int(insert, k++, i % 40);
-            if (i % 10) sqlite3_bind_null(insert, k++); else text("Eigen notitie; \"met\" tekens");
+            if (i % 10) sqlite3_bind_null(insert, k++);
+            else text("Eigen notitie; \"met\" tekens");
             sqlite3_step(insert);
             sqlite3_reset(insert);
         }
@@ -111,10 +119,9 @@ void SqliteCLISelectAll(benchmark::State& state) {
 }
 
 PlaylistItem airedItem(int i) {
-    PlaylistItem item(QUrl::fromLocalFile(fixture().folder.path() + QStringLiteral("/Muziek/%1/Artiest %2 - %3.mp3")
-                                                                        .arg(i % 300)
-                                                                        .arg(i % 5000)
-                                                                        .arg(i)),
+    PlaylistItem item(QUrl::fromLocalFile(
+                          fixture().folder.path() +
+                          QStringLiteral("/Muziek/%1/Artiest %2 - %3.mp3").arg(i % 300).arg(i % 5000).arg(i)),
                       QStringLiteral("Nummer %1").arg(i), QStringLiteral("Artiest %1").arg(i % 5000), 200);
     item.album = QStringLiteral("Album");
     return item;

@@ -11,9 +11,9 @@
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <memory>
 #include <vector>
 
 namespace {

@@ -65,8 +65,9 @@ bool inChannelOrder(const QString& a, const QString& b) {
 // Names without a channel number (PipeWire's "playback_FL", "playback_FR",
 // "playback_FC", …) are registered in the card's channel order: they keep it.
 void putInChannelOrder(QStringList& ports) {
-    const bool numbered = std::all_of(ports.begin(), ports.end(),
-                                      [](const QString& name) { return !name.isEmpty() && name.back().isDigit(); });
+    const bool numbered = std::all_of(ports.begin(), ports.end(), [](const QString& name) {
+        return !name.isEmpty() && name.back().isDigit();
+    });
     if (numbered) std::sort(ports.begin(), ports.end(), inChannelOrder);
 }
 
@@ -80,7 +81,8 @@ QList<Device> readDevices() {
         jack_port_t* handle = jack_port_by_name(client->jack, *port);
         if (!handle) continue; // went away while we were reading
         const QString uid = owningClient(*port);
-        auto device = std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.uid == uid; });
+        auto device =
+            std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.uid == uid; });
         if (device == devices.end()) {
             devices.append(Device{idTable().idFor(uid), uid, {}, {}});
             device = devices.end() - 1;
@@ -117,7 +119,8 @@ QList<AudioOutputDevice> outputDevices() {
 QList<AudioInputDevice> inputDevices() {
     QList<AudioInputDevice> list;
     for (const Device& device : readDevices())
-        if (!device.capture.isEmpty()) list.append({device.id, device.uid, device.uid, int(device.capture.size())});
+        if (!device.capture.isEmpty())
+            list.append({device.id, device.uid, device.uid, int(device.capture.size())});
     return list;
 }
 
@@ -177,12 +180,15 @@ void ensureUsableDefaultOutput() {
     const QString name = deviceName(*id).value_or(QStringLiteral("standaarduitgang"));
     const bool alive = isAlive(*id);
     const std::optional<bool> jack = jackConnected(*id);
-    const QString plugged = !jack ? QStringLiteral("geen detectie") : *jack ? QStringLiteral("ja") : QStringLiteral("nee");
+    const QString plugged = !jack   ? QStringLiteral("geen detectie")
+                            : *jack ? QStringLiteral("ja")
+                                    : QStringLiteral("nee");
     const bool fine = alive && jack != std::optional<bool>(false);
     AppLog::shared().log(fine ? AppLog::Kind::info : AppLog::Kind::warning,
                          QStringLiteral("Standaarduitgang systeem: ") + name + QStringLiteral(" · actief ") +
-                             (alive ? QStringLiteral("ja") : QStringLiteral("nee")) + QStringLiteral(" · aansluiting ") +
-                             plugged + QStringLiteral(" (Vorn gebruikt hem niet zelf)"));
+                             (alive ? QStringLiteral("ja") : QStringLiteral("nee")) +
+                             QStringLiteral(" · aansluiting ") + plugged +
+                             QStringLiteral(" (Vorn gebruikt hem niet zelf)"));
 }
 
 QStringList playbackPorts(uint32_t id) {

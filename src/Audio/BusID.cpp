@@ -6,14 +6,22 @@ namespace vorn {
 
 QString toString(BusID bus) {
     switch (bus) {
-    case BusID::playerA: return QStringLiteral("playerA");
-    case BusID::playerB: return QStringLiteral("playerB");
-    case BusID::cart1: return QStringLiteral("cart1");
-    case BusID::cart2: return QStringLiteral("cart2");
-    case BusID::cart3: return QStringLiteral("cart3");
-    case BusID::cart4: return QStringLiteral("cart4");
-    case BusID::jingles: return QStringLiteral("jingles");
-    case BusID::preview: return QStringLiteral("preview");
+    case BusID::playerA:
+        return QStringLiteral("playerA");
+    case BusID::playerB:
+        return QStringLiteral("playerB");
+    case BusID::cart1:
+        return QStringLiteral("cart1");
+    case BusID::cart2:
+        return QStringLiteral("cart2");
+    case BusID::cart3:
+        return QStringLiteral("cart3");
+    case BusID::cart4:
+        return QStringLiteral("cart4");
+    case BusID::jingles:
+        return QStringLiteral("jingles");
+    case BusID::preview:
+        return QStringLiteral("preview");
     }
     return {};
 }
@@ -32,14 +40,22 @@ const QList<BusID>& allBusIDs() {
 
 QString displayName(BusID bus) {
     switch (bus) {
-    case BusID::playerA: return L("Player A");
-    case BusID::playerB: return L("Player B");
-    case BusID::cart1: return L("Cart 1");
-    case BusID::cart2: return L("Cart 2");
-    case BusID::cart3: return L("Cart 3");
-    case BusID::cart4: return L("Cart 4");
-    case BusID::jingles: return L("Jingles");
-    case BusID::preview: return L("PFL / preview (editor)");
+    case BusID::playerA:
+        return L("Player A");
+    case BusID::playerB:
+        return L("Player B");
+    case BusID::cart1:
+        return L("Cart 1");
+    case BusID::cart2:
+        return L("Cart 2");
+    case BusID::cart3:
+        return L("Cart 3");
+    case BusID::cart4:
+        return L("Cart 4");
+    case BusID::jingles:
+        return L("Jingles");
+    case BusID::preview:
+        return L("PFL / preview (editor)");
     }
     return {};
 }

@@ -25,10 +25,8 @@ std::optional<BusRoute> BusRoute::fromJson(const QJsonValue& value) {
     BusRoute route;
     route.firstChannel = int(number);
     const QJsonValue uid = object.value(QStringLiteral("deviceUID"));
-    if (uid.isString())
-        route.deviceUID = uid.toString();
-    else if (!uid.isUndefined() && !uid.isNull())
-        return std::nullopt;
+    if (uid.isString()) route.deviceUID = uid.toString();
+    else if (!uid.isUndefined() && !uid.isNull()) return std::nullopt;
     return route;
 }
 
@@ -60,7 +58,8 @@ QMap<BusID, PFLTarget> BusRoute::pflTargetsFromJson(const QJsonObject& object) {
 
 QJsonObject BusRoute::pflTargetsToJson(const QMap<BusID, PFLTarget>& targets) {
     QJsonObject object;
-    for (auto it = targets.begin(); it != targets.end(); ++it) object[toString(it.key())] = toString(it.value());
+    for (auto it = targets.begin(); it != targets.end(); ++it)
+        object[toString(it.key())] = toString(it.value());
     return object;
 }
 

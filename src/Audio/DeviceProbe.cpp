@@ -112,8 +112,9 @@ bool responds(uint32_t id) {
         std::lock_guard lock(m.lock);
         m.bad.insert(id, Clock::elapsed());
     }
-    AppLog::shared().log(AppLog::Kind::warning, QStringLiteral("Audio-uitgang ") + QString::number(id) +
-                                                    QStringLiteral(" antwoordt niet (na 1,5 s) en wordt overgeslagen"));
+    AppLog::shared().log(AppLog::Kind::warning,
+                         QStringLiteral("Audio-uitgang ") + QString::number(id) +
+                             QStringLiteral(" antwoordt niet (na 1,5 s) en wordt overgeslagen"));
     return false;
 }
 

@@ -73,7 +73,8 @@ void EffectChain::process(float* left, float* right, int64_t count) noexcept {
     sampleTime += double(count > 0 ? count : 0);
 }
 
-void EffectChain::process(float* left, float* right, int64_t count, const AudioTimeStamp& timestamp) noexcept {
+void EffectChain::process(float* left, float* right, int64_t count,
+                          const AudioTimeStamp& timestamp) noexcept {
     if (count <= 0) return;
     for (int64_t d = 0; d < count; d += chunkFrames) {
         const uint32_t chunk = uint32_t(std::min<int64_t>(chunkFrames, count - d));

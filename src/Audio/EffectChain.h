@@ -44,8 +44,8 @@ private:
         EffectUnit::PullInput pull;
         uint32_t maxFrames = 1;
     };
-    static int32_t pullSource(void* context, uint32_t* actionFlags, const AudioTimeStamp& time, uint32_t frames,
-                              int32_t inputBus, AudioBufferList& input) noexcept;
+    static int32_t pullSource(void* context, uint32_t* actionFlags, const AudioTimeStamp& time,
+                              uint32_t frames, int32_t inputBus, AudioBufferList& input) noexcept;
 
     std::vector<std::shared_ptr<EffectUnit>> chainUnits;
     std::vector<Stage> stages;

@@ -21,8 +21,8 @@ public:
         int32_t (*function)(void* context, uint32_t* actionFlags, const AudioTimeStamp& time, uint32_t frames,
                             int32_t inputBus, AudioBufferList& input) noexcept = nullptr;
         void* context = nullptr;
-        int32_t operator()(uint32_t* actionFlags, const AudioTimeStamp& time, uint32_t frames, int32_t inputBus,
-                           AudioBufferList& input) const noexcept {
+        int32_t operator()(uint32_t* actionFlags, const AudioTimeStamp& time, uint32_t frames,
+                           int32_t inputBus, AudioBufferList& input) const noexcept {
             return function ? function(context, actionFlags, time, frames, inputBus, input) : -1;
         }
     };
@@ -50,8 +50,9 @@ public:
 
     // Real-time: renders `frames` (≤ maximumFramesToRender) into `output`, whose
     // buffers may be replaced by the unit's own memory. Zero is success.
-    virtual int32_t render(uint32_t* actionFlags, const AudioTimeStamp& time, uint32_t frames, int32_t outputBus,
-                           AudioBufferList& output, const PullInput& pullInput) noexcept = 0;
+    virtual int32_t render(uint32_t* actionFlags, const AudioTimeStamp& time, uint32_t frames,
+                           int32_t outputBus, AudioBufferList& output,
+                           const PullInput& pullInput) noexcept = 0;
 
 protected:
     virtual bool supportsFormat(const AudioFormat& format) const { return format.channels == 2; }

@@ -26,14 +26,14 @@ public:
     HALContext(ManualRenderingBlock block, double sampleRate);
 
     ManualRenderingBlock block;
-    std::atomic<bool> flag{true}; // live; cleared when the bus tears its unit down
-    std::mutex gate;              // the render gate
-    double loadFactor;            // frames per host-clock tick at the bus rate
+    std::atomic<bool> flag{true};       // live; cleared when the bus tears its unit down
+    std::mutex gate;                    // the render gate
+    double loadFactor;                  // frames per host-clock tick at the bus rate
     std::shared_ptr<EffectChain> chain; // replaced only with `gate` held
     MeterFunction meter = nullptr;
     void* meterContext = nullptr;
 
-    Stats takeStats(); // main thread: the statistics, reset in the same step
+    Stats takeStats();                                  // main thread: the statistics, reset in the same step
     void recordLoad(double load, bool failed) noexcept; // render thread; skipped while taken
 
     // Render thread only: the sample time of the next buffer, for the chain's time stamps.

@@ -121,8 +121,10 @@ std::optional<QString> HardwareOutputUnit::start(uint32_t deviceID, int outputCh
     for (const Link& link : links) {
         int code = ENODEV; // the device has fewer ports than it was said to have
         if (link.channel < devicePorts.size())
-            code = jack_connect(client->jack, jack_port_name(link.ours), devicePorts[link.channel].toUtf8().constData());
-        if (code != 0 && code != EEXIST && !channelMapFailure) channelMapFailure = failed("Kanaalroutering mislukt", code);
+            code = jack_connect(client->jack, jack_port_name(link.ours),
+                                devicePorts[link.channel].toUtf8().constData());
+        if (code != 0 && code != EEXIST && !channelMapFailure)
+            channelMapFailure = failed("Kanaalroutering mislukt", code);
     }
     return std::nullopt;
 }
@@ -146,7 +148,9 @@ bool HardwareOutputUnit::running() const { return client && !client->serverGone.
 
 QString HardwareOutputUnit::clientName() const { return running() ? client->name : QString(); }
 
-double HardwareOutputUnit::sampleRate() const { return running() ? double(jack_get_sample_rate(client->jack)) : 0.0; }
+double HardwareOutputUnit::sampleRate() const {
+    return running() ? double(jack_get_sample_rate(client->jack)) : 0.0;
+}
 
 uint32_t HardwareOutputUnit::bufferSize() const { return running() ? jack_get_buffer_size(client->jack) : 0; }
 

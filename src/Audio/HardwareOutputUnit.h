@@ -33,8 +33,8 @@ public:
     //   "Audio-uitgang niet te starten (fout N)" activation failed with JACK's code N
     // A refused port connection does not fail the start; it is answered by
     // channelMapError(). Starting a running unit stops it first.
-    std::optional<QString> start(uint32_t deviceID, int outputChannels, int firstChannel, RenderFunction render,
-                                 void* context);
+    std::optional<QString> start(uint32_t deviceID, int outputChannels, int firstChannel,
+                                 RenderFunction render, void* context);
     // "Kanaalroutering mislukt (fout N)" when connecting the ports failed at start.
     std::optional<QString> channelMapError() const { return channelMapFailure; }
     // Deactivates and closes the client; the render function is never called after.
@@ -44,9 +44,9 @@ public:
     // a number when another client already has it, so clientName() can differ.
     void setName(const QString& name) { requestedName = name; }
 
-    bool running() const;       // false after stop() and once the server went away
-    QString clientName() const; // the JACK client name, empty when not running
-    double sampleRate() const;  // of the server, 0 when not running
+    bool running() const;        // false after stop() and once the server went away
+    QString clientName() const;  // the JACK client name, empty when not running
+    double sampleRate() const;   // of the server, 0 when not running
     uint32_t bufferSize() const; // the server's period in frames, 0 when not running
     // Processor overloads (xruns) the server reported while this unit ran.
     uint64_t xrunCount() const;

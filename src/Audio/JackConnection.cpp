@@ -79,7 +79,8 @@ Opened openClient(const char* name, jack_options_t options, jack_status_t* statu
             jack_on_info_shutdown(jack, serverShutDown, gone);
             return {jack, s.generation};
         }
-        if (attempt == attempts || (*status & (JackServerFailed | JackNameNotUnique | JackInvalidOption))) return {};
+        if (attempt == attempts || (*status & (JackServerFailed | JackNameNotUnique | JackInvalidOption)))
+            return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
     }
 }

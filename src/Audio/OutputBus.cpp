@@ -62,8 +62,9 @@ void OutputBus::apply(const BusRoute& route) {
 
     std::optional<AudioOutputDevice> chosen;
     if (route.deviceUID) {
-        const auto found = std::find_if(devices.begin(), devices.end(),
-                                        [&](const AudioOutputDevice& d) { return d.uid == *route.deviceUID; });
+        const auto found = std::find_if(devices.begin(), devices.end(), [&](const AudioOutputDevice& d) {
+            return d.uid == *route.deviceUID;
+        });
         if (found == devices.end()) {
             error = L("Gekozen interface is er niet – andere uitgang gebruikt");
             replaced = true;
@@ -71,11 +72,14 @@ void OutputBus::apply(const BusRoute& route) {
             chosen = *found;
         } else {
             const bool unplugged = AudioDeviceManager::jackConnected(found->id) == false;
-            const QString reason = unplugged ? QStringLiteral("niets aangesloten") : QStringLiteral("reageert niet");
-            error = found->name + QStringLiteral(": ") + (unplugged ? L("niets aangesloten") : L("reageert niet")) +
+            const QString reason =
+                unplugged ? QStringLiteral("niets aangesloten") : QStringLiteral("reageert niet");
+            error = found->name + QStringLiteral(": ") +
+                    (unplugged ? L("niets aangesloten") : L("reageert niet")) +
                     L(" – andere uitgang gebruikt");
             logLine(AppLog::Kind::warning,
-                    found->name + QStringLiteral(": ") + reason + QStringLiteral("; andere uitgang gebruikt tot hij er weer is"));
+                    found->name + QStringLiteral(": ") + reason +
+                        QStringLiteral("; andere uitgang gebruikt tot hij er weer is"));
             replaced = true;
         }
     }
@@ -124,7 +128,8 @@ void OutputBus::apply(const BusRoute& route) {
         return;
     }
 
-    if (const auto message = startHardwareUnit(chosen->id, chosen->outputChannels, route.firstChannel, format)) {
+    if (const auto message =
+            startHardwareUnit(chosen->id, chosen->outputChannels, route.firstChannel, format)) {
         error = *message;
         logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": ") + *message);
     }
@@ -132,8 +137,8 @@ void OutputBus::apply(const BusRoute& route) {
     if (!effectUnits.empty())
         for (const auto& [failedUnit, message] : setEffects(effectUnits))
             logLine(AppLog::Kind::warning, displayName(busID) + QStringLiteral(": plugin ") +
-                                               QString::fromStdString(failedUnit->name()) + QStringLiteral(": ") +
-                                               message);
+                                               QString::fromStdString(failedUnit->name()) +
+                                               QStringLiteral(": ") + message);
 }
 
 std::optional<QString> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
@@ -188,8 +193,8 @@ std::vector<OutputBus::EffectFailure> OutputBus::setEffects(std::vector<std::sha
     if (effectChain) {
         const auto& running = effectChain->units();
         const bool mustDetach = std::any_of(units.begin(), units.end(), [&](const auto& u) {
-            return std::find(running.begin(), running.end(), u) != running.end() && u->renderResourcesAllocated() &&
-                   u->outputFormat() && u->outputFormat()->sampleRate != r;
+            return std::find(running.begin(), running.end(), u) != running.end() &&
+                   u->renderResourcesAllocated() && u->outputFormat() && u->outputFormat()->sampleRate != r;
         });
         if (mustDetach) installChain(nullptr);
     }
@@ -252,7 +257,8 @@ std::optional<OutputBus::Performance> OutputBus::takePerformance() {
 int32_t busMeterNotify(void* opaque, uint32_t actionFlags, const AudioTimeStamp&, uint32_t frames,
                        AudioBufferList* list) noexcept {
     // After a render only, and not after a failed one: its buffers hold nothing to show.
-    if (!(actionFlags & renderActionPostRender) || (actionFlags & renderActionPostRenderError) || !list) return 0;
+    if (!(actionFlags & renderActionPostRender) || (actionFlags & renderActionPostRenderError) || !list)
+        return 0;
     auto* bus = static_cast<OutputBus*>(opaque);
     if (!bus->meterAfterChain()) bus->measure(*list, frames);
     return 0;

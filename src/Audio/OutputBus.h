@@ -78,10 +78,12 @@ public:
     std::optional<Performance> takePerformance();
 
 private:
-    friend int32_t busMeterNotify(void*, uint32_t, const AudioTimeStamp&, uint32_t, AudioBufferList*) noexcept;
+    friend int32_t busMeterNotify(void*, uint32_t, const AudioTimeStamp&, uint32_t,
+                                  AudioBufferList*) noexcept;
     void measure(const AudioBufferList& list, uint32_t frames) noexcept;
     static void measureBus(void* bus, const AudioBufferList& list, uint32_t frames) noexcept;
-    std::optional<QString> startHardwareUnit(uint32_t device, int channels, int firstChannel, const AudioFormat& format);
+    std::optional<QString> startHardwareUnit(uint32_t device, int channels, int firstChannel,
+                                             const AudioFormat& format);
     void tearDownHardwareUnit();
     void installChain(std::shared_ptr<EffectChain> newChain);
 

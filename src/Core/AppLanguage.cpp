@@ -84,10 +84,8 @@ void AppLanguage::set(const QString& choice) {
     if (choice == currentChoice && resolve(choice) == currentCode) return;
     currentChoice = choice;
     Settings::setText(choiceKey, choice);
-    if (choice == QLatin1String("system"))
-        Settings::remove(platformLanguagesKey);
-    else
-        Settings::setJson(platformLanguagesKey, QJsonDocument(QJsonArray{choice}));
+    if (choice == QLatin1String("system")) Settings::remove(platformLanguagesKey);
+    else Settings::setJson(platformLanguagesKey, QJsonDocument(QJsonArray{choice}));
     const QString code = resolve(choice);
     install(code);
     const bool codeChangedNow = code != currentCode;

@@ -24,22 +24,32 @@ const QString continuationIndent(8 + 2 + labelWidth + 2, QLatin1Char(' '));
 
 QString AppLog::toString(Kind kind) {
     switch (kind) {
-    case Kind::air: return QStringLiteral("ON AIR");
-    case Kind::control: return QStringLiteral("BEDIENING");
-    case Kind::warning: return QStringLiteral("LET OP");
-    case Kind::error: return QStringLiteral("FOUT");
-    case Kind::info: return QStringLiteral("INFO");
+    case Kind::air:
+        return QStringLiteral("ON AIR");
+    case Kind::control:
+        return QStringLiteral("BEDIENING");
+    case Kind::warning:
+        return QStringLiteral("LET OP");
+    case Kind::error:
+        return QStringLiteral("FOUT");
+    case Kind::info:
+        return QStringLiteral("INFO");
     }
     return {};
 }
 
 QString AppLog::label(Kind kind) {
     switch (kind) {
-    case Kind::air: return QStringLiteral("ON AIR");
-    case Kind::control: return L("BEDIENING");
-    case Kind::warning: return L("LET OP");
-    case Kind::error: return L("FOUT");
-    case Kind::info: return QStringLiteral("INFO");
+    case Kind::air:
+        return QStringLiteral("ON AIR");
+    case Kind::control:
+        return L("BEDIENING");
+    case Kind::warning:
+        return L("LET OP");
+    case Kind::error:
+        return L("FOUT");
+    case Kind::info:
+        return QStringLiteral("INFO");
     }
     return {};
 }
@@ -64,8 +74,8 @@ QByteArray AppLog::record(const QDateTime& moment, Kind kind, const QString& tex
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     body.replace(QLatin1Char('\n'), QLatin1Char('\n') + continuationIndent);
     const QString line = moment.toLocalTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
-                         toString(kind).leftJustified(labelWidth, QLatin1Char(' ')) + QStringLiteral("  ") + body +
-                         QLatin1Char('\n');
+                         toString(kind).leftJustified(labelWidth, QLatin1Char(' ')) + QStringLiteral("  ") +
+                         body + QLatin1Char('\n');
     return line.toUtf8();
 }
 
@@ -76,10 +86,8 @@ void AppLog::log(Kind kind, const QString& text) {
     writeQueue.async([path, bytes] { appendToFile(path, bytes); });
 
     Line line{QUuid::createUuid(), moment, kind, text};
-    if (MainThread::isCurrent())
-        append(std::move(line));
-    else
-        MainThread::post([this, line] { append(line); });
+    if (MainThread::isCurrent()) append(std::move(line));
+    else MainThread::post([this, line] { append(line); });
 }
 
 void AppLog::appendToFile(const QString& path, const QByteArray& bytes) {

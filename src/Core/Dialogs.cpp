@@ -41,8 +41,8 @@ QDialogButtonBox* frame(QDialog& dialog, QVBoxLayout* layout, const QString& tit
 
 } // namespace
 
-std::optional<QString> askText(const QString& title, const std::optional<QString>& message, const QString& value,
-                               const QString& button) {
+std::optional<QString> askText(const QString& title, const std::optional<QString>& message,
+                               const QString& value, const QString& button) {
     QDialog dialog(QApplication::activeWindow());
     auto* layout = new QVBoxLayout(&dialog);
     QDialogButtonBox* buttons = frame(dialog, layout, title, message, button);

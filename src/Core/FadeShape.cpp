@@ -9,9 +9,12 @@ namespace vorn {
 
 QString toString(FadeShape shape) {
     switch (shape) {
-    case FadeShape::sCurve: return QStringLiteral("sCurve");
-    case FadeShape::linear: return QStringLiteral("linear");
-    case FadeShape::equalPower: return QStringLiteral("equalPower");
+    case FadeShape::sCurve:
+        return QStringLiteral("sCurve");
+    case FadeShape::linear:
+        return QStringLiteral("linear");
+    case FadeShape::equalPower:
+        return QStringLiteral("equalPower");
     }
     return {};
 }
@@ -26,18 +29,24 @@ QList<FadeShape> allFadeShapes() { return {FadeShape::sCurve, FadeShape::linear,
 
 QString label(FadeShape shape) {
     switch (shape) {
-    case FadeShape::sCurve: return QStringLiteral("S-curve");
-    case FadeShape::linear: return L("Lineair");
-    case FadeShape::equalPower: return QStringLiteral("Equal power");
+    case FadeShape::sCurve:
+        return QStringLiteral("S-curve");
+    case FadeShape::linear:
+        return L("Lineair");
+    case FadeShape::equalPower:
+        return QStringLiteral("Equal power");
     }
     return {};
 }
 
 double curve(FadeShape shape, double x) {
     switch (shape) {
-    case FadeShape::sCurve: return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
-    case FadeShape::linear: return x;
-    case FadeShape::equalPower: return std::sin(std::numbers::pi * x / 2.0);
+    case FadeShape::sCurve:
+        return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+    case FadeShape::linear:
+        return x;
+    case FadeShape::equalPower:
+        return std::sin(std::numbers::pi * x / 2.0);
     }
     return x;
 }

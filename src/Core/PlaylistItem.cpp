@@ -12,13 +12,15 @@ namespace vorn {
 namespace {
 
 const QString kId = QStringLiteral("id"), kUrl = QStringLiteral("url"), kTitle = QStringLiteral("title"),
-              kArtist = QStringLiteral("artist"), kAlbum = QStringLiteral("album"), kGenre = QStringLiteral("genre"),
-              kYear = QStringLiteral("year"), kDuration = QStringLiteral("duration"), kCueIn = QStringLiteral("cueIn"),
-              kCueOut = QStringLiteral("cueOut"), kStatus = QStringLiteral("status"), kGainDB = QStringLiteral("gainDB"),
-              kSpeed = QStringLiteral("speed"), kFadeShape = QStringLiteral("fadeShape"),
-              kIntroEnd = QStringLiteral("introEnd"), kStartNext = QStringLiteral("startNext"),
-              kLinkNext = QStringLiteral("linkNext"), kFadeIn = QStringLiteral("fadeIn"),
-              kFadeOut = QStringLiteral("fadeOut"), kVoiceTrack = QStringLiteral("voiceTrack");
+              kArtist = QStringLiteral("artist"), kAlbum = QStringLiteral("album"),
+              kGenre = QStringLiteral("genre"), kYear = QStringLiteral("year"),
+              kDuration = QStringLiteral("duration"), kCueIn = QStringLiteral("cueIn"),
+              kCueOut = QStringLiteral("cueOut"), kStatus = QStringLiteral("status"),
+              kGainDB = QStringLiteral("gainDB"), kSpeed = QStringLiteral("speed"),
+              kFadeShape = QStringLiteral("fadeShape"), kIntroEnd = QStringLiteral("introEnd"),
+              kStartNext = QStringLiteral("startNext"), kLinkNext = QStringLiteral("linkNext"),
+              kFadeIn = QStringLiteral("fadeIn"), kFadeOut = QStringLiteral("fadeOut"),
+              kVoiceTrack = QStringLiteral("voiceTrack");
 
 // Reads one optional field: missing or null leaves it absent, a wrong type makes the record unreadable.
 class Reader {
@@ -71,11 +73,16 @@ template <typename T> bool sameOptional(const std::optional<T>& a, const std::op
 
 QString PlaylistItem::toString(Status status) {
     switch (status) {
-    case Status::pending: return QStringLiteral("pending");
-    case Status::loaded: return QStringLiteral("loaded");
-    case Status::playing: return QStringLiteral("playing");
-    case Status::played: return QStringLiteral("played");
-    case Status::error: return QStringLiteral("error");
+    case Status::pending:
+        return QStringLiteral("pending");
+    case Status::loaded:
+        return QStringLiteral("loaded");
+    case Status::playing:
+        return QStringLiteral("playing");
+    case Status::played:
+        return QStringLiteral("played");
+    case Status::error:
+        return QStringLiteral("error");
     }
     return {};
 }
@@ -90,8 +97,8 @@ PlaylistItem::PlaylistItem(QUrl url, QString title, QString artist, double durat
     : url(std::move(url)), title(std::move(title)), artist(std::move(artist)), duration(duration) {}
 
 const QSet<QString>& PlaylistItem::audioExtensions() {
-    static const QSet<QString> extensions{"wav", "wave", "aif", "aiff", "aifc", "mp3",
-                                          "m4a", "aac",  "flac", "caf", "mp4",  "mp2"};
+    static const QSet<QString> extensions{"wav", "wave", "aif",  "aiff", "aifc", "mp3",
+                                          "m4a", "aac",  "flac", "caf",  "mp4",  "mp2"};
     return extensions;
 }
 
@@ -137,10 +144,10 @@ QString PlaylistItem::displayTitle() const {
 }
 
 bool PlaylistItem::matches(const QString& query) const {
-    const QString haystack = TextTools::fold(QStringList{title, artist, album.value_or(QString()),
-                                                         genre.value_or(QString()), year.value_or(QString()),
-                                                         url.fileName()}
-                                                 .join(QLatin1Char(' ')));
+    const QString haystack =
+        TextTools::fold(QStringList{title, artist, album.value_or(QString()), genre.value_or(QString()),
+                                    year.value_or(QString()), url.fileName()}
+                            .join(QLatin1Char(' ')));
     const QStringList pieces = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return std::all_of(pieces.begin(), pieces.end(),
                        [&](const QString& piece) { return haystack.contains(TextTools::fold(piece)); });
@@ -176,7 +183,8 @@ std::optional<PlaylistItem> PlaylistItem::fromJson(const QJsonObject& object) {
     const QString idText = read.requiredText(kId);
     const QUuid id = QUuid::fromString(idText);
     const QUrl url(read.requiredText(kUrl), QUrl::StrictMode);
-    PlaylistItem item(url, read.requiredText(kTitle), read.requiredText(kArtist), read.requiredNumber(kDuration));
+    PlaylistItem item(url, read.requiredText(kTitle), read.requiredText(kArtist),
+                      read.requiredNumber(kDuration));
     item.id = id;
     item.album = read.optionalText(kAlbum);
     item.genre = read.optionalText(kGenre);
@@ -196,18 +204,20 @@ std::optional<PlaylistItem> PlaylistItem::fromJson(const QJsonObject& object) {
     item.fadeIn = read.optionalNumber(kFadeIn);
     item.fadeOut = read.optionalNumber(kFadeOut);
     item.voiceTrack = read.optionalFlag(kVoiceTrack);
-    if (read.failed || id.isNull() || !url.isValid() || url.scheme().isEmpty() || !status) return std::nullopt;
+    if (read.failed || id.isNull() || !url.isValid() || url.scheme().isEmpty() || !status)
+        return std::nullopt;
     item.status = *status;
     return item;
 }
 
 bool PlaylistItem::operator==(const PlaylistItem& o) const {
-    return id == o.id && url == o.url && title == o.title && artist == o.artist && sameOptional(album, o.album) &&
-           sameOptional(genre, o.genre) && sameOptional(year, o.year) && duration == o.duration &&
-           cueIn == o.cueIn && sameOptional(cueOut, o.cueOut) && status == o.status &&
-           sameOptional(gainDB, o.gainDB) && sameOptional(speed, o.speed) && sameOptional(fadeShape, o.fadeShape) &&
-           sameOptional(introEnd, o.introEnd) && sameOptional(startNext, o.startNext) &&
-           sameOptional(linkNext, o.linkNext) && sameOptional(fadeIn, o.fadeIn) && sameOptional(fadeOut, o.fadeOut) &&
+    return id == o.id && url == o.url && title == o.title && artist == o.artist &&
+           sameOptional(album, o.album) && sameOptional(genre, o.genre) && sameOptional(year, o.year) &&
+           duration == o.duration && cueIn == o.cueIn && sameOptional(cueOut, o.cueOut) &&
+           status == o.status && sameOptional(gainDB, o.gainDB) && sameOptional(speed, o.speed) &&
+           sameOptional(fadeShape, o.fadeShape) && sameOptional(introEnd, o.introEnd) &&
+           sameOptional(startNext, o.startNext) && sameOptional(linkNext, o.linkNext) &&
+           sameOptional(fadeIn, o.fadeIn) && sameOptional(fadeOut, o.fadeOut) &&
            sameOptional(voiceTrack, o.voiceTrack);
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 // QSettings objects are cheap and reentrant; one per call keeps every thread
 // on its own object while Qt shares the parsed file between them.
-QSettings store() { return QSettings(QSettings::IniFormat, QSettings::UserScope, Product::organisation, Product::name); }
+QSettings store() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, Product::organisation, Product::name);
+}
 
 std::optional<QString> raw(const QString& key) {
     const QVariant value = store().value(key);

@@ -41,8 +41,12 @@ QString precise(double seconds) {
     return format("%lld:%02lld.%03lld", minutes, rest / 1000, rest % 1000);
 }
 
-QString wallSeconds(const QDateTime& moment) { return moment.toLocalTime().toString(QStringLiteral("HH:mm:ss")); }
+QString wallSeconds(const QDateTime& moment) {
+    return moment.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+}
 
-QString wallMinutes(const QDateTime& moment) { return moment.toLocalTime().toString(QStringLiteral("HH:mm")); }
+QString wallMinutes(const QDateTime& moment) {
+    return moment.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
 
 } // namespace vorn::TimeFormat

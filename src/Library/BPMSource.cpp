@@ -6,9 +6,12 @@ namespace vorn {
 
 QString toString(BPMSource source) {
     switch (source) {
-    case BPMSource::tag: return QStringLiteral("tag");
-    case BPMSource::measured: return QStringLiteral("measured");
-    case BPMSource::manual: return QStringLiteral("manual");
+    case BPMSource::tag:
+        return QStringLiteral("tag");
+    case BPMSource::measured:
+        return QStringLiteral("measured");
+    case BPMSource::manual:
+        return QStringLiteral("manual");
     }
     return {};
 }
@@ -22,9 +25,12 @@ std::optional<BPMSource> bpmSourceFromString(const QString& text) {
 
 QString label(BPMSource source) {
     switch (source) {
-    case BPMSource::tag: return L("uit tag");
-    case BPMSource::measured: return L("gemeten");
-    case BPMSource::manual: return L("handmatig");
+    case BPMSource::tag:
+        return L("uit tag");
+    case BPMSource::measured:
+        return L("gemeten");
+    case BPMSource::manual:
+        return L("handmatig");
     }
     return {};
 }

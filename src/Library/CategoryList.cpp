@@ -8,8 +8,9 @@
 namespace vorn {
 
 const QStringList& CategoryList::standard() {
-    static const QStringList names{QStringLiteral("Jingle"), QStringLiteral("Station-ID"), QStringLiteral("Tune"),
-                                   QStringLiteral("Promo"), QStringLiteral("Reclame")};
+    static const QStringList names{QStringLiteral("Jingle"), QStringLiteral("Station-ID"),
+                                   QStringLiteral("Tune"), QStringLiteral("Promo"),
+                                   QStringLiteral("Reclame")};
     return names;
 }
 

@@ -61,6 +61,24 @@ void fillInEmbeddedID3(Tags& tags, const QByteArray& data) {
 
 std::uint64_t nextChunk(std::uint64_t offset, std::uint32_t size) { return offset + 8 + size + (size & 1); }
 
+// The chunks after a RIFF or AIFF form header, each as its id, where its data starts and
+// its size in the form's byte order, until the file ends, the limit is reached or the
+// visitor answers false.
+template <typename Visit>
+void walkChunks(Handle& handle, std::uint32_t (*sizeField)(QByteArrayView, qsizetype), Visit visit) {
+    const auto length = handle.length();
+    if (!length || *length < smallestChunkedFile) return;
+    std::uint64_t offset = 12;
+    for (int chunk = 0; chunk < maxChunkHeaders; ++chunk) {
+        const QByteArray header = read(handle, offset, 8);
+        if (header.size() < 8) break;
+        const std::uint32_t size = sizeField(header, 4);
+        if (!visit(fourCC(header, 0), offset + 8, size)) break;
+        offset = nextChunk(offset, size);
+        if (*length < offset + 8) break;
+    }
+}
+
 // The joined values of one property, trimmed; absent when there is no text.
 std::optional<QString> propertyText(const TagLib::PropertyMap& properties, const char* key) {
     const auto found = properties.find(key);
@@ -101,7 +119,8 @@ QByteArray read(Handle& handle, std::uint64_t offset, qint64 count) {
     QByteArray bytes(wanted, Qt::Uninitialized);
     qint64 done = 0;
     while (done < wanted) {
-        const ssize_t got = ::pread(handle.fd_, bytes.data() + done, size_t(wanted - done), off_t(offset + done));
+        const ssize_t got =
+            ::pread(handle.fd_, bytes.data() + done, size_t(wanted - done), off_t(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return {};
         if (got == 0) break;
@@ -119,13 +138,15 @@ QString fourCC(QByteArrayView bytes, qsizetype offset) {
 std::uint32_t le32(QByteArrayView bytes, qsizetype offset) {
     if (offset < 0 || bytes.size() - offset < 4) return 0;
     const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data() + offset);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+           std::uint32_t(b[3]) << 24;
 }
 
 std::uint32_t be32(QByteArrayView bytes, qsizetype offset) {
     if (offset < 0 || bytes.size() - offset < 4) return 0;
     const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data() + offset);
-    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 |
+           std::uint32_t(b[3]);
 }
 
 TagReader::Tags read(const QString& path) {
@@ -160,25 +181,17 @@ TagReader::Tags id3(Handle& handle, std::uint64_t offset) {
 }
 
 TagReader::Tags riff(Handle& handle) {
-    const auto length = handle.length();
-    if (!length || *length < smallestChunkedFile) return {};
     Tags tags;
-    std::uint64_t offset = 12;
-    for (int chunk = 0; chunk < maxChunkHeaders; ++chunk) {
-        const QByteArray header = read(handle, offset, 8);
-        if (header.size() < 8) break;
-        const QString id = fourCC(header, 0).toLower();
-        const std::uint32_t size = le32(header, 4);
+    walkChunks(handle, le32, [&](const QString& chunkId, std::uint64_t data, std::uint32_t size) {
+        const QString id = chunkId.toLower();
         if (id == QLatin1String("list")) {
-            const QByteArray data = read(handle, offset + 8, std::min<qint64>(size, maxListData));
-            if (data.startsWith("INFO")) tags.fillIn(riffInfo(data));
+            const QByteArray list = read(handle, data, std::min<qint64>(size, maxListData));
+            if (list.startsWith("INFO")) tags.fillIn(riffInfo(list));
         } else if (id == QLatin1String("id3 ")) {
-            fillInEmbeddedID3(tags, read(handle, offset + 8, std::min<qint64>(size, maxID3Body)));
+            fillInEmbeddedID3(tags, read(handle, data, std::min<qint64>(size, maxID3Body)));
         }
-        if (size == 0xFFFFFFFF) break; // the RF64 placeholder: the real size is elsewhere
-        offset = nextChunk(offset, size);
-        if (*length < offset + 8) break;
-    }
+        return size != 0xFFFFFFFF; // the RF64 placeholder: the real size is elsewhere
+    });
     return tags;
 }
 
@@ -192,11 +205,17 @@ TagReader::Tags riffInfo(QByteArrayView data) {
         if (end > data.size()) break;
         const QString text = infoText(data.sliced(position + 8, size));
         if (!text.isEmpty()) {
-            if (id == QLatin1String("INAM")) { if (!tags.title) tags.title = text; }
-            else if (id == QLatin1String("IART")) { if (!tags.artist) tags.artist = text; }
-            else if (id == QLatin1String("IPRD")) { if (!tags.album) tags.album = text; }
-            else if (id == QLatin1String("IGNR") || id == QLatin1String("IGRE")) { if (!tags.genre) tags.genre = TagReader::cleanGenre(text); }
-            else if (id == QLatin1String("ICRD")) { if (!tags.year) tags.year = TagReader::fourDigitYear(text); }
+            if (id == QLatin1String("INAM")) {
+                if (!tags.title) tags.title = text;
+            } else if (id == QLatin1String("IART")) {
+                if (!tags.artist) tags.artist = text;
+            } else if (id == QLatin1String("IPRD")) {
+                if (!tags.album) tags.album = text;
+            } else if (id == QLatin1String("IGNR") || id == QLatin1String("IGRE")) {
+                if (!tags.genre) tags.genre = TagReader::cleanGenre(text);
+            } else if (id == QLatin1String("ICRD")) {
+                if (!tags.year) tags.year = TagReader::fourDigitYear(text);
+            }
         }
         position = end + (size & 1);
     }
@@ -204,26 +223,18 @@ TagReader::Tags riffInfo(QByteArrayView data) {
 }
 
 TagReader::Tags aiff(Handle& handle) {
-    const auto length = handle.length();
-    if (!length || *length < smallestChunkedFile) return {};
     Tags tags;
-    std::uint64_t offset = 12;
-    for (int chunk = 0; chunk < maxChunkHeaders; ++chunk) {
-        const QByteArray header = read(handle, offset, 8);
-        if (header.size() < 8) break;
-        const QString id = fourCC(header, 0);
-        const std::uint32_t size = be32(header, 4);
+    walkChunks(handle, be32, [&](const QString& id, std::uint64_t data, std::uint32_t size) {
         if (id == QLatin1String("ID3 ") || id == QLatin1String("id3 ")) {
-            fillInEmbeddedID3(tags, read(handle, offset + 8, std::min<qint64>(size, maxID3Body)));
+            fillInEmbeddedID3(tags, read(handle, data, std::min<qint64>(size, maxID3Body)));
         } else if (id == QLatin1String("NAME") && !tags.title) {
             // Stored as found, even empty: an AIFF name chunk is the file's own word on it.
-            tags.title = aiffText(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
+            tags.title = aiffText(read(handle, data, std::min<qint64>(size, maxAiffText)));
         } else if (id == QLatin1String("AUTH") && !tags.artist) {
-            tags.artist = aiffText(read(handle, offset + 8, std::min<qint64>(size, maxAiffText)));
+            tags.artist = aiffText(read(handle, data, std::min<qint64>(size, maxAiffText)));
         }
-        offset = nextChunk(offset, size);
-        if (*length < offset + 8) break;
-    }
+        return true;
+    });
     return tags;
 }
 
@@ -236,7 +247,8 @@ TagReader::Tags flac(Handle& handle) {
         const auto type = std::uint8_t(header[0]) & 0x7F;
         const bool last = std::uint8_t(header[0]) & 0x80;
         const std::uint32_t length = be32(header, 0) & 0x00FFFFFF;
-        if (type == 4) tags.fillIn(vorbisComments(length > 0 ? read(handle, offset + 4, length) : QByteArray()));
+        if (type == 4)
+            tags.fillIn(vorbisComments(length > 0 ? read(handle, offset + 4, length) : QByteArray()));
         if (last) break;
         offset += 4 + length;
     }
@@ -260,12 +272,19 @@ TagReader::Tags vorbisComments(QByteArrayView data) {
             const QString key = comment.left(equals).toUpper();
             const QString value = TagReader::trimBlanks(comment.mid(equals + 1));
             if (!value.isEmpty()) {
-                if (key == QLatin1String("TITLE")) { if (!tags.title) tags.title = value; }
-                else if (key == QLatin1String("ARTIST")) { if (!tags.artist) tags.artist = value; }
-                else if (key == QLatin1String("ALBUM")) { if (!tags.album) tags.album = value; }
-                else if (key == QLatin1String("GENRE")) { if (!tags.genre) tags.genre = TagReader::cleanGenre(value); }
-                else if (key == QLatin1String("DATE") || key == QLatin1String("YEAR")) { if (!tags.year) tags.year = TagReader::fourDigitYear(value); }
-                else if (key == QLatin1String("BPM") || key == QLatin1String("TEMPO")) { if (!tags.bpm) tags.bpm = TagReader::bpmValue(value); }
+                if (key == QLatin1String("TITLE")) {
+                    if (!tags.title) tags.title = value;
+                } else if (key == QLatin1String("ARTIST")) {
+                    if (!tags.artist) tags.artist = value;
+                } else if (key == QLatin1String("ALBUM")) {
+                    if (!tags.album) tags.album = value;
+                } else if (key == QLatin1String("GENRE")) {
+                    if (!tags.genre) tags.genre = TagReader::cleanGenre(value);
+                } else if (key == QLatin1String("DATE") || key == QLatin1String("YEAR")) {
+                    if (!tags.year) tags.year = TagReader::fourDigitYear(value);
+                } else if (key == QLatin1String("BPM") || key == QLatin1String("TEMPO")) {
+                    if (!tags.bpm) tags.bpm = TagReader::bpmValue(value);
+                }
             }
         }
         if (++taken == count) break;
@@ -288,19 +307,23 @@ TagReader::Tags coreAudio(const QString& path) {
     if (const auto genre = propertyText(properties, "GENRE")) tags.genre = TagReader::cleanGenre(*genre);
     // The date of the recording, else its original release date.
     if (const auto year = propertyText(properties, "DATE")) tags.year = TagReader::fourDigitYear(*year);
-    else if (const auto original = propertyText(properties, "ORIGINALDATE")) tags.year = TagReader::fourDigitYear(*original);
+    else if (const auto original = propertyText(properties, "ORIGINALDATE"))
+        tags.year = TagReader::fourDigitYear(*original);
     if (const auto tempo = propertyText(properties, "BPM")) tags.bpm = TagReader::bpmValue(*tempo);
     else if (const auto bpm = propertyText(properties, "TEMPO")) tags.bpm = TagReader::bpmValue(*bpm);
     // The property map is that of the file's main tag; TagLib's combined view also sees
     // the others (an MP3's ID3v1 or APE tag beside its ID3v2 tag).
     if (const TagLib::Tag* combined = file.tag()) {
-        auto text = [](const TagLib::String& value) { return nonEmpty(QString::fromStdString(value.to8Bit(true)).trimmed()); };
+        auto text = [](const TagLib::String& value) {
+            return nonEmpty(QString::fromStdString(value.to8Bit(true)).trimmed());
+        };
         if (!tags.title) tags.title = text(combined->title());
         if (!tags.artist) tags.artist = text(combined->artist());
         if (!tags.album) tags.album = text(combined->album());
         if (!tags.genre)
             if (const auto genre = text(combined->genre())) tags.genre = TagReader::cleanGenre(*genre);
-        if (!tags.year && combined->year() > 0) tags.year = TagReader::fourDigitYear(QString::number(combined->year()));
+        if (!tags.year && combined->year() > 0)
+            tags.year = TagReader::fourDigitYear(QString::number(combined->year()));
     }
     return tags;
 }

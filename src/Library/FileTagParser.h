@@ -34,8 +34,8 @@ private:
 // Never allocates more than the file still holds.
 QByteArray read(Handle& handle, std::uint64_t offset, qint64 count);
 
-QString fourCC(QByteArrayView bytes, qsizetype offset);       // empty when fewer than 4 bytes remain
-std::uint32_t le32(QByteArrayView bytes, qsizetype offset);   // 0 when fewer than 4 bytes remain
+QString fourCC(QByteArrayView bytes, qsizetype offset);     // empty when fewer than 4 bytes remain
+std::uint32_t le32(QByteArrayView bytes, qsizetype offset); // 0 when fewer than 4 bytes remain
 std::uint32_t be32(QByteArrayView bytes, qsizetype offset);
 
 // The parser the first bytes choose, without TagLib: what this file says by itself.

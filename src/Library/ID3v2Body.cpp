@@ -49,14 +49,24 @@ QString utf16Text(QByteArrayView bytes, bool bigEndian) {
     for (qsizetype i = 0; i < units; ++i) {
         const auto b0 = char16_t(byteAt(bytes, 2 * i)), b1 = char16_t(byteAt(bytes, 2 * i + 1));
         const char16_t unit = bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
-        if (valueStart && unit == 0xFEFF) { valueStart = false; continue; }
-        if (valueStart && unit == 0xFFFE) { bigEndian = !bigEndian; valueStart = false; continue; }
+        if (valueStart && unit == 0xFEFF) {
+            valueStart = false;
+            continue;
+        }
+        if (valueStart && unit == 0xFFFE) {
+            bigEndian = !bigEndian;
+            valueStart = false;
+            continue;
+        }
         valueStart = unit == 0;
         out.append(QChar(unit));
     }
     // Pair the surrogates; anything unpaired is not text.
     for (qsizetype i = 0; i < out.size(); ++i) {
-        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) { ++i; continue; }
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
         if (out[i].isSurrogate()) out[i] = QChar::ReplacementCharacter;
     }
     return out;
@@ -91,12 +101,15 @@ std::optional<QByteArray> frameContent(std::uint8_t version, std::uint8_t format
 enum class Field { title, artist, album, genre, year, bpm, none };
 
 Field fieldOf(QByteArrayView id) {
-    struct Entry { const char* id; Field field; };
-    static constexpr Entry table[] = {
-        {"TIT2", Field::title}, {"TT2", Field::title},  {"TPE1", Field::artist}, {"TP1", Field::artist},
-        {"TALB", Field::album}, {"TAL", Field::album},  {"TCON", Field::genre},  {"TCO", Field::genre},
-        {"TYER", Field::year},  {"TYE", Field::year},   {"TDRC", Field::year},   {"TDOR", Field::year},
-        {"TBPM", Field::bpm},   {"TBP", Field::bpm}};
+    struct Entry {
+        const char* id;
+        Field field;
+    };
+    static constexpr Entry table[] = {{"TIT2", Field::title}, {"TT2", Field::title},  {"TPE1", Field::artist},
+                                      {"TP1", Field::artist}, {"TALB", Field::album}, {"TAL", Field::album},
+                                      {"TCON", Field::genre}, {"TCO", Field::genre},  {"TYER", Field::year},
+                                      {"TYE", Field::year},   {"TDRC", Field::year},  {"TDOR", Field::year},
+                                      {"TBPM", Field::bpm},   {"TBP", Field::bpm}};
     for (const auto& entry : table)
         if (id == QByteArrayView(entry.id)) return entry.field;
     return Field::none;
@@ -105,21 +118,36 @@ Field fieldOf(QByteArrayView id) {
 void apply(Tags& tags, Field field, const std::optional<QString>& text) {
     if (!text) return;
     switch (field) {
-    case Field::title: if (!tags.title) tags.title = text; break;
-    case Field::artist: if (!tags.artist) tags.artist = text; break;
-    case Field::album: if (!tags.album) tags.album = text; break;
-    case Field::genre: if (!tags.genre) tags.genre = TagReader::cleanGenre(*text); break;
-    case Field::year: if (!tags.year) tags.year = TagReader::fourDigitYear(*text); break;
-    case Field::bpm: if (!tags.bpm) tags.bpm = TagReader::bpmValue(*text); break;
-    case Field::none: break;
+    case Field::title:
+        if (!tags.title) tags.title = text;
+        break;
+    case Field::artist:
+        if (!tags.artist) tags.artist = text;
+        break;
+    case Field::album:
+        if (!tags.album) tags.album = text;
+        break;
+    case Field::genre:
+        if (!tags.genre) tags.genre = TagReader::cleanGenre(*text);
+        break;
+    case Field::year:
+        if (!tags.year) tags.year = TagReader::fourDigitYear(*text);
+        break;
+    case Field::bpm:
+        if (!tags.bpm) tags.bpm = TagReader::bpmValue(*text);
+        break;
+    case Field::none:
+        break;
     }
 }
 
 } // namespace
 
 std::uint32_t syncsafe(QByteArrayView bytes, qsizetype offset) {
-    return std::uint32_t(byteAt(bytes, offset) & 0x7F) << 21 | std::uint32_t(byteAt(bytes, offset + 1) & 0x7F) << 14 |
-           std::uint32_t(byteAt(bytes, offset + 2) & 0x7F) << 7 | std::uint32_t(byteAt(bytes, offset + 3) & 0x7F);
+    return std::uint32_t(byteAt(bytes, offset) & 0x7F) << 21 |
+           std::uint32_t(byteAt(bytes, offset + 1) & 0x7F) << 14 |
+           std::uint32_t(byteAt(bytes, offset + 2) & 0x7F) << 7 |
+           std::uint32_t(byteAt(bytes, offset + 3) & 0x7F);
 }
 
 std::optional<QString> decodeText(QByteArrayView data) {
@@ -127,10 +155,18 @@ std::optional<QString> decodeText(QByteArrayView data) {
     const QByteArrayView bytes = data.sliced(1);
     std::optional<QString> text;
     switch (byteAt(data, 0)) {
-    case 0: text = QString::fromLatin1(bytes); break;
-    case 1: text = utf16Text(bytes, false); break;
-    case 2: text = utf16Text(bytes, true); break;
-    default: text = strictUtf8(bytes); break;
+    case 0:
+        text = QString::fromLatin1(bytes);
+        break;
+    case 1:
+        text = utf16Text(bytes, false);
+        break;
+    case 2:
+        text = utf16Text(bytes, true);
+        break;
+    default:
+        text = strictUtf8(bytes);
+        break;
     }
     if (!text) return std::nullopt;
     QString joined;

@@ -103,7 +103,9 @@ private:
         if (byte >= '0' && byte <= '9') return 26 + (byte - '0');
         return 36 + byte % 28;
     }
-    static unsigned pairBit(unsigned char first, unsigned char second) { return (first * 131u + second) % 251u; }
+    static unsigned pairBit(unsigned char first, unsigned char second) {
+        return (first * 131u + second) % 251u;
+    }
 };
 
 bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'); }
@@ -130,7 +132,8 @@ struct Library::Index {
     // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
     bool rowContains(qsizetype row, std::string_view needle) const {
         const qsizetype from = starts[size_t(row)], length = starts[size_t(row) + 1] - from;
-        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) != std::string_view::npos;
+        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) !=
+               std::string_view::npos;
     }
 };
 
@@ -147,7 +150,8 @@ struct Library::LastSearch {
     bool narrows(const Index* current, const LibraryFilter& newFilter, const QStringList& newWords) const {
         if (current != index.get() || !(newFilter == filter) || words.isEmpty()) return false;
         return std::all_of(words.cbegin(), words.cend(), [&](const QString& old) {
-            return std::any_of(newWords.cbegin(), newWords.cend(), [&](const QString& word) { return word.contains(old); });
+            return std::any_of(newWords.cbegin(), newWords.cend(),
+                               [&](const QString& word) { return word.contains(old); });
         });
     }
 };
@@ -225,7 +229,8 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
     // Every row: the list itself, shared rather than copied row by row.
-    if (filter.kind == LibraryFilter::Kind::all && TextTools::trimBlanksAndTabs(query).isEmpty()) return allTracks;
+    if (filter.kind == LibraryFilter::Kind::all && TextTools::trimBlanksAndTabs(query).isEmpty())
+        return allTracks;
     const QList<qsizetype> selected = trackIndexes(filter, query);
     QList<LibraryTrack> result;
     result.reserve(selected.size());
@@ -246,19 +251,30 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     }
 
     const double recentFrom = Clock::now().toMSecsSinceEpoch() / 1000.0 - LibraryFilter::recentSeconds;
-    const bool emptyGenre = filter.kind == LibraryFilter::Kind::genre && filter.payload == LibraryFilter::noGenreLabel();
-    const QString folderPrefix = filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix() : QString();
+    const bool emptyGenre =
+        filter.kind == LibraryFilter::Kind::genre && filter.payload == LibraryFilter::noGenreLabel();
+    const QString folderPrefix =
+        filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix() : QString();
     const auto selected = [&](const LibraryTrack& track) {
         switch (filter.kind) {
-        case LibraryFilter::Kind::all: return true;
-        case LibraryFilter::Kind::withMarkers: return track.hasMarkers;
-        case LibraryFilter::Kind::missing: return track.missing;
-        case LibraryFilter::Kind::duplicates: return false; // handled above
-        case LibraryFilter::Kind::recent: return track.added >= recentFrom;
-        case LibraryFilter::Kind::genre: return emptyGenre ? track.genre.isEmpty() : track.genre == filter.payload;
-        case LibraryFilter::Kind::category: return track.category == filter.payload;
-        case LibraryFilter::Kind::noBPM: return !track.bpm && track.category.isEmpty();
-        case LibraryFilter::Kind::folder: return track.path.startsWith(folderPrefix);
+        case LibraryFilter::Kind::all:
+            return true;
+        case LibraryFilter::Kind::withMarkers:
+            return track.hasMarkers;
+        case LibraryFilter::Kind::missing:
+            return track.missing;
+        case LibraryFilter::Kind::duplicates:
+            return false; // handled above
+        case LibraryFilter::Kind::recent:
+            return track.added >= recentFrom;
+        case LibraryFilter::Kind::genre:
+            return emptyGenre ? track.genre.isEmpty() : track.genre == filter.payload;
+        case LibraryFilter::Kind::category:
+            return track.category == filter.payload;
+        case LibraryFilter::Kind::noBPM:
+            return !track.bpm && track.category.isEmpty();
+        case LibraryFilter::Kind::folder:
+            return track.path.startsWith(folderPrefix);
         }
         return false;
     };
@@ -339,13 +355,16 @@ QList<QList<qsizetype>> Library::duplicateGroupIndexes() const {
         rows.append(i);
     }
 
-    const auto keeperFirst = [&](qsizetype a, qsizetype b) { return keeperBefore(allTracks[a], allTracks[b]); };
+    const auto keeperFirst = [&](qsizetype a, qsizetype b) {
+        return keeperBefore(allTracks[a], allTracks[b]);
+    };
     QList<QList<qsizetype>> groups;
     for (const QString& key : keyOrder) {
         QList<qsizetype> rows = rowsByKey.value(key);
         if (rows.size() < 2) continue;
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](qsizetype a, qsizetype b) { return allTracks[a].duration < allTracks[b].duration; });
+        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+            return allTracks[a].duration < allTracks[b].duration;
+        });
         // Clusters grow from the shortest remaining row: everything less than 3 s longer.
         qsizetype start = 0;
         while (start < rows.size()) {
@@ -424,8 +443,8 @@ void Library::updateTags(const QStringList& paths, const TrackDatabase::TagEdit&
         if (!hooks.storedNotes)
             for (const LibraryTrack& track : allTracks) rowNotes.insert(track.path, track.notes);
         for (const QString& path : paths) {
-            const QString current = hooks.storedNotes ? hooks.storedNotes(path).value_or(QString())
-                                                      : rowNotes.value(path);
+            const QString current =
+                hooks.storedNotes ? hooks.storedNotes(path).value_or(QString()) : rowNotes.value(path);
             if (current == *edit.notes) continue;
             if (hooks.notesChanged) hooks.notesChanged(path, *edit.notes);
             database.setNotes(path, *edit.notes);

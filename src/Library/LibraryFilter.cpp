@@ -18,22 +18,31 @@ QString LibraryFilter::folderPrefix() const {
 
 QString LibraryFilter::toString(Kind kind) {
     switch (kind) {
-    case Kind::all: return QStringLiteral("all");
-    case Kind::withMarkers: return QStringLiteral("withMarkers");
-    case Kind::missing: return QStringLiteral("missing");
-    case Kind::duplicates: return QStringLiteral("duplicates");
-    case Kind::recent: return QStringLiteral("recent");
-    case Kind::genre: return QStringLiteral("genre");
-    case Kind::category: return QStringLiteral("category");
-    case Kind::noBPM: return QStringLiteral("noBPM");
-    case Kind::folder: return QStringLiteral("folder");
+    case Kind::all:
+        return QStringLiteral("all");
+    case Kind::withMarkers:
+        return QStringLiteral("withMarkers");
+    case Kind::missing:
+        return QStringLiteral("missing");
+    case Kind::duplicates:
+        return QStringLiteral("duplicates");
+    case Kind::recent:
+        return QStringLiteral("recent");
+    case Kind::genre:
+        return QStringLiteral("genre");
+    case Kind::category:
+        return QStringLiteral("category");
+    case Kind::noBPM:
+        return QStringLiteral("noBPM");
+    case Kind::folder:
+        return QStringLiteral("folder");
     }
     return {};
 }
 
 std::optional<LibraryFilter::Kind> LibraryFilter::kindFromString(const QString& text) {
-    for (const Kind kind : {Kind::all, Kind::withMarkers, Kind::missing, Kind::duplicates, Kind::recent, Kind::genre,
-                            Kind::category, Kind::noBPM, Kind::folder})
+    for (const Kind kind : {Kind::all, Kind::withMarkers, Kind::missing, Kind::duplicates, Kind::recent,
+                            Kind::genre, Kind::category, Kind::noBPM, Kind::folder})
         if (toString(kind) == text) return kind;
     return std::nullopt;
 }

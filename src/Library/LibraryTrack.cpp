@@ -6,8 +6,8 @@
 #include <QHash>
 #include <QStringList>
 #include <array>
-#include <cstring>
 #include <atomic>
+#include <cstring>
 
 namespace vorn {
 
@@ -24,16 +24,17 @@ constexpr char16_t needsFullFold = 0xFFFF;
 std::array<std::atomic<char16_t>, 65536> foldTable{};
 
 char16_t classifyFold(char16_t unit) {
-    if ((unit >= 0xD800 && unit <= 0xDFFF) || (unit >= 0x1100 && unit <= 0x11FF) || (unit >= 0xA960 && unit <= 0xA97F)
-        || (unit >= 0xD7B0 && unit <= 0xD7FF) || unit == dropped || unit == needsFullFold)
+    if ((unit >= 0xD800 && unit <= 0xDFFF) || (unit >= 0x1100 && unit <= 0x11FF) ||
+        (unit >= 0xA960 && unit <= 0xA97F) || (unit >= 0xD7B0 && unit <= 0xD7FF) || unit == dropped ||
+        unit == needsFullFold)
         return needsFullFold;
     const QChar character(unit);
     const QString folded = TextTools::fold(QString(character));
     if (folded.isEmpty()) return dropped;
     if (folded.size() != 1) return needsFullFold;
     const QChar result = folded[0];
-    if (result.isMark() || result.isSurrogate() || result.combiningClass() != 0 || result.unicode() == dropped
-        || result.unicode() == needsFullFold || result.unicode() == unknownFold)
+    if (result.isMark() || result.isSurrogate() || result.combiningClass() != 0 ||
+        result.unicode() == dropped || result.unicode() == needsFullFold || result.unicode() == unknownFold)
         return needsFullFold;
     return result.unicode();
 }
@@ -82,11 +83,12 @@ QStringView fileName(const QString& path) {
 QString searchTextOf(const LibraryTrack& track) {
     QString folded;
     const QStringView name = fileName(track.path);
-    if (foldParts({track.title, track.artist, track.album, track.genre, track.year, track.category, name}, folded))
+    if (foldParts({track.title, track.artist, track.album, track.genre, track.year, track.category, name},
+                  folded))
         return folded;
     const QChar blank(QLatin1Char(' '));
-    return TextTools::fold(track.title + blank + track.artist + blank + track.album + blank + track.genre + blank
-                           + track.year + blank + track.category + blank + name.toString());
+    return TextTools::fold(track.title + blank + track.artist + blank + track.album + blank + track.genre +
+                           blank + track.year + blank + track.category + blank + name.toString());
 }
 
 // Rows are short texts: finding the first byte with memchr and comparing the rest
@@ -130,7 +132,8 @@ LibraryTrack::SearchQuery::SearchQuery(const QString& query) {
 
 QStringList LibraryTrack::searchWords(const QString& query) {
     QStringList words;
-    for (const QString& piece : query.split(QLatin1Char(' '), Qt::SkipEmptyParts)) words.append(searchFold(piece));
+    for (const QString& piece : query.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        words.append(searchFold(piece));
     return words;
 }
 
@@ -155,11 +158,12 @@ QString LibraryTrack::searchText() const {
 }
 
 bool LibraryTrack::operator==(const LibraryTrack& other) const {
-    return path == other.path && title == other.title && artist == other.artist && album == other.album
-        && genre == other.genre && year == other.year && duration == other.duration && edited == other.edited
-        && hasMarkers == other.hasMarkers && added == other.added && loudness == other.loudness && bpm == other.bpm
-        && bpmSource == other.bpmSource && category == other.category && lastPlayed == other.lastPlayed
-        && playCount == other.playCount && intro == other.intro && missing == other.missing && notes == other.notes;
+    return path == other.path && title == other.title && artist == other.artist && album == other.album &&
+           genre == other.genre && year == other.year && duration == other.duration &&
+           edited == other.edited && hasMarkers == other.hasMarkers && added == other.added &&
+           loudness == other.loudness && bpm == other.bpm && bpmSource == other.bpmSource &&
+           category == other.category && lastPlayed == other.lastPlayed && playCount == other.playCount &&
+           intro == other.intro && missing == other.missing && notes == other.notes;
 }
 
 size_t qHash(const LibraryTrack& track, size_t seed) {

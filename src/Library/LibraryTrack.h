@@ -22,11 +22,11 @@ struct LibraryTrack {
     double duration = 0;
     bool edited = false;
     bool hasMarkers = false;
-    double added = 0; // seconds since 1970
+    double added = 0;               // seconds since 1970
     std::optional<double> loudness; // LUFS
     std::optional<double> bpm;
     std::optional<BPMSource> bpmSource;
-    QString category; // empty for music
+    QString category;                 // empty for music
     std::optional<double> lastPlayed; // seconds since 1970
     int playCount = 0;
     std::optional<double> intro; // intro length from the cue-in point, seconds

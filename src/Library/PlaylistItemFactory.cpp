@@ -181,7 +181,8 @@ NameGuess guessFromFileName(const QString& fileName) {
     const QString name = QFileInfo(fileName).completeBaseName();
     const qsizetype separator = name.indexOf(QStringLiteral(" - "));
     if (separator < 0) return {QString(), name};
-    return {TextTools::trimBlanksAndTabs(name.left(separator)), TextTools::trimBlanksAndTabs(name.mid(separator + 3))};
+    return {TextTools::trimBlanksAndTabs(name.left(separator)),
+            TextTools::trimBlanksAndTabs(name.mid(separator + 3))};
 }
 
 std::optional<PlaylistItem> makeHere(const QUrl& url) {

@@ -39,8 +39,10 @@ void appendItems(std::vector<MetadataItem>& items, const AVDictionary* dictionar
 }
 
 void appendCommon(std::vector<MetadataItem>& common, const AVDictionary* dictionary) {
-    static const std::pair<const char*, const QString*> keys[] = {
-        {"title", &commonTitle}, {"artist", &commonArtist}, {"album", &commonAlbumName}, {"date", &commonCreationDate}};
+    static const std::pair<const char*, const QString*> keys[] = {{"title", &commonTitle},
+                                                                  {"artist", &commonArtist},
+                                                                  {"album", &commonAlbumName},
+                                                                  {"date", &commonCreationDate}};
     for (const auto& [key, identifier] : keys) {
         if (const AVDictionaryEntry* entry = av_dict_get(dictionary, key, nullptr, 0)) {
             MetadataItem item;
@@ -93,7 +95,8 @@ Tags fromMediaMetadata(const MediaMetadata& metadata) {
     tags.album = firstString(metadata.common, commonAlbumName);
     for (const MetadataItem& item : metadata.items) {
         const QString id = item.identifier.toLower();
-        if (!tags.genre && (id.contains(QLatin1String("genre")) || endsWithAny(id, {"/tcon", "/tco", "/gnre", "/%a9gen"})))
+        if (!tags.genre &&
+            (id.contains(QLatin1String("genre")) || endsWithAny(id, {"/tcon", "/tco", "/gnre", "/%a9gen"})))
             tags.genre = genreValue(item, id);
         if (!tags.year && endsWithAny(id, {"/tyer", "/tdrc", "/tye", "/%a9day", "/date", "/year"}))
             if (const auto text = stringValue(item)) tags.year = fourDigitYear(*text);
@@ -104,7 +107,8 @@ Tags fromMediaMetadata(const MediaMetadata& metadata) {
         if (!tags.album && id.endsWith(QLatin1String("/album"))) tags.album = stringValue(item);
     }
     if (!tags.year)
-        if (const auto date = firstString(metadata.common, commonCreationDate)) tags.year = fourDigitYear(*date);
+        if (const auto date = firstString(metadata.common, commonCreationDate))
+            tags.year = fourDigitYear(*date);
     return tags;
 }
 
@@ -129,7 +133,8 @@ std::optional<QString> genreValue(const MetadataItem& item, const QString& ident
     if (identifier.endsWith(QLatin1String("/gnre"))) {
         if (item.number) return genreAtNumber(*item.number);
         if (item.data && item.data->size() >= 2)
-            return genreAtNumber(double(std::uint8_t(item.data->at(0)) * 256 + std::uint8_t(item.data->at(1))));
+            return genreAtNumber(
+                double(std::uint8_t(item.data->at(0)) * 256 + std::uint8_t(item.data->at(1))));
     }
     const auto text = stringValue(item);
     if (!text) return std::nullopt;

@@ -42,9 +42,10 @@ void Tags::fillIn(const Tags& other) {
 }
 
 QString trimBlanks(const QString& text) {
-    auto isBlank = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
-                                        c != QChar(0x2028) && c != QChar(0x2029) && c != QChar(0x0085) &&
-                                        c != QChar(0x000B) && c != QChar(0x000C); };
+    auto isBlank = [](QChar c) {
+        return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar(0x2028) &&
+               c != QChar(0x2029) && c != QChar(0x0085) && c != QChar(0x000B) && c != QChar(0x000C);
+    };
     qsizetype begin = 0, end = text.size();
     while (begin < end && isBlank(text[begin])) ++begin;
     while (end > begin && isBlank(text[end - 1])) --end;
@@ -52,17 +53,86 @@ QString trimBlanks(const QString& text) {
 }
 
 const QStringList& id3Genres() {
-    static const QStringList names{
-        "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
-        "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
-        "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop",
-        "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental", "Acid", "House", "Game",
-        "Sound Clip", "Gospel", "Noise", "Alternative Rock", "Bass", "Soul", "Punk", "Space", "Meditative",
-        "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic", "Darkwave", "Techno-Industrial",
-        "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta", "Top 40",
-        "Christian Rap", "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave", "Psychedelic", "Rave",
-        "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk", "Acid Jazz", "Polka", "Retro", "Musical",
-        "Rock & Roll", "Hard Rock"};
+    static const QStringList names{"Blues",
+                                   "Classic Rock",
+                                   "Country",
+                                   "Dance",
+                                   "Disco",
+                                   "Funk",
+                                   "Grunge",
+                                   "Hip-Hop",
+                                   "Jazz",
+                                   "Metal",
+                                   "New Age",
+                                   "Oldies",
+                                   "Other",
+                                   "Pop",
+                                   "R&B",
+                                   "Rap",
+                                   "Reggae",
+                                   "Rock",
+                                   "Techno",
+                                   "Industrial",
+                                   "Alternative",
+                                   "Ska",
+                                   "Death Metal",
+                                   "Pranks",
+                                   "Soundtrack",
+                                   "Euro-Techno",
+                                   "Ambient",
+                                   "Trip-Hop",
+                                   "Vocal",
+                                   "Jazz+Funk",
+                                   "Fusion",
+                                   "Trance",
+                                   "Classical",
+                                   "Instrumental",
+                                   "Acid",
+                                   "House",
+                                   "Game",
+                                   "Sound Clip",
+                                   "Gospel",
+                                   "Noise",
+                                   "Alternative Rock",
+                                   "Bass",
+                                   "Soul",
+                                   "Punk",
+                                   "Space",
+                                   "Meditative",
+                                   "Instrumental Pop",
+                                   "Instrumental Rock",
+                                   "Ethnic",
+                                   "Gothic",
+                                   "Darkwave",
+                                   "Techno-Industrial",
+                                   "Electronic",
+                                   "Pop-Folk",
+                                   "Eurodance",
+                                   "Dream",
+                                   "Southern Rock",
+                                   "Comedy",
+                                   "Cult",
+                                   "Gangsta",
+                                   "Top 40",
+                                   "Christian Rap",
+                                   "Pop/Funk",
+                                   "Jungle",
+                                   "Native American",
+                                   "Cabaret",
+                                   "New Wave",
+                                   "Psychedelic",
+                                   "Rave",
+                                   "Showtunes",
+                                   "Trailer",
+                                   "Lo-Fi",
+                                   "Tribal",
+                                   "Acid Punk",
+                                   "Acid Jazz",
+                                   "Polka",
+                                   "Retro",
+                                   "Musical",
+                                   "Rock & Roll",
+                                   "Hard Rock"};
     return names;
 }
 

@@ -39,9 +39,12 @@ FileState inspectFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return FileState::database; // let SQLite report what is wrong
     const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return FileState::foreign;
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileState::foreign;
     const auto byte = [&](int at) { return static_cast<quint32>(static_cast<unsigned char>(header[at])); };
-    const auto big32 = [&](int at) { return (byte(at) << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3); };
+    const auto big32 = [&](int at) {
+        return (byte(at) << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+    };
     quint64 pageSize = (byte(16) << 8) | byte(17);
     if (pageSize == 1) pageSize = 65536;
     const quint64 pageCount = big32(28);
@@ -139,21 +142,25 @@ void TrackDatabase::waitForWrites() {
 bool TrackDatabase::open() {
     const auto fail = [this](const QString& reason) {
         systemLog(QString::fromUtf8(openFailedText));
-        AppLog::shared().log(AppLog::Kind::error, QString::fromUtf8(openFailedText) + QStringLiteral(": ") + reason);
+        AppLog::shared().log(AppLog::Kind::error,
+                             QString::fromUtf8(openFailedText) + QStringLiteral(": ") + reason);
         if (db) sqlite3_close_v2(db);
         db = nullptr;
         return false;
     };
     switch (inspectFile(databasePath)) {
-    case FileState::foreign: return fail(QStringLiteral("geen SQLite-database (") + databasePath + QLatin1Char(')'));
-    case FileState::truncated: return fail(QStringLiteral("bestand is afgekapt (") + databasePath + QLatin1Char(')'));
+    case FileState::foreign:
+        return fail(QStringLiteral("geen SQLite-database (") + databasePath + QLatin1Char(')'));
+    case FileState::truncated:
+        return fail(QStringLiteral("bestand is afgekapt (") + databasePath + QLatin1Char(')'));
     case FileState::absentOrEmpty:
-    case FileState::database: break;
+    case FileState::database:
+        break;
     }
     const QByteArray path = QFile::encodeName(databasePath);
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr)
-        != SQLITE_OK)
+    if (sqlite3_open_v2(path.constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         return fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
     sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
     // SQLite opens lazily: only a first read shows whether the file is a usable
@@ -164,7 +171,8 @@ bool TrackDatabase::open() {
     sqlite3_finalize(probe);
     if (status != SQLITE_ROW) return fail(QString::fromUtf8(sqlite3_errmsg(db)));
     if (sqlite3_db_readonly(db, "main") == 1) {
-        const QString text = QStringLiteral("Vorn: database alleen-lezen geopend; wijzigingen worden niet bewaard");
+        const QString text =
+            QStringLiteral("Vorn: database alleen-lezen geopend; wijzigingen worden niet bewaard");
         systemLog(text);
         AppLog::shared().log(AppLog::Kind::warning, text);
     }
@@ -185,9 +193,10 @@ void TrackDatabase::createSchema() {
           "info_fetched REAL"})
         addColumnIfMissing(definition);
     exec("CREATE INDEX IF NOT EXISTS tracks_category ON tracks(category);");
-    exec("CREATE TABLE IF NOT EXISTS history ("
-         "id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, title TEXT, artist TEXT, album TEXT, "
-         "year TEXT, category TEXT, played REAL, length REAL, player TEXT, stream INTEGER DEFAULT 0);");
+    exec(
+        "CREATE TABLE IF NOT EXISTS history ("
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, title TEXT, artist TEXT, album TEXT, "
+        "year TEXT, category TEXT, played REAL, length REAL, player TEXT, stream INTEGER DEFAULT 0);");
     exec("CREATE INDEX IF NOT EXISTS history_started ON history(started);");
 }
 
@@ -237,18 +246,23 @@ bool TrackDatabase::exec(const char* sql, const QList<Bind>& binds) {
     return status == SQLITE_ROW || status == SQLITE_DONE;
 }
 
-bool TrackDatabase::exec(const QByteArray& sql, const QList<Bind>& binds) { return exec(sql.constData(), binds); }
+bool TrackDatabase::exec(const QByteArray& sql, const QList<Bind>& binds) {
+    return exec(sql.constData(), binds);
+}
 
 void TrackDatabase::bind(sqlite3_stmt* statement, const QList<Bind>& binds) {
     int position = 1;
     const auto bindText = [&](const QString& value, bool compose) {
         const QByteArray bytes = (compose ? value.normalized(QString::NormalizationForm_C) : value).toUtf8();
         // SQLITE_TRANSIENT: SQLite copies the text, so the bytes may go out of scope.
-        sqlite3_bind_text(statement, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, position, bytes.constData(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
     };
     for (const Bind& parameter : binds) {
         switch (parameter.kind) {
-        case Bind::Kind::text: bindText(parameter.string.value_or(QString()), true); break;
+        case Bind::Kind::text:
+            bindText(parameter.string.value_or(QString()), true);
+            break;
         case Bind::Kind::optText:
             if (parameter.string && !parameter.string->isEmpty()) bindText(*parameter.string, true);
             else sqlite3_bind_null(statement, position);
@@ -257,13 +271,19 @@ void TrackDatabase::bind(sqlite3_stmt* statement, const QList<Bind>& binds) {
             if (parameter.string) bindText(*parameter.string, true);
             else sqlite3_bind_null(statement, position);
             break;
-        case Bind::Kind::rawText: bindText(parameter.string.value_or(QString()), false); break;
-        case Bind::Kind::real: sqlite3_bind_double(statement, position, parameter.number.value_or(0)); break;
+        case Bind::Kind::rawText:
+            bindText(parameter.string.value_or(QString()), false);
+            break;
+        case Bind::Kind::real:
+            sqlite3_bind_double(statement, position, parameter.number.value_or(0));
+            break;
         case Bind::Kind::optDouble:
             if (parameter.number) sqlite3_bind_double(statement, position, *parameter.number);
             else sqlite3_bind_null(statement, position);
             break;
-        case Bind::Kind::integer: sqlite3_bind_int64(statement, position, parameter.whole); break;
+        case Bind::Kind::integer:
+            sqlite3_bind_int64(statement, position, parameter.whole);
+            break;
         }
         ++position;
     }
@@ -282,7 +302,8 @@ bool isPlainPath(const char* bytes, int length) {
     for (int i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) return false;
-        if (c == '/' && (i + 1 == length ? length > 1 : bytes[i + 1] == '/' || bytes[i + 1] == '.')) return false;
+        if (c == '/' && (i + 1 == length ? length > 1 : bytes[i + 1] == '/' || bytes[i + 1] == '.'))
+            return false;
     }
     return true;
 }
@@ -307,12 +328,14 @@ void TrackDatabase::mergeDuplicatePaths() {
     QHash<QString, QList<Row>> groups;
     QStringList work;
     {
-        sqlite3_stmt* statement = prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks", false);
+        sqlite3_stmt* statement =
+            prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks", false);
         if (!statement) return;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
             if (!bytes || isPlainPath(bytes, sqlite3_column_bytes(statement, 1))) continue;
-            Row row{sqlite3_column_int64(statement, 0), text(statement, 1), flag(statement, 2), real(statement, 3)};
+            Row row{sqlite3_column_int64(statement, 0), text(statement, 1), flag(statement, 2),
+                    real(statement, 3)};
             const QString key = mergeKey(row.stored);
             if (row.stored == key) continue; // composed and clean after all (non-ASCII text)
             auto group = groups.find(key);
@@ -325,13 +348,14 @@ void TrackDatabase::mergeDuplicatePaths() {
         sqlite3_finalize(statement);
     }
     if (work.isEmpty()) return;
-    if (sqlite3_stmt* holder = prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks WHERE path = ?",
-                                       false)) {
+    if (sqlite3_stmt* holder =
+            prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks WHERE path = ?", false)) {
         for (const QString& key : std::as_const(work)) {
             sqlite3_reset(holder);
             bind(holder, {Bind::rawText(key)});
             if (sqlite3_step(holder) == SQLITE_ROW)
-                groups[key].append({sqlite3_column_int64(holder, 0), text(holder, 1), flag(holder, 2), real(holder, 3)});
+                groups[key].append(
+                    {sqlite3_column_int64(holder, 0), text(holder, 1), flag(holder, 2), real(holder, 3)});
         }
         sqlite3_finalize(holder);
     }
@@ -361,7 +385,8 @@ void TrackDatabase::mergeDuplicatePaths() {
                  "info_fetched = IFNULL(tracks.info_fetched, o.info_fetched), "
                  "category = CASE WHEN tracks.category IS NULL OR tracks.category = '' THEN o.category "
                  "ELSE tracks.category END, "
-                 "notes = CASE WHEN tracks.notes IS NULL OR tracks.notes = '' THEN o.notes ELSE tracks.notes END, "
+                 "notes = CASE WHEN tracks.notes IS NULL OR tracks.notes = '' THEN o.notes ELSE tracks.notes "
+                 "END, "
                  "last_played = max(IFNULL(tracks.last_played, 0), IFNULL(o.last_played, 0)), "
                  "play_count = max(IFNULL(tracks.play_count, 0), IFNULL(o.play_count, 0)), "
                  "added = CASE WHEN tracks.added IS NULL THEN o.added WHEN o.added IS NULL THEN tracks.added "
@@ -370,13 +395,15 @@ void TrackDatabase::mergeDuplicatePaths() {
                  {Bind::integer(kept.id), Bind::integer(group[i].id)});
             step("DELETE FROM tracks WHERE rowid = ?;", {Bind::integer(group[i].id)});
         }
-        step("UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;", {Bind::integer(kept.id)});
+        step("UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;",
+             {Bind::integer(kept.id)});
         step("UPDATE tracks SET path = ?, filename = ? WHERE rowid = ?;",
              {Bind::text(key), Bind::text(lastPathComponent(key)), Bind::integer(kept.id)});
         // History rows are found by the exact bytes of the old form.
         for (const Row& row : std::as_const(group))
             if (row.stored != key)
-                step("UPDATE history SET path = ? WHERE path = ?;", {Bind::text(key), Bind::rawText(row.stored)});
+                step("UPDATE history SET path = ? WHERE path = ?;",
+                     {Bind::text(key), Bind::rawText(row.stored)});
         merged += static_cast<int>(group.size() - 1);
     }
     if (ok && exec("COMMIT;")) {
@@ -386,8 +413,8 @@ void TrackDatabase::mergeDuplicatePaths() {
     }
     const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
     exec("ROLLBACK;");
-    systemLog(QStringLiteral("Vorn SQL-fout: samenvoegen van dubbele nummers teruggedraaid (") + reason
-              + QLatin1Char(')'));
+    systemLog(QStringLiteral("Vorn SQL-fout: samenvoegen van dubbele nummers teruggedraaid (") + reason +
+              QLatin1Char(')'));
 }
 
 } // namespace vorn

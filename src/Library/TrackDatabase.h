@@ -68,7 +68,9 @@ public:
         std::optional<QString> category; // empty clears
         std::optional<QString> bpm;      // as typed; empty clears tempo and source
         std::optional<QString> notes;    // not written by updateTags (stored per path with setNotes)
-        bool isEmpty() const { return !title && !artist && !album && !genre && !year && !category && !bpm && !notes; }
+        bool isEmpty() const {
+            return !title && !artist && !album && !genre && !year && !category && !bpm && !notes;
+        }
     };
 
     // What the information panel shows for one track.
@@ -145,7 +147,7 @@ public:
     void resetLastPlayed(const std::optional<QStringList>& paths);
 
     // Export and maintenance.
-    bool exportCSV(const QString& path);  // both refuse the live file and its -wal/-shm
+    bool exportCSV(const QString& path); // both refuse the live file and its -wal/-shm
     bool exportCopy(const QString& path);
     qint64 sizeOnDisk() const;
     MaintenanceResult maintenance(); // not on the database queue
@@ -180,7 +182,9 @@ private:
         static Bind optText(const std::optional<QString>& value) { return {Kind::optText, value, {}, 0}; }
         static Bind real(double value) { return {Kind::real, {}, value, 0}; }
         static Bind optDouble(std::optional<double> value) { return {Kind::optDouble, {}, value, 0}; }
-        static Bind nullableText(const std::optional<QString>& value) { return {Kind::nullableText, value, {}, 0}; }
+        static Bind nullableText(const std::optional<QString>& value) {
+            return {Kind::nullableText, value, {}, 0};
+        }
         static Bind rawText(const QString& value) { return {Kind::rawText, value, {}, 0}; }
         static Bind integer(qint64 value) { return {Kind::integer, {}, {}, value}; }
     };

@@ -21,10 +21,10 @@ using namespace TrackDatabaseSQL;
 
 namespace {
 
-const char* const csvColumns[] = {"path",    "title",    "artist",     "album",      "genre",    "year",
-                                  "duration", "cue_in",  "cue_out",    "fade_in",    "intro_end", "start_next",
-                                  "fade_out", "gain_db", "speed",      "fade_shape", "loudness", "bpm",
-                                  "category", "last_played", "play_count", "notes",   "info",     "edited"};
+const char* const csvColumns[] = {
+    "path",     "title",   "artist",    "album",       "genre",      "year",    "duration", "cue_in",
+    "cue_out",  "fade_in", "intro_end", "start_next",  "fade_out",   "gain_db", "speed",    "fade_shape",
+    "loudness", "bpm",     "category",  "last_played", "play_count", "notes",   "info",     "edited"};
 constexpr int csvInfoColumn = 22;
 constexpr double maintenancePeriod = 2592000; // 30 days
 constexpr int maintenanceDelaySeconds = 20;
@@ -34,7 +34,8 @@ constexpr int maintenanceDelaySeconds = 20;
 // A link to a file is followed too: the atomic save writes through it to its target.
 QString resolvedPath(const QString& path) {
     QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    for (int hops = 0; info.isSymLink() && hops < 40; ++hops) info = QFileInfo(QDir::cleanPath(info.symLinkTarget()));
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+        info = QFileInfo(QDir::cleanPath(info.symLinkTarget()));
     const QString folder = info.dir().canonicalPath();
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
 }
@@ -61,8 +62,11 @@ QString TrackDatabase::exportStatus(bool written, const QString& path) {
 QString TrackDatabase::maintenanceStatus(const MaintenanceResult& result) {
     // Sizes as a file browser shows them: decimal units, the interface language's number form.
     const QLocale locale(AppLanguage::locale());
-    const auto size = [&](qint64 bytes) { return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
-    const QString verdict = result.integrityOK ? L("Database in orde") : L("Let op: database-controle gaf fouten");
+    const auto size = [&](qint64 bytes) {
+        return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    };
+    const QString verdict =
+        result.integrityOK ? L("Database in orde") : L("Let op: database-controle gaf fouten");
     return verdict + QStringLiteral(" · ") + size(result.before) + QStringLiteral(" → ") + size(result.after);
 }
 
@@ -82,8 +86,8 @@ QString TrackDatabase::csvInfoText(const QString& info) {
 QString TrackDatabase::csvField(const QString& text) {
     // A bare carriage return would end the record for most CSV readers, so it is
     // quoted like a line feed.
-    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
+                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!quote) return text;
     QString doubled = text;
     doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -106,7 +110,8 @@ bool TrackDatabase::exportCSV(const QString& path) {
     for (const char* column : csvColumns) header.append(QString::fromLatin1(column));
     QString body = QChar(0xFEFF) + header.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     queue.sync([&] {
-        const QByteArray sql = "SELECT " + header.join(QStringLiteral(", ")).toLatin1() + " FROM tracks ORDER BY artist, title";
+        const QByteArray sql =
+            "SELECT " + header.join(QStringLiteral(", ")).toLatin1() + " FROM tracks ORDER BY artist, title";
         sqlite3_stmt* statement = prepare(sql.constData(), false);
         if (!statement) return;
         const int count = static_cast<int>(std::size(csvColumns));
@@ -114,10 +119,15 @@ bool TrackDatabase::exportCSV(const QString& path) {
             for (int column = 0; column < count; ++column) {
                 if (column > 0) body += QLatin1Char(';');
                 switch (sqlite3_column_type(statement, column)) {
-                case SQLITE_NULL: break;
-                case SQLITE_INTEGER: body += QString::number(sqlite3_column_int64(statement, column)); break;
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER:
+                    body += QString::number(sqlite3_column_int64(statement, column));
+                    break;
                 // QString::number never follows the process locale: always a point, three decimals.
-                case SQLITE_FLOAT: body += QString::number(sqlite3_column_double(statement, column), 'f', 3); break;
+                case SQLITE_FLOAT:
+                    body += QString::number(sqlite3_column_double(statement, column), 'f', 3);
+                    break;
                 default: {
                     const QString value = text(statement, column);
                     body += csvField(column == csvInfoColumn ? csvInfoText(value) : value);
@@ -145,8 +155,8 @@ bool TrackDatabase::exportCopy(const QString& path) {
 
     // VACUUM INTO writes a new file only; it goes beside the target and replaces it
     // only once complete, so a failed copy leaves an earlier backup in place.
-    const QString staging = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-        + QStringLiteral(".tmp");
+    const QString staging = target + QStringLiteral(".") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     bool copied = false;
     queue.sync([&] { copied = exec("VACUUM INTO ?;", {Bind::rawText(staging)}); });
     const QByteArray from = QFile::encodeName(staging);
@@ -156,8 +166,8 @@ bool TrackDatabase::exportCopy(const QString& path) {
 }
 
 qint64 TrackDatabase::sizeOnDisk() const {
-    return fileSize(databasePath) + fileSize(databasePath + QStringLiteral("-wal"))
-        + fileSize(databasePath + QStringLiteral("-shm"));
+    return fileSize(databasePath) + fileSize(databasePath + QStringLiteral("-wal")) +
+           fileSize(databasePath + QStringLiteral("-shm"));
 }
 
 TrackDatabase::MaintenanceResult TrackDatabase::maintenance() {
@@ -201,8 +211,8 @@ void TrackDatabase::maintenanceIfDue() {
     }
     std::thread([this] {
         std::unique_lock lock(scheduleMutex);
-        const bool calledOff =
-            scheduleWake.wait_for(lock, std::chrono::seconds(maintenanceDelaySeconds), [this] { return closing; });
+        const bool calledOff = scheduleWake.wait_for(lock, std::chrono::seconds(maintenanceDelaySeconds),
+                                                     [this] { return closing; });
         lock.unlock();
         if (!calledOff) maintenance();
         lock.lock();

@@ -23,7 +23,8 @@ QDateTime moment(double seconds) {
 void TrackDatabase::markPlayed(const QString& path) {
     QList<Bind> binds{Bind::real(nowSeconds()), Bind::text(path)};
     queue.async([this, binds = std::move(binds)] {
-        exec("UPDATE tracks SET last_played = ?, play_count = IFNULL(play_count, 0) + 1 WHERE path = ?;", binds);
+        exec("UPDATE tracks SET last_played = ?, play_count = IFNULL(play_count, 0) + 1 WHERE path = ?;",
+             binds);
     });
 }
 
@@ -32,7 +33,8 @@ void TrackDatabase::addHistory(const PlaylistItem& item, const QDateTime& starte
     const bool stream = item.isStream();
     const QString path = stream ? item.url.toString(QUrl::FullyEncoded) : item.url.toLocalFile();
     // Voice tracks carry this artist text; without a track row they still file under it.
-    const QString fallback = item.artist == QLatin1String("Voice track") ? QStringLiteral("Voice track") : QString();
+    const QString fallback =
+        item.artist == QLatin1String("Voice track") ? QStringLiteral("Voice track") : QString();
     QList<Bind> binds{Bind::real(seconds(started)),
                       Bind::text(path),
                       Bind::text(item.title),
@@ -45,7 +47,8 @@ void TrackDatabase::addHistory(const PlaylistItem& item, const QDateTime& starte
                       Bind::text(player),
                       Bind::integer(stream ? 1 : 0)};
     queue.async([this, binds = std::move(binds)] {
-        exec("INSERT INTO history (started, path, title, artist, album, year, category, played, length, player, "
+        exec("INSERT INTO history (started, path, title, artist, album, year, category, played, length, "
+             "player, "
              "stream) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
              "IFNULL((SELECT category FROM tracks WHERE path = ?2), ?7), ?8, ?9, ?10, ?11);",
              binds);
@@ -55,10 +58,10 @@ void TrackDatabase::addHistory(const PlaylistItem& item, const QDateTime& starte
 QList<TrackDatabase::HistoryEntry> TrackDatabase::history(const QDateTime& from, const QDateTime& to) {
     QList<HistoryEntry> entries;
     queue.sync([&] {
-        sqlite3_stmt* statement =
-            prepare("SELECT started, path, title, artist, album, year, category, played, length, player, stream "
-                    "FROM history WHERE started >= ? AND started < ? ORDER BY started",
-                    false);
+        sqlite3_stmt* statement = prepare(
+            "SELECT started, path, title, artist, album, year, category, played, length, player, stream "
+            "FROM history WHERE started >= ? AND started < ? ORDER BY started",
+            false);
         if (!statement) return;
         bind(statement, {Bind::real(seconds(from)), Bind::real(seconds(to))});
         while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -89,7 +92,8 @@ void TrackDatabase::resetLastPlayed(const std::optional<QStringList>& paths) {
             return;
         }
         exec("BEGIN;");
-        for (const QString& path : *paths) exec("UPDATE tracks SET last_played = NULL WHERE path = ?;", {Bind::text(path)});
+        for (const QString& path : *paths)
+            exec("UPDATE tracks SET last_played = NULL WHERE path = ?;", {Bind::text(path)});
         exec("COMMIT;");
     });
 }

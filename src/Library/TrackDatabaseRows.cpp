@@ -11,7 +11,9 @@ using namespace TrackDatabaseSQL;
 
 namespace {
 
-QString itemPath(const PlaylistItem& item) { return item.url.isLocalFile() ? item.url.toLocalFile() : item.url.path(); }
+QString itemPath(const PlaylistItem& item) {
+    return item.url.isLocalFile() ? item.url.toLocalFile() : item.url.path();
+}
 
 QString withoutExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -40,14 +42,17 @@ std::optional<double> typedTempo(const QString& typed) {
 
 void TrackDatabase::registerItem(const PlaylistItem& item) {
     const QString path = itemPath(item);
-    QList<Bind> binds{Bind::text(path),           Bind::text(lastPathComponent(path)), Bind::text(item.title),
-                      Bind::text(item.artist),    Bind::optText(item.album),           Bind::optText(item.genre),
-                      Bind::optText(item.year),   Bind::real(item.duration),           Bind::real(nowSeconds())};
+    QList<Bind> binds{
+        Bind::text(path),         Bind::text(lastPathComponent(path)), Bind::text(item.title),
+        Bind::text(item.artist),  Bind::optText(item.album),           Bind::optText(item.genre),
+        Bind::optText(item.year), Bind::real(item.duration),           Bind::real(nowSeconds())};
     queue.async([this, binds = std::move(binds)] {
-        exec("INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, edited, added, updated) "
+        exec("INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, edited, "
+             "added, updated) "
              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?9) "
              "ON CONFLICT(path) DO UPDATE SET title = excluded.title, artist = excluded.artist, "
-             "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = excluded.duration, "
+             "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = "
+             "excluded.duration, "
              "updated = excluded.updated WHERE tracks.edited = 0;",
              binds);
     });
@@ -55,43 +60,50 @@ void TrackDatabase::registerItem(const PlaylistItem& item) {
 
 void TrackDatabase::saveEdited(const PlaylistItem& item) {
     const QString path = itemPath(item);
-    QList<Bind> binds{Bind::text(path),
-                      Bind::text(lastPathComponent(path)),
-                      Bind::text(item.title),
-                      Bind::text(item.artist),
-                      Bind::optText(item.album),
-                      Bind::optText(item.genre),
-                      Bind::optText(item.year),
-                      Bind::real(item.duration),
-                      Bind::real(item.cueIn),
-                      Bind::optDouble(item.cueOut),
-                      Bind::optDouble(item.fadeIn),
-                      Bind::optDouble(item.introEnd),
-                      Bind::optDouble(item.startNext),
-                      Bind::optDouble(item.fadeOut),
-                      Bind::optDouble(item.gainDB),
-                      Bind::optDouble(item.speed),
-                      Bind::optText(item.fadeShape ? std::optional<QString>(toString(*item.fadeShape)) : std::nullopt),
-                      Bind::real(nowSeconds())};
+    QList<Bind> binds{
+        Bind::text(path),
+        Bind::text(lastPathComponent(path)),
+        Bind::text(item.title),
+        Bind::text(item.artist),
+        Bind::optText(item.album),
+        Bind::optText(item.genre),
+        Bind::optText(item.year),
+        Bind::real(item.duration),
+        Bind::real(item.cueIn),
+        Bind::optDouble(item.cueOut),
+        Bind::optDouble(item.fadeIn),
+        Bind::optDouble(item.introEnd),
+        Bind::optDouble(item.startNext),
+        Bind::optDouble(item.fadeOut),
+        Bind::optDouble(item.gainDB),
+        Bind::optDouble(item.speed),
+        Bind::optText(item.fadeShape ? std::optional<QString>(toString(*item.fadeShape)) : std::nullopt),
+        Bind::real(nowSeconds())};
     queue.async([this, binds = std::move(binds)] {
-        exec("INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, cue_in, cue_out, "
-             "fade_in, intro_end, start_next, fade_out, gain_db, speed, fade_shape, edited, added, updated) "
-             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, 1, ?18, ?18) "
-             "ON CONFLICT(path) DO UPDATE SET title = excluded.title, artist = excluded.artist, "
-             "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = excluded.duration, "
-             "cue_in = excluded.cue_in, cue_out = excluded.cue_out, fade_in = excluded.fade_in, "
-             "intro_end = excluded.intro_end, start_next = excluded.start_next, fade_out = excluded.fade_out, "
-             "gain_db = excluded.gain_db, speed = excluded.speed, fade_shape = excluded.fade_shape, edited = 1, "
-             "updated = excluded.updated;",
-             binds);
+        exec(
+            "INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, cue_in, "
+            "cue_out, "
+            "fade_in, intro_end, start_next, fade_out, gain_db, speed, fade_shape, edited, added, updated) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, 1, ?18, "
+            "?18) "
+            "ON CONFLICT(path) DO UPDATE SET title = excluded.title, artist = excluded.artist, "
+            "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = "
+            "excluded.duration, "
+            "cue_in = excluded.cue_in, cue_out = excluded.cue_out, fade_in = excluded.fade_in, "
+            "intro_end = excluded.intro_end, start_next = excluded.start_next, fade_out = excluded.fade_out, "
+            "gain_db = excluded.gain_db, speed = excluded.speed, fade_shape = excluded.fade_shape, edited = "
+            "1, "
+            "updated = excluded.updated;",
+            binds);
     });
 }
 
 std::optional<TrackDatabase::Record> TrackDatabase::fetch(const char* condition, const QList<Bind>& binds) {
-    const QByteArray sql = QByteArray("SELECT title, artist, album, genre, year, duration, cue_in, cue_out, fade_in, "
-                                      "intro_end, start_next, fade_out, edited, gain_db, speed, fade_shape "
-                                      "FROM tracks WHERE ")
-        + condition + " LIMIT 1";
+    const QByteArray sql =
+        QByteArray("SELECT title, artist, album, genre, year, duration, cue_in, cue_out, fade_in, "
+                   "intro_end, start_next, fade_out, edited, gain_db, speed, fade_shape "
+                   "FROM tracks WHERE ") +
+        condition + " LIMIT 1";
     sqlite3_stmt* statement = prepare(sql.constData(), false);
     if (!statement) return std::nullopt;
     bind(statement, binds);
@@ -130,7 +142,8 @@ std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, 
         // file is gone. A row whose file still exists is another copy, not this one.
         std::optional<QString> moved;
         if (sqlite3_stmt* statement = prepare(
-                "SELECT path FROM tracks WHERE filename = ? AND abs(duration - ?) < 0.05 AND edited = 1", false)) {
+                "SELECT path FROM tracks WHERE filename = ? AND abs(duration - ?) < 0.05 AND edited = 1",
+                false)) {
             bind(statement, {Bind::text(lastPathComponent(path)), Bind::real(duration)});
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -164,8 +177,7 @@ QList<LibraryTrack> TrackDatabase::allTracks() {
             track.path = text(statement, 0);
             if (sqlite3_column_type(statement, 1) == SQLITE_NULL)
                 track.title = withoutExtension(lastPathComponent(track.path));
-            else
-                track.title = text(statement, 1);
+            else track.title = text(statement, 1);
             track.artist = text(statement, 2);
             track.album = text(statement, 3);
             track.genre = text(statement, 4);
@@ -228,7 +240,8 @@ QStringList TrackDatabase::folders() {
 void TrackDatabase::addFolder(const QString& path) {
     const double now = nowSeconds();
     queue.sync([&] {
-        exec("INSERT OR IGNORE INTO folders (path, added) VALUES (?, ?);", {Bind::text(path), Bind::real(now)});
+        exec("INSERT OR IGNORE INTO folders (path, added) VALUES (?, ?);",
+             {Bind::text(path), Bind::real(now)});
     });
 }
 
@@ -241,7 +254,8 @@ void TrackDatabase::setCategory(const QStringList& paths, const std::optional<QS
         if (!db) return;
         exec("BEGIN;");
         for (const QString& path : paths)
-            exec("UPDATE tracks SET category = ? WHERE path = ?;", {Bind::optText(category), Bind::text(path)});
+            exec("UPDATE tracks SET category = ? WHERE path = ?;",
+                 {Bind::optText(category), Bind::text(path)});
         exec("COMMIT;");
     });
 }
@@ -256,12 +270,15 @@ void TrackDatabase::updateTags(const QStringList& paths, const TagEdit& edit) {
         exec("BEGIN;");
         for (const QString& path : paths) {
             if (edit.category)
-                exec("UPDATE tracks SET category = ? WHERE path = ?;", {Bind::optText(edit.category), Bind::text(path)});
+                exec("UPDATE tracks SET category = ? WHERE path = ?;",
+                     {Bind::optText(edit.category), Bind::text(path)});
             if (edit.bpm)
-                exec("UPDATE tracks SET bpm = ?, bpm_source = ? WHERE path = ?;",
-                     {Bind::optDouble(tempo),
-                      Bind::optText(edit.bpm->isEmpty() ? std::nullopt : std::optional<QString>(toString(BPMSource::manual))),
-                      Bind::text(path)});
+                exec(
+                    "UPDATE tracks SET bpm = ?, bpm_source = ? WHERE path = ?;",
+                    {Bind::optDouble(tempo),
+                     Bind::optText(edit.bpm->isEmpty() ? std::nullopt
+                                                       : std::optional<QString>(toString(BPMSource::manual))),
+                     Bind::text(path)});
             if (anyTag)
                 exec("UPDATE tracks SET "
                      "title = CASE WHEN ?1 IS NULL THEN title WHEN ?1 = '' THEN NULL ELSE ?1 END, "
@@ -270,9 +287,9 @@ void TrackDatabase::updateTags(const QStringList& paths, const TagEdit& edit) {
                      "genre = CASE WHEN ?4 IS NULL THEN genre WHEN ?4 = '' THEN NULL ELSE ?4 END, "
                      "year = CASE WHEN ?5 IS NULL THEN year WHEN ?5 = '' THEN NULL ELSE ?5 END, "
                      "edited = 1, updated = ?6 WHERE path = ?7;",
-                     {Bind::nullableText(edit.title), Bind::nullableText(edit.artist), Bind::nullableText(edit.album),
-                      Bind::nullableText(edit.genre), Bind::nullableText(edit.year), Bind::real(now),
-                      Bind::text(path)});
+                     {Bind::nullableText(edit.title), Bind::nullableText(edit.artist),
+                      Bind::nullableText(edit.album), Bind::nullableText(edit.genre),
+                      Bind::nullableText(edit.year), Bind::real(now), Bind::text(path)});
         }
         exec("COMMIT;");
     });
@@ -280,7 +297,8 @@ void TrackDatabase::updateTags(const QStringList& paths, const TagEdit& edit) {
 
 void TrackDatabase::setIntro(const QString& path, std::optional<double> introEnd) {
     queue.sync([&] {
-        exec("UPDATE tracks SET intro_end = ?, edited = 1 WHERE path = ?;", {Bind::optDouble(introEnd), Bind::text(path)});
+        exec("UPDATE tracks SET intro_end = ?, edited = 1 WHERE path = ?;",
+             {Bind::optDouble(introEnd), Bind::text(path)});
     });
 }
 
@@ -296,7 +314,9 @@ void TrackDatabase::setTagBPM(const QString& path, double bpm) {
 }
 
 void TrackDatabase::setMeasuredBPM(const QString& path, double bpm) {
-    queue.sync([&] { exec(tempoUpdate, {Bind::real(bpm), Bind::text(toString(BPMSource::measured)), Bind::text(path)}); });
+    queue.sync([&] {
+        exec(tempoUpdate, {Bind::real(bpm), Bind::text(toString(BPMSource::measured)), Bind::text(path)});
+    });
 }
 
 void TrackDatabase::updateLoudness(const QString& path, double lufs, std::optional<double> gainDB) {
@@ -314,13 +334,15 @@ void TrackDatabase::updateLoudness(const QString& path, double lufs, std::option
 
 void TrackDatabase::setNotes(const QString& path, const QString& notes) {
     QList<Bind> binds{Bind::optText(notes), Bind::text(path)};
-    queue.async([this, binds = std::move(binds)] { exec("UPDATE tracks SET notes = ? WHERE path = ?;", binds); });
+    queue.async(
+        [this, binds = std::move(binds)] { exec("UPDATE tracks SET notes = ? WHERE path = ?;", binds); });
 }
 
 std::optional<TrackDatabase::InfoRecord> TrackDatabase::info(const QString& path) {
     std::optional<InfoRecord> found;
     queue.sync([&] {
-        sqlite3_stmt* statement = prepare("SELECT notes, info, info_fetched FROM tracks WHERE path = ? LIMIT 1", false);
+        sqlite3_stmt* statement =
+            prepare("SELECT notes, info, info_fetched FROM tracks WHERE path = ? LIMIT 1", false);
         if (!statement) return;
         bind(statement, {Bind::text(path)});
         if (sqlite3_step(statement) == SQLITE_ROW) {

@@ -135,7 +135,8 @@ TEST_F(AudioDevices, PortsWithoutChannelNumbersKeepTheCardsOrder) {
     surround.activate();
     // Numbered ports registered out of order are put in channel order.
     JackTestClient numbered("vorn-test-numbered");
-    for (const char* port : {"playback_10", "playback_2", "playback_1"}) numbered.addPort(port, JackPortIsInput, true);
+    for (const char* port : {"playback_10", "playback_2", "playback_1"})
+        numbered.addPort(port, JackPortIsInput, true);
     numbered.activate();
     ASSERT_TRUE(output("vorn-test-surround") && output("vorn-test-numbered"));
     EXPECT_EQ(AudioDeviceManager::playbackPorts(output("vorn-test-surround")->id),
@@ -151,8 +152,8 @@ TEST_F(AudioDevices, TheSystemDefaultOutputIsOnlyReported) {
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
     const AppLog::Line line = AppLog::shared().lines().last();
     EXPECT_EQ(line.kind, AppLog::Kind::info);
-    EXPECT_EQ(line.text,
-              "Standaarduitgang systeem: system · actief ja · aansluiting geen detectie (Vorn gebruikt hem niet zelf)");
+    EXPECT_EQ(line.text, "Standaarduitgang systeem: system · actief ja · aansluiting geen detectie (Vorn "
+                         "gebruikt hem niet zelf)");
 }
 
 // No fixture: this process never starts its server, so nothing answers.

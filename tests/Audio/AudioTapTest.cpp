@@ -1,7 +1,7 @@
 #include "Audio/AudioTap.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -89,7 +89,8 @@ TEST(AudioTap, TwoThreadsLoseOnlyWhatTheyCountAsLost) {
         drain();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    while (drain() > 0) {}
+    while (drain() > 0) {
+    }
     writer.join();
     const auto state = tap.state();
     EXPECT_EQ(state.write, total);

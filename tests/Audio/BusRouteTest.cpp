@@ -40,14 +40,15 @@ TEST(BusRoute, StoredForm) {
 }
 
 TEST(BusRoute, SettingsMapsKeepTheReadableMembers) {
-    const auto routes = BusRoute::routesFromJson(
-        parse(R"({"playerA":{"deviceUID":"system","firstChannel":2},"playerB":{"deviceUID":"x"},"nope":{"firstChannel":0},"cart1":{"firstChannel":4}})"));
+    const auto routes = BusRoute::routesFromJson(parse(
+        R"({"playerA":{"deviceUID":"system","firstChannel":2},"playerB":{"deviceUID":"x"},"nope":{"firstChannel":0},"cart1":{"firstChannel":4}})"));
     ASSERT_EQ(routes.size(), 2);
     EXPECT_EQ(routes[BusID::playerA], (BusRoute{QString("system"), 2}));
     EXPECT_EQ(routes[BusID::cart1], (BusRoute{std::nullopt, 4}));
     EXPECT_EQ(BusRoute::routesFromJson(BusRoute::routesToJson(routes)), routes);
 
-    const auto targets = BusRoute::pflTargetsFromJson(parse(R"({"playerA":"playerOutput","playerB":"elders","x":"pflOutput"})"));
+    const auto targets = BusRoute::pflTargetsFromJson(
+        parse(R"({"playerA":"playerOutput","playerB":"elders","x":"pflOutput"})"));
     ASSERT_EQ(targets.size(), 1);
     EXPECT_EQ(targets[BusID::playerA], PFLTarget::playerOutput);
 }

@@ -115,7 +115,8 @@ TEST_F(Probe, AHangingDeviceIsSkippedAfterTheLimitAndAcceptedWhenItAnswersLate) 
     EXPECT_FALSE(answer);
     EXPECT_GE(waited, 1.4);
     EXPECT_LT(waited, 3.0);
-    const QString warning = "Audio-uitgang " + QString::number(system) + " antwoordt niet (na 1,5 s) en wordt overgeslagen";
+    const QString warning =
+        "Audio-uitgang " + QString::number(system) + " antwoordt niet (na 1,5 s) en wordt overgeslagen";
     EXPECT_EQ(linesContaining(warning), 1);
     EXPECT_EQ(AppLog::shared().lines().last().kind, AppLog::Kind::warning);
 

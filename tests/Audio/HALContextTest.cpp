@@ -3,8 +3,8 @@
 #include "Audio/Engine/HostClock.h"
 #include "Audio/Engine/PlayerNode.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -63,8 +63,12 @@ struct Fixture : ::testing::Test {
         context->meterContext = &metered;
     }
     void TearDown() override { HostClock::setSource(nullptr); }
-    void render(uint32_t frames = 256) { halRenderCallback(context.get(), left.data(), right.data(), frames); }
-    std::vector<float> first(const std::vector<float>& v, size_t n = 256) const { return {v.begin(), v.begin() + long(n)}; }
+    void render(uint32_t frames = 256) {
+        halRenderCallback(context.get(), left.data(), right.data(), frames);
+    }
+    std::vector<float> first(const std::vector<float>& v, size_t n = 256) const {
+        return {v.begin(), v.begin() + long(n)};
+    }
     bool silent(size_t frames = 256) const {
         for (size_t i = 0; i < frames; ++i)
             if (left[i] != 0 || right[i] != 0) return false;

@@ -5,8 +5,8 @@
 #include "support/JackServer.h"
 
 #include <QProcess>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vorn;
 using test::JackTestClient;
@@ -106,7 +106,8 @@ TEST_F(OutputUnit, PlaysOnTheChosenChannelPairAndTheSamplesArrive) {
     // twice, but right is −left throughout and one unbroken run covers 4096 frames.
     size_t start = 0;
     // The two connections are made one after the other, so one side may start a period later.
-    while (start < recorder.left.size() && (recorder.left[start] == 0.0f || recorder.right[start] == 0.0f)) ++start;
+    while (start < recorder.left.size() && (recorder.left[start] == 0.0f || recorder.right[start] == 0.0f))
+        ++start;
     ASSERT_LT(start, 4096u);
     size_t breaks = 0, run = 1, longestRun = 1, wrongRight = 0;
     for (size_t i = start; i < recorder.left.size(); ++i) {

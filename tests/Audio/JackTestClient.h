@@ -41,8 +41,10 @@ public:
 
     // A card: `playback` ports that take audio to play, `capture` ports that deliver it.
     static void card(JackTestClient& client, int playback, int capture) {
-        for (int i = 1; i <= playback; ++i) client.addPort("playback_" + std::to_string(i), JackPortIsInput, true);
-        for (int i = 1; i <= capture; ++i) client.addPort("capture_" + std::to_string(i), JackPortIsOutput, true);
+        for (int i = 1; i <= playback; ++i)
+            client.addPort("playback_" + std::to_string(i), JackPortIsInput, true);
+        for (int i = 1; i <= capture; ++i)
+            client.addPort("capture_" + std::to_string(i), JackPortIsOutput, true);
         client.activate();
     }
 
@@ -80,7 +82,9 @@ public:
         }
         return list;
     }
-    bool hasPort(const QString& port) const { return jack_port_by_name(jack, port.toUtf8().constData()) != nullptr; }
+    bool hasPort(const QString& port) const {
+        return jack_port_by_name(jack, port.toUtf8().constData()) != nullptr;
+    }
 
     JackConnection::Opened opened;
     jack_client_t* jack = nullptr;

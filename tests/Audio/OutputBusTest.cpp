@@ -11,8 +11,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 
 using namespace vorn;
 using vorn::test::JackTestClient;
@@ -91,7 +91,7 @@ TEST_F(OutputBusTest, MeterRisesAtOnceAndFallsLinearly) {
     EXPECT_DOUBLE_EQ(levels.left, 0);
     EXPECT_NEAR(levels.right, -20, 1e-6); // 0.1 is no exact float
     levels = bus.meterLevels(11.5);
-    EXPECT_DOUBLE_EQ(levels.left, -30); // 1.5 s at 20 dB/s
+    EXPECT_DOUBLE_EQ(levels.left, -30);         // 1.5 s at 20 dB/s
     EXPECT_EQ(bus.meterLevels(100).right, -90); // never below −90
 
     Settings::setNumber(QStringLiteral("pgm.fall"), 10); // read at every reading
@@ -172,7 +172,8 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() >= 48000; }, 5000));
     recorder.close();
 
-    const auto start = std::find_if(recorder.left.begin(), recorder.left.end(), [](float v) { return v != 0; });
+    const auto start =
+        std::find_if(recorder.left.begin(), recorder.left.end(), [](float v) { return v != 0; });
     ASSERT_NE(start, recorder.left.end());
     const size_t at = size_t(start - recorder.left.begin());
     ASSERT_LE(at + 4800, recorder.left.size());
@@ -250,10 +251,11 @@ TEST_F(OutputBusTest, MissingOrSilentDevicesFallBack) {
     EXPECT_EQ(bus.lastError(), QString("system: reageert niet – andere uitgang gebruikt"));
     EXPECT_EQ(bus.activeDeviceName(), "vorn-spare-card (vervanger)");
     EXPECT_TRUE(bus.fellBack());
-    EXPECT_TRUE(std::any_of(AppLog::shared().lines().begin(), AppLog::shared().lines().end(), [](const auto& line) {
-        return line.kind == AppLog::Kind::warning &&
-               line.text == "system: reageert niet; andere uitgang gebruikt tot hij er weer is";
-    }));
+    EXPECT_TRUE(
+        std::any_of(AppLog::shared().lines().begin(), AppLog::shared().lines().end(), [](const auto& line) {
+            return line.kind == AppLog::Kind::warning &&
+                   line.text == "system: reageert niet; andere uitgang gebruikt tot hij er weer is";
+        }));
 
     DeviceProbe::setProbeForTesting([](uint32_t) { return false; });
     bus.apply(BusRoute{std::nullopt, 0});
@@ -336,7 +338,8 @@ TEST(OutputBusRate, ARateChangeReadiesTheEffectsAgain) {
     const QString name = QStringLiteral("vorn-test-rate");
     auto rateNow = [] {
         const auto devices = AudioDeviceManager::outputDevices();
-        return devices.isEmpty() ? 0.0 : AudioDeviceManager::nominalSampleRate(devices.front().id).value_or(0);
+        return devices.isEmpty() ? 0.0
+                                 : AudioDeviceManager::nominalSampleRate(devices.front().id).value_or(0);
     };
     auto server = std::make_unique<test::JackServer>(name, 48000, 2, 0);
     server->select();
@@ -368,11 +371,13 @@ TEST(OutputBusRate, ARateChangeReadiesTheEffectsAgain) {
     EXPECT_EQ(bus.engine().manualRenderingFormat().sampleRate, 44100);
     EXPECT_EQ(gain->outputFormat()->sampleRate, 44100);
     ASSERT_TRUE(bus.chain());
-    EXPECT_EQ(bus.chain()->units(), std::vector<std::shared_ptr<EffectUnit>>{gain}); // the picky one is left out
+    EXPECT_EQ(bus.chain()->units(),
+              std::vector<std::shared_ptr<EffectUnit>>{gain}); // the picky one is left out
     EXPECT_EQ(bus.effects().size(), 2u);
     const auto& lines = AppLog::shared().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
-        return line.kind == AppLog::Kind::warning && line.text == "Player A: plugin picky: Werkt niet in stereo op 44100 Hz";
+        return line.kind == AppLog::Kind::warning &&
+               line.text == "Player A: plugin picky: Werkt niet in stereo op 44100 Hz";
     }));
     bus.setEffects({});
     server->stop();

@@ -1,7 +1,7 @@
 #include "Audio/RealtimeRing.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <thread>
 #include <vector>

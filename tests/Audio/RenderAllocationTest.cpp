@@ -7,9 +7,9 @@
 #include "JackTestClient.h"
 #include "support/JackServer.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <new>
 
 namespace {
@@ -116,12 +116,14 @@ TEST(RenderPath, AllocatesNothingOnTheAudioThread) {
     {
         std::lock_guard gate(bus.halContext()->gate);
         ASSERT_FALSE(bus.engine().connect(*marker, *bus.mixer(), AudioFormat{48000, 2}));
-        for (auto& player : players) ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
+        for (auto& player : players)
+            ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
     }
     auto buffer = noise(1000);
     std::atomic<int> completions{0};
     for (auto& player : players) {
-        for (int i = 0; i < 20; ++i) player->scheduleSegment(buffer, i * 7, 600, [&] { completions.fetch_add(1); });
+        for (int i = 0; i < 20; ++i)
+            player->scheduleSegment(buffer, i * 7, 600, [&] { completions.fetch_add(1); });
         player->play();
     }
     ASSERT_TRUE(waitUntil([&] { return marker->renders.load() > 10; }));

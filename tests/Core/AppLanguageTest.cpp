@@ -15,10 +15,10 @@ TEST(AppLanguage, ResolvesChoicesAgainstTheUsersLanguageList) {
         QStringList languages;
         const char* code;
     };
-    for (const Case& c : {Case{"nl", {"en-US"}, "nl"}, Case{"en", {"nl-NL"}, "en"}, Case{"system", {"de", "nl"}, "nl"},
-                          Case{"system", {"de", "fr"}, "en"}, Case{"system", {"en-GB", "nl-BE"}, "en"},
-                          Case{"system", {"nl-BE", "en"}, "nl"}, Case{"system", {}, "en"},
-                          Case{"klingon", {"NL"}, "en"}})
+    for (const Case& c :
+         {Case{"nl", {"en-US"}, "nl"}, Case{"en", {"nl-NL"}, "en"}, Case{"system", {"de", "nl"}, "nl"},
+          Case{"system", {"de", "fr"}, "en"}, Case{"system", {"en-GB", "nl-BE"}, "en"},
+          Case{"system", {"nl-BE", "en"}, "nl"}, Case{"system", {}, "en"}, Case{"klingon", {"NL"}, "en"}})
         EXPECT_EQ(AppLanguage::resolve(c.choice, c.languages), QString::fromLatin1(c.code))
             << c.choice << " " << c.languages.join(",").toStdString();
 }

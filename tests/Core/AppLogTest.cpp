@@ -6,11 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <thread>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vorn;
 
@@ -52,7 +52,8 @@ TEST(AppLog, LineBreaksInATextCannotForgeARecord) {
 }
 
 TEST(AppLog, KeepsTheLastThousandLinesButWritesEveryRecord) {
-    for (int i = 0; i < 1001; ++i) AppLog::shared().log(AppLog::Kind::info, QStringLiteral("regel %1").arg(i));
+    for (int i = 0; i < 1001; ++i)
+        AppLog::shared().log(AppLog::Kind::info, QStringLiteral("regel %1").arg(i));
     const auto& lines = AppLog::shared().lines();
     ASSERT_EQ(lines.size(), 1000);
     EXPECT_EQ(lines.front().text, "regel 1");

@@ -86,7 +86,8 @@ TEST(PlaylistItem, TextsAndTests) {
 }
 
 TEST(PlaylistItem, SearchMatchesFoldedPiecesInAnyField) {
-    PlaylistItem a(QUrl::fromLocalFile("/m/file.mp3"), QString::fromUtf8("Caf\u00e9 del Mar"), "Energy 52", 300);
+    PlaylistItem a(QUrl::fromLocalFile("/m/file.mp3"), QString::fromUtf8("Caf\u00e9 del Mar"), "Energy 52",
+                   300);
     a.year = "1994";
     EXPECT_TRUE(a.matches("  "));
     EXPECT_TRUE(a.matches("cafe"));
@@ -126,8 +127,11 @@ TEST(PlaylistItem, ReadingAcceptsExactlyTheStoredForm) {
     ASSERT_TRUE(item.has_value());
     EXPECT_FALSE(item->album.has_value());
     EXPECT_FALSE(item->cueOut.has_value());
-    EXPECT_EQ(PlaylistItem::fromJson(parse(R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","url":"file:///a.mp3",
-        "title":"T","artist":"","duration":10,"cueIn":0,"status":"loaded"})"))->status, PlaylistItem::Status::loaded);
+    EXPECT_EQ(
+        PlaylistItem::fromJson(parse(R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","url":"file:///a.mp3",
+        "title":"T","artist":"","duration":10,"cueIn":0,"status":"loaded"})"))
+            ->status,
+        PlaylistItem::Status::loaded);
 
     const char* bad[] = {
         R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"file:///a.mp3","title":"T","artist":"","duration":10,"status":"pending"})",

@@ -13,12 +13,18 @@ TEST(Settings, ValuesAreTypedByParsingTheWholeText) {
         std::optional<double> number;
     };
     const Case cases[] = {
-        {"true", true, std::nullopt, std::nullopt},   {"false", false, std::nullopt, std::nullopt},
-        {"TRUE", std::nullopt, std::nullopt, std::nullopt}, {"1", std::nullopt, 1, 1.0},
-        {"-20", std::nullopt, -20, -20.0},            {"2.5", std::nullopt, std::nullopt, 2.5},
-        {"2,5", std::nullopt, std::nullopt, std::nullopt}, {"nan", std::nullopt, std::nullopt, std::nullopt},
-        {"inf", std::nullopt, std::nullopt, std::nullopt}, {"12abc", std::nullopt, std::nullopt, std::nullopt},
-        {" 3", std::nullopt, std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt, std::nullopt},
+        {"true", true, std::nullopt, std::nullopt},
+        {"false", false, std::nullopt, std::nullopt},
+        {"TRUE", std::nullopt, std::nullopt, std::nullopt},
+        {"1", std::nullopt, 1, 1.0},
+        {"-20", std::nullopt, -20, -20.0},
+        {"2.5", std::nullopt, std::nullopt, 2.5},
+        {"2,5", std::nullopt, std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt, std::nullopt},
+        {"12abc", std::nullopt, std::nullopt, std::nullopt},
+        {" 3", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         Settings::setText("test.value", QString::fromLatin1(c.raw));

@@ -11,5 +11,6 @@ TEST(TextTools, KeyFoldsCaseAccentsAndSeparators) {
     EXPECT_EQ(TextTools::key("AC/DC"), "ac dc");
     EXPECT_EQ(TextTools::key("don't"), "don t");
     EXPECT_EQ(TextTools::key("?!-- ..."), "");
-    EXPECT_EQ(TextTools::key(QString::fromUtf8("Sigur R\u00f3s \u2013 \u00c1g\u00e6tis")), QString::fromUtf8("sigur ros ag\u00e6tis"));
+    EXPECT_EQ(TextTools::key(QString::fromUtf8("Sigur R\u00f3s \u2013 \u00c1g\u00e6tis")),
+              QString::fromUtf8("sigur ros ag\u00e6tis"));
 }

@@ -10,9 +10,10 @@ TEST(TimeFormat, ClockTruncatesAndSwitchesToHours) {
         bool tenths;
         const char* text;
     };
-    for (const Case& c : {Case{-5, false, "0:00"}, Case{59.95, true, "0:59.9"}, Case{61, false, "1:01"},
-                          Case{3599.99, true, "59:59.9"}, Case{3600, true, "1:00:00"}, Case{36000, false, "10:00:00"},
-                          Case{187.4, true, "3:07.4"}, Case{std::nan(""), true, "0:00.0"}, Case{3723, false, "1:02:03"}})
+    for (const Case& c :
+         {Case{-5, false, "0:00"}, Case{59.95, true, "0:59.9"}, Case{61, false, "1:01"},
+          Case{3599.99, true, "59:59.9"}, Case{3600, true, "1:00:00"}, Case{36000, false, "10:00:00"},
+          Case{187.4, true, "3:07.4"}, Case{std::nan(""), true, "0:00.0"}, Case{3723, false, "1:02:03"}})
         EXPECT_EQ(TimeFormat::clock(c.seconds, c.tenths), QString::fromLatin1(c.text)) << c.seconds;
 }
 

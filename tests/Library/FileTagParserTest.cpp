@@ -3,8 +3,8 @@
 #include "TagTestBytes.h"
 
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -24,7 +24,9 @@ protected:
         FileTagParser::Handle handle(path);
         return FileTagParser::parseOwn(handle).value_or(Tags());
     }
-    Tags own(const char* name, const QByteArray& bytes) { return own(file(QString::fromLatin1(name), bytes)); }
+    Tags own(const char* name, const QByteArray& bytes) {
+        return own(file(QString::fromLatin1(name), bytes));
+    }
 
     QTemporaryDir dir;
 };
@@ -107,7 +109,8 @@ TEST_F(FileTagParserTest, ATagWithEveryStructuralFeatureLosesOnlyTheUnreadableFr
 
     // 2.3: extended header and whole-tag unsynchronisation, an encrypted frame.
     QByteArray body3 = be(6, 4) + QByteArray(6, '\0') + frame3("TIT2", latin1Text("Titel\xFF")) +
-                       frame3("TALB", "\x81" + latin1Text("Geheim"), 0x0040) + frame3("TBPM", latin1Text("128"));
+                       frame3("TALB", "\x81" + latin1Text("Geheim"), 0x0040) +
+                       frame3("TBPM", latin1Text("128"));
     body3.replace("\xFF", QByteArray("\xFF\0", 2));
     const Tags v3 = own("volledig23.mp3", id3Tag(3, 0x80 | 0x40, body3));
     EXPECT_EQ(v3.title, QString::fromLatin1("Titel\xFF"));
@@ -116,9 +119,12 @@ TEST_F(FileTagParserTest, ATagWithEveryStructuralFeatureLosesOnlyTheUnreadableFr
 }
 
 TEST_F(FileTagParserTest, RiffInfoAndEmbeddedID3ChunksCombine) {
-    const QByteArray id3 = riffChunk("id3 ", id3Tag(3, 0, id3Body({{"TIT2", "ID3 titel"}, {"TCON", "(17)"}})));
-    const QByteArray list = riffChunk("LIST", info({{"INAM", QByteArray("Info titel\0\0", 12)}, {"IART", QByteArray(" Artiest\0", 9)},
-                                                    {"IPRD", QByteArray("\0 \0", 3)}, {"ICRD", "2001-03-04"}}));
+    const QByteArray id3 =
+        riffChunk("id3 ", id3Tag(3, 0, id3Body({{"TIT2", "ID3 titel"}, {"TCON", "(17)"}})));
+    const QByteArray list = riffChunk("LIST", info({{"INAM", QByteArray("Info titel\0\0", 12)},
+                                                    {"IART", QByteArray(" Artiest\0", 9)},
+                                                    {"IPRD", QByteArray("\0 \0", 3)},
+                                                    {"ICRD", "2001-03-04"}}));
     const Tags tags = own("combi.wav", riffFile(fmtChunk() + list + id3));
     EXPECT_EQ(tags.title, "Info titel");
     EXPECT_EQ(tags.artist, "Artiest");
@@ -127,10 +133,18 @@ TEST_F(FileTagParserTest, RiffInfoAndEmbeddedID3ChunksCombine) {
     EXPECT_EQ(tags.year, "2001");
 
     for (const char* id : {"LIST", "List", "list"})
-        EXPECT_EQ(own("lijst.wav", riffFile(fmtChunk() + riffChunk(id, info({{"INAM", "Titel"}})))).title, "Titel") << id;
+        EXPECT_EQ(own("lijst.wav", riffFile(fmtChunk() + riffChunk(id, info({{"INAM", "Titel"}})))).title,
+                  "Titel")
+            << id;
     EXPECT_EQ(own("adtl.wav", riffFile(riffChunk("LIST", "adtl" + riffChunk("INAM", "Titel")))), Tags());
     EXPECT_EQ(FileTagParser::riffInfo(info({{"INAM", "Caf\xE9"}, {"IART", "Caf\xC3\xA9"}, {"IGRE", "17"}})),
-              [] { Tags t; t.title = "Café"; t.artist = "Café"; t.genre = "Rock"; return t; }());
+              [] {
+                  Tags t;
+                  t.title = "Café";
+                  t.artist = "Café";
+                  t.genre = "Rock";
+                  return t;
+              }());
 }
 
 TEST_F(FileTagParserTest, RiffWalksStopAtPlaceholdersLimitsAndTheFileEnd) {
@@ -157,32 +171,40 @@ TEST_F(FileTagParserTest, RiffWalksStopAtPlaceholdersLimitsAndTheFileEnd) {
 
 TEST_F(FileTagParserTest, AiffNameAndAuthorChunksAndEmbeddedTags) {
     const QByteArray longName(1500, 'n');
-    Tags tags = own("lang.aiff", aiffFile(aiffChunk("COMM", QByteArray(18, '\0')) + aiffChunk("NAME", longName) +
-                                          aiffChunk("AUTH", "Auteur") +
-                                          aiffChunk("ID3 ", id3Tag(4, 0, frame4("TPE1", latin1Text("ID3 artiest")) +
-                                                                             frame4("TALB", latin1Text("Album"))))));
+    Tags tags =
+        own("lang.aiff", aiffFile(aiffChunk("COMM", QByteArray(18, '\0')) + aiffChunk("NAME", longName) +
+                                  aiffChunk("AUTH", "Auteur") +
+                                  aiffChunk("ID3 ", id3Tag(4, 0,
+                                                           frame4("TPE1", latin1Text("ID3 artiest")) +
+                                                               frame4("TALB", latin1Text("Album"))))));
     EXPECT_EQ(tags.title, QString(1000, QLatin1Char('n')));
     EXPECT_EQ(tags.artist, "Auteur");
     EXPECT_EQ(tags.album, "Album");
 
     // An empty name chunk gives an empty title that stands against later chunks.
-    tags = own("leeg.aiff", aiffFile(aiffChunk("NAME", {}) + aiffChunk("NAME", "Tweede") +
-                                     aiffChunk("id3 ", id3Tag(3, 0, id3Body({{"TIT2", "ID3"}, {"TPE1", "A"}})))));
+    tags = own("leeg.aiff",
+               aiffFile(aiffChunk("NAME", {}) + aiffChunk("NAME", "Tweede") +
+                        aiffChunk("id3 ", id3Tag(3, 0, id3Body({{"TIT2", "ID3"}, {"TPE1", "A"}})))));
     EXPECT_EQ(tags.title, QString());
     EXPECT_EQ(tags.artist, "A");
     // UTF-8 as ffmpeg writes it, ISO Latin-1 otherwise; a pad byte counted in the size is no text.
-    tags = own("tekst.aiff", aiffFile(aiffChunk("NAME", QByteArray("Caf\xC3\xA9\0", 6)) + aiffChunk("AUTH", "Caf\xE9")));
+    tags = own("tekst.aiff",
+               aiffFile(aiffChunk("NAME", QByteArray("Caf\xC3\xA9\0", 6)) + aiffChunk("AUTH", "Caf\xE9")));
     EXPECT_EQ(tags.title, "Café");
     EXPECT_EQ(tags.artist, "Café");
     // Chunk ids are compared exactly here.
-    EXPECT_EQ(own("klein.aiff", aiffFile(aiffChunk("name", "Titel") + aiffChunk("junk", "12345678"))), Tags());
+    EXPECT_EQ(own("klein.aiff", aiffFile(aiffChunk("name", "Titel") + aiffChunk("junk", "12345678"))),
+              Tags());
 }
 
 TEST_F(FileTagParserTest, FlacBlocksAndVorbisComments) {
-    const QByteArray first = vorbisBlock({"title=Foo", "TITLE=", "zonder gelijkteken", "GENRE=(80)", "DATE=1999-01-01"});
-    const QByteArray second = vorbisBlock({"TITLE=Bar", "ARTIST= Artiest\t", "GENRE=Pop", "TEMPO=98,5", "YEAR=2000"});
-    Tags tags = own("twee.flac", "fLaC" + flacBlock(0, QByteArray(34, '\0'), false) + flacBlock(4, first, false) +
-                                     flacBlock(4, second, true) + flacBlock(4, vorbisBlock({"ALBUM=Na het einde"}), true));
+    const QByteArray first =
+        vorbisBlock({"title=Foo", "TITLE=", "zonder gelijkteken", "GENRE=(80)", "DATE=1999-01-01"});
+    const QByteArray second =
+        vorbisBlock({"TITLE=Bar", "ARTIST= Artiest\t", "GENRE=Pop", "TEMPO=98,5", "YEAR=2000"});
+    Tags tags = own("twee.flac", "fLaC" + flacBlock(0, QByteArray(34, '\0'), false) +
+                                     flacBlock(4, first, false) + flacBlock(4, second, true) +
+                                     flacBlock(4, vorbisBlock({"ALBUM=Na het einde"}), true));
     EXPECT_EQ(tags.title, "Foo");
     EXPECT_EQ(tags.artist, "Artiest");
     EXPECT_EQ(tags.genre, "Pop");
@@ -194,8 +216,10 @@ TEST_F(FileTagParserTest, FlacBlocksAndVorbisComments) {
     QByteArray chain = "fLaC";
     for (int i = 0; i < 64; ++i) chain += flacBlock(1, QByteArray(8, '\0'), false);
     EXPECT_EQ(own("eindeloos.flac", chain + flacBlock(4, vorbisBlock({"TITLE=Te laat"}), true)), Tags());
-    EXPECT_EQ(own("op-tijd.flac", chain.left(4 + 63 * 12) + flacBlock(4, vorbisBlock({"TITLE=Op tijd"}), false)).title,
-              "Op tijd");
+    EXPECT_EQ(
+        own("op-tijd.flac", chain.left(4 + 63 * 12) + flacBlock(4, vorbisBlock({"TITLE=Op tijd"}), false))
+            .title,
+        "Op tijd");
     // A block cut off by the end of the file keeps the comments that fit.
     QByteArray cut = "fLaC" + flacBlock(4, vorbisBlock({"TITLE=Heel", "ARTIST=Afgekapt"}), true);
     EXPECT_EQ(own("afgekapt.flac", cut.left(cut.size() - 3)).title, "Heel");
@@ -203,7 +227,8 @@ TEST_F(FileTagParserTest, FlacBlocksAndVorbisComments) {
 
 TEST_F(FileTagParserTest, VorbisCommentBlocksAreBounded) {
     QList<QByteArray> comments(999, "X=y");
-    comments << "ARTIST=Nummer duizend" << "TITLE=Nummer duizend een";
+    comments << "ARTIST=Nummer duizend"
+             << "TITLE=Nummer duizend een";
     const Tags tags = FileTagParser::vorbisComments(vorbisBlock(comments, 5000));
     EXPECT_EQ(tags.artist, "Nummer duizend");
     EXPECT_FALSE(tags.title);

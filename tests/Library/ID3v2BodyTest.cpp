@@ -35,8 +35,8 @@ TEST(ID3v2Body, WholeTagUnsynchronisationIsUndoneBeforeTheFramesAreRead) {
     // The artist's 255-byte size field ends in FF, so its frame only lines up once the
     // inserted 00 bytes are gone again.
     const QByteArray artist = latin1Text(QByteArray(254, 'x').constData());
-    const QByteArray body = frame3("TIT2", latin1Text("a\xFF")) + frame3("TPE1", artist) +
-                            frame3("TALB", latin1Text("Album"));
+    const QByteArray body =
+        frame3("TIT2", latin1Text("a\xFF")) + frame3("TPE1", artist) + frame3("TALB", latin1Text("Album"));
     const auto tags = parseID3(3, 0x80, unsynchronise(body));
     EXPECT_EQ(tags.title, QString::fromLatin1("a\xFF"));
     EXPECT_EQ(tags.artist, QString(254, QLatin1Char('x')));
@@ -52,8 +52,9 @@ TEST(ID3v2Body, TheExtendedHeaderIsSkipped) {
     // Version 3: the size excludes its own four bytes.
     EXPECT_EQ(parseID3(3, 0x40, be(6, 4) + QByteArray(6, '\0') + frames).title, "Titel");
     // Version 4: a syncsafe size that counts the whole extended header.
-    EXPECT_EQ(parseID3(4, 0x40, syncsafeBytes(6) + QByteArray(2, '\0') + frame4("TIT2", latin1Text("Titel"))).title,
-              "Titel");
+    EXPECT_EQ(
+        parseID3(4, 0x40, syncsafeBytes(6) + QByteArray(2, '\0') + frame4("TIT2", latin1Text("Titel"))).title,
+        "Titel");
     // An extended header that claims more than the body holds leaves nothing to read.
     EXPECT_EQ(parseID3(3, 0x40, be(0xFFFFFFFF, 4) + frames), TagReader::Tags());
     // Without the flag the same bytes are not skipped.
@@ -69,7 +70,12 @@ TEST(ID3v2Body, TheFrameWalkEndsAtTheFirstBadFrameAndKeepsWhatCameBefore) {
         {"size 0xFFFFFFFF", QByteArray("TPE1") + be(0xFFFFFFFF, 4) + "\0\0" + latin1Text("Artiest")},
         {"size zero", QByteArray("TPE1") + be(0, 4) + QByteArray(2, '\0') + artist},
         {"lower-case id", frame3("Tpe1", latin1Text("Artiest")) + artist},
-        {"NUL in the id", frame3(QByteArray("TP\0" "1", 4).constData(), latin1Text("Artiest")) + artist},
+        {"NUL in the id", frame3(QByteArray("TP\0"
+                                            "1",
+                                            4)
+                                     .constData(),
+                                 latin1Text("Artiest")) +
+                              artist},
         {"cut-off header", QByteArray("TPE1\0\0")},
     };
     for (const auto& [what, tail] : endings) {
@@ -83,13 +89,17 @@ TEST(ID3v2Body, TheFrameWalkEndsAtTheFirstBadFrameAndKeepsWhatCameBefore) {
 
 TEST(ID3v2Body, FirstTextsWinAndNormalisedFieldsStayOpenUntilAFrameFits) {
     const QByteArray twoArtists = QByteArray("\1\xFF\xFE", 3) + utf16le(QStringLiteral("Artist A")) +
-                                  QByteArray(2, '\0') + utf16le(QStringLiteral("Artist B")) + QByteArray(2, '\0');
+                                  QByteArray(2, '\0') + utf16le(QStringLiteral("Artist B")) +
+                                  QByteArray(2, '\0');
     const QByteArray body = frame3("TIT2", latin1Text("Eerste")) + frame3("TIT2", latin1Text("Tweede")) +
                             frame3("TPE1", twoArtists) + frame3("TCON", latin1Text("(80)")) +
                             frame3("TCON", latin1Text("Pop")) + frame3("TCON", latin1Text("Jazz")) +
                             frame3("TYER", latin1Text("'99")) + frame3("TDRC", latin1Text("2004-05-01")) +
                             frame3("TBPM", latin1Text("0")) + frame3("TBPM", latin1Text("120")) +
-                            frame3("TXXX", QByteArray("\0BPM\0" "90", 7)) + frame3("TALB", utf8Text("Één"));
+                            frame3("TXXX", QByteArray("\0BPM\0"
+                                                      "90",
+                                                      7)) +
+                            frame3("TALB", utf8Text("Één"));
     const auto tags = parseID3(3, 0, body);
     EXPECT_EQ(tags.title, "Eerste");
     EXPECT_EQ(tags.artist, "Artist A / Artist B");
@@ -123,19 +133,24 @@ TEST(ID3v2Body, VersionTwoReadsLikeVersionThree) {
 TEST(ID3v2Body, FramesWhoseContentIsCompressedOrEncryptedAreSkipped) {
     const QByteArray laterTitle = frame3("TIT2", latin1Text("Leesbaar"));
     // Version 3: compression 0x0080 (four size bytes first), encryption 0x0040.
-    EXPECT_EQ(parseID3(3, 0, frame3("TIT2", be(20, 4) + "x\x9c\x01\x02", 0x0080) + laterTitle).title, "Leesbaar");
-    EXPECT_EQ(parseID3(3, 0, frame3("TIT2", "\x80" + latin1Text("Geheim"), 0x0040) + laterTitle).title, "Leesbaar");
+    EXPECT_EQ(parseID3(3, 0, frame3("TIT2", be(20, 4) + "x\x9c\x01\x02", 0x0080) + laterTitle).title,
+              "Leesbaar");
+    EXPECT_EQ(parseID3(3, 0, frame3("TIT2", "\x80" + latin1Text("Geheim"), 0x0040) + laterTitle).title,
+              "Leesbaar");
     // Version 4: compression 0x0008, encryption 0x0004.
     const QByteArray laterTitle4 = frame4("TIT2", latin1Text("Leesbaar"));
-    EXPECT_EQ(parseID3(4, 0, frame4("TIT2", be(20, 4) + "x\x9c\x01\x02", 0x0009) + laterTitle4).title, "Leesbaar");
-    EXPECT_EQ(parseID3(4, 0, frame4("TIT2", "\x80" + latin1Text("Geheim"), 0x0004) + laterTitle4).title, "Leesbaar");
+    EXPECT_EQ(parseID3(4, 0, frame4("TIT2", be(20, 4) + "x\x9c\x01\x02", 0x0009) + laterTitle4).title,
+              "Leesbaar");
+    EXPECT_EQ(parseID3(4, 0, frame4("TIT2", "\x80" + latin1Text("Geheim"), 0x0004) + laterTitle4).title,
+              "Leesbaar");
 }
 
 TEST(ID3v2Body, FramePrefixesAndPerFrameUnsynchronisationAreTakenOff) {
     // Version 3 group identity byte.
     EXPECT_EQ(parseID3(3, 0, frame3("TIT2", "\x07" + latin1Text("Groep"), 0x0020)).title, "Groep");
     // Version 4 group byte and data length indicator.
-    EXPECT_EQ(parseID3(4, 0, frame4("TIT2", "\x07" + syncsafeBytes(6) + latin1Text("Groep"), 0x0041)).title, "Groep");
+    EXPECT_EQ(parseID3(4, 0, frame4("TIT2", "\x07" + syncsafeBytes(6) + latin1Text("Groep"), 0x0041)).title,
+              "Groep");
     // Version 4 frame unsynchronisation: the byte-order mark FF FE was stored as FF 00 FE.
     const QByteArray utf16 = QByteArray("\1\xFF\xFE", 3) + utf16le(QStringLiteral("ÿé"));
     EXPECT_EQ(parseID3(4, 0, frame4("TIT2", unsynchronise(utf16), 0x0002)).title, QStringLiteral("ÿé"));
@@ -164,9 +179,15 @@ TEST(ID3v2Body, TextFramesDecodeInEveryEncoding) {
         {"utf-16 no mark", "\1" + utf16le("Hé"), text("Hé")},
         {"utf-16 odd length", "\1" + bom + utf16le("Hé") + "\x41", text("Hé")},
         {"utf-16 one byte", QByteArray("\1\x41", 2), std::nullopt},
-        {"utf-16 mark per value", "\1" + bom + utf16le("A") + QByteArray(2, '\0') + QByteArray("\xFE\xFF\0B", 4),
-         text("A / B")},
-        {"utf-16 lone surrogate", "\1" + bom + QByteArray("\x3D\xD8" "A\0", 4), text("\xEF\xBF\xBD" "A")},
+        {"utf-16 mark per value",
+         "\1" + bom + utf16le("A") + QByteArray(2, '\0') + QByteArray("\xFE\xFF\0B", 4), text("A / B")},
+        {"utf-16 lone surrogate",
+         "\1" + bom +
+             QByteArray("\x3D\xD8"
+                        "A\0",
+                        4),
+         text("\xEF\xBF\xBD"
+              "A")},
         {"utf-16 BE", QByteArray("\2\0H\0\xE9\0\0", 7), text("Hé")},
         {"utf-8", utf8Text("Één\n"), text("Één")},
         {"utf-8 invalid", QByteArray("\3ab\xC3", 4), std::nullopt},

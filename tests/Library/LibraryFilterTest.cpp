@@ -1,5 +1,5 @@
-#include "Core/AppLanguage.h"
 #include "Library/LibraryFilter.h"
+#include "Core/AppLanguage.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -9,10 +9,12 @@ using namespace vorn;
 
 namespace {
 QList<LibraryFilter> everyCase() {
-    return {LibraryFilter::all(),        LibraryFilter::withMarkers(),     LibraryFilter::missing(),
-            LibraryFilter::duplicates(), LibraryFilter::recent(),          LibraryFilter::genre("Rock"),
-            LibraryFilter::genre("rock"), LibraryFilter::category("Rock"), LibraryFilter::noBPM(),
-            LibraryFilter::folder("/Music"), LibraryFilter::folder("")};
+    return {LibraryFilter::all(),         LibraryFilter::withMarkers(),
+            LibraryFilter::missing(),     LibraryFilter::duplicates(),
+            LibraryFilter::recent(),      LibraryFilter::genre("Rock"),
+            LibraryFilter::genre("rock"), LibraryFilter::category("Rock"),
+            LibraryFilter::noBPM(),       LibraryFilter::folder("/Music"),
+            LibraryFilter::folder("")};
 }
 } // namespace
 
@@ -37,12 +39,13 @@ TEST(LibraryFilter, StoredFormRoundTripsAndRejectsWhatIsNotAFilter) {
     const QJsonObject bad[] = {
         {},
         {{"unknown", QJsonObject{}}},
-        {{"genre", QJsonObject{}}},                      // payload missing
-        {{"genre", QJsonObject{{"_0", 17}}}},            // payload of the wrong type
-        {{"all", "x"}},                                  // body not an object
+        {{"genre", QJsonObject{}}},                           // payload missing
+        {{"genre", QJsonObject{{"_0", 17}}}},                 // payload of the wrong type
+        {{"all", "x"}},                                       // body not an object
         {{"all", QJsonObject{}}, {"missing", QJsonObject{}}}, // two cases
     };
-    for (const QJsonObject& object : bad) EXPECT_FALSE(LibraryFilter::fromJson(object)) << QJsonDocument(object).toJson().toStdString();
+    for (const QJsonObject& object : bad)
+        EXPECT_FALSE(LibraryFilter::fromJson(object)) << QJsonDocument(object).toJson().toStdString();
 }
 
 TEST(LibraryFilter, FolderPrefixAddsOneSlashAndNoGenreIsTheInterfaceText) {

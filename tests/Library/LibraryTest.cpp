@@ -6,6 +6,7 @@
 #include "Library/CategoryList.h"
 #include "Library/PlaylistItemFactory.h"
 #include "Library/TrackDatabase.h"
+#include "TrackDatabaseTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ struct Row {
     double cueIn = 0;
     QVariant cueOut;
     QVariant bpm;
-    QVariant added; // now when not given
+    QVariant added;      // now when not given
     bool present = true; // a file exists at the path
 };
 
@@ -59,39 +60,38 @@ protected:
 
     void insert(const Row& row) {
         if (row.present) touch(row.path);
-        const char* sql = "INSERT INTO tracks (path, filename, title, artist, genre, duration, category, edited, cue_in, "
-                          "cue_out, bpm, added, updated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        const char* sql =
+            "INSERT INTO tracks (path, filename, title, artist, genre, duration, category, edited, cue_in, "
+            "cue_out, bpm, added, updated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         sqlite3_stmt* statement = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(file, sql, -1, &statement, nullptr), SQLITE_OK);
         const double now = Clock::now().toMSecsSinceEpoch() / 1000.0;
-        const QVariantList values{row.path, QFileInfo(row.path).fileName(), row.title, row.artist,
-                                  row.genre.isEmpty() ? QVariant() : row.genre, row.duration,
-                                  row.category.isEmpty() ? QVariant() : row.category, row.edited ? 1 : 0, row.cueIn,
-                                  row.cueOut, row.bpm, row.added.isValid() ? row.added : now, now};
+        const QVariantList values{row.path,
+                                  QFileInfo(row.path).fileName(),
+                                  row.title,
+                                  row.artist,
+                                  row.genre.isEmpty() ? QVariant() : row.genre,
+                                  row.duration,
+                                  row.category.isEmpty() ? QVariant() : row.category,
+                                  row.edited ? 1 : 0,
+                                  row.cueIn,
+                                  row.cueOut,
+                                  row.bpm,
+                                  row.added.isValid() ? row.added : now,
+                                  now};
         for (int i = 0; i < values.size(); ++i) {
             const QVariant& value = values[i];
-            if (!value.isValid() || value.isNull())
-                sqlite3_bind_null(statement, i + 1);
+            if (!value.isValid() || value.isNull()) sqlite3_bind_null(statement, i + 1);
             else if (value.typeId() == QMetaType::QString)
-                sqlite3_bind_text(statement, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_double(statement, i + 1, value.toDouble());
+                sqlite3_bind_text(statement, i + 1, value.toString().toUtf8().constData(), -1,
+                                  SQLITE_TRANSIENT);
+            else sqlite3_bind_double(statement, i + 1, value.toDouble());
         }
         EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
         sqlite3_finalize(statement);
     }
 
-    QString text(const QString& sql) {
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(file, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
-        QString value = QStringLiteral("<no row>");
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            value = raw ? QString::fromUtf8(raw) : QStringLiteral("<null>");
-        }
-        sqlite3_finalize(statement);
-        return value;
-    }
+    QString text(const QString& sql) { return test::sqliteText(file, sql); }
 
     // Starts a reload and waits until its rows are published.
     static void reload() {
@@ -117,7 +117,8 @@ protected:
     }
     static QString joined(const QList<Library::Count>& counts) {
         QStringList parts;
-        for (const auto& count : counts) parts.append(QStringLiteral("%1=%2").arg(count.name).arg(count.count));
+        for (const auto& count : counts)
+            parts.append(QStringLiteral("%1=%2").arg(count.name).arg(count.count));
         return parts.join(QStringLiteral(", "));
     }
 
@@ -127,8 +128,9 @@ protected:
 QString makeWav(const QString& path, double seconds) {
     QDir().mkpath(QFileInfo(path).path());
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t",
-                            QString::number(seconds), "-metadata", "title=Titel", "-metadata", "artist=Artiest", path});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t",
+                  QString::number(seconds), "-metadata", "title=Titel", "-metadata", "artist=Artiest", path});
     EXPECT_TRUE(ffmpeg.waitForFinished(60000));
     EXPECT_EQ(ffmpeg.exitCode(), 0);
     return path;
@@ -194,9 +196,11 @@ TEST_F(LibraryTest, FiltersSelectRowsInLibraryOrderAndTheQueryNarrowsThem) {
     const double now = 1'800'000'000;
     const QString music = home() + "/Music";
     insert({music + "/help.mp3", "Help!", "The Beatles", 140, "Pop", "", false, 0, {}, 120.0, now - 604800});
-    insert({music + "/cafe.wav", "Café del Mar", "Energy 52", 200, "", "", true, 1.5, {}, {}, now - 604800.5});
+    insert(
+        {music + "/cafe.wav", "Café del Mar", "Energy 52", 200, "", "", true, 1.5, {}, {}, now - 604800.5});
     insert({music + "2/other.mp3", "Other", "Someone", 100, "Rock", "", false, 0, 90.0, {}, now - 10, false});
-    insert({home() + "/Jingles/id.wav", "Station ID", "", 5, "(geen genre)", "Jingle", false, 0, {}, {}, now});
+    insert(
+        {home() + "/Jingles/id.wav", "Station ID", "", 5, "(geen genre)", "Jingle", false, 0, {}, {}, now});
     reload();
     ASSERT_EQ(Library::shared().tracks().size(), 4);
 
@@ -230,8 +234,8 @@ TEST_F(LibraryTest, FiltersSelectRowsInLibraryOrderAndTheQueryNarrowsThem) {
     for (const Case& c : cases) {
         const QString result = titles(Library::shared().tracks(c.filter, c.query)).join('|');
         EXPECT_EQ(result.toStdString(), c.expected.toStdString())
-            << LibraryFilter::toString(c.filter.kind).toStdString() << " " << c.filter.payload.toStdString() << " / "
-            << c.query.toStdString();
+            << LibraryFilter::toString(c.filter.kind).toStdString() << " " << c.filter.payload.toStdString()
+            << " / " << c.query.toStdString();
     }
 }
 
@@ -246,14 +250,17 @@ TEST_F(LibraryTest, SearchAgreesWithTheRowMatchWhileTyping) {
     insert({music + "/5.mp3", "hel", "p", 90});
     reload();
 
-    const QStringList typed{"h", "he", "hel", "help", "help!", "help! b", "help! be", "help! x", "help!", "hel",
-                            "hp", "l p", "el p", "cafe", "CAFÉ d", "ca", "ça", "c", "ü", "ünï", "日本", "æøå",
-                            "52", "5", "2.mp3", "mp3 pop", "jingle ü", "s h", "beatleshelp", "1.mp3 help"};
+    const QStringList typed{"h",        "he",      "hel",      "help", "help!",       "help! b",
+                            "help! be", "help! x", "help!",    "hel",  "hp",          "l p",
+                            "el p",     "cafe",    "CAFÉ d",   "ca",   "ça",          "c",
+                            "ü",        "ünï",     "日本",     "æøå",  "52",          "5",
+                            "2.mp3",    "mp3 pop", "jingle ü", "s h",  "beatleshelp", "1.mp3 help"};
     for (const LibraryFilter& filter : {LibraryFilter::all(), LibraryFilter::genre("Pop")}) {
         for (const QString& query : typed) {
             QStringList expected;
             for (const LibraryTrack& track : Library::shared().tracks())
-                if ((filter.kind == LibraryFilter::Kind::all || track.genre == filter.payload) && track.matches(query))
+                if ((filter.kind == LibraryFilter::Kind::all || track.genre == filter.payload) &&
+                    track.matches(query))
                     expected.append(track.title);
             EXPECT_EQ(titles(Library::shared().tracks(filter, query)).join('|').toStdString(),
                       expected.join('|').toStdString())
@@ -261,13 +268,16 @@ TEST_F(LibraryTest, SearchAgreesWithTheRowMatchWhileTyping) {
         }
     }
     // Sanity of the table itself: these match.
-    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help! b")).join('|').toStdString(), "Help!");
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help! b")).join('|').toStdString(),
+              "Help!");
     EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "ça")).join('|').toStdString(),
               "Café del Mar|Ça plane pour moi");
-    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "日本")).join('|').toStdString(), "ÆØÅ 日本語");
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "日本")).join('|').toStdString(),
+              "ÆØÅ 日本語");
 
     // A new picture of the library starts the narrowing afresh.
-    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help")).join('|').toStdString(), "Help!");
+    EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help")).join('|').toStdString(),
+              "Help!");
     insert({music + "/6.mp3", "Help! Me", "Anders", 100});
     reload();
     EXPECT_EQ(titles(Library::shared().tracks(LibraryFilter::all(), "help!")).join('|').toStdString(),
@@ -298,17 +308,20 @@ TEST_F(LibraryTest, AGrowingQueryAfterSeveralReloadsSeesTheNewRows) {
     reload();
     for (int round = 1; round <= 300; ++round) {
         ASSERT_EQ(Library::shared().tracks(LibraryFilter::all(), "zoe").size(), round);
-        insert({music + "/" + QString::number(round) + ".mp3", "Zoeker " + QString::number(round), "Iemand", 100});
+        insert({music + "/" + QString::number(round) + ".mp3", "Zoeker " + QString::number(round), "Iemand",
+                100});
         reload();
         reload();
-        ASSERT_EQ(Library::shared().tracks(LibraryFilter::all(), "zoek").size(), round + 1) << "round " << round;
+        ASSERT_EQ(Library::shared().tracks(LibraryFilter::all(), "zoek").size(), round + 1)
+            << "round " << round;
     }
 }
 
 TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
     const QString music = home() + "/Music";
     // Every row added at the same time, so only the earlier rules decide the keeper.
-    const auto add = [&](const char* name, const char* title, const char* artist, double duration, double added = 1000) {
+    const auto add = [&](const char* name, const char* title, const char* artist, double duration,
+                         double added = 1000) {
         insert({music + "/" + name, title, artist, duration, "", "", false, 0, {}, {}, added});
     };
     // Under one key: 140 and 142.5 cluster; 143.2 is 3.2 s from the anchor and stays alone.
@@ -349,7 +362,8 @@ TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
     EXPECT_EQ(Library::shared().removeDuplicates(true), 4);
     EXPECT_TRUE(row(music + "/b1.mp3")); // still there until the reload publishes
     published();
-    EXPECT_FALSE(row(music + "/b1.mp3") || row(music + "/k2.mp3") || row(music + "/e2.mp3") || row(music + "/m1.mp3"));
+    EXPECT_FALSE(row(music + "/b1.mp3") || row(music + "/k2.mp3") || row(music + "/e2.mp3") ||
+                 row(music + "/m1.mp3"));
     EXPECT_TRUE(row(music + "/b2.mp3") && row(music + "/m2.mp3") && row(music + "/b3.mp3"));
     EXPECT_FALSE(QFile::exists(music + "/b1.mp3"));
     EXPECT_TRUE(QFile::exists(home() + "/.local/share/Trash/files/b1.mp3"));
@@ -410,7 +424,9 @@ TEST_F(LibraryTest, TagEditsStoreChangedNotesAndAskForTheTagsToBeReRead) {
         if (path == a) return QStringLiteral("Al bekend");
         return std::nullopt;
     };
-    hooks.notesChanged = [&](const QString& path, const QString& notes) { changed.append(path + "=" + notes); };
+    hooks.notesChanged = [&](const QString& path, const QString& notes) {
+        changed.append(path + "=" + notes);
+    };
     hooks.rereadPlaylistItems = [&](const QStringList& paths) { reread.append(paths); };
     Library::shared().setHooks(hooks);
 
@@ -469,8 +485,9 @@ TEST_F(LibraryTest, WatchedFoldersArePublishedWhenTheyChange) {
 
 TEST_F(LibraryTest, StatusLinesArePublishedOnChange) {
     Library& library = Library::shared();
-    QSignalSpy status(&library, &Library::importStatusChanged), progress(&library, &Library::importProgressChanged),
-        running(&library, &Library::importingChanged), maintenance(&library, &Library::maintenanceStatusChanged);
+    QSignalSpy status(&library, &Library::importStatusChanged),
+        progress(&library, &Library::importProgressChanged), running(&library, &Library::importingChanged),
+        maintenance(&library, &Library::maintenanceStatusChanged);
     library.setImporting(true);
     library.setImportStatus(QStringLiteral("Importeren…"));
     library.setImportStatus(QStringLiteral("Importeren…"));
@@ -523,7 +540,8 @@ TEST_F(LibraryTest, DatabaseCommandsReportThroughTheMaintenanceStatus) {
     EXPECT_EQ(library.maintenanceStatus(), "Database opschonen…");
     ASSERT_TRUE(status.wait(20000));
     ASSERT_TRUE(library.maintenanceStatus());
-    EXPECT_TRUE(library.maintenanceStatus()->startsWith("Database in orde · ")) << library.maintenanceStatus()->toStdString();
+    EXPECT_TRUE(library.maintenanceStatus()->startsWith("Database in orde · "))
+        << library.maintenanceStatus()->toStdString();
     EXPECT_TRUE(library.maintenanceStatus()->contains(" → "));
     EXPECT_TRUE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
 

@@ -1,8 +1,8 @@
+#include "Library/LibraryTrack.h"
 #include "Core/Settings.h"
 #include "Core/TextTools.h"
 #include "Library/BPMSource.h"
 #include "Library/CategoryList.h"
-#include "Library/LibraryTrack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +43,7 @@ TEST(LibraryTrack, FreeTextSearchNeedsEveryWordSomewhereInTheSearchedFields) {
         {"BEATLES", help, true},
         {"xhelp", help, false},
         {"help xyz", help, false},
-        {"mp3", help, true},    // the file name is searched with its extension
+        {"mp3", help, true}, // the file name is searched with its extension
         {"01 help!", help, true},
         {"1965", help, true},
         {"beatleshelp", help, false},
@@ -56,23 +56,32 @@ TEST(LibraryTrack, FreeTextSearchNeedsEveryWordSomewhereInTheSearchedFields) {
         {"jingle", accented, true},
         {"help\tbeatles", help, false}, // a tab stays inside the word
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.track.matches(QString::fromUtf8(c.query)), c.matches) << c.query;
+    for (const auto& c : cases) EXPECT_EQ(c.track.matches(QString::fromUtf8(c.query)), c.matches) << c.query;
 }
 
 TEST(LibraryTrack, TheSearchFoldIsTheLibraryFoldForEveryKindOfText) {
     // The per-character shortcut must agree with the one library-wide fold.
-    const char* const texts[] = {
-        "Beyoncé", "ÉÉNMAAL", "Motörhead", "Straße", "ΣΊΣΥΦΟΣ", "İstanbul", "Ærø", "ﬁne",
-        "e\xCC\x81t\xC3\xA9", // decomposed and composed accents
-        "\xE1\x84\x80\xE1\x85\xA1",  // Hangul jamo that compose
-        "\xF0\x9F\x8E\xB5 muziek",    // outside the basic plane
-        "\xE0\xAD\x87\xE0\xAC\xBE", // a spacing vowel sign that composes
-        "Ǆemal", "Ⅻ", "Ｆｕｌｌ", "Ω Kelvin K"};
+    const char* const texts[] = {"Beyoncé",
+                                 "ÉÉNMAAL",
+                                 "Motörhead",
+                                 "Straße",
+                                 "ΣΊΣΥΦΟΣ",
+                                 "İstanbul",
+                                 "Ærø",
+                                 "ﬁne",
+                                 "e\xCC\x81t\xC3\xA9",       // decomposed and composed accents
+                                 "\xE1\x84\x80\xE1\x85\xA1", // Hangul jamo that compose
+                                 "\xF0\x9F\x8E\xB5 muziek",  // outside the basic plane
+                                 "\xE0\xAD\x87\xE0\xAC\xBE", // a spacing vowel sign that composes
+                                 "Ǆemal",
+                                 "Ⅻ",
+                                 "Ｆｕｌｌ",
+                                 "Ω Kelvin K"};
     for (const char* text : texts) {
         const QString value = QString::fromUtf8(text);
         QStringList expected;
-        for (const QString& word : value.split(' ', Qt::SkipEmptyParts)) expected.append(TextTools::fold(word));
+        for (const QString& word : value.split(' ', Qt::SkipEmptyParts))
+            expected.append(TextTools::fold(word));
         EXPECT_EQ(LibraryTrack::searchWords(value), expected) << text;
         LibraryTrack track;
         track.title = value;

@@ -2,6 +2,7 @@
 
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
+#include "TrackDatabaseTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -27,8 +28,17 @@ QString musicFolder() {
 // A real audio file of exactly `frames` frames, made by ffmpeg with the given tags.
 QString makeAudio(const QString& path, qint64 frames, int rate = 44100, const QStringList& tags = {}) {
     QDir().mkpath(QFileInfo(path).path());
-    QStringList arguments{"-v",  "error", "-y", "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=%1").arg(rate),
-                          "-af", QStringLiteral("atrim=end_sample=%1").arg(frames), "-ac", "2"};
+    QStringList arguments{"-v",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          QStringLiteral("sine=frequency=440:sample_rate=%1").arg(rate),
+                          "-af",
+                          QStringLiteral("atrim=end_sample=%1").arg(frames),
+                          "-ac",
+                          "2"};
     for (const QString& tag : tags) arguments << "-metadata" << tag;
     arguments << path;
     QProcess ffmpeg;
@@ -50,7 +60,8 @@ struct DatabaseFile {
     sqlite3* handle = nullptr;
     DatabaseFile() {
         TrackDatabase::shared(); // creates the file and its schema
-        EXPECT_EQ(sqlite3_open(TrackDatabase::fileURL().toLocalFile().toUtf8().constData(), &handle), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open(TrackDatabase::fileURL().toLocalFile().toUtf8().constData(), &handle),
+                  SQLITE_OK);
         sqlite3_busy_timeout(handle, 5000);
     }
     ~DatabaseFile() { sqlite3_close(handle); }
@@ -68,17 +79,7 @@ struct DatabaseFile {
         sqlite3_finalize(statement);
         return value;
     }
-    QString text(const QString& sql) {
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
-        QString value = QStringLiteral("<no row>");
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            value = raw ? QString::fromUtf8(raw) : QStringLiteral("<null>");
-        }
-        sqlite3_finalize(statement);
-        return value;
-    }
+    QString text(const QString& sql) { return test::sqliteText(handle, sql); }
 };
 
 // Waits until every write queued so far has reached the file.
@@ -120,8 +121,9 @@ TEST(PlaylistItemFactory, StreamItemsGetTheirLengthTitleAndFadeOut) {
 
 TEST(PlaylistItemFactory, FoldersExpandToTheirAudioFilesInFileBrowserOrder) {
     const QString root = musicFolder();
-    for (const char* name : {"Map/b10.mp3", "Map/B9.MP3", "Map/notes.txt", "Map/.intro.wav", "Map/sub/a2.wav",
-                             "Map/sub/a10.flac", "Map/.verborgen/x.mp3", "Map/cover.jpg", "los.wav", "tekst.txt"})
+    for (const char* name :
+         {"Map/b10.mp3", "Map/B9.MP3", "Map/notes.txt", "Map/.intro.wav", "Map/sub/a2.wav",
+          "Map/sub/a10.flac", "Map/.verborgen/x.mp3", "Map/cover.jpg", "los.wav", "tekst.txt"})
         touch(root + "/" + name);
     QDir().mkpath(root + "/Map/Album.mp3"); // a folder is never an audio file itself
     ASSERT_TRUE(QFile::link(root + "/Map", root + "/Map/sub/terug")); // a link back up is not followed
@@ -129,15 +131,18 @@ TEST(PlaylistItemFactory, FoldersExpandToTheirAudioFilesInFileBrowserOrder) {
     const QUrl folder = QUrl::fromLocalFile(root + "/Map");
     const QUrl loose = QUrl::fromLocalFile(root + "/los.wav");
     const QUrl missing = QUrl::fromLocalFile(root + "/bestaat-niet.mp3");
-    const QList<QUrl> result = PlaylistItemFactory::expandAudioFiles(
-        {loose, QUrl::fromLocalFile(root + "/tekst.txt"), folder, missing, loose, QUrl("https://a.nl/stream.mp3")});
+    const QList<QUrl> result =
+        PlaylistItemFactory::expandAudioFiles({loose, QUrl::fromLocalFile(root + "/tekst.txt"), folder,
+                                               missing, loose, QUrl("https://a.nl/stream.mp3")});
 
     QStringList paths;
-    for (const QUrl& url : result) paths.append(url.isLocalFile() ? url.toLocalFile().mid(root.size() + 1) : url.toString());
-    EXPECT_EQ(paths.join(" | ").toStdString(),
-              "los.wav | Map/B9.MP3 | Map/b10.mp3 | Map/sub/a2.wav | Map/sub/a10.flac | bestaat-niet.mp3 | los.wav | "
-              "https://a.nl/stream.mp3");
-    EXPECT_TRUE(PlaylistItemFactory::expandAudioFiles({QUrl::fromLocalFile(root + "/leeg-onbestaand")}).isEmpty());
+    for (const QUrl& url : result)
+        paths.append(url.isLocalFile() ? url.toLocalFile().mid(root.size() + 1) : url.toString());
+    EXPECT_EQ(paths.join(" | ").toStdString(), "los.wav | Map/B9.MP3 | Map/b10.mp3 | Map/sub/a2.wav | "
+                                               "Map/sub/a10.flac | bestaat-niet.mp3 | los.wav | "
+                                               "https://a.nl/stream.mp3");
+    EXPECT_TRUE(
+        PlaylistItemFactory::expandAudioFiles({QUrl::fromLocalFile(root + "/leeg-onbestaand")}).isEmpty());
 }
 
 TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
@@ -148,15 +153,18 @@ TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
         int rate;
     };
     // Lossless containers state their length exactly; these lengths are no multiple of any block size.
-    for (const Case& c : std::vector<Case>{{"a.wav", 100001, 44100}, {"b.aiff", 48013, 48000}, {"c.flac", 220507, 96000}}) {
-        const auto length = PlaylistItemFactory::audioLength(makeAudio(root + "/" + c.name, c.frames, c.rate));
+    for (const Case& c :
+         std::vector<Case>{{"a.wav", 100001, 44100}, {"b.aiff", 48013, 48000}, {"c.flac", 220507, 96000}}) {
+        const auto length =
+            PlaylistItemFactory::audioLength(makeAudio(root + "/" + c.name, c.frames, c.rate));
         ASSERT_TRUE(length) << c.name.toStdString();
         EXPECT_EQ(length->frames, c.frames) << c.name.toStdString();
         EXPECT_EQ(length->sampleRate, c.rate) << c.name.toStdString();
     }
     // Lossy files: the encoder's delay and padding, which their headers state, do not count.
     for (const Case& c : std::vector<Case>{{"d.mp3", 441011, 44100}, {"e.m4a", 96000, 48000}}) {
-        const auto length = PlaylistItemFactory::audioLength(makeAudio(root + "/" + c.name, c.frames, c.rate));
+        const auto length =
+            PlaylistItemFactory::audioLength(makeAudio(root + "/" + c.name, c.frames, c.rate));
         ASSERT_TRUE(length) << c.name.toStdString();
         EXPECT_EQ(length->frames, c.frames) << c.name.toStdString();
         EXPECT_EQ(length->sampleRate, c.rate) << c.name.toStdString();
@@ -167,7 +175,8 @@ TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
     EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/bestaat-niet.wav"));
     EXPECT_FALSE(PlaylistItemFactory::audioLength(root));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pijp.wav").constData(), 0600), 0);
-    EXPECT_FALSE(PlaylistItemFactory::audioLength(root + "/pijp.wav")); // returns instead of waiting for a writer
+    EXPECT_FALSE(
+        PlaylistItemFactory::audioLength(root + "/pijp.wav")); // returns instead of waiting for a writer
 }
 
 TEST(PlaylistItemFactory, ArtistAndTitleAreGuessedFromTheFileName) {
@@ -190,8 +199,9 @@ TEST(PlaylistItemFactory, ArtistAndTitleAreGuessedFromTheFileName) {
 TEST(PlaylistItemFactory, UnopenableAddressesGiveNothingAndTouchNoDatabase) {
     const QString root = musicFolder();
     touch(root + "/Nep - Nummer.mp3");
-    for (const QUrl& url : {QUrl("https://radio.example.nl/live.mp3"), QUrl::fromLocalFile(root + "/Nep - Nummer.mp3"),
-                            QUrl::fromLocalFile(root + "/Weg - Kwijt.wav")}) {
+    for (const QUrl& url :
+         {QUrl("https://radio.example.nl/live.mp3"), QUrl::fromLocalFile(root + "/Nep - Nummer.mp3"),
+          QUrl::fromLocalFile(root + "/Weg - Kwijt.wav")}) {
         auto future = PlaylistItemFactory::make(url);
         future.waitForFinished();
         EXPECT_FALSE(future.result()) << url.toString().toStdString();
@@ -202,8 +212,9 @@ TEST(PlaylistItemFactory, UnopenableAddressesGiveNothingAndTouchNoDatabase) {
 
 TEST(PlaylistItemFactory, AFileGetsItsTagsARowAndTheTagTempo) {
     const QString root = musicFolder();
-    const QString tagged = makeAudio(root + "/Gok Artiest - Gok Titel.mp3", 88200, 44100,
-                                     {"title=Tag Titel", "album=Tag Album", "genre=Rock", "date=1999-05-01", "TBPM=128"});
+    const QString tagged =
+        makeAudio(root + "/Gok Artiest - Gok Titel.mp3", 88200, 44100,
+                  {"title=Tag Titel", "album=Tag Album", "genre=Rock", "date=1999-05-01", "TBPM=128"});
     const QString bare = makeAudio(root + "/Kaal Artiest - Kaal Titel.wav", 22050, 44100);
 
     auto taggedFuture = PlaylistItemFactory::make(QUrl::fromLocalFile(tagged));
@@ -234,17 +245,23 @@ TEST(PlaylistItemFactory, AFileGetsItsTagsARowAndTheTagTempo) {
 
     drainDatabase();
     DatabaseFile file;
-    EXPECT_EQ(file.text("SELECT title || '|' || artist || '|' || album || '|' || genre || '|' || year || '|' || "
-                        "bpm || '|' || bpm_source || '|' || edited FROM tracks WHERE path = " + quoted(tagged)),
-              "Tag Titel|Gok Artiest|Tag Album|Rock|1999|128.0|tag|0");
-    EXPECT_EQ(file.text("SELECT title || '|' || artist || '|' || IFNULL(album, 'null') || '|' || duration || '|' || "
-                        "IFNULL(bpm, 'null') FROM tracks WHERE path = " + quoted(bare)),
-              "Kaal Titel|Kaal Artiest|null|0.5|null");
+    EXPECT_EQ(
+        file.text("SELECT title || '|' || artist || '|' || album || '|' || genre || '|' || year || '|' || "
+                  "bpm || '|' || bpm_source || '|' || edited FROM tracks WHERE path = " +
+                  quoted(tagged)),
+        "Tag Titel|Gok Artiest|Tag Album|Rock|1999|128.0|tag|0");
+    EXPECT_EQ(
+        file.text(
+            "SELECT title || '|' || artist || '|' || IFNULL(album, 'null') || '|' || duration || '|' || "
+            "IFNULL(bpm, 'null') FROM tracks WHERE path = " +
+            quoted(bare)),
+        "Kaal Titel|Kaal Artiest|null|0.5|null");
 }
 
 TEST(PlaylistItemFactory, AnEditedRecordWinsAndIsNotRegisteredAgain) {
     const QString root = musicFolder();
-    const QString path = makeAudio(root + "/Bewerkt - Nummer.mp3", 441000, 44100, {"title=Nieuwe Tagtitel", "TBPM=90"});
+    const QString path =
+        makeAudio(root + "/Bewerkt - Nummer.mp3", 441000, 44100, {"title=Nieuwe Tagtitel", "TBPM=90"});
     const QString shapeless = makeAudio(root + "/Vorm - Onbekend.wav", 44100, 44100);
 
     PlaylistItem edited(QUrl::fromLocalFile(path), "Eigen Titel", "Eigen Artiest", 10);
@@ -292,8 +309,10 @@ TEST(PlaylistItemFactory, AnEditedRecordWinsAndIsNotRegisteredAgain) {
 
     // The edited row keeps its data untouched, and the tag tempo is stored all the same.
     drainDatabase();
-    EXPECT_EQ(file.text("SELECT title || '|' || updated || '|' || bpm || '|' || bpm_source FROM tracks WHERE path = " +
-                        quoted(path)),
-              "Eigen Titel|1.0|90.0|tag");
+    EXPECT_EQ(
+        file.text(
+            "SELECT title || '|' || updated || '|' || bpm || '|' || bpm_source FROM tracks WHERE path = " +
+            quoted(path)),
+        "Eigen Titel|1.0|90.0|tag");
     EXPECT_EQ(file.count("SELECT COUNT(*) FROM tracks"), 2);
 }

@@ -1,5 +1,5 @@
-#include "Library/FileTagParser.h"
 #include "Library/TagReader.h"
+#include "Library/FileTagParser.h"
 
 #include "TagTestBytes.h"
 
@@ -14,7 +14,8 @@ using TagReader::MetadataItem;
 namespace {
 
 MetadataItem textItem(const char* identifier, const char* value) {
-    return MetadataItem{QString::fromLatin1(identifier), QString::fromUtf8(value), std::nullopt, std::nullopt};
+    return MetadataItem{QString::fromLatin1(identifier), QString::fromUtf8(value), std::nullopt,
+                        std::nullopt};
 }
 MetadataItem numberItem(const char* identifier, double value) {
     return MetadataItem{QString::fromLatin1(identifier), std::nullopt, value, std::nullopt};
@@ -25,8 +26,11 @@ Tags fromItems(std::vector<MetadataItem> items, std::vector<MetadataItem> common
 }
 
 QByteArray id3v1(const char* title, const char* artist, const char* album, const char* year) {
-    auto field = [](const char* text, int width) { return QByteArray(text).leftJustified(width, '\0', true); };
-    return "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) + field("", 30) + char(17);
+    auto field = [](const char* text, int width) {
+        return QByteArray(text).leftJustified(width, '\0', true);
+    };
+    return "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) + field("", 30) +
+           char(17);
 }
 
 class TagReaderFiles : public ::testing::Test {
@@ -49,17 +53,21 @@ TEST(TagReaderMetadata, GenreItemsFollowTheirFormatsNumbering) {
     EXPECT_EQ(fromItems({numberItem("mov/gnre", 0), textItem("mov/genre", "Pop")}).genre, "Pop");
     // Out of range: no genre, and no fall-back to the item's own text.
     EXPECT_EQ(fromItems({MetadataItem{"mov/gnre", QString("Rock"), 81, std::nullopt}}).genre, std::nullopt);
-    EXPECT_EQ(fromItems({MetadataItem{"mov/gnre", std::nullopt, std::nullopt, QByteArray("\0\x12", 2)}}).genre, "Rock");
-    EXPECT_EQ(fromItems({MetadataItem{"mov/gnre", QString("(2)"), std::nullopt, QByteArray("\1", 1)}}).genre, "Country");
+    EXPECT_EQ(
+        fromItems({MetadataItem{"mov/gnre", std::nullopt, std::nullopt, QByteArray("\0\x12", 2)}}).genre,
+        "Rock");
+    EXPECT_EQ(fromItems({MetadataItem{"mov/gnre", QString("(2)"), std::nullopt, QByteArray("\1", 1)}}).genre,
+              "Country");
     EXPECT_EQ(fromItems({textItem("itunes/%A9gen", "(17)")}).genre, "Rock");
     EXPECT_EQ(fromItems({textItem("id3/TCON", "17")}).genre, "Rock");
 }
 
 TEST(TagReaderMetadata, YearsTemposAndTextsComeFromTheFirstFittingItem) {
-    const Tags tags = fromItems({textItem("mp3/date", "geen jaar"), textItem("mp3/tdrc", "2011-05-06"),
-                                 textItem("mp3/tbpm", "300"), numberItem("mov/tmpo", 120), textItem("ogg/bpm", "90"),
-                                 MetadataItem{"x/title", QString("  "), 7, std::nullopt}, textItem("x/artist", " A ")},
-                                {textItem("common/artist", "Gewoon"), textItem("common/date", "1999")});
+    const Tags tags =
+        fromItems({textItem("mp3/date", "geen jaar"), textItem("mp3/tdrc", "2011-05-06"),
+                   textItem("mp3/tbpm", "300"), numberItem("mov/tmpo", 120), textItem("ogg/bpm", "90"),
+                   MetadataItem{"x/title", QString("  "), 7, std::nullopt}, textItem("x/artist", " A ")},
+                  {textItem("common/artist", "Gewoon"), textItem("common/date", "1999")});
     EXPECT_EQ(tags.year, "2011");
     EXPECT_EQ(tags.bpm, 120.0);
     EXPECT_EQ(tags.title, "7");
@@ -72,14 +80,22 @@ TEST(TagReaderMetadata, YearsTemposAndTextsComeFromTheFirstFittingItem) {
 }
 
 TEST_F(TagReaderFiles, EveryFormatIsReadEndToEnd) {
-    struct Case { const char* name; QStringList arguments; std::optional<double> bpm; bool ownCovers; };
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::optional<double> bpm;
+        bool ownCovers;
+    };
     const std::vector<Case> cases{
         {"nummer.mp3", metadata(fullTags) + metadata({{"TBPM", "120"}}), 120.0, true},
         {"nummer.wav", metadata(fullTags), std::nullopt, true},
-        {"nummer.aiff", QStringList{"-write_id3v2", "1"} + metadata(fullTags) + metadata({{"TBPM", "120"}}), 120.0, true},
+        {"nummer.aiff", QStringList{"-write_id3v2", "1"} + metadata(fullTags) + metadata({{"TBPM", "120"}}),
+         120.0, true},
         {"nummer.flac", metadata(fullTags) + metadata({{"BPM", "120"}}), 120.0, true},
-        {"nummer.m4a", QStringList{"-c:a", "aac"} + metadata(fullTags) + metadata({{"tmpo", "120"}}), 120.0, false},
-        {"nummer.ogg", QStringList{"-c:a", "libvorbis"} + metadata(fullTags) + metadata({{"BPM", "120"}}), 120.0, false},
+        {"nummer.m4a", QStringList{"-c:a", "aac"} + metadata(fullTags) + metadata({{"tmpo", "120"}}), 120.0,
+         false},
+        {"nummer.ogg", QStringList{"-c:a", "libvorbis"} + metadata(fullTags) + metadata({{"BPM", "120"}}),
+         120.0, false},
     };
     for (const auto& c : cases) {
         const QString path = audio(c.name, c.arguments);
@@ -118,7 +134,8 @@ TEST_F(TagReaderFiles, TheOwnParsersFieldsWinOverThePlatformsAndTheGapsAreFilled
     QFile audioFile(plain);
     ASSERT_TRUE(audioFile.open(QIODevice::ReadOnly));
     const QByteArray frames = audioFile.readAll();
-    const QByteArray tag = id3Tag(3, 0, frame3("TIT2", latin1Text("Eigen titel")) + frame3("TPE1", latin1Text("Eigen")));
+    const QByteArray tag =
+        id3Tag(3, 0, frame3("TIT2", latin1Text("Eigen titel")) + frame3("TPE1", latin1Text("Eigen")));
     const QString path = dir.filePath("gemengd.mp3");
     ASSERT_TRUE(writeBytes(path, tag + frames + id3v1("V1 titel", "V1 artiest", "V1 album", "1999")));
     const Tags tags = TagReader::read(path);

@@ -47,7 +47,8 @@ inline QByteArray frame2(const char* id, const QByteArray& data) {
 
 // A whole ID3v2 tag: header with the body's syncsafe size, then the body.
 inline QByteArray id3Tag(std::uint8_t version, std::uint8_t flags, const QByteArray& body) {
-    return QByteArray("ID3") + char(version) + '\0' + char(flags) + syncsafeBytes(std::uint32_t(body.size())) + body;
+    return QByteArray("ID3") + char(version) + '\0' + char(flags) +
+           syncsafeBytes(std::uint32_t(body.size())) + body;
 }
 
 inline QByteArray riffChunk(const char* id, const QByteArray& data) {
@@ -85,15 +86,17 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes) {
 // (codec, "-metadata key=value" pairs, muxer options).
 inline bool makeAudioFile(const QString& path, const QStringList& arguments) {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                       "sine=frequency=440:duration=0.2"} +
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                                                       "-i", "sine=frequency=440:duration=0.2"} +
                                                arguments + QStringList{path});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
 }
 
 inline QStringList metadata(const QList<std::pair<const char*, QString>>& pairs) {
     QStringList out;
-    for (const auto& [key, value] : pairs) out << QStringLiteral("-metadata") << QString::fromLatin1(key) + "=" + value;
+    for (const auto& [key, value] : pairs)
+        out << QStringLiteral("-metadata") << QString::fromLatin1(key) + "=" + value;
     return out;
 }
 

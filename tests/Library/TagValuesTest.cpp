@@ -13,15 +13,29 @@ std::optional<QString> text(const char* value) { return QString::fromUtf8(value)
 TEST(TagValues, GenreTextsAreCleanedAsTheTableSays) {
     const QString nulJoined = QStringLiteral("Pop") + QChar(0) + QStringLiteral("Rock");
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
-        {"", std::nullopt},          {"   ", std::nullopt},     {"Rock", text("Rock")},
-        {"(17)", text("Rock")},      {"17", text("Rock")},      {"(17)Rock", text("Rock")},
-        {"+5", text("Funk")},        {"(80)", std::nullopt},    {"80", std::nullopt},
-        {"-1", std::nullopt},        {"(RX)", text("(RX)")},    {"(CR)", text("(CR)")},
-        {"()", text("()")},          {"(17)Rock & Roll", text("Rock & Roll")},
-        {"(17)(18)", text("(18)")},  {"( 17)", text("( 17)")},  {nulJoined, text("Pop / Rock")},
-        {"Rock / Pop", text("Rock / Pop")}, {"(17", text("(17")}, {" (0) ", text("Blues")},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"Rock", text("Rock")},
+        {"(17)", text("Rock")},
+        {"17", text("Rock")},
+        {"(17)Rock", text("Rock")},
+        {"+5", text("Funk")},
+        {"(80)", std::nullopt},
+        {"80", std::nullopt},
+        {"-1", std::nullopt},
+        {"(RX)", text("(RX)")},
+        {"(CR)", text("(CR)")},
+        {"()", text("()")},
+        {"(17)Rock & Roll", text("Rock & Roll")},
+        {"(17)(18)", text("(18)")},
+        {"( 17)", text("( 17)")},
+        {nulJoined, text("Pop / Rock")},
+        {"Rock / Pop", text("Rock / Pop")},
+        {"(17", text("(17")},
+        {" (0) ", text("Blues")},
         {"99999999999999999999", text("99999999999999999999")}};
-    for (const auto& [raw, expected] : cases) EXPECT_EQ(TagReader::cleanGenre(raw), expected) << raw.toStdString();
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(TagReader::cleanGenre(raw), expected) << raw.toStdString();
 }
 
 TEST(TagValues, TheGenreTableHasEightyNames) {
@@ -33,17 +47,20 @@ TEST(TagValues, TheGenreTableHasEightyNames) {
 
 TEST(TagValues, YearsAreTheFirstFourDigits) {
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
-        {"1999", text("1999")}, {"05/2023", text("2023")}, {"", std::nullopt}, {"2003-05-01", text("2003")},
-        {"2004-05-01T10:00", text("2004")}, {"12345", text("1234")}, {"'99", std::nullopt}};
-    for (const auto& [raw, expected] : cases) EXPECT_EQ(TagReader::fourDigitYear(raw), expected) << raw.toStdString();
+        {"1999", text("1999")},       {"05/2023", text("2023")},          {"", std::nullopt},
+        {"2003-05-01", text("2003")}, {"2004-05-01T10:00", text("2004")}, {"12345", text("1234")},
+        {"'99", std::nullopt}};
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(TagReader::fourDigitYear(raw), expected) << raw.toStdString();
 }
 
 TEST(TagValues, TempoTextsAreReadBetweenFortyAndTwoHundredFifty) {
     const std::vector<std::pair<QString, std::optional<double>>> cases{
-        {"120", 120.0},     {"120 BPM", 120.0},      {"bpm: 98,5", 98.5},    {"1.234,5", std::nullopt},
-        {"300", std::nullopt}, {"geen", std::nullopt}, {"128,25", 128.3},   {"249.96", 250.0},
-        {"250.04", std::nullopt}, {"39.96", std::nullopt}, {"40", 40.0},     {"250", 250.0}};
-    for (const auto& [raw, expected] : cases) EXPECT_EQ(TagReader::bpmValue(raw), expected) << raw.toStdString();
+        {"120", 120.0},           {"120 BPM", 120.0},      {"bpm: 98,5", 98.5}, {"1.234,5", std::nullopt},
+        {"300", std::nullopt},    {"geen", std::nullopt},  {"128,25", 128.3},   {"249.96", 250.0},
+        {"250.04", std::nullopt}, {"39.96", std::nullopt}, {"40", 40.0},        {"250", 250.0}};
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(TagReader::bpmValue(raw), expected) << raw.toStdString();
 }
 
 TEST(TagValues, FillingInKeepsPresentFieldsAndTakesTheRest) {

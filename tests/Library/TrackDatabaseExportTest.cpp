@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <clocale>
 
 using namespace vorn;
@@ -45,7 +45,9 @@ TEST_F(DatabaseExport, CSVHasBOMHeaderCRLFNumberFormsAndQuoting) {
     db.registerItem(item(home + "/c.mp3", "Carriage\rreturn", "C artist", 1));
     db.markPlayed(home + "/c.mp3");
     db.waitForWrites();
-    cli(QStringLiteral("UPDATE tracks SET last_played = 1700000000.5, play_count = -3 WHERE path = '%1/c.mp3';").arg(home));
+    cli(QStringLiteral(
+            "UPDATE tracks SET last_played = 1700000000.5, play_count = -3 WHERE path = '%1/c.mp3';")
+            .arg(home));
 
     const QString target = home + "/export.csv";
     ASSERT_TRUE(db.exportCSV(target));
@@ -53,15 +55,19 @@ TEST_F(DatabaseExport, CSVHasBOMHeaderCRLFNumberFormsAndQuoting) {
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
-    ASSERT_EQ(lines.size(), 5) << bytes.toStdString(); // header, three rows, the empty rest after the last CR LF
-    EXPECT_EQ(lines[0], "path;title;artist;album;genre;year;duration;cue_in;cue_out;fade_in;intro_end;start_next;"
-                        "fade_out;gain_db;speed;fade_shape;loudness;bpm;category;last_played;play_count;notes;info;"
-                        "edited");
+    ASSERT_EQ(lines.size(), 5)
+        << bytes.toStdString(); // header, three rows, the empty rest after the last CR LF
+    EXPECT_EQ(lines[0],
+              "path;title;artist;album;genre;year;duration;cue_in;cue_out;fade_in;intro_end;start_next;"
+              "fade_out;gain_db;speed;fade_shape;loudness;bpm;category;last_played;play_count;notes;info;"
+              "edited");
     // Ordered by artist: A, B, C.
-    EXPECT_EQ(lines[1], home + "/b.mp3;\"Say \"\"hi\"\"\";A artist;;;;245.500;0.000;;;;;;;;;;;;;0;;Gewoon [tekst];0");
+    EXPECT_EQ(lines[1],
+              home + "/b.mp3;\"Say \"\"hi\"\"\";A artist;;;;245.500;0.000;;;;;;;;;;;;;0;;Gewoon [tekst];0");
     EXPECT_EQ(lines[2], home + "/a.mp3;\"Semi;colon\";B artist;;;;180.000;1.000;;;;;;-2.250;;;;;;;0;"
                                "\"regel een\nregel twee\";De achtergrond;1");
-    EXPECT_EQ(lines[3], home + "/c.mp3;\"Carriage\rreturn\";C artist;;;;1.000;0.000;;;;;;;;;;;;1700000000.500;-3;;;0");
+    EXPECT_EQ(lines[3],
+              home + "/c.mp3;\"Carriage\rreturn\";C artist;;;;1.000;0.000;;;;;;;;;;;;1700000000.500;-3;;;0");
     EXPECT_EQ(lines[4], "");
 }
 
@@ -155,7 +161,8 @@ TEST_F(DatabaseExport, MaintenanceChecksCompactsAndRecordsTheDate) {
 }
 
 TEST_F(DatabaseExport, AnIntegrityCheckThatIsNotOkIsReported) {
-    for (int i = 0; i < 300; ++i) db.registerItem(item(QStringLiteral("%1/%2.mp3").arg(home).arg(i), "t", "a"));
+    for (int i = 0; i < 300; ++i)
+        db.registerItem(item(QStringLiteral("%1/%2.mp3").arg(home).arg(i), "t", "a"));
     close();
     // An index that no longer agrees with its table: damage integrity_check finds.
     cli("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, 'filename', 'title') "
@@ -172,7 +179,8 @@ TEST_F(DatabaseExport, MaintenanceIsDueAfterThirtyDays) {
     EXPECT_TRUE(db.maintenanceDue());
     const std::pair<qint64, bool> ages[] = {{29 * 86400, false}, {30 * 86400, false}, {30 * 86400 + 1, true}};
     for (const auto& [age, due] : ages) {
-        Settings::setText(TrackDatabase::maintenanceSettingsKey, now.addSecs(-age).toString(Qt::ISODateWithMs));
+        Settings::setText(TrackDatabase::maintenanceSettingsKey,
+                          now.addSecs(-age).toString(Qt::ISODateWithMs));
         EXPECT_EQ(db.maintenanceDue(), due) << age;
     }
     // Not due: scheduling nothing, and closing does not wait.
@@ -185,7 +193,8 @@ TEST_F(DatabaseExport, ADueMaintenanceRunsTwentySecondsLaterWithoutHoldingTheCal
     timer.start();
     db.maintenanceIfDue();
     EXPECT_LT(timer.elapsed(), 100);
-    while (!Settings::contains(TrackDatabase::maintenanceSettingsKey) && timer.elapsed() < 40000) QThread::msleep(100);
+    while (!Settings::contains(TrackDatabase::maintenanceSettingsKey) && timer.elapsed() < 40000)
+        QThread::msleep(100);
     ASSERT_TRUE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
     EXPECT_GE(timer.elapsed(), 19900);
     EXPECT_FALSE(db.maintenanceDue());
@@ -204,12 +213,14 @@ TEST_F(DatabaseExport, ClosingCallsOffAPendingMaintenanceRun) {
 TEST_F(DatabaseExport, CommandTextsNameTheDayTheFileAndTheSizes) {
     EXPECT_EQ(TrackDatabase::suggestedCopyName(QDate(2026, 3, 9)), "Vorn Playout backup 2026-03-09.sqlite");
     EXPECT_EQ(TrackDatabase::suggestedCSVName(QDate(2026, 3, 9)), "Vorn Playout bibliotheek 2026-03-09.csv");
-    EXPECT_EQ(TrackDatabase::exportStatus(true, home + "/x/Lijst.csv"), QString::fromUtf8("Geëxporteerd naar Lijst.csv"));
+    EXPECT_EQ(TrackDatabase::exportStatus(true, home + "/x/Lijst.csv"),
+              QString::fromUtf8("Geëxporteerd naar Lijst.csv"));
     EXPECT_EQ(TrackDatabase::exportStatus(false, home + "/x/Lijst.csv"), "Exporteren mislukt");
     const QString fine = TrackDatabase::maintenanceStatus({12300000, 10100000, true});
     const QString damaged = TrackDatabase::maintenanceStatus({2000, 1000, false});
     EXPECT_TRUE(fine.startsWith(QString::fromUtf8("Database in orde · "))) << fine.toStdString();
     EXPECT_TRUE(fine.contains(QString::fromUtf8(" → "))) << fine.toStdString();
     EXPECT_TRUE(fine.contains("12,3") && fine.contains("10,1")) << fine.toStdString(); // Dutch number form
-    EXPECT_TRUE(damaged.startsWith(QString::fromUtf8("Let op: database-controle gaf fouten · "))) << damaged.toStdString();
+    EXPECT_TRUE(damaged.startsWith(QString::fromUtf8("Let op: database-controle gaf fouten · ")))
+        << damaged.toStdString();
 }

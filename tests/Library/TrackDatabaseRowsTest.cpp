@@ -26,7 +26,8 @@ protected:
     }
     QString column(const QString& file, const char* name) {
         db.waitForWrites();
-        return cli(QStringLiteral("SELECT IFNULL(%1, 'NULL') FROM tracks WHERE path = '%2';").arg(name, file));
+        return cli(
+            QStringLiteral("SELECT IFNULL(%1, 'NULL') FROM tracks WHERE path = '%2';").arg(name, file));
     }
     LibraryTrack row(const QString& file) {
         for (const LibraryTrack& track : db.allTracks())
@@ -49,9 +50,12 @@ TEST_F(TrackRows, RegisteringRefreshesUneditedTagsOnlyAndKeepsAdded) {
     PlaylistItem second = item(file, "Tweede", "B", 101);
     second.year = QStringLiteral("1999");
     db.registerItem(second);
-    EXPECT_EQ(column(file, "title || '|' || artist || '|' || duration || '|' || IFNULL(genre, 'NULL') || '|' || year"),
-              "Tweede|B|101.0|NULL|1999");
-    EXPECT_EQ(column(file, "added || '|' || updated || '|' || filename || '|' || edited"), "1000.0|1050.0|a.mp3|0");
+    EXPECT_EQ(
+        column(file,
+               "title || '|' || artist || '|' || duration || '|' || IFNULL(genre, 'NULL') || '|' || year"),
+        "Tweede|B|101.0|NULL|1999");
+    EXPECT_EQ(column(file, "added || '|' || updated || '|' || filename || '|' || edited"),
+              "1000.0|1050.0|a.mp3|0");
     EXPECT_EQ(column(file, "album"), "NULL"); // an empty album stores NULL
 
     // Once edited by a person or an analysis, registration changes nothing any more.
@@ -155,8 +159,9 @@ TEST_F(TrackRows, AllTracksDerivesTitlesMarkersIntroAndMissingFiles) {
     gainOnly.fadeShape = FadeShape::linear;
     db.saveEdited(gainOnly);
     db.waitForWrites();
-    cli(QStringLiteral("UPDATE tracks SET title = NULL, bpm = 120, bpm_source = 'Manual', category = 'Jingle', "
-                       "play_count = NULL, loudness = -14 WHERE path = '%1';")
+    cli(QStringLiteral(
+            "UPDATE tracks SET title = NULL, bpm = 120, bpm_source = 'Manual', category = 'Jingle', "
+            "play_count = NULL, loudness = -14 WHERE path = '%1';")
             .arg(gone));
 
     const LibraryTrack a = row(present);
@@ -189,7 +194,8 @@ TEST_F(TrackRows, TagEditsChangeOnlyWhatIsPresent) {
     db.updateTags({file}, TrackDatabase::TagEdit{.category = QStringLiteral("Jingle")});
     EXPECT_EQ(column(file, "category || edited"), "Jingle0");
 
-    db.updateTags({file}, TrackDatabase::TagEdit{.artist = QStringLiteral(""), .album = QStringLiteral("Nieuw")});
+    db.updateTags({file},
+                  TrackDatabase::TagEdit{.artist = QStringLiteral(""), .album = QStringLiteral("Nieuw")});
     EXPECT_EQ(column(file, "title || '|' || IFNULL(artist, 'NULL') || '|' || album || '|' || edited"),
               "Titel|NULL|Nieuw|1");
 
@@ -197,7 +203,7 @@ TEST_F(TrackRows, TagEditsChangeOnlyWhatIsPresent) {
         const char* typed;
         const char* stored; // bpm|bpm_source
     } tempos[] = {{" 120,5 ", "120.5|manual"}, {"\t98\t", "98.0|manual"}, {"abc", "NULL|manual"},
-                  {"", "NULL|NULL"},          {"12a", "NULL|manual"},   {"1e2", "100.0|manual"}};
+                  {"", "NULL|NULL"},           {"12a", "NULL|manual"},    {"1e2", "100.0|manual"}};
     for (const auto& tempo : tempos) {
         db.updateTags({file}, TrackDatabase::TagEdit{.bpm = QString::fromUtf8(tempo.typed)});
         EXPECT_EQ(column(file, "IFNULL(bpm, 'NULL') || '|' || IFNULL(bpm_source, 'NULL')"), tempo.stored)
@@ -251,8 +257,8 @@ TEST_F(TrackRows, NotesInfoFoldersAndDeletion) {
     db.setNotes(file, "Eigen notitie");
     const QString info = QString::fromUtf8("\xE2\x9F\xA6nl\xE2\x9F\xA7\nAchtergrond");
     db.setInfo(file, info);
-    EXPECT_EQ(db.info(file),
-              (TrackDatabase::InfoRecord{"Eigen notitie", info, QDateTime::fromSecsSinceEpoch(5000, Qt::UTC)}));
+    EXPECT_EQ(db.info(file), (TrackDatabase::InfoRecord{"Eigen notitie", info,
+                                                        QDateTime::fromSecsSinceEpoch(5000, Qt::UTC)}));
     db.setNotes(file, "");
     EXPECT_EQ(column(file, "IFNULL(notes, 'NULL')"), "NULL");
 

@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <unistd.h>
 
 using namespace vorn;
@@ -15,23 +15,25 @@ using namespace vorn::test;
 
 namespace {
 
-const QStringList allColumns{"path",      "filename",   "title",       "artist",     "album",     "genre",
-                             "year",      "duration",   "cue_in",      "cue_out",    "fade_in",   "intro_end",
-                             "start_next", "fade_out",  "edited",      "added",      "updated",   "gain_db",
-                             "speed",     "fade_shape", "loudness",    "bpm",        "bpm_source", "category",
-                             "last_played", "play_count", "notes",     "info",       "info_fetched"};
+const QStringList allColumns{"path",        "filename",   "title",    "artist",  "album",       "genre",
+                             "year",        "duration",   "cue_in",   "cue_out", "fade_in",     "intro_end",
+                             "start_next",  "fade_out",   "edited",   "added",   "updated",     "gain_db",
+                             "speed",       "fade_shape", "loudness", "bpm",     "bpm_source",  "category",
+                             "last_played", "play_count", "notes",    "info",    "info_fetched"};
 
-const char* const oldTable =
-    "CREATE TABLE tracks (path TEXT PRIMARY KEY, filename TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT, "
-    "year TEXT, duration REAL, cue_in REAL DEFAULT 0, cue_out REAL, fade_in REAL, intro_end REAL, start_next REAL, "
-    "fade_out REAL, edited INTEGER DEFAULT 0, added REAL, updated REAL);";
+const char* const oldTable = "CREATE TABLE tracks (path TEXT PRIMARY KEY, filename TEXT, title TEXT, artist "
+                             "TEXT, album TEXT, genre TEXT, "
+                             "year TEXT, duration REAL, cue_in REAL DEFAULT 0, cue_out REAL, fade_in REAL, "
+                             "intro_end REAL, start_next REAL, "
+                             "fade_out REAL, edited INTEGER DEFAULT 0, added REAL, updated REAL);";
 
 // "Café.mp3" with the é composed (U+00E9) and decomposed (e + U+0301).
 const QString composedName = QString::fromUtf8("Caf\xC3\xA9.mp3");
 const QString decomposedName = QString::fromUtf8("Cafe\xCC\x81.mp3");
 
 QString columnsOf(TrackDatabaseFile& file, const char* table) {
-    return file.cli(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1');").arg(table));
+    return file.cli(
+        QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1');").arg(table));
 }
 
 } // namespace
@@ -44,7 +46,8 @@ TEST_F(TrackDatabaseOpening, ANewFileHasTheWholeSchemaInWALMode) {
     close();
     EXPECT_EQ(columnsOf(*this, "tracks"), allColumns.join(','));
     EXPECT_EQ(columnsOf(*this, "folders"), "path,added");
-    EXPECT_EQ(columnsOf(*this, "history"), "id,started,path,title,artist,album,year,category,played,length,player,stream");
+    EXPECT_EQ(columnsOf(*this, "history"),
+              "id,started,path,title,artist,album,year,category,played,length,player,stream");
     EXPECT_EQ(cli("SELECT group_concat(name || ':' || tbl_name, ',') FROM (SELECT * FROM sqlite_master "
                   "WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name);"),
               "history_started:history,tracks_category:tracks,tracks_filename:tracks");
@@ -69,31 +72,40 @@ TEST_F(TrackDatabaseOpening, TheSharedDatabaseLivesInTheDataFolder) {
 TEST_F(TrackDatabaseOpening, AnOldLayoutGainsExactlyTheMissingColumnsAndMergesItsDuplicates) {
     // An earlier version's file: the first 17 columns and two of the later ones,
     // the same file stored once decomposed (unedited, played later) and once composed (edited).
-    cli(QString::fromUtf8(oldTable) + "ALTER TABLE tracks ADD COLUMN gain_db REAL;"
+    cli(QString::fromUtf8(oldTable) +
+        "ALTER TABLE tracks ADD COLUMN gain_db REAL;"
         "ALTER TABLE tracks ADD COLUMN speed REAL;"
         "INSERT INTO tracks (path, filename, title, artist, duration, edited, added, gain_db) VALUES "
-        "('/Music/" + composedName + "', '" + composedName + "', 'Bewerkt', 'A', 200, 1, 500, -2),"
-        "('/Music/" + decomposedName + "', '" + decomposedName + "', 'Tags', 'B', 201, 0, 300, NULL),"
+        "('/Music/" +
+        composedName + "', '" + composedName +
+        "', 'Bewerkt', 'A', 200, 1, 500, -2),"
+        "('/Music/" +
+        decomposedName + "', '" + decomposedName +
+        "', 'Tags', 'B', 201, 0, 300, NULL),"
         "('/Music/Other.mp3', 'Other.mp3', 'Other', 'C', 100, 0, 100, NULL);"
         "CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, title TEXT, "
         "artist TEXT, album TEXT, year TEXT, category TEXT, played REAL, length REAL, player TEXT, "
         "stream INTEGER DEFAULT 0);"
-        "INSERT INTO history (started, path, title) VALUES (10, '/Music/" + decomposedName + "', 'x'), "
+        "INSERT INTO history (started, path, title) VALUES (10, '/Music/" +
+        decomposedName +
+        "', 'x'), "
         "(11, '/Music/Other.mp3', 'y');");
     ASSERT_EQ(cli("SELECT count(*) FROM tracks;"), "3");
     {
         SystemLogCapture log;
         open();
         close();
-        EXPECT_TRUE(SystemLogCapture::taken().contains("Vorn: 1 dubbele nummers in de bibliotheek samengevoegd"))
+        EXPECT_TRUE(
+            SystemLogCapture::taken().contains("Vorn: 1 dubbele nummers in de bibliotheek samengevoegd"))
             << SystemLogCapture::taken().join('\n').toStdString();
     }
     EXPECT_EQ(columnsOf(*this, "tracks"), allColumns.join(','));
-    EXPECT_EQ(cli("SELECT path || '|' || title || '|' || IFNULL(gain_db, '') || '|' || added FROM tracks ORDER BY path;"),
+    EXPECT_EQ(cli("SELECT path || '|' || title || '|' || IFNULL(gain_db, '') || '|' || added FROM tracks "
+                  "ORDER BY path;"),
               "/Music/" + composedName + "|Bewerkt|-2.0|300.0\n/Music/Other.mp3|Other||100.0");
     EXPECT_EQ(cli("SELECT group_concat(hex(path), ',') FROM history ORDER BY id;"),
-              QString::fromLatin1(("/Music/" + composedName).toUtf8().toHex().toUpper()) + ","
-                  + QString::fromLatin1(QByteArray("/Music/Other.mp3").toHex().toUpper()));
+              QString::fromLatin1(("/Music/" + composedName).toUtf8().toHex().toUpper()) + "," +
+                  QString::fromLatin1(QByteArray("/Music/Other.mp3").toHex().toUpper()));
 
     // A second opening finds nothing to do and leaves the file as it is.
     const QString dump = cli(".dump");
@@ -123,12 +135,14 @@ TEST_F(TrackDatabaseOpening, MergeRulesPickTheKeptRowAndCombineTheOthers) {
     };
     int index = 0;
     QString sql = QString::fromUtf8(oldTable);
-    for (const char* column : {"loudness REAL", "category TEXT", "last_played REAL", "play_count INTEGER DEFAULT 0"})
+    for (const char* column :
+         {"loudness REAL", "category TEXT", "last_played REAL", "play_count INTEGER DEFAULT 0"})
         sql += QStringLiteral("ALTER TABLE tracks ADD COLUMN %1;").arg(column);
     for (const Case& c : cases) {
         const QString folder = QStringLiteral("/M%1/").arg(index++);
-        sql += QStringLiteral("INSERT INTO tracks (path, title, edited, last_played, play_count, loudness, category, "
-                              "added) VALUES ('%1', 'first', %2), ('%3', 'second', %4);")
+        sql += QStringLiteral(
+                   "INSERT INTO tracks (path, title, edited, last_played, play_count, loudness, category, "
+                   "added) VALUES ('%1', 'first', %2), ('%3', 'second', %4);")
                    .arg(folder + composedName, QString::fromUtf8(c.first), folder + decomposedName,
                         QString::fromUtf8(c.second));
     }
@@ -137,10 +151,11 @@ TEST_F(TrackDatabaseOpening, MergeRulesPickTheKeptRowAndCombineTheOthers) {
     open();
     close();
     EXPECT_TRUE(SystemLogCapture::taken().contains("Vorn: 4 dubbele nummers in de bibliotheek samengevoegd"));
-    const QStringList rows = cli("SELECT title || '|' || IFNULL(last_played, '') || '|' || IFNULL(play_count, '') "
-                                 "|| '|' || IFNULL(loudness, '') || '|' || IFNULL(category, '') || '|' || "
-                                 "IFNULL(added, '') FROM tracks ORDER BY path;")
-                                 .split('\n');
+    const QStringList rows =
+        cli("SELECT title || '|' || IFNULL(last_played, '') || '|' || IFNULL(play_count, '') "
+            "|| '|' || IFNULL(loudness, '') || '|' || IFNULL(category, '') || '|' || "
+            "IFNULL(added, '') FROM tracks ORDER BY path;")
+            .split('\n');
     ASSERT_EQ(rows.size(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i], QString::fromUtf8(cases[i].expected)) << i;
     EXPECT_EQ(cli("SELECT count(*) FROM tracks WHERE path = filename OR filename IS NULL;"), "0");
@@ -148,25 +163,35 @@ TEST_F(TrackDatabaseOpening, MergeRulesPickTheKeptRowAndCombineTheOthers) {
 }
 
 TEST_F(TrackDatabaseOpening, ASingleRowWithAnOddPathIsRewrittenWithItsHistoryAndNothingIsLogged) {
-    cli(QString::fromUtf8(oldTable) + "INSERT INTO tracks (path, filename, title) VALUES "
-        "('/Music/./Sub/../" + decomposedName + "', 'x', 't');"
+    cli(QString::fromUtf8(oldTable) +
+        "INSERT INTO tracks (path, filename, title) VALUES "
+        "('/Music/./Sub/../" +
+        decomposedName +
+        "', 'x', 't');"
         "CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, title TEXT, "
         "artist TEXT, album TEXT, year TEXT, category TEXT, played REAL, length REAL, player TEXT, "
         "stream INTEGER DEFAULT 0);"
-        "INSERT INTO history (started, path) VALUES (1, '/Music/./Sub/../" + decomposedName + "');");
+        "INSERT INTO history (started, path) VALUES (1, '/Music/./Sub/../" +
+        decomposedName + "');");
     SystemLogCapture log;
     open();
     close();
-    EXPECT_EQ(cli("SELECT path || '|' || filename FROM tracks;"), "/Music/" + composedName + "|" + composedName);
+    EXPECT_EQ(cli("SELECT path || '|' || filename FROM tracks;"),
+              "/Music/" + composedName + "|" + composedName);
     EXPECT_EQ(cli("SELECT path FROM history;"), "/Music/" + composedName);
     EXPECT_TRUE(SystemLogCapture::taken().isEmpty()) << SystemLogCapture::taken().join('\n').toStdString();
 }
 
 TEST_F(TrackDatabaseOpening, AMergeThatFailsHalfWayLeavesTheFileAsItWas) {
     // The trigger makes the second group's rewrite fail after the first group was merged.
-    cli(QString::fromUtf8(oldTable) + "INSERT INTO tracks (path, title) VALUES "
-        "('/A/" + composedName + "', 'a1'), ('/A/" + decomposedName + "', 'a2'), "
-        "('/B/" + composedName + "', 'b1'), ('/B/" + decomposedName + "', 'b2');"
+    cli(QString::fromUtf8(oldTable) +
+        "INSERT INTO tracks (path, title) VALUES "
+        "('/A/" +
+        composedName + "', 'a1'), ('/A/" + decomposedName +
+        "', 'a2'), "
+        "('/B/" +
+        composedName + "', 'b1'), ('/B/" + decomposedName +
+        "', 'b2');"
         "CREATE TRIGGER refuse BEFORE DELETE ON tracks WHEN OLD.path LIKE '/B/%' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const QString before = cli("SELECT hex(path) || title FROM tracks ORDER BY rowid;");
@@ -174,7 +199,8 @@ TEST_F(TrackDatabaseOpening, AMergeThatFailsHalfWayLeavesTheFileAsItWas) {
     open();
     close();
     EXPECT_EQ(cli("SELECT hex(path) || title FROM tracks ORDER BY rowid;"), before);
-    EXPECT_FALSE(SystemLogCapture::taken().contains("Vorn: 2 dubbele nummers in de bibliotheek samengevoegd"));
+    EXPECT_FALSE(
+        SystemLogCapture::taken().contains("Vorn: 2 dubbele nummers in de bibliotheek samengevoegd"));
 }
 
 TEST_F(TrackDatabaseOpening, TextsRoundTripExactlyAndAreStoredComposed) {
@@ -219,7 +245,8 @@ protected:
         EXPECT_TRUE(database.folders().isEmpty());
         EXPECT_FALSE(database.record("/x.mp3", 180));
         EXPECT_FALSE(database.info("/x.mp3"));
-        EXPECT_TRUE(database.history(QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTimeUtc()).isEmpty());
+        EXPECT_TRUE(
+            database.history(QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTimeUtc()).isEmpty());
         EXPECT_FALSE(database.exportCopy(QDir::homePath() + "/copy.sqlite"));
         EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/copy.sqlite"));
         EXPECT_FALSE(database.maintenance().integrityOK);
@@ -232,8 +259,9 @@ protected:
 };
 
 TEST_F(TrackDatabaseBadFile, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
-    for (const QByteArray& foreign : {QByteArray("ID3\x03\x00 not a database at all, but a station's only copy"),
-                                      QByteArray(4096, 'x'), QByteArray("SQLite format 3")}) {
+    for (const QByteArray& foreign :
+         {QByteArray("ID3\x03\x00 not a database at all, but a station's only copy"), QByteArray(4096, 'x'),
+          QByteArray("SQLite format 3")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(foreign);
@@ -276,10 +304,11 @@ TEST_F(TrackDatabaseBadFile, AFileStoppedHalfWayThroughACheckpointStillOpens) {
         QProcess writer;
         writer.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
         ASSERT_TRUE(writer.waitForStarted());
-        writer.write("PRAGMA wal_autocheckpoint=0;\n"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                     "INSERT INTO tracks (path, title) SELECT '/Music/' || i || '.mp3', hex(randomblob(40)) FROM n;\n"
-                     "SELECT 'holding';\n");
+        writer.write(
+            "PRAGMA wal_autocheckpoint=0;\n"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO tracks (path, title) SELECT '/Music/' || i || '.mp3', hex(randomblob(40)) FROM n;\n"
+            "SELECT 'holding';\n");
         while (!writer.readAllStandardOutput().contains("holding") && writer.waitForReadyRead(10000)) {
         }
         ASSERT_GT(QFileInfo(path + "-wal").size(), 100000);
@@ -347,8 +376,10 @@ private:
 
 TEST_F(TrackDatabaseBadFile, AFileLockedByAnotherProgramIsNotOpenedNorChanged) {
     // An older file in rollback-journal mode: an exclusive lock keeps even readers out.
-    cli(QString::fromUtf8(oldTable) + "CREATE TABLE folders (path TEXT PRIMARY KEY, added REAL);"
-        "INSERT INTO tracks (path, title) VALUES ('/Music/" + decomposedName + "', 'x');");
+    cli(QString::fromUtf8(oldTable) +
+        "CREATE TABLE folders (path TEXT PRIMARY KEY, added REAL);"
+        "INSERT INTO tracks (path, title) VALUES ('/Music/" +
+        decomposedName + "', 'x');");
     const QByteArray before = contents(path);
     {
         LockingProcess holder(path, "BEGIN EXCLUSIVE");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace vorn::test {
 
@@ -25,6 +26,20 @@ inline QString sqliteCLI(const QString& file, const QString& sql, int* exitCode 
     process.waitForFinished(30000);
     if (exitCode) *exitCode = process.exitCode();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The first column of the first row a query gives on an open connection, as text;
+// "<no row>" and "<null>" where there is none.
+inline QString sqliteText(sqlite3* connection, const QString& sql) {
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
+    QString value = QStringLiteral("<no row>");
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        value = raw ? QString::fromUtf8(raw) : QStringLiteral("<null>");
+    }
+    sqlite3_finalize(statement);
+    return value;
 }
 
 // Captures what the database writes to the system log while it lives.

@@ -51,10 +51,11 @@ void JackServer::start() {
         // The server must not outlive a test that crashes: it would hold a slot.
         process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process->start(QStringLiteral("jackd"),
-                       {QStringLiteral("--no-realtime"), QStringLiteral("-n"), serverName, QStringLiteral("-d"),
-                        QStringLiteral("dummy"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-p"),
-                        QString::number(period()), QStringLiteral("-P"), QString::number(playback),
-                        QStringLiteral("-C"), QString::number(capture)});
+                       {QStringLiteral("--no-realtime"), QStringLiteral("-n"), serverName,
+                        QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
+                        QString::number(rate), QStringLiteral("-p"), QString::number(period()),
+                        QStringLiteral("-P"), QString::number(playback), QStringLiteral("-C"),
+                        QString::number(capture)});
         if (!process->waitForStarted(5000)) throw std::runtime_error("jackd did not start");
         for (int attempt = 0; attempt < 200; ++attempt) {
             if (clientCanConnect(serverName)) return;

@@ -14,9 +14,11 @@ KeyringSession& KeyringSession::shared() {
 
 KeyringSession::KeyringSession() {
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--fork"),
-                                              QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
-    if (!bus.waitForFinished(10000) || bus.exitCode() != 0) throw std::runtime_error("dbus-daemon did not start");
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
+               QStringLiteral("--print-pid=1")});
+    if (!bus.waitForFinished(10000) || bus.exitCode() != 0)
+        throw std::runtime_error("dbus-daemon did not start");
     const QList<QByteArray> lines = bus.readAllStandardOutput().trimmed().split('\n');
     if (lines.size() < 2) throw std::runtime_error("dbus-daemon printed no address");
     qputenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed());
@@ -25,8 +27,9 @@ KeyringSession::KeyringSession() {
     keyring = std::make_unique<QProcess>();
     keyring->setStandardOutputFile(QProcess::nullDevice());
     keyring->setStandardErrorFile(QProcess::nullDevice());
-    keyring->start(QStringLiteral("gnome-keyring-daemon"),
-                   {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    keyring->start(
+        QStringLiteral("gnome-keyring-daemon"),
+        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
     if (!keyring->waitForStarted(5000)) throw std::runtime_error("gnome-keyring-daemon did not start");
     // The daemon reads the unlock password until end of input; without an event loop
     // the bytes only leave once waited for.

@@ -31,8 +31,8 @@ void TestEnvironment::prepare() {
     setFolder("XDG_STATE_HOME", base + QStringLiteral("/home/.local/state"));
     setFolder("XDG_CACHE_HOME", base + QStringLiteral("/home/.cache"));
     setFolder("XDG_RUNTIME_DIR", base + QStringLiteral("/runtime"));
-    QFile::setPermissions(base + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("TZ", "Europe/Amsterdam");
     tzset();
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
         const QByteArray client = "vorn-probe-" + QByteArray::number(::getpid());
         const QByteArray server = args[1].toUtf8();
         jack_status_t status{};
-        jack_client_t* jack = jack_client_open(client.constData(), jack_options_t(JackNoStartServer | JackServerName),
-                                               &status, server.constData());
+        jack_client_t* jack =
+            jack_client_open(client.constData(), jack_options_t(JackNoStartServer | JackServerName), &status,
+                             server.constData());
         if (!jack) return 1;
         jack_client_close(jack);
         return 0;
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         std::fputs(line.toUtf8().constData(), stdout);
         return 0;
     }
-    std::fputs("usage: vorn-test-helper log N TEXT | keychain-write ACCOUNT PASSWORD | keychain-read ACCOUNT | jack-probe SERVER | language\n", stderr);
+    std::fputs("usage: vorn-test-helper log N TEXT | keychain-write ACCOUNT PASSWORD | keychain-read ACCOUNT "
+               "| jack-probe SERVER | language\n",
+               stderr);
     return 2;
 }

@@ -49,7 +49,8 @@ bool AudioEngine::isAttached(const AudioNode& node) const { return node.owner ==
 
 AudioNode& AudioEngine::outputNode() { return *output; }
 
-std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, std::optional<AudioFormat> format) {
+std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to,
+                                                std::optional<AudioFormat> format) {
     uint32_t bus = 0;
     while (bus < to.inputs.size() && to.inputs[bus]) ++bus;
     if (from.destination == &to) bus = from.destinationBus; // already there: keep its input
@@ -79,7 +80,8 @@ std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, 
 }
 
 void AudioEngine::removeConnection(AudioNode* from, AudioNode* to, uint32_t bus) {
-    std::erase_if(connections, [&](const Connection& c) { return c.from == from && c.to == to && c.bus == bus; });
+    std::erase_if(connections,
+                  [&](const Connection& c) { return c.from == from && c.to == to && c.bus == bus; });
 }
 
 void AudioEngine::disconnectNodeOutput(AudioNode& node) {
@@ -147,7 +149,8 @@ std::optional<std::string> AudioEngine::start() {
 void AudioEngine::stop() { running.store(false, std::memory_order_release); }
 
 RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) noexcept {
-    if (!running.load(std::memory_order_acquire) || !manualMode) return RenderStatus::cannotDoInCurrentContext;
+    if (!running.load(std::memory_order_acquire) || !manualMode)
+        return RenderStatus::cannotDoInCurrentContext;
     if (frames > maximumFrames || list.count < 2) return RenderStatus::error;
     AudioTimeStamp time;
     time.sampleTime = double(sampleTime.load(std::memory_order_relaxed));
@@ -160,7 +163,8 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     return status;
 }
 
-RenderStatus AudioEngine::renderBlock(void* context, uint32_t frames, AudioBufferList* list, int32_t* status) noexcept {
+RenderStatus AudioEngine::renderBlock(void* context, uint32_t frames, AudioBufferList* list,
+                                      int32_t* status) noexcept {
     auto* engine = static_cast<AudioEngine*>(context);
     const RenderStatus result = list ? engine->renderOffline(frames, *list) : RenderStatus::error;
     if (status) *status = result == RenderStatus::success ? 0 : -1;

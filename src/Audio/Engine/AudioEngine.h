@@ -13,7 +13,8 @@ namespace vorn {
 // The engine's manual-rendering entry as the render context keeps it: a plain
 // function and its context, callable on the audio thread.
 struct ManualRenderingBlock {
-    RenderStatus (*function)(void* context, uint32_t frames, AudioBufferList* list, int32_t* status) noexcept = nullptr;
+    RenderStatus (*function)(void* context, uint32_t frames, AudioBufferList* list,
+                             int32_t* status) noexcept = nullptr;
     void* context = nullptr;
     RenderStatus operator()(uint32_t frames, AudioBufferList* list, int32_t* status) const noexcept {
         return function ? function(context, frames, list, status) : RenderStatus::error;
@@ -49,7 +50,8 @@ public:
     void disconnectNodeInput(AudioNode& node, uint32_t bus);
     std::optional<AudioFormat> connectionFormat(const AudioNode& from) const;
 
-    std::optional<std::string> enableManualRenderingMode(const AudioFormat& format, uint32_t maximumFrameCount);
+    std::optional<std::string> enableManualRenderingMode(const AudioFormat& format,
+                                                         uint32_t maximumFrameCount);
     void disableManualRenderingMode();
     bool isInManualRenderingMode() const { return manualMode; }
     AudioFormat manualRenderingFormat() const { return renderFormat; }
@@ -75,7 +77,8 @@ private:
         uint32_t bus;
         std::optional<AudioFormat> format;
     };
-    static RenderStatus renderBlock(void* context, uint32_t frames, AudioBufferList* list, int32_t* status) noexcept;
+    static RenderStatus renderBlock(void* context, uint32_t frames, AudioBufferList* list,
+                                    int32_t* status) noexcept;
     void allocateConnected();
     void removeConnection(AudioNode* from, AudioNode* to, uint32_t bus);
 

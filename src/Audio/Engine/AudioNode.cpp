@@ -47,15 +47,16 @@ RenderStatus AudioNode::pull(const AudioTimeStamp& time, uint32_t frames, AudioB
     // more frames than its maximum: the caller gets an error, never an overrun.
     if (!allocated || frames > maximumFrames || out.count < format.channels) return RenderStatus::error;
     for (uint32_t c = 0; c < format.channels; ++c)
-        if (!out.buffers[c].data || out.buffers[c].byteSize < frames * sizeof(float)) return RenderStatus::error;
+        if (!out.buffers[c].data || out.buffers[c].byteSize < frames * sizeof(float))
+            return RenderStatus::error;
 
     const RenderNotify notify = notifyFunction.load(std::memory_order_acquire);
     void* context = notifyContext.load(std::memory_order_acquire);
     if (notify) notify(context, renderActionPreRender, time, frames, &out);
     const RenderStatus status = render(time, frames, out);
     if (notify) {
-        const uint32_t flags =
-            renderActionPostRender | (status == RenderStatus::success ? 0u : uint32_t(renderActionPostRenderError));
+        const uint32_t flags = renderActionPostRender |
+                               (status == RenderStatus::success ? 0u : uint32_t(renderActionPostRenderError));
         notify(context, flags, time, frames, &out);
     }
     return status;

@@ -61,7 +61,8 @@ protected:
     AudioNode() = default;
     virtual void didAllocate(const AudioFormat&, uint32_t /*maximumFrames*/) {}
     virtual void didDeallocate() {}
-    virtual RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept = 0;
+    virtual RenderStatus render(const AudioTimeStamp& time, uint32_t frames,
+                                AudioBufferList& out) noexcept = 0;
 
     // Renders input `bus` into `into`; an unconnected input is silence.
     RenderStatus pullInput(uint32_t bus, const AudioTimeStamp& time, uint32_t frames,

@@ -23,7 +23,8 @@ public:
     void post(DeferredTask* task) noexcept {
         DeferredTask* top = pending.load(std::memory_order_relaxed);
         do task->next = top;
-        while (!pending.compare_exchange_weak(top, task, std::memory_order_release, std::memory_order_relaxed));
+        while (
+            !pending.compare_exchange_weak(top, task, std::memory_order_release, std::memory_order_relaxed));
         posted.fetch_add(1, std::memory_order_relaxed);
         wake.release();
     }

@@ -43,8 +43,8 @@ void PlayerNode::scheduleBuffer(std::shared_ptr<const PCMBuffer> buffer, Complet
     scheduleSegment(std::move(buffer), 0, length, std::move(completion));
 }
 
-void PlayerNode::scheduleSegment(std::shared_ptr<const PCMBuffer> file, int64_t startingFrame, uint32_t frameCount,
-                                 Completion completion) {
+void PlayerNode::scheduleSegment(std::shared_ptr<const PCMBuffer> file, int64_t startingFrame,
+                                 uint32_t frameCount, Completion completion) {
     auto* item = new Item;
     const int64_t length = file ? int64_t(file->frameLength()) : 0;
     item->first = std::clamp<int64_t>(startingFrame, 0, length);

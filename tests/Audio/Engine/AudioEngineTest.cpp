@@ -4,8 +4,8 @@
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -261,8 +261,8 @@ TEST(AudioEngine, ConnectionsReplaceAndNeverLoop) {
     engine.attach(a);
     engine.attach(b);
     ASSERT_FALSE(engine.connect(*a, *b, 0, stereo48k));
-    EXPECT_TRUE(engine.connect(*b, *a, 0, stereo48k)); // would close a loop
-    EXPECT_TRUE(engine.connect(*a, *stray, 0, stereo48k)); // not attached
+    EXPECT_TRUE(engine.connect(*b, *a, 0, stereo48k));                  // would close a loop
+    EXPECT_TRUE(engine.connect(*a, *stray, 0, stereo48k));              // not attached
     EXPECT_TRUE(engine.connect(*a, engine.outputNode(), 1, stereo48k)); // the output has one input
     ASSERT_FALSE(engine.connect(*a, engine.outputNode(), 0, stereo48k));
     EXPECT_EQ(b->connectedInputs(), 0u); // moved, not copied
