@@ -96,19 +96,18 @@ std::optional<QString> propertyText(const TagLib::PropertyMap& properties, const
 // Non-blocking, so a named pipe among the music files reads as empty instead of waiting
 // for a writer; regular files read the same either way.
 Handle::Handle(const QString& path)
-    : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    : Handle(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
 
-Handle::Handle(int adoptedDescriptor) : fd_(adoptedDescriptor) {}
+// The length is taken once: the parser reads one picture of the file, and every read
+// is bounded by it.
+Handle::Handle(int adoptedDescriptor) : fd_(adoptedDescriptor) {
+    if (fd_ < 0) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end >= 0) length_ = std::uint64_t(end);
+}
 
 Handle::~Handle() {
     if (fd_ >= 0) ::close(fd_); // a failed close loses nothing of a file only read
-}
-
-std::optional<std::uint64_t> Handle::length() const {
-    if (fd_ < 0) return std::nullopt;
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0) return std::nullopt;
-    return std::uint64_t(end);
 }
 
 QByteArray read(Handle& handle, std::uint64_t offset, qint64 count) {

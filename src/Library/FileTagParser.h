@@ -23,11 +23,12 @@ public:
     Handle& operator=(const Handle&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    std::optional<std::uint64_t> length() const; // by seeking to the end
+    std::optional<std::uint64_t> length() const { return length_; } // absent where it cannot seek
 
 private:
     friend QByteArray read(Handle&, std::uint64_t, qint64);
     int fd_ = -1;
+    std::optional<std::uint64_t> length_;
 };
 
 // Up to count bytes at offset: fewer where the file ends, none on any failure or count <= 0.
