@@ -79,16 +79,22 @@ void walkChunks(Handle& handle, std::uint32_t (*sizeField)(QByteArrayView, qsize
     }
 }
 
+QString trimmedText(const TagLib::String& value) {
+    return QString::fromWCharArray(value.toCWString(), qsizetype(value.size())).trimmed();
+}
+
 // The joined values of one property, trimmed; absent when there is no text.
 std::optional<QString> propertyText(const TagLib::PropertyMap& properties, const char* key) {
     const auto found = properties.find(key);
     if (found == properties.end()) return std::nullopt;
-    QStringList values;
+    QString joined;
     for (const auto& value : found->second) {
-        const QString text = QString::fromStdString(value.to8Bit(true)).trimmed();
-        if (!text.isEmpty()) values.append(text);
+        const QString text = trimmedText(value);
+        if (text.isEmpty()) continue;
+        if (!joined.isEmpty()) joined += QStringLiteral(" / ");
+        joined += text;
     }
-    return nonEmpty(values.join(QStringLiteral(" / ")));
+    return nonEmpty(joined);
 }
 
 } // namespace
@@ -313,9 +319,7 @@ TagReader::Tags coreAudio(const QString& path) {
     // The property map is that of the file's main tag; TagLib's combined view also sees
     // the others (an MP3's ID3v1 or APE tag beside its ID3v2 tag).
     if (const TagLib::Tag* combined = file.tag()) {
-        auto text = [](const TagLib::String& value) {
-            return nonEmpty(QString::fromStdString(value.to8Bit(true)).trimmed());
-        };
+        auto text = [](const TagLib::String& value) { return nonEmpty(trimmedText(value)); };
         if (!tags.title) tags.title = text(combined->title());
         if (!tags.artist) tags.artist = text(combined->artist());
         if (!tags.album) tags.album = text(combined->album());

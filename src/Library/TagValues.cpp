@@ -1,7 +1,6 @@
 // The tag record and the rules every tag reader normalises its texts with.
 #include "Library/TagReader.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace vorn::TagReader {
@@ -12,13 +11,20 @@ template <typename T> void takeIfAbsent(std::optional<T>& field, const std::opti
     if (!field && other) field = other;
 }
 
+bool isASCIIDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Where the run of ASCII digits that starts at from ends.
+qsizetype digitRunEnd(const QString& text, qsizetype from) {
+    while (from < text.size() && isASCIIDigit(text[from])) ++from;
+    return from;
+}
+
 // A whole decimal integer: an optional sign, ASCII digits only, within 64 bits.
 std::optional<qint64> wholeInteger(const QString& text) {
     qsizetype start = 0;
     if (!text.isEmpty() && (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-'))) start = 1;
     if (start == text.size()) return std::nullopt;
-    for (qsizetype i = start; i < text.size(); ++i)
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return std::nullopt;
+    if (digitRunEnd(text, start) != text.size()) return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok) return std::nullopt;
@@ -158,20 +164,27 @@ std::optional<QString> cleanGenre(const QString& raw) {
 }
 
 std::optional<QString> fourDigitYear(const QString& text) {
-    static const QRegularExpression fourDigits(QStringLiteral("\\d{4}"));
-    const auto match = fourDigits.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    return match.captured(0);
+    for (qsizetype start = 0; start + 4 <= text.size(); ++start) {
+        const qsizetype end = digitRunEnd(text, start);
+        if (end - start >= 4) return text.mid(start, 4);
+        start = end; // no run of four starts inside a shorter one
+    }
+    return std::nullopt;
 }
 
+// The first number in the text, with a decimal comma read as a point.
 std::optional<double> bpmValue(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("\\d+(\\.\\d+)?"));
-    QString normalised = text;
-    normalised.replace(QLatin1Char(','), QLatin1Char('.'));
-    const auto match = number.match(normalised);
-    if (!match.hasMatch()) return std::nullopt;
+    qsizetype start = 0;
+    while (start < text.size() && !isASCIIDigit(text[start])) ++start;
+    if (start == text.size()) return std::nullopt;
+    qsizetype end = digitRunEnd(text, start);
+    if (end + 1 < text.size() && (text[end] == QLatin1Char('.') || text[end] == QLatin1Char(',')) &&
+        isASCIIDigit(text[end + 1]))
+        end = digitRunEnd(text, end + 1);
+    QString number = text.mid(start, end - start);
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double value = match.captured(0).toDouble(&ok);
+    const double value = number.toDouble(&ok);
     if (!ok || !(value >= 40.0 && value <= 250.0)) return std::nullopt;
     return std::round(value * 10.0) / 10.0;
 }

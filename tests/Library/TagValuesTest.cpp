@@ -49,7 +49,7 @@ TEST(TagValues, YearsAreTheFirstFourDigits) {
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
         {"1999", text("1999")},       {"05/2023", text("2023")},          {"", std::nullopt},
         {"2003-05-01", text("2003")}, {"2004-05-01T10:00", text("2004")}, {"12345", text("1234")},
-        {"'99", std::nullopt}};
+        {"'99", std::nullopt},        {"'99 / 2001", text("2001")}};
     for (const auto& [raw, expected] : cases)
         EXPECT_EQ(TagReader::fourDigitYear(raw), expected) << raw.toStdString();
 }
