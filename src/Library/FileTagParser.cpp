@@ -79,8 +79,10 @@ void walkChunks(Handle& handle, std::uint32_t (*sizeField)(QByteArrayView, qsize
     }
 }
 
+// Through UTF-8: TagLib's wide strings hold UTF-16 units, not the UCS-4 a wchar_t means here.
 QString trimmedText(const TagLib::String& value) {
-    return QString::fromWCharArray(value.toCWString(), qsizetype(value.size())).trimmed();
+    const std::string utf8 = value.to8Bit(true);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
 }
 
 // The joined values of one property, trimmed; absent when there is no text.

@@ -111,6 +111,15 @@ TEST_F(TagReaderFiles, EveryFormatIsReadEndToEnd) {
     }
 }
 
+TEST_F(TagReaderFiles, TextsTagLibReadsKeepCharactersBeyondTheBasicPlane) {
+    const QString title = QString::fromUtf8("Caf\u00e9 \U0001F3B5");
+    const QList<std::pair<const char*, QString>> tags{{"title", title}, {"artist", "Artiest"}};
+    for (const auto& [name, codec] : {std::pair{"ster.ogg", "libvorbis"}, std::pair{"ster.m4a", "aac"}}) {
+        const QString path = audio(name, QStringList{"-c:a", codec} + metadata(tags));
+        EXPECT_EQ(FileTagParser::coreAudio(path).title, title) << name;
+    }
+}
+
 TEST_F(TagReaderFiles, TheMediaMetadataIsAskedOnlyWhileTextsAreMissing) {
     // Only FFmpeg reads the user-defined "tmpo" frame, so a tempo shows whether it was asked.
     const QStringList tempo = metadata({{"tmpo", "122"}});
