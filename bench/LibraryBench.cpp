@@ -87,15 +87,25 @@ QStringList keystrokes(const QString& query) {
 }
 
 // What the library table runs per keystroke: the positions of the matching rows.
-void indexesPerKeystroke(benchmark::State& state, LibraryFilter filter, QString query) {
+QList<qsizetype> positions(const Library& library, const LibraryFilter& filter, const QString& query) {
+    return library.trackIndexes(filter, query);
+}
+
+// Every matching row copied out, as tracks(filter, query) returns them.
+QList<LibraryTrack> rows(const Library& library, const LibraryFilter& filter, const QString& query) {
+    return library.tracks(filter, query);
+}
+
+// One search per keystroke as the query is typed.
+template <auto search> void perKeystroke(benchmark::State& state, LibraryFilter filter, QString query) {
     const Library& library = Library::shared();
     const QStringList typed = keystrokes(query);
     size_t found = 0;
     qsizetype n = 0;
     for (auto _ : state) {
-        const auto rows = library.trackIndexes(filter, typed[n]);
-        found += size_t(rows.size());
-        benchmark::DoNotOptimize(rows.constData());
+        const auto matches = search(library, filter, typed[n]);
+        found += size_t(matches.size());
+        benchmark::DoNotOptimize(matches.constData());
         n = (n + 1) % typed.size();
     }
     state.counters["found/search"] = double(found) / double(state.iterations());
@@ -109,21 +119,6 @@ void indexesFresh(benchmark::State& state, QStringList queries) {
         benchmark::DoNotOptimize(library.trackIndexes(LibraryFilter::all(), queries[n]).constData());
         n = (n + 1) % queries.size();
     }
-}
-
-// The same with every matching row copied out, as tracks(for:query:) returns them.
-void rowsPerKeystroke(benchmark::State& state, LibraryFilter filter, QString query) {
-    const Library& library = Library::shared();
-    const QStringList typed = keystrokes(query);
-    size_t found = 0;
-    qsizetype n = 0;
-    for (auto _ : state) {
-        const auto rows = library.tracks(filter, typed[n]);
-        found += size_t(rows.size());
-        benchmark::DoNotOptimize(rows.constData());
-        n = (n + 1) % typed.size();
-    }
-    state.counters["found/search"] = double(found) / double(state.iterations());
 }
 
 } // namespace
@@ -145,23 +140,24 @@ int main(int argc, char** argv) {
     loadLibrary();
 
     const QString title = QStringLiteral("liefde zomer"), artist = QStringLiteral("artiest 1234 cafe");
-    benchmark::RegisterBenchmark("Search/indexes/all/title", indexesPerKeystroke, LibraryFilter::all(), title)
+    benchmark::RegisterBenchmark("Search/indexes/all/title", perKeystroke<positions>, LibraryFilter::all(),
+                                 title)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/indexes/all/artist", indexesPerKeystroke, LibraryFilter::all(),
+    benchmark::RegisterBenchmark("Search/indexes/all/artist", perKeystroke<positions>, LibraryFilter::all(),
                                  artist)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/indexes/genrePop/title", indexesPerKeystroke,
+    benchmark::RegisterBenchmark("Search/indexes/genrePop/title", perKeystroke<positions>,
                                  LibraryFilter::genre("Pop"), title)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Search/indexes/all/freshWord", indexesFresh, QStringList{"zomer", "liefde"})
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Search/indexes/all/freshLetter", indexesFresh, QStringList{"a", "e"})
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/rows/all/title", rowsPerKeystroke, LibraryFilter::all(), title)
+    benchmark::RegisterBenchmark("Search/rows/all/title", perKeystroke<rows>, LibraryFilter::all(), title)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/rows/all/artist", rowsPerKeystroke, LibraryFilter::all(), artist)
+    benchmark::RegisterBenchmark("Search/rows/all/artist", perKeystroke<rows>, LibraryFilter::all(), artist)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/rows/all/emptyQuery", rowsPerKeystroke, LibraryFilter::all(),
+    benchmark::RegisterBenchmark("Search/rows/all/emptyQuery", perKeystroke<rows>, LibraryFilter::all(),
                                  QString(" "))
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
