@@ -3,6 +3,7 @@
 #include "Core/Settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QLocale>
 #include <QTranslator>
@@ -67,15 +68,19 @@ QList<AppLanguage::Option> AppLanguage::options() {
 
 void AppLanguage::install(const QString& code) {
     // Dutch is the source language: no translator at all, so every text shows as written.
-    auto translator = std::make_unique<QTranslator>();
-    const bool loaded = code != QLatin1String("nl") &&
-                        translator->load(QStringLiteral(":/translations/vorn_%1.qm").arg(code));
-    if (bundle) QCoreApplication::removeTranslator(bundle.get());
-    bundle.reset();
-    if (loaded) {
-        bundle = std::move(translator);
-        QCoreApplication::installTranslator(bundle.get());
+    // Each area of the program keeps its own translation file (name_<code>.qm).
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    if (code != QLatin1String("nl")) {
+        const QDir folder(QStringLiteral(":/translations"));
+        const QStringList files = folder.entryList({QStringLiteral("*_%1.qm").arg(code)}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            auto translator = std::make_unique<QTranslator>();
+            if (translator->load(folder.filePath(file))) translators.push_back(std::move(translator));
+        }
     }
+    for (const auto& translator : bundles) QCoreApplication::removeTranslator(translator.get());
+    bundles = std::move(translators);
+    for (const auto& translator : bundles) QCoreApplication::installTranslator(translator.get());
     std::lock_guard lock(localeLock);
     localeInForce = code;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QTranslator;
 
@@ -50,7 +51,7 @@ private:
 
     QString currentChoice;
     QString currentCode;
-    std::unique_ptr<QTranslator> bundle;
+    std::vector<std::unique_ptr<QTranslator>> bundles;
 };
 
 } // namespace vorn
