@@ -116,50 +116,55 @@ show() {
   echo "${words[*]}"
 }
 
-pipewire=0
-choice=""
-line=""
-server=()
-launcher=()
-if jack_lsp >/dev/null 2>&1; then
-  choice=jack
-  line="Er draait al een JACK-server: Vorn Playout speelt af via die server."
-elif pipewire_running && pipewire=1 && have pw-jack && pipewire_has_sink; then
-  choice=pipewire
-  line="PipeWire draait: Vorn Playout start onder pw-jack en speelt af op de standaarduitgang van het bureaublad."
-  launcher=(pw-jack)
-else
-  reasons=()
-  if [ "$pipewire" -eq 1 ] && ! have pw-jack; then
-    reasons+=("PipeWire draait, maar pw-jack ontbreekt (pakket pipewire-jack)")
-  elif [ "$pipewire" -eq 1 ]; then
-    reasons+=("PipeWire draait, maar heeft geen geluidsuitgang")
-  fi
-  if find_playback_card; then
-    problem=$(card_problem)
-    if [ -z "$problem" ]; then
-      choice=card
-      [ ${#reasons[@]} -gt 0 ] || reasons+=("Geen JACK-server en geen PipeWire")
-      line="${reasons[0]}: JACK wordt gestart op geluidskaart $card ($card_name) en stopt als Vorn Playout stopt."
-      server=(jackd -d alsa -d "$card" -r 48000 -p 256)
+# Sets line (what the terminal is told), server (the JACK server to start, if any) and
+# launcher (what the program is started under), and choice (jack, pipewire, card, dummy).
+choose() {
+  pipewire=0
+  choice=""
+  line=""
+  server=()
+  launcher=()
+  if jack_lsp >/dev/null 2>&1; then
+    choice=jack
+    line="Er draait al een JACK-server: Vorn Playout speelt af via die server."
+  elif pipewire_running && pipewire=1 && have pw-jack && pipewire_has_sink; then
+    choice=pipewire
+    line="PipeWire draait: Vorn Playout start onder pw-jack en speelt af via PipeWire op de geluidsuitgang van het bureaublad."
+    launcher=(pw-jack)
+  else
+    reasons=()
+    if [ "$pipewire" -eq 1 ] && ! have pw-jack; then
+      reasons+=("PipeWire draait, maar pw-jack ontbreekt (pakket pipewire-jack)")
+    elif [ "$pipewire" -eq 1 ]; then
+      reasons+=("PipeWire draait, maar heeft geen geluidsuitgang")
+    fi
+    if find_playback_card; then
+      problem=$(card_problem)
+      if [ -z "$problem" ]; then
+        choice=card
+        [ ${#reasons[@]} -gt 0 ] || reasons+=("Geen JACK-server en geen PipeWire")
+        line="${reasons[0]}: JACK wordt gestart op geluidskaart $card ($card_name) en stopt als Vorn Playout stopt."
+        server=(jackd -d alsa -d "$card" -r 48000 -p 256)
+      else
+        choice=dummy
+        reasons+=("geluidskaart $card ($card_name) is $problem")
+      fi
     else
       choice=dummy
-      reasons+=("geluidskaart $card ($card_name) is $problem")
+      if [ ${#reasons[@]} -gt 0 ]; then reasons+=("er is geen geluidskaart"); else reasons+=("Geen JACK-server, geen PipeWire en geen geluidskaart"); fi
     fi
-  else
-    choice=dummy
-    if [ ${#reasons[@]} -gt 0 ]; then reasons+=("er is geen geluidskaart"); else reasons+=("Geen JACK-server, geen PipeWire en geen geluidskaart"); fi
+    if [ "$choice" = dummy ]; then
+      reason="${reasons[0]}"
+      [ ${#reasons[@]} -lt 2 ] || reason="$reason en ${reasons[1]}"
+      reason="${reason^}"
+      line="$reason: $nothing_heard"
+      server=("${dummy_server[@]}")
+    fi
   fi
-  if [ "$choice" = dummy ]; then
-    reason="${reasons[0]}"
-    [ ${#reasons[@]} -lt 2 ] || reason="$reason en ${reasons[1]}"
-    reason="${reason^}"
-    line="$reason: $nothing_heard"
-    server=("${dummy_server[@]}")
-  fi
-fi
+}
 
 if [ "$dry_run" -eq 1 ]; then
+  choose
   echo "$line"
   [ ${#server[@]} -eq 0 ] || show "${server[@]}"
   show "${launcher[@]}" "$program" "$@"
@@ -169,6 +174,8 @@ fi
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=OFF
 cmake --build build/release --target vorn-playout
+# Chosen after the install, which may just have brought pw-jack.
+choose
 
 jack_pid=""
 app_pid=""

@@ -118,7 +118,7 @@ $program --safe 'twee woorden'" --safe "twee woorden"
 
 new_case; jack_answers 'exit 1'; pipewire_answers; aplay_answers "$card_list"
 expect "PipeWire antwoordt, pw-jack aanwezig" \
-  "PipeWire draait: Vorn Playout start onder pw-jack en speelt af op de standaarduitgang van het bureaublad.
+  "PipeWire draait: Vorn Playout start onder pw-jack en speelt af via PipeWire op de geluidsuitgang van het bureaublad.
 pw-jack $program"
 
 new_case; pipewire_answers nosink; aplay_answers "$card_list"
@@ -129,7 +129,7 @@ $program"
 
 new_case; pipewire_socket; aplay_answers "$card_list"
 expect "PipeWire-socket zonder pw-cli" \
-  "PipeWire draait: Vorn Playout start onder pw-jack en speelt af op de standaarduitgang van het bureaublad.
+  "PipeWire draait: Vorn Playout start onder pw-jack en speelt af via PipeWire op de geluidsuitgang van het bureaublad.
 pw-jack $program"
 
 new_case; pipewire_socket; pipewire_silent; aplay_answers "$card_list"; expected_open=hw:0
