@@ -26,11 +26,7 @@ class ProgramDisplay : public QObject {
 public:
     const ProgramLevels& numbers() const { return current; }
     // Main thread; signals only when the record differs from the current one.
-    void setNumbers(const ProgramLevels& levels) {
-        if (levels == current) return;
-        current = levels;
-        emit numbersChanged();
-    }
+    void setNumbers(const ProgramLevels& levels);
 
 signals:
     void numbersChanged();

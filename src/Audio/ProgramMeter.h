@@ -113,8 +113,9 @@ private:
     double subAccum = 0;
     int subCount = 0;
     int subSize = 4800;
-    // Results of chunks that found `lock` taken, merged into `shared` with the next one.
-    static constexpr int pendingCapacity = 64;
+    // Results of chunks that found `lock` taken, merged into `shared` with the next
+    // one: room for a minute of sub-blocks, far more than the main thread ever holds it.
+    static constexpr int pendingCapacity = 600;
     std::array<double, pendingCapacity> pendingSubBlocks{};
     int pendingCount = 0;
     float pendingPeakL = 0, pendingPeakR = 0;
