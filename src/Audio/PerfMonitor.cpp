@@ -22,9 +22,18 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// User plus system time of one thread in seconds, from /proc/self/task/<tid>/stat.
+// Processor time of one thread in seconds: the scheduler's nanosecond count from
+// /proc/self/task/<tid>/schedstat where the kernel keeps it, else user plus system
+// time in clock ticks from .../stat (10 ms steps).
 std::optional<double> threadTime(const QString& tid) {
-    QFile file(QStringLiteral("/proc/self/task/") + tid + QStringLiteral("/stat"));
+    const QString folder = QStringLiteral("/proc/self/task/") + tid;
+    QFile schedstat(folder + QStringLiteral("/schedstat"));
+    if (schedstat.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const double nanoseconds = schedstat.readLine().split(' ').value(0).toDouble(&ok);
+        if (ok) return nanoseconds / 1e9;
+    }
+    QFile file(folder + QStringLiteral("/stat"));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray line = file.readAll();
     // The name in parentheses may hold blanks; the fields after it are plain.
@@ -66,7 +75,8 @@ class JackXrunListener {
 public:
     explicit JackXrunListener(std::function<void()> fired) : onXrun(std::move(fired)) {
         jack_status_t status{};
-        client.opened = JackConnection::openClient("Vorn monitor", JackNullOption, &status, &client.serverGone);
+        client.opened =
+            JackConnection::openClient("Vorn monitor", JackNullOption, &status, &client.serverGone);
         client.jack = client.opened.jack;
         if (!client.jack) return;
         if (jack_set_xrun_callback(client.jack, xrun, this) != 0 || jack_activate(client.jack) != 0) {
@@ -125,8 +135,9 @@ std::vector<OutputBus*> PerfMonitor::currentBuses() const {
     std::vector<OutputBus*> buses = hooks.buses ? hooks.buses() : std::vector<OutputBus*>{};
     buses.erase(std::remove(buses.begin(), buses.end(), nullptr), buses.end());
     const QList<BusID>& order = allBusIDs();
-    std::stable_sort(buses.begin(), buses.end(),
-                     [&](OutputBus* a, OutputBus* b) { return order.indexOf(a->id()) < order.indexOf(b->id()); });
+    std::stable_sort(buses.begin(), buses.end(), [&](OutputBus* a, OutputBus* b) {
+        return order.indexOf(a->id()) < order.indexOf(b->id());
+    });
     return buses;
 }
 
@@ -186,7 +197,8 @@ void PerfMonitor::sample() {
 }
 
 void PerfMonitor::readProcessor() {
-    const QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList tids =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const double at = steadySeconds();
     if (tids.isEmpty()) {
         threadSeconds.clear();

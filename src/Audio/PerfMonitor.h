@@ -41,7 +41,8 @@ public:
         std::function<std::vector<OutputBus*>()> buses; // the station's buses
         // Installs a listener that calls `fired` on the main thread for every overload;
         // null when it could not be installed. The default listens to JACK's xruns.
-        std::function<OverloadListener(uint32_t deviceID, std::function<void()> fired)> installOverloadListener;
+        std::function<OverloadListener(uint32_t deviceID, std::function<void()> fired)>
+            installOverloadListener;
         RepeatingTimer::Factory timer = RepeatingTimer::start;
     };
 

@@ -134,7 +134,8 @@ void ProgramMeter::analyse(const float* left, const float* right, int count) noe
     }
 }
 
-void ProgramMeter::filter(const float* in, float* out, int frames, std::array<double, 4>& delay) const noexcept {
+void ProgramMeter::filter(const float* in, float* out, int frames,
+                          std::array<double, 4>& delay) const noexcept {
     // Two sections in transposed direct form II; the state is kept in double so a
     // long quiet stretch does not drift.
     double s0 = delay[0], s1 = delay[1], t0 = delay[2], t1 = delay[3];

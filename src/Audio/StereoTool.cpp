@@ -142,14 +142,18 @@ const QList<StereoTool::Chain>& StereoTool::allChains() {
     return chains;
 }
 
-QString StereoTool::name(Chain chain) { return chain == Chain::output ? L("Uitgang interface") : L("Stream"); }
+QString StereoTool::name(Chain chain) {
+    return chain == Chain::output ? L("Uitgang interface") : L("Stream");
+}
 
 QString StereoTool::onOffKey(Chain chain) {
-    return chain == Chain::output ? QStringLiteral("stereotool.output.enabled") : QStringLiteral("stereotool.enabled");
+    return chain == Chain::output ? QStringLiteral("stereotool.output.enabled")
+                                  : QStringLiteral("stereotool.enabled");
 }
 
 QString StereoTool::presetKey(Chain chain) {
-    return chain == Chain::output ? QStringLiteral("stereotool.output.preset") : QStringLiteral("stereotool.preset");
+    return chain == Chain::output ? QStringLiteral("stereotool.output.preset")
+                                  : QStringLiteral("stereotool.preset");
 }
 
 QString StereoTool::toString(StreamSource source) {
@@ -157,12 +161,13 @@ QString StereoTool::toString(StreamSource source) {
 }
 
 QString StereoTool::label(StreamSource source) {
-    return source == StreamSource::own ? L("Eigen bewerking (eigen preset)") : L("Bewerkte uitgang overnemen");
+    return source == StreamSource::own ? L("Eigen bewerking (eigen preset)")
+                                       : L("Bewerkte uitgang overnemen");
 }
 
 StereoTool::StreamSource StereoTool::streamSource() {
     return Settings::text(streamSourceKey, QString()) == QLatin1String("output") ? StreamSource::output
-                                                                                   : StreamSource::own;
+                                                                                 : StreamSource::own;
 }
 
 bool StereoTool::enabled() {
@@ -315,12 +320,11 @@ void StereoTool::loadPreset(Chain chain) {
                  target.lib->loadPreset(handle, native.constData(), presetLoadTypeFallback);
         }
     }
-    if (auto date = modified(path))
-        presetDates[chain] = *date;
-    else
-        presetDates.erase(chain);
+    if (auto date = modified(path)) presetDates[chain] = *date;
+    else presetDates.erase(chain);
     if (ok) {
-        logLine(AppLog::Kind::info, L("Stereo Tool (%1): preset %2 geladen").arg(name(chain), fileName(path)));
+        logLine(AppLog::Kind::info,
+                L("Stereo Tool (%1): preset %2 geladen").arg(name(chain), fileName(path)));
         // A preset that was missing at the start and has now arrived: the chain no
         // longer runs without it, so the status must not say so any more.
         auto current = chainStatusMap.find(chain);

@@ -36,12 +36,12 @@ public:
 
     struct Library {
         void* handle = nullptr;
-        CreateFunction create = nullptr;     // "stereoTool_Create"
-        DeleteFunction destroy = nullptr;    // "stereoTool_Delete"
-        ProcessFunction process = nullptr;   // "stereoTool_Process"
+        CreateFunction create = nullptr;         // "stereoTool_Create"
+        DeleteFunction destroy = nullptr;        // "stereoTool_Delete"
+        ProcessFunction process = nullptr;       // "stereoTool_Process"
         LoadPresetFunction loadPreset = nullptr; // "stereoTool_LoadPreset"
-        VersionFunction version = nullptr;   // "stereoTool_GetSoftwareVersion", optional
-        LatencyFunction latency = nullptr;   // "stereoTool_GetLatency2", optional
+        VersionFunction version = nullptr;       // "stereoTool_GetSoftwareVersion", optional
+        LatencyFunction latency = nullptr;       // "stereoTool_GetLatency2", optional
 
         // Loads the library at `path`: only an absolute path to a regular file that
         // no other user can write (owned by us or by root, no group or world write
@@ -72,7 +72,7 @@ public:
         bool hasHandle() const; // main thread; under the lock
 
         mutable SpinLock lock; // main thread: lock; audio threads: try_lock only
-        State state;   // under `lock`
+        State state;           // under `lock`
         std::optional<Library> lib;
 
     private:

@@ -86,7 +86,8 @@ TEST_F(PerfMonitorTest, ProcessorLoadOfTheBusyThreads) {
     monitor.start();
     std::atomic<bool> stop{false};
     std::thread busy([&] {
-        while (!stop) {}
+        while (!stop) {
+        }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     fire();

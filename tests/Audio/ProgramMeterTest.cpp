@@ -79,7 +79,8 @@ protected:
 } // namespace
 
 TEST_F(ProgramMeterTest, ToneAtMinus20ShowsPeakEnvelopeAndLoudnessOfTheReference) {
-    ebur128_state* reference = ebur128_init(2, unsigned(rate), EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I);
+    ebur128_state* reference =
+        ebur128_init(2, unsigned(rate), EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I);
     ASSERT_TRUE(reference);
     Tone tone(-20);
 
@@ -275,7 +276,8 @@ TEST_F(ProgramMeterTest, NothingIsLostWhileTheMainThreadReads) {
         std::vector<float> l, r;
         for (int i = 0; i < 200 * 4800 / 480; ++i) {
             tone.fill(l, r, 480);
-            while (!meter.feed(l.data(), r.data(), 480)) {}
+            while (!meter.feed(l.data(), r.data(), 480)) {
+            }
         }
         done = true;
     });

@@ -153,7 +153,8 @@ TEST_F(StereoToolTest, RefusesFilesOthersCouldHaveChangedWithoutOpeningThem) {
     // A link to a sound file is followed and loads what it points at.
     auto lib = StereoTool::Library::open(dir.filePath("link.so"));
     ASSERT_TRUE(lib);
-    EXPECT_TRUE(lib->create && lib->destroy && lib->process && lib->loadPreset && lib->version && lib->latency);
+    EXPECT_TRUE(lib->create && lib->destroy && lib->process && lib->loadPreset && lib->version &&
+                lib->latency);
     lib->close();
     EXPECT_FALSE(mapped(good));
 }
@@ -162,7 +163,8 @@ TEST_F(StereoToolTest, ALibraryWithoutTheNeededEntryPointsIsClosedAndReported) {
     const QString path = install(VORN_STANDIN_NO_LOADPRESET);
     enable(true, false, path);
     tool.restart();
-    EXPECT_TRUE(tool.libraryStatus().startsWith("Bibliotheek niet te laden: ")) << tool.libraryStatus().toStdString();
+    EXPECT_TRUE(tool.libraryStatus().startsWith("Bibliotheek niet te laden: "))
+        << tool.libraryStatus().toStdString();
     EXPECT_TRUE(tool.libraryStatus().contains("stereoTool_LoadPreset"));
     EXPECT_TRUE(tool.libraryStatus().contains(path)) << "the loader's text names the chosen file";
     EXPECT_TRUE(logged(AppLog::Kind::error, tool.libraryStatus()));
@@ -192,7 +194,8 @@ TEST_F(StereoToolTest, BothChainsRunWithTheirPresetsAndLatency) {
 
     EXPECT_EQ(tool.libraryStatus(), "Geladen");
     EXPECT_EQ(tool.version(), "1040");
-    EXPECT_EQ(tool.chainStatus(), (std::map<Chain, QString>{{Chain::output, "Actief"}, {Chain::stream, "Actief"}}));
+    EXPECT_EQ(tool.chainStatus(),
+              (std::map<Chain, QString>{{Chain::output, "Actief"}, {Chain::stream, "Actief"}}));
     ASSERT_EQ(tool.latencyMS().size(), 2u);
     EXPECT_DOUBLE_EQ(tool.latencyMS().at(Chain::output), 1024.0 / 48000.0 * 1000.0);
     EXPECT_DOUBLE_EQ(tool.latencyMS().at(Chain::stream), 1024.0 / 44100.0 * 1000.0);
@@ -299,7 +302,8 @@ TEST_F(StereoToolTest, PresetFileLifecycleThroughTheWatch) {
     preset("later.sts", "\x01\x02 no preset", -20);
     watchTick();
     EXPECT_EQ(state->refusedLoads, 2);
-    EXPECT_TRUE(logged(AppLog::Kind::error, "Stereo Tool (Uitgang interface): preset later.sts niet te laden"));
+    EXPECT_TRUE(
+        logged(AppLog::Kind::error, "Stereo Tool (Uitgang interface): preset later.sts niet te laden"));
     l = r = 1.0f;
     EXPECT_TRUE(tool.output().process(&l, &r, 1, 48000));
     EXPECT_EQ(l, 0.125f) << "the last good preset stays in force";
