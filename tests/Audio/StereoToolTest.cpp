@@ -2,6 +2,7 @@
 // entry points (tests/support/StereoToolStandIn.cpp), loaded for real.
 #include "Audio/StereoTool.h"
 
+#include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Settings.h"
 #include "support/StereoToolStandIn.h"
@@ -352,4 +353,18 @@ TEST_F(StereoToolTest, ProcessRunsAndBusyInstance) {
     EXPECT_FALSE(processedDuringLoad);
     EXPECT_EQ(sample, 0.9f);
     EXPECT_EQ(state->presetLoads, 1);
+}
+
+TEST_F(StereoToolTest, StatusAndLogTextsFollowTheInterfaceLanguage) {
+    AppLanguage::shared().set("en");
+    enable(true, false, QString());
+    tool.restart();
+    EXPECT_EQ(tool.libraryStatus(), "Choose the libStereoTool library first");
+    enable(true, false, install(VORN_STANDIN_FULL));
+    Settings::setText("stereotool.output.preset", dir.filePath("gone.sts"));
+    tool.restart();
+    EXPECT_EQ(tool.libraryStatus(), "Loaded");
+    EXPECT_EQ(tool.chainStatus().at(Chain::output), "Preset not found: gone.sts");
+    EXPECT_TRUE(logged(AppLog::Kind::info, "Stereo Tool active: Interface output"));
+    AppLanguage::shared().set("nl");
 }
