@@ -1,0 +1,26 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="nl">
+<context>
+    <name>Vorn</name>
+    <message><source>Actief</source><translation>Active</translation></message>
+    <message><source>Bewerkte uitgang overnemen</source><translation>Take the processed output</translation></message>
+    <message><source>Bibliotheek niet te laden: </source><translation>Library could not be loaded: </translation></message>
+    <message><source>Eigen bewerking (eigen preset)</source><translation>Own processing (own preset)</translation></message>
+    <message><source>Geladen</source><translation>Loaded</translation></message>
+    <message><source>Kies eerst de libStereoTool-bibliotheek</source><translation>Choose the libStereoTool library first</translation></message>
+    <message><source>Preset niet gevonden: </source><translation>Preset not found: </translation></message>
+    <message><source>Stereo Tool (%1) kon niet starten</source><translation>Stereo Tool (%1) could not start</translation></message>
+    <message><source>Stereo Tool (%1): preset %2 geladen</source><translation>Stereo Tool (%1): preset %2 loaded</translation></message>
+    <message><source>Stereo Tool (%1): preset %2 niet te laden</source><translation>Stereo Tool (%1): preset %2 could not be loaded</translation></message>
+    <message><source>Stereo Tool actief: %1</source><translation>Stereo Tool active: %1</translation></message>
+    <message><source>Stereo Tool kon niet starten</source><translation>Stereo Tool could not start</translation></message>
+    <message><source>Uit</source><translation>Off</translation></message>
+    <message><source>Uitgang interface</source><translation>Interface output</translation></message>
+    <message><source>bestand is door andere gebruikers te wijzigen</source><translation>the file can be changed by other users</translation></message>
+    <message><source>bestand niet te openen</source><translation>the file cannot be opened</translation></message>
+    <message><source>geen absoluut pad</source><translation>not an absolute path</translation></message>
+    <message><source>geen gewoon bestand</source><translation>not a regular file</translation></message>
+    <message><source>geen libStereoTool-functies gevonden</source><translation>no libStereoTool functions found</translation></message>
+</context>
+</TS>
