@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Views/Kit/GenreList.h"
 #include "Views/Kit/SymbolIcon.h"
+#include "Views/Kit/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ GenreField::GenreField(const QString& prompt, QWidget* parent)
     edit->setPlaceholderText(prompt);
     row->addWidget(edit, 1, Qt::AlignVCenter);
 
-    button->setIcon(SymbolIcon::icon(QStringLiteral("chevron.down"), palette().color(QPalette::ButtonText)));
+    button->setIcon(SymbolIcon::icon(QStringLiteral("chevron.down"), grey(0.85)));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));

@@ -1,5 +1,7 @@
 #include "Views/Main/HelpChapterView.h"
 
+#include "Views/Kit/Theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QUrl>
@@ -209,7 +211,6 @@ QLabel* textLabel(const QString& text, Qt::TextFormat format, QWidget* parent) {
                                    Qt::LinksAccessibleByMouse);
     label->setOpenExternalLinks(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     return label;
 }
 
@@ -261,14 +262,13 @@ HelpChapterView::HelpChapterView(HelpChapter chapter, QWidget* parent) : QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
     QLabel* title = textLabel(shown.title, Qt::PlainText, this);
     title->setObjectName(QStringLiteral("chapterTitle"));
     title->setFont(scaled(font(), 2.0, true));
     column->addWidget(title);
 
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor secondary = grey(0.6); // the panel's palette is not ours yet while building
     for (const Block& block : blocks()) {
         switch (block.kind) {
         case Block::Kind::heading: {
@@ -310,6 +310,7 @@ HelpChapterView::HelpChapterView(HelpChapter chapter, QWidget* parent) : QWidget
         }
         }
     }
+    column->addStretch(1);
 }
 
 } // namespace vorn

@@ -2,8 +2,10 @@
 
 #include "Core/AppLanguage.h"
 #include "Views/Kit/SymbolIcon.h"
+#include "Views/Kit/Theme.h"
 #include "Views/Main/HelpChapterView.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,7 +43,7 @@ HelpView::HelpView(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette dim = empty->palette();
-    dim.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+    dim.setColor(QPalette::WindowText, grey(0.6));
     empty->setPalette(dim);
     empty->setAlignment(Qt::AlignCenter);
     pane->addWidget(empty);
@@ -100,7 +102,7 @@ void HelpView::setSelection(std::optional<int> index) {
 void HelpView::fillList() {
     filling = true;
     list->clear();
-    const QIcon book = SymbolIcon::icon(QStringLiteral("book"), palette().color(QPalette::Text));
+    static const QIcon book = SymbolIcon::icon(QStringLiteral("book"), grey(0.85));
     for (const Entry& entry : visible()) {
         auto* row = new QListWidgetItem(book, entry.second.title, list);
         row->setData(Qt::UserRole, entry.first);
@@ -123,8 +125,11 @@ void HelpView::showDetail() {
     padding->setContentsMargins(28, 28, 28, 28);
     auto* chapter = new HelpChapterView(all.at(*selected), page);
     chapter->setMaximumWidth(760);
-    chapter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    padding->addWidget(chapter, 0, Qt::AlignLeft | Qt::AlignTop);
+    // The chapter takes the width up to its maximum; what is left stays empty on the right.
+    auto* row = new QHBoxLayout;
+    row->addWidget(chapter, 1);
+    row->addStretch(0);
+    padding->addLayout(row);
     padding->addStretch(1);
     scroll->setWidget(page);
     scroll->verticalScrollBar()->setValue(0);
