@@ -1,6 +1,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "Views/Main/AuxWindows.h"
+#include "Views/Main/FullScreenAuxiliary.h"
 #include "Views/Main/HelpView.h"
 
 #include <QApplication>
@@ -281,4 +282,16 @@ TEST_F(AuxWindowsTest, ASavedFrameWinsOverTheCentredOne) {
         aux().window("log")->close();
         settle();
     }
+}
+
+TEST(FullScreenAuxiliary, MakesItsWindowFloatOnceShownInIt) {
+    QWidget settings;
+    settings.resize(400, 300);
+    new FullScreenAuxiliary(&settings);
+    settings.show();
+    EXPECT_FALSE(settings.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settings.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_EQ(settings.size(), QSize(400, 300));
 }

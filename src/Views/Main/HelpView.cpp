@@ -95,7 +95,12 @@ void HelpView::setQuery(const QString& query) {
 void HelpView::setSelection(std::optional<int> index) {
     if (index == selected) return;
     selected = index;
-    fillList();
+    // The rows stay; only the highlighted one follows.
+    filling = true;
+    list->setCurrentRow(-1);
+    for (int row = 0; row < list->count(); ++row)
+        if (selected == list->item(row)->data(Qt::UserRole).toInt()) list->setCurrentRow(row);
+    filling = false;
     showDetail();
 }
 
