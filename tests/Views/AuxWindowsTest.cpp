@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -294,4 +297,41 @@ TEST(FullScreenAuxiliary, MakesItsWindowFloatOnceShownInIt) {
     EXPECT_TRUE(settings.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.size(), QSize(400, 300));
+}
+
+// The offscreen platform takes its screens from a configuration file named on the command
+// line, so this case runs again as a child process on a 1280 × 777 studio screen.
+TEST(AuxWindowsScreen, PanelsFitAndCentreOnTheStudioScreen) {
+    if (qEnvironmentVariable("VORN_AUX_SCREEN_CHILD") != QLatin1String("1")) {
+        QTemporaryDir folder;
+        QFile config(folder.filePath("screen.json"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(R"({"screens": [{"name": "studio", "x": 0, "y": 0, "width": 1280, "height": 777,
+                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        config.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VORN_AUX_SCREEN_CHILD", "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=AuxWindowsScreen.PanelsFitAndCentreOnTheStudioScreen", "-platform",
+                     "offscreen:configfile=" + config.fileName()});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1280, 777));
+    AuxWindows::Contents contents;
+    contents.generator = [](const AuxClose&) { return new QLabel("generator"); };
+    contents.events = [](const AuxClose&) { return new QLabel("events"); };
+    AuxWindows::shared().setContents(contents);
+    AuxWindows::shared().openGenerator(); // 1400 × 820 asked
+    ASSERT_NE(AuxWindows::shared().window("generator"), nullptr);
+    EXPECT_EQ(AuxWindows::shared().window("generator")->geometry(), QRect(64, 39, 1152, 699));
+    AuxWindows::shared().openEvents(); // 980 × 620 fits as it is
+    ASSERT_NE(AuxWindows::shared().window("events"), nullptr);
+    EXPECT_EQ(AuxWindows::shared().window("events")->geometry(), QRect(150, 79, 980, 620));
 }
