@@ -1,6 +1,8 @@
 #include "Core/PathRoots.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace vorn {
@@ -23,5 +25,22 @@ QString PathRoots::stateHome() {
 }
 
 QString PathRoots::temporary() { return QDir::tempPath(); }
+
+QString PathRoots::resources() {
+    const QString fromEnvironment = qEnvironmentVariable("VORN_RESOURCES");
+    if (QDir::isAbsolutePath(fromEnvironment)) return QDir::cleanPath(fromEnvironment);
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vorn-playout");
+#ifdef VORN_SOURCE_RESOURCES
+    candidates << QStringLiteral(VORN_SOURCE_RESOURCES);
+#endif
+#ifdef VORN_INSTALLED_RESOURCES
+    candidates << QStringLiteral(VORN_INSTALLED_RESOURCES);
+#endif
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
+    return candidates.isEmpty() ? QString() : QDir::cleanPath(candidates.last());
+}
 
 } // namespace vorn

@@ -14,6 +14,10 @@ public:
     static QString logs();               // ".../Vorn Playout" in the XDG state folder
     static QString stateHome();          // $XDG_STATE_HOME or ~/.local/state
     static QString temporary();          // the user's temporary folder
+    // The folder of the program's shipped data (manual, pages, tables): $VORN_RESOURCES when
+    // set, else the share folder beside the installed program, else the source tree's
+    // resources (a run from the build tree), else the build's install prefix.
+    static QString resources();
 };
 
 } // namespace vorn

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace vorn {
+
+// The one table from the symbol names the interface asks for ("book", "chevron.down", …)
+// to icons of the desktop's icon theme, with a drawn icon where the theme has none.
+class SymbolIcon {
+public:
+    SymbolIcon() = delete;
+
+    static QIcon icon(const QString& symbol, const QColor& colour = Qt::white);
+    static QString themeName(const QString& symbol); // empty for a symbol not in the table
+};
+
+} // namespace vorn

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <optional>
+
+namespace vorn {
+
+// The named colours of the interface, all opaque sRGB, made for a dark ground.
+// Nothing here follows the desktop's appearance or accent colour.
+class Theme {
+public:
+    Theme() = delete;
+
+    static const QColor& background();
+    static const QColor& panel();
+    static const QColor& onAir();
+    static const QColor& ready();
+    static const QColor& accent();
+    static const QColor& warn();
+    static const QColor& playerA();
+    static const QColor& playerB();
+    static const QColor& progress();
+    static const QColor& stateOnAir();
+    static const QColor& stateNext();
+    static const QColor& stateLoaded();
+    static const QColor& statePFL();
+    static const QColor& stateEmpty();
+
+    // "A" and "B" (exactly) have their own colour; every other player takes the accent.
+    static const QColor& player(const std::optional<QString>& name);
+
+    // The dark colour scheme every window of the program is drawn in.
+    static QPalette darkPalette();
+    static void applyDarkScheme(class QWidget* window);
+};
+
+// Lighter (amount > 0, towards white) or darker (amount < 0, towards black), same opacity.
+// Not clamped: amounts beyond ±1 give components outside 0…1.
+QColor shade(const QColor& color, double amount);
+
+// A grey of the given sRGB component, optionally translucent.
+QColor grey(double value, double opacity = 1.0);
+
+} // namespace vorn

@@ -1,0 +1,292 @@
+#include "Library/LibraryTrack.h"
+#include "Views/Kit/BarMarker.h"
+#include "Views/Kit/BevelButtonStyle.h"
+#include "Views/Kit/DepthPanel.h"
+#include "Views/Kit/FileDropModifier.h"
+#include "Views/Kit/GenreField.h"
+#include "Views/Kit/GenreList.h"
+#include "Views/Kit/MeterView.h"
+#include "Views/Kit/ProgressBar.h"
+#include "Views/Kit/Theme.h"
+#include "Views/Kit/TimerBox.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+PlaylistItem item(double duration, double cueIn, std::optional<double> cueOut) {
+    PlaylistItem made(QUrl::fromLocalFile("/tmp/song.mp3"), "Song", "Artist", duration);
+    made.cueIn = cueIn;
+    made.cueOut = cueOut;
+    return made;
+}
+
+} // namespace
+
+TEST(BarMarkers, PositionsOverThePlayedSpan) {
+    PlaylistItem song = item(185, 5, std::nullopt);
+    song.introEnd = 20;
+    song.startNext = 180;
+    const QList<BarMarker> markers = barMarkers(song);
+    ASSERT_EQ(markers.size(), 2);
+    EXPECT_DOUBLE_EQ(markers[0].fraction, 15.0 / 180.0);
+    EXPECT_EQ(markers[0].color, BarMarker::introColor());
+    EXPECT_DOUBLE_EQ(markers[1].fraction, 175.0 / 180.0);
+    EXPECT_EQ(markers[1].color, BarMarker::startNextColor());
+
+    // Limited to the bar; a cue-out past the duration counts as the duration; fade-out last.
+    PlaylistItem clipped = item(100, 10, 150);
+    clipped.introEnd = 2;
+    clipped.startNext = 120;
+    clipped.fadeOut = 55;
+    const QList<BarMarker> limited = barMarkers(clipped);
+    ASSERT_EQ(limited.size(), 3);
+    EXPECT_EQ(limited[0].fraction, 0.0);
+    EXPECT_EQ(limited[1].fraction, 1.0);
+    EXPECT_DOUBLE_EQ(limited[2].fraction, 0.5);
+    EXPECT_EQ(limited[2].color, BarMarker::fadeOutColor());
+
+    EXPECT_TRUE(barMarkers(item(100, 0, std::nullopt)).isEmpty()); // no marker fields
+    for (const PlaylistItem& empty : {item(100, 100, std::nullopt), item(100, 120, std::nullopt), item(100, 50, 40)}) {
+        PlaylistItem marked = empty;
+        marked.introEnd = 10;
+        EXPECT_TRUE(barMarkers(marked).isEmpty());
+    }
+    EXPECT_EQ(BarMarker::introColor(), QColor::fromRgbF(0.95f, 0.80f, 0.20f));
+    EXPECT_EQ(BarMarker::startNextColor(), QColor::fromRgbF(0.25f, 0.60f, 1.00f));
+    EXPECT_EQ(BarMarker::fadeOutColor(), QColor::fromRgbF(0.95f, 0.55f, 0.15f));
+}
+
+TEST(ProgressBar, OnlyADoubleClickSeeksToThatPlace) {
+    ProgressBar bar;
+    bar.resize(400, 10);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QList<double> seeks;
+    bar.setOnSeek([&](double fraction) { seeks.push_back(fraction); });
+
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(100, 5));
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseMove(&bar, QPoint(200, 5));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_TRUE(seeks.isEmpty());
+
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(0, 5));
+    ASSERT_EQ(seeks.size(), 2);
+    EXPECT_DOUBLE_EQ(seeks[0], 0.75);
+    EXPECT_DOUBLE_EQ(seeks[1], 0.0);
+    EXPECT_EQ(ProgressBar::seekFraction(400, 400), 1.0);
+    EXPECT_EQ(ProgressBar::seekFraction(500, 400), 1.0);
+    EXPECT_EQ(ProgressBar::seekFraction(-3, 400), 0.0);
+    EXPECT_EQ(ProgressBar::seekFraction(0.5, 0), 0.5); // a bar without width divides by 1
+    EXPECT_EQ(bar.toolTip(), "Dubbelklik: playhead naar deze positie");
+}
+
+TEST(ProgressBar, DrawsTrackFillAndMarkers) {
+    ProgressBar bar;
+    bar.resize(200, 8);
+    bar.setTint(Theme::playerA());
+    bar.setProgress(0.5);
+    bar.setMarkers({{0.9, BarMarker::startNextColor()}});
+    const QImage drawn = bar.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(50, 4).rgb(), Theme::playerA().rgb());
+    EXPECT_EQ(drawn.pixelColor(180, 4).rgb(), BarMarker::startNextColor().rgb());
+    EXPECT_NE(drawn.pixelColor(150, 4).rgb(), Theme::playerA().rgb()); // the empty track
+
+    EXPECT_EQ(ProgressBar::fillWidth(-0.2, 200), 0.0);
+    EXPECT_EQ(ProgressBar::fillWidth(std::nan(""), 200), 0.0);
+    bar.setProgress(-0.2);
+    EXPECT_NE(bar.grab().toImage().pixelColor(2, 4).rgb(), Theme::playerA().rgb());
+
+    // A live provider replaces the progress.
+    bar.setProgress(0.1);
+    bar.setLive([] { return ProgressBar::Live{0.8, 0}; });
+    EXPECT_EQ(bar.grab().toImage().pixelColor(150, 4).rgb(), Theme::playerA().rgb());
+}
+
+TEST(MeterView, LevelsFromMinusSixtyToZero) {
+    struct Case {
+        double dBFS;
+        double level;
+    };
+    for (const Case c : {Case{-90, 0}, Case{-60, 0}, Case{-30, 0.5}, Case{-15, 0.75}, Case{0, 1}, Case{6, 1},
+                         Case{std::nan(""), 0}, Case{-INFINITY, 0}})
+        EXPECT_DOUBLE_EQ(MeterView::barLevel(c.dBFS), c.level) << c.dBFS;
+
+    // A bus the station does not have shows two empty bars without a hold mark.
+    const auto levels = MeterView::levels(BusID::cart3);
+    EXPECT_EQ(levels[0].level, 0);
+    EXPECT_EQ(levels[1].level, 0);
+    EXPECT_EQ(levels[0].hold, -1);
+    MeterView meter(BusID::cart3);
+    EXPECT_EQ(meter.minimumWidth(), 14);
+    EXPECT_EQ(meter.maximumWidth(), 14);
+}
+
+TEST(GenreList, StandardNamesAndTheLibrarysOwn) {
+    const QStringList standard = GenreList::standard();
+    EXPECT_EQ(standard,
+              (QStringList{"Pop", "Rock", "Dance", "Electronic", "House", "Hip-Hop", "R&B", "Soul", "Funk", "Disco",
+                           "Jazz", "Blues", "Country", "Folk", "Singer-Songwriter", "Alternative", "Indie", "Metal",
+                           "Hard Rock", "Punk", "Reggae", "Latin", "Klassiek", "Soundtrack", "Easy Listening",
+                           "Nederlandstalig", "Levenslied", "Schlager", "Oldies", "Top 40", "Kerst", "Kinder",
+                           "Jingle", "Tune", "Commercial", "Promo", "Bed", "Spoken Word", "Nieuws"}));
+
+    const QStringList empty = GenreList::all(); // the shared library of a fresh home is empty
+    ASSERT_EQ(empty.size(), 39);
+    EXPECT_EQ(empty.mid(0, 3), (QStringList{"Alternative", "Bed", "Blues"}));
+    EXPECT_EQ(empty.mid(37), (QStringList{"Top 40", "Tune"}));
+
+    auto track = [](const QString& genre) {
+        LibraryTrack row;
+        row.genre = genre;
+        return row;
+    };
+    const QStringList mixed = GenreList::all({track("pop"), track(""), track("Pop"), track("Track 10"),
+                                              track("Track 9"), track("zydeco")});
+    EXPECT_EQ(mixed.size(), 43);
+    EXPECT_EQ(mixed.count("Pop"), 1);
+    const qsizetype lower = mixed.indexOf("pop");
+    ASSERT_GE(lower, 0);
+    EXPECT_EQ(std::abs(lower - mixed.indexOf("Pop")), 1); // beside "Pop"
+    EXPECT_FALSE(mixed.contains(QString()));
+    EXPECT_LT(mixed.indexOf("Track 9"), mixed.indexOf("Track 10")); // digits by value
+    EXPECT_EQ(mixed.last(), "zydeco");
+}
+
+TEST(GenreField, MenuChoicesReplaceOrEmptyTheText) {
+    GenreField field("Alle genres");
+    EXPECT_EQ(field.field()->placeholderText(), "Alle genres");
+    field.setText("Pop en nog wat");
+    QStringList edits;
+    QObject::connect(&field, &GenreField::textEdited, [&](const QString& text) { edits.push_back(text); });
+
+    field.rebuildMenu();
+    const QList<QAction*> actions = field.menu()->actions();
+    ASSERT_EQ(actions.size(), 39 + 2);
+    EXPECT_TRUE(actions.at(39)->isSeparator());
+    EXPECT_EQ(actions.last()->text(), "Leeg");
+    for (QAction* action : actions)
+        if (action->text() == "R&&B") action->trigger();
+    EXPECT_EQ(field.text(), "R&B");
+    actions.last()->trigger();
+    EXPECT_EQ(field.text(), "");
+    EXPECT_EQ(edits, (QStringList{"R&B", ""}));
+}
+
+TEST(FileDropModifier, LightsAndTakesOnlyFiles) {
+    QWidget target;
+    target.resize(200, 100);
+    QList<QUrl> dropped;
+    int drops = 0;
+    FileDropModifier* drop = FileDropModifier::apply(&target, [&](QList<QUrl> urls) {
+        dropped = urls;
+        ++drops;
+    });
+    EXPECT_TRUE(target.acceptDrops());
+
+    QMimeData text;
+    text.setText("gewoon tekst");
+    QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(&target, &textEnter);
+    EXPECT_FALSE(textEnter.isAccepted());
+    EXPECT_FALSE(drop->targeted());
+    EXPECT_EQ(drop->outlineWidth(), 0.0);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a.mp3"), QUrl("https://example.org/b.mp3"),
+                   QUrl::fromLocalFile("/tmp/c.txt")});
+    QDragEnterEvent filesEnter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(&target, &filesEnter);
+    EXPECT_TRUE(filesEnter.isAccepted());
+    EXPECT_TRUE(drop->targeted());
+    EXPECT_EQ(drop->outlineWidth(), 2.0);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&target, &leave);
+    EXPECT_FALSE(drop->targeted());
+
+    QApplication::sendEvent(&target, &filesEnter);
+    QDropEvent release(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(&target, &release);
+    EXPECT_TRUE(release.isAccepted());
+    EXPECT_FALSE(drop->targeted());
+    EXPECT_EQ(drops, 0); // answered first, the files follow on the main queue
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(dropped, (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.mp3"), QUrl::fromLocalFile("/tmp/c.txt")}));
+}
+
+TEST(Surfaces, ShadowsSizesAndButtonStates) {
+    DepthPanel plain(Theme::panel(), 6);
+    const DepthPanel::Shadow dark = plain.shadow();
+    EXPECT_EQ(dark.radius, 3);
+    EXPECT_EQ(dark.color, QColor::fromRgbF(0, 0, 0, 0.55f));
+    EXPECT_EQ(dark.offset, QPointF(0, 2));
+    DepthPanel glowing(Theme::panel(), 6, Theme::onAir());
+    const DepthPanel::Shadow glow = glowing.shadow();
+    EXPECT_EQ(glow.radius, 6);
+    EXPECT_EQ(glow.color.rgb(), Theme::onAir().rgb());
+    EXPECT_NEAR(glow.color.alphaF(), 0.6, 1e-3);
+    auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(glowing.graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->color(), glow.color);
+
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    auto* small = new TimerBox("RESTERENDE TIJD VAN DIT NUMMER IN DE SPELER", TimerBox::Style::dark, new QLabel("1:23"));
+    layout->addWidget(small);
+    layout->addStretch(1);
+    holder.resize(60, 40);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    EXPECT_GE(small->width(), TimerBox::boxWidth);
+    EXPECT_GE(small->height(), TimerBox::boxHeight);
+    EXPECT_EQ(small->width(), 150);
+    EXPECT_TRUE(small->shownLabel().endsWith(QChar(0x2026))) << small->shownLabel().toStdString();
+    EXPECT_FALSE(small->shownLabel().contains('\n'));
+    EXPECT_EQ(TimerBox::colours(TimerBox::Style::intro).glossOpacity, 0.30);
+    EXPECT_EQ(TimerBox::colours(TimerBox::Style::off).faceTop, QColor::fromRgbF(0.29f, 0.31f, 0.36f));
+
+    const BevelButtonStyle lit{Theme::onAir(), true, true, 30};
+    const BevelButtonStyle::BevelBody pressed = lit.makeBody("auto", true, true);
+    EXPECT_EQ(pressed.face, grey(0.86));
+    EXPECT_EQ(pressed.labelColor, QColor(Qt::black));
+    EXPECT_EQ(pressed.gradientTop, shade(grey(0.86), -0.25));
+    EXPECT_EQ(pressed.gradientBottom, shade(grey(0.86), -0.05));
+    EXPECT_EQ(pressed.highlightOpacity, 0.05);
+    EXPECT_EQ(pressed.shadowOpacity, 0.0);
+    EXPECT_EQ(pressed.label, "AUTO");
+
+    const BevelButtonStyle plainStyle{Theme::accent(), false, false, 24};
+    const BevelButtonStyle::BevelBody resting = plainStyle.makeBody("Start", false, false);
+    EXPECT_EQ(resting.face, Theme::accent());
+    EXPECT_EQ(resting.gradientTop, shade(Theme::accent(), 0.18));
+    EXPECT_EQ(resting.gradientBottom, shade(Theme::accent(), -0.18));
+    EXPECT_NEAR(resting.labelColor.alphaF(), 0.40, 1e-3);
+    EXPECT_EQ(resting.highlightOpacity, 0.25);
+    EXPECT_EQ(resting.shadowOpacity, 0.45);
+    EXPECT_EQ(resting.opacity, 0.6);
+    EXPECT_EQ(resting.label, "Start");
+    EXPECT_NEAR(plainStyle.makeBody("Start", false, true).labelColor.alphaF(), 0.95, 1e-3);
+
+    BevelButton button("Start", plainStyle);
+    EXPECT_GE(button.sizeHint().height(), 24);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.resize(120, 30);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(2, 28)); // a corner far from the label
+    EXPECT_EQ(clicks, 1);
+}
