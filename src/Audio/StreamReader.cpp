@@ -62,10 +62,13 @@ QString StreamReader::Response::mimeType() const {
 }
 
 StreamReader::StreamReader(QObject* parent)
-    : QObject(parent), idle(new QTimer(this)), resume(new QTimer(this)) {
+    : QObject(parent), idle(new QTimer(this)), lifetime(new QTimer(this)), resume(new QTimer(this)) {
     idle->setSingleShot(true);
     idle->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     connect(idle, &QTimer::timeout, this, &StreamReader::timedOut);
+    lifetime->setSingleShot(true);
+    lifetime->setTimerType(Qt::PreciseTimer);
+    connect(lifetime, &QTimer::timeout, this, &StreamReader::timedOut);
     resume->setInterval(10);
     connect(resume, &QTimer::timeout, this, &StreamReader::pump);
 }
@@ -127,6 +130,7 @@ void StreamReader::start(const QUrl& url) {
     original = url;
     current = url;
     redirectCount = 0;
+    lifetime->start(int(std::min(limits_.totalTimeout * 1000, double(std::numeric_limits<int>::max()))));
     open(url);
 }
 
@@ -181,6 +185,7 @@ void StreamReader::open(const QUrl& url) {
 void StreamReader::cancel() {
     phase = Phase::done;
     idle->stop();
+    lifetime->stop();
     resume->stop();
     closeSocket();
 }
@@ -405,6 +410,7 @@ void StreamReader::finish(std::optional<QString> error) {
     if (phase == Phase::done) return;
     phase = Phase::done;
     idle->stop();
+    lifetime->stop();
     resume->stop();
     closeSocket();
     if (onComplete) onComplete(std::move(error));

@@ -38,6 +38,7 @@ public:
         int headerLines = 100;
         int redirects = 5;
         double idleTimeout = 15; // seconds without a byte while we want one
+        double totalTimeout = 86400; // seconds the whole request may last
     };
 
     explicit StreamReader(QObject* parent = nullptr);
@@ -90,6 +91,7 @@ private:
     int redirectCount = 0;
     QTcpSocket* socket = nullptr;
     QTimer* idle = nullptr;
+    QTimer* lifetime = nullptr;
     QTimer* resume = nullptr;
     Phase phase = Phase::idle;
     Framing framing = Framing::untilClose;

@@ -223,11 +223,12 @@ TEST(StreamReader, FollowsAtMostFiveRedirectsAndKeepsCredentialsOnTheirHost) {
     EXPECT_FALSE(peer.requests[1].contains("Authorization")) << peer.requests[1].toStdString();
 }
 
-TEST(StreamReader, IdleTimeOutRunsOnlyWhileWaitingForThePeer) {
+TEST(StreamReader, TimesOutWhenThePeerStallsOrTheWholeRequestTakesTooLong) {
     StreamTestPeer peer;
     peer.respond = [](const QByteArray& request) -> StreamTestPeer::Reply {
         if (request.startsWith("GET /stall "))
             return {StreamTestPeer::head("HTTP/1.1 200 OK") + "abc", false};
+        if (request.startsWith("GET /flowing ")) return {StreamTestPeer::head("HTTP/1.1 200 OK"), false, "data"};
         return {StreamTestPeer::head("HTTP/1.1 200 OK") + QByteArray(1000, 'x')};
     };
     StreamReader::Limits quick;
@@ -236,6 +237,13 @@ TEST(StreamReader, IdleTimeOutRunsOnlyWhileWaitingForThePeer) {
     ASSERT_TRUE(stalled.completed);
     EXPECT_EQ(stalled.body, "abc");
     EXPECT_EQ(stalled.error, QStringLiteral("Er is een time-out opgetreden voor het verzoek."));
+
+    StreamReader::Limits shortLived;
+    shortLived.totalTimeout = 0.5;
+    const Outcome flowing = fetch(peer.url(QStringLiteral("/flowing")), shortLived, 3);
+    ASSERT_TRUE(flowing.completed);
+    EXPECT_GE(flowing.body.size(), 40); // it kept flowing until the limit
+    EXPECT_EQ(flowing.error, QStringLiteral("Er is een time-out opgetreden voor het verzoek."));
 
     // A receiver that takes nothing for longer than the time-out pauses the reading,
     // and no time-out is counted meanwhile; every byte then still arrives.
