@@ -41,7 +41,8 @@ StreamDecoder::~StreamDecoder() {
 int64_t StreamDecoder::room() const {
     if (discarding.load(std::memory_order_relaxed)) return pipeBytes;
     std::lock_guard guard(mutex);
-    return ended ? 0 : pipeBytes - pipeCount;
+    // The bytes held back while looking for a tag go into the pipe with later ones.
+    return ended ? 0 : std::max<int64_t>(0, pipeBytes - pipeCount - int64_t(sizeof lead));
 }
 
 void StreamDecoder::push(const char* data, int64_t size) {
@@ -49,14 +50,54 @@ void StreamDecoder::push(const char* data, int64_t size) {
     {
         std::lock_guard guard(mutex);
         if (ended) return;
-        const int64_t n = std::min(size, pipeBytes - pipeCount);
-        int64_t tail = (pipeHead + pipeCount) % pipeBytes;
-        const int64_t first = std::min(n, pipeBytes - tail);
-        std::memcpy(pipe.data() + tail, data, size_t(first));
-        std::memcpy(pipe.data(), data + first, size_t(n - first));
-        pipeCount += n;
+        if (!leadDone && skipLeadingTag(data, size) > 0) enqueue(lead, leadCount);
+        enqueue(data, size);
     }
     wake.notify_one();
+}
+
+void StreamDecoder::enqueue(const char* data, int64_t size) {
+    const int64_t n = std::min(size, pipeBytes - pipeCount);
+    if (n < 1) return;
+    const int64_t tail = (pipeHead + pipeCount) % pipeBytes;
+    const int64_t first = std::min(n, pipeBytes - tail);
+    std::memcpy(pipe.data() + tail, data, size_t(first));
+    std::memcpy(pipe.data(), data + first, size_t(n - first));
+    pipeCount += n;
+}
+
+// Consumes the tag's bytes from the front of `data`. Answers how many held-back head
+// bytes turned out not to be a tag and must be passed on (leadCount of them).
+int64_t StreamDecoder::skipLeadingTag(const char*& data, int64_t& size) {
+    while (size > 0 && !leadDone) {
+        if (tagLeft > 0) {
+            const int64_t n = std::min(size, tagLeft);
+            data += n;
+            size -= n;
+            tagLeft -= n;
+            leadDone = tagLeft == 0;
+            continue;
+        }
+        lead[leadCount++] = *data++;
+        --size;
+        const auto byte = [this](int i) { return uint8_t(lead[i]); };
+        if (leadCount <= 3 && lead[leadCount - 1] != "ID3"[leadCount - 1]) {
+            leadDone = true;
+            return leadCount;
+        }
+        if (leadCount < 10) continue;
+        // "ID3", version and revision (never 0xFF), flags, four size bytes of 7 bits.
+        const bool valid = byte(3) != 0xff && byte(4) != 0xff && byte(6) < 0x80 && byte(7) < 0x80 &&
+                           byte(8) < 0x80 && byte(9) < 0x80;
+        if (!valid) {
+            leadDone = true;
+            return leadCount;
+        }
+        tagLeft = (int64_t(byte(6)) << 21 | int64_t(byte(7)) << 14 | int64_t(byte(8)) << 7 | byte(9)) +
+                  ((byte(5) & 0x10) ? 10 : 0); // a footer follows the tag
+        leadDone = tagLeft == 0;
+    }
+    return 0;
 }
 
 void StreamDecoder::endOfStream() {
@@ -96,11 +137,15 @@ int StreamDecoder::readPacket(uint8_t* into, int size) {
 void StreamDecoder::failOnce(const QString& text) {
     // From here on the bytes are received and dropped, as the source's contract says.
     if (discarding.exchange(true)) return;
+    bool streamOver = false;
     {
         std::lock_guard guard(mutex);
         pipeCount = 0;
+        streamOver = ended;
     }
-    if (!closed.load() && callbacks.fail) callbacks.fail(text);
+    // Once the server has closed, the source has said so; running out of bytes is
+    // no second failure.
+    if (!closed.load() && !streamOver && callbacks.fail) callbacks.fail(text);
 }
 
 void StreamDecoder::run() {

@@ -45,6 +45,8 @@ public:
     void close();       // stop now; what waits is dropped
 
 private:
+    void enqueue(const char* data, int64_t size);             // with `mutex` held
+    int64_t skipLeadingTag(const char*& data, int64_t& size); // with `mutex` held
     void run();
     int readPacket(uint8_t* into, int size);
     static int readThunk(void* opaque, uint8_t* into, int size);
@@ -62,6 +64,12 @@ private:
     int64_t pipeHead = 0;
     int64_t pipeCount = 0;
     bool ended = false;
+    // An ID3v2 tag at the very start is skipped here: FFmpeg would reserve the size it
+    // claims (up to 256 MB) before a byte of it has arrived.
+    char lead[10] = {};
+    int leadCount = 0;
+    int64_t tagLeft = 0;
+    bool leadDone = false;
     std::atomic<bool> closed{false};
     std::atomic<bool> discarding{false};
 

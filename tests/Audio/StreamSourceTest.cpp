@@ -105,6 +105,14 @@ double frequency(const std::vector<float>& interleaved, unsigned channels, unsig
     return changes / 2.0 / (double(to - from) / rate);
 }
 
+int64_t virtualPeakKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:")) return line.mid(7).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
 double peak(const std::vector<float>& samples) {
     double p = 0;
     for (float s : samples) p = std::max(p, double(std::fabs(s)));
@@ -288,7 +296,27 @@ protected:
         if (line.startsWith("GET /garbage ")) return {ok({"Content-Type: audio/mpeg"}), true, garbage(), 100};
         if (line.startsWith("GET /stall "))
             return {ok({"Content-Type: audio/mpeg"}) + mp3.left(20000), false};
+        if (line.startsWith("GET /tagged "))
+            return {ok({"Content-Type: audio/mpeg"}) + id3Tag(3000, 3000) + mp3};
+        if (line.startsWith("GET /huge-tag "))
+            return {ok({"Content-Type: audio/mpeg"}) + id3Tag(0x0FFFFFFF, 200'000'000), true, garbage(), 500};
         return {StreamTestPeer::head("HTTP/1.0 404 Not Found")};
+    }
+
+    static QByteArray syncsafe(uint32_t n) {
+        return QByteArray() + char((n >> 21) & 0x7f) + char((n >> 14) & 0x7f) + char((n >> 7) & 0x7f) +
+               char(n & 0x7f);
+    }
+    // An ID3v2.4 tag head announcing `tagSize` bytes, with a picture frame announcing
+    // `frameSize` bytes; the bytes that follow are what the peer sends, not that much.
+    static QByteArray id3Tag(uint32_t tagSize, uint32_t frameSize) {
+        QByteArray tag = QByteArray("ID3\x04\x00\x00", 6) + syncsafe(tagSize);
+        tag += "APIC" + syncsafe(frameSize) + QByteArray(2, '\0');
+        QByteArray body = QByteArray("\0image/jpeg\0\x03\0", 14);
+        for (int i = 0; body.size() < 2000; ++i) body += "\xff\xfb\x90\x64"; // looks like MP3 frame heads
+        if (tagSize < 0x0FFFFFFF) tag += body.leftJustified(qsizetype(tagSize) - 10, '\0', true);
+        else tag += body;
+        return tag;
     }
 
     QByteArray garbage() {
@@ -404,6 +432,23 @@ TEST_F(StreamSourcePeer, GarbageIsNotPlayed) {
     EXPECT_EQ(listener.errors.last(), QStringLiteral("De stream is gestopt"));
     const std::vector<float> audio = listener.drain();
     EXPECT_LT(peak(audio), 0.001) << audio.size() << " samples decoded from noise";
+}
+
+TEST_F(StreamSourcePeer, AnId3TagAtTheStartIsSkippedWhateverItClaims) {
+    auto tagged = listener.play(peer.url(QStringLiteral("/tagged")));
+    ASSERT_TRUE(waitFor([&] { return !listener.errors.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return listener.ring->framesWritten() >= int64_t(3.9 * 44100); }));
+    EXPECT_NEAR(frequency(listener.drain(), 2, 0, 44100), 440, 5);
+
+    // A tag that claims a quarter of a gigabyte makes no one reserve it.
+    const int64_t before = virtualPeakKilobytes();
+    Listener huge;
+    auto claimed = huge.play(peer.url(QStringLiteral("/huge-tag")));
+    ASSERT_TRUE(waitFor([&] { return !huge.errors.isEmpty(); }, 20000));
+    EXPECT_EQ(huge.errors, QStringList{QStringLiteral("De stream is gestopt")})
+        << "running out of bytes is no second failure";
+    EXPECT_LT(virtualPeakKilobytes() - before, 100 * 1024);
+    EXPECT_EQ(huge.ring->framesWritten(), 0);
 }
 
 TEST_F(StreamSourcePeer, StoppingEndsEveryCallbackAndTheConnection) {
