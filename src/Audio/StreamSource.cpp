@@ -156,9 +156,7 @@ bool StreamSource::Session::responded(const StreamReader::Response& response) {
     StreamDecoder::Callbacks callbacks;
     callbacks.fail = [this](const QString& text) { fail(text); };
     callbacks.formatKnown = [this](AudioFormat format) { formatKnown(format); };
-    decoder = std::make_unique<StreamDecoder>(
-        verdict.container == Container::aac ? StreamDecoder::Container::aac : StreamDecoder::Container::mp3,
-        ring, std::move(callbacks));
+    decoder = std::make_unique<StreamDecoder>(verdict.container, ring, std::move(callbacks));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Engine/AudioTypes.h"
+#include "Audio/StreamDecoder.h"
 #include "Audio/StreamRing.h"
 
 #include <QByteArray>
@@ -17,7 +18,9 @@ namespace vorn {
 // reports the stream title, and decodes MP3 or AAC (ADTS) into the ring the deck
 // renders from, at the stream's own rate and channel count. Failures arrive as one
 // text each; it never reconnects by itself. Made, configured and stopped on the main
-// thread; callbacks arrive on the main thread and never after stop().
+// thread; callbacks arrive on the main thread and never after stop(). Every start of
+// a stream item makes a new source with a new ring: a ring keeps the first format
+// it is given.
 class StreamSource {
 public:
     StreamSource(QUrl url, std::shared_ptr<StreamRing> ring);
@@ -48,7 +51,7 @@ public:
     static std::optional<QString> streamTitle(const QByteArray& block);
 
     // What a stream response means for playing it.
-    enum class Container { mp3, aac };
+    using Container = StreamDecoder::Container;
     struct Verdict {
         std::optional<QString> failure; // refused: this text, and the response is cancelled
         Container container = Container::mp3;
@@ -72,9 +75,8 @@ public:
         QByteArray metaBuffer;
     };
 
-    struct Session; // the state its threads share
-
 private:
+    struct Session; // the state its threads share
     QUrl address;
     std::shared_ptr<StreamRing> output;
     std::shared_ptr<Session> session;
