@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+
+namespace vorn::test {
+
+// A scripted HTTP peer on loopback for the cases a real server never produces:
+// garbage, stalls, lies about sizes, redirect loops, connections that drop. Lives on
+// the test's main thread; the stream code under test runs its network on its own.
+class StreamTestPeer : public QObject {
+public:
+    struct Reply {
+        QByteArray bytes;     // written at once: head and the start of the body
+        bool close = true;    // close after writing
+        QByteArray repeat;    // then written every 10 ms while the connection lasts
+        int repeatTimes = -1; // how often (-1: until the client goes), then close
+    };
+    // Decides the reply from the request line and headers (the whole request head).
+    std::function<Reply(const QByteArray& request)> respond;
+    QList<QByteArray> requests;
+
+    StreamTestPeer() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) serve(socket);
+        });
+    }
+
+    ~StreamTestPeer() override {
+        // The server deletes its sockets after this object's members are gone.
+        for (const QPointer<QTcpSocket>& socket : open)
+            if (socket) socket->disconnect(this);
+    }
+
+    quint16 port() const { return server.serverPort(); }
+    QUrl url(const QString& pathAndQuery, const QString& host = QStringLiteral("127.0.0.1")) const {
+        return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port()).arg(pathAndQuery));
+    }
+    int openConnections() const { return int(open.size()); }
+
+    static QByteArray head(const QByteArray& statusLine, const QList<QByteArray>& headers = {}) {
+        QByteArray out = statusLine + "\r\n";
+        for (const QByteArray& h : headers) out += h + "\r\n";
+        return out + "\r\n";
+    }
+
+private:
+    void serve(QTcpSocket* socket) {
+        open.append(socket);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            open.removeAll(socket);
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            if (buffer->contains("\r\n\r\n")) {
+                socket->readAll();
+                return;
+            }
+            *buffer += socket->readAll();
+            if (!buffer->contains("\r\n\r\n")) return;
+            requests.append(*buffer);
+            const Reply reply = respond ? respond(*buffer) : Reply{head("HTTP/1.1 404 Not Found")};
+            socket->write(reply.bytes);
+            if (!reply.repeat.isEmpty()) {
+                auto* timer = new QTimer(socket);
+                auto times = std::make_shared<int>(reply.repeatTimes);
+                connect(timer, &QTimer::timeout, socket, [socket, timer, times, data = reply.repeat] {
+                    if (*times == 0) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    if (*times > 0) --*times;
+                    socket->write(data);
+                });
+                timer->start(10);
+            } else if (reply.close) {
+                socket->disconnectFromHost();
+            }
+        });
+    }
+
+    QList<QPointer<QTcpSocket>> open;
+    QTcpServer server;
+};
+
+} // namespace vorn::test
