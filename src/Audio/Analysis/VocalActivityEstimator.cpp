@@ -87,6 +87,7 @@ bool VocalActivityEstimator::valid() const {
 
 void VocalActivityEstimator::analyse(const float* mono, size_t frames) {
     if (!valid()) return;
+    handed += frames;
     pending.insert(pending.end(), mono, mono + frames);
     size_t offset = 0;
     while (pending.size() - offset >= size_t(frameLength)) {
@@ -175,7 +176,7 @@ std::vector<VocalActivityEstimator::Window> VocalActivityEstimator::finish() {
     if (!valid() || evidence.empty()) return windows;
     const double frameSeconds = frameHop / fs;
     const double centre = 0.5 * frameLength / fs;
-    const double analysed = double(evidence.size() - 1) * frameSeconds + frameLength / fs;
+    const double analysed = double(handed) / fs;
     for (size_t i = 0;; ++i) {
         const double start = double(i) * hopSeconds;
         if (start + windowSeconds > analysed + 1e-9) break;

@@ -41,7 +41,8 @@ public:
 
     // Mono samples that follow those handed in before.
     void analyse(const float* mono, size_t frames);
-    // The windows that lie wholly inside what was handed in, in time order.
+    // The windows that lie wholly inside what was handed in, in time order; a window
+    // judges the frames whose centre lies in it.
     std::vector<Window> finish();
 
 private:
@@ -52,6 +53,7 @@ private:
     double hopSeconds;
     int frameLength;
     int frameHop;
+    size_t handed = 0;          // samples handed in
     std::vector<float> pending; // samples not yet used by a whole frame
     std::vector<float> window;
     struct Plans;
