@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
+#include <complex>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
@@ -154,4 +155,103 @@ TEST(IntroDetector, espeakSpeechAfterAnInstrumentalIntro) {
         ASSERT_TRUE(intro);
         EXPECT_NEAR(*intro, voiceAt, 0.3);
     }
+}
+
+namespace {
+
+// Low and middle tones only, then a voice-band tone (1.5–3 kHz) from `rise` on.
+TestAudio bandRise(double seconds, double rise, double start = 0) {
+    TestAudio audio{rate, {std::vector<float>(size_t(seconds * rate))}};
+    std::vector<float>& out = audio.channels[0];
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / rate;
+        double sample = 0;
+        if (t >= start) sample = 0.3 * std::sin(twoPi * 110 * t) + 0.1 * std::sin(twoPi * 330 * t);
+        if (t >= rise) sample += 0.15 * (std::sin(twoPi * 1800 * t) + std::sin(twoPi * 2500 * t));
+        out[i] = float(sample);
+    }
+    return audio;
+}
+
+std::optional<double> band(const TestAudio& audio, double cueIn, double end, std::optional<double> bpm = {}) {
+    MemorySource source = audio.source();
+    return IntroDetector::bandSuggest(source, cueIn, end, bpm);
+}
+
+} // namespace
+
+TEST(IntroDetector, vocalWayBeatSnapWithToleranceAndRoundingDown) {
+    struct Case {
+        double onset;
+        double cueIn;
+        std::optional<double> bpm;
+        double intro;
+    };
+    for (const Case& c : {Case{10.04, 0, 120.0, 10.0}, Case{10.1, 0, 120.0, 10.1}, Case{9.96, 0, 120.0, 10.0},
+                          Case{12.37, 0, std::nullopt, 12.3}, Case{10.46, 0, 120.0, 10.5}, Case{10.46, 0, 40.0, 10.4},
+                          Case{10.46, 0, std::nullopt, 10.4}, Case{10.53, 0.3, 120.0, 10.5}}) {
+        SCOPED_TRACE(testing::Message() << c.onset << " " << c.cueIn << " " << c.bpm.value_or(0));
+        EXPECT_DOUBLE_EQ(IntroDetector::snapVocalOnset(c.onset, c.cueIn, c.bpm), c.intro);
+    }
+}
+
+TEST(IntroDetector, bandFallbackFindsTheLastingRiseOfTheVoiceBand) {
+    const TestAudio audio = bandRise(40, 20);
+    const std::optional<double> found = band(audio, 0, 40);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(*found, 20, 0.6);
+    EXPECT_DOUBLE_EQ(std::round(*found * 10) / 10, *found);
+    // Without a voice the vocal way finds nothing and the suggestion is the fallback's.
+    MemorySource source = audio.source();
+    EXPECT_EQ(IntroDetector::suggest(source, 0, 40, std::nullopt), found);
+
+    // Snapped to the beat from cue-in, without tolerance.
+    const std::optional<double> snapped = band(audio, 0, 40, 120.0);
+    ASSERT_TRUE(snapped);
+    EXPECT_DOUBLE_EQ(std::fmod(*snapped, 0.5), 0.0);
+    EXPECT_NEAR(*snapped, *found, 0.25);
+}
+
+TEST(IntroDetector, bandFallbackLooksAtSeventySecondsFromCueIn) {
+    EXPECT_FALSE(band(bandRise(100, 80), 2, 100)) << "2 s to 72 s only";
+    EXPECT_TRUE(band(bandRise(100, 50), 2, 100));
+    // A negative cue-in counts as 0.
+    const TestAudio audio = bandRise(40, 20);
+    EXPECT_EQ(band(audio, -5, 40), band(audio, 0, 40));
+    EXPECT_FALSE(band(audio, 0, 8)) << "8 s is too short";
+    EXPECT_FALSE(band(audio, 20, 10)) << "end before cue-in";
+    EXPECT_FALSE(band(bandRise(40, 0), 0, 40)) << "the voice band is there from the start";
+    EXPECT_FALSE(band(bandRise(40, 100), 0, 40)) << "no rise";
+    // Sound starts late: the baseline is taken from where it starts.
+    EXPECT_NEAR(band(bandRise(40, 20, 6), 0, 40).value_or(0), 20, 0.6);
+}
+
+TEST(IntroDetector, aVoiceFromTheStartGivesNoIntro) {
+    const TestAudio audio = song(backing(30, 120), sungVowels(30), 0.2);
+    MemorySource source = audio.source();
+    EXPECT_FALSE(IntroDetector::suggest(source, 0, 30, 120.0));
+}
+
+TEST(IntroDetector, fallbackFiltersAreTheButterworthPairAtTheirCorners) {
+    const auto gainAt = [](const BiquadCoefficients& c, double frequency) {
+        const double w = twoPi * frequency / rate;
+        const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2 * w);
+        return std::abs((c[0] + c[1] * z1 + c[2] * z2) / (1.0 + c[3] * z1 + c[4] * z2));
+    };
+    EXPECT_NEAR(gainAt(IntroDetector::highPass(1000, rate), 1000), 0.70711, 1e-4);
+    EXPECT_NEAR(gainAt(IntroDetector::highPass(1000, rate), 24000), 1.0, 1e-9);
+    EXPECT_NEAR(gainAt(IntroDetector::lowPass(3500, rate), 3500), 0.70711, 1e-4);
+    EXPECT_NEAR(gainAt(IntroDetector::lowPass(3500, rate), 0), 1.0, 1e-9);
+}
+
+TEST(IntroDetector, readsTheFileThroughItsUrl) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("song.wav"));
+    ASSERT_TRUE(writeWav(path, song(backing(30, 120), sungVowels(18), 12.0)));
+    WavOpener opener;
+    const std::optional<double> intro = IntroDetector::suggest(QUrl::fromLocalFile(path), 0, 30, 120.0);
+    ASSERT_TRUE(intro);
+    EXPECT_NEAR(*intro, 12.0, 0.3);
+    EXPECT_FALSE(IntroDetector::suggest(QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.wav"))), 0, 30, {}));
 }
