@@ -59,11 +59,13 @@ const std::vector<float>& track() {
             const double beat = std::fmod(t, 0.5);
             seed = seed * 1664525u + 1013904223u;
             const double noise = double(int32_t(seed >> 8) % 32768) / 32768.0;
-            double s = 0.05 * (std::sin(2 * std::numbers::pi * 220 * t) + std::sin(2 * std::numbers::pi * 330 * t));
+            double s =
+                0.05 * (std::sin(2 * std::numbers::pi * 220 * t) + std::sin(2 * std::numbers::pi * 330 * t));
             s += 0.4 * std::exp(-beat / 0.06) * std::sin(2 * std::numbers::pi * 60 * beat);
             if (int(t / 0.5) % 2 == 1) s += 0.1 * std::exp(-beat / 0.05) * noise;
             if (t >= 12) {
-                phase += 2 * std::numbers::pi * 220 * (1 + 0.015 * std::sin(2 * std::numbers::pi * 5.5 * t)) / rate;
+                phase += 2 * std::numbers::pi * 220 * (1 + 0.015 * std::sin(2 * std::numbers::pi * 5.5 * t)) /
+                         rate;
                 for (int h = 1; h <= 10; ++h) s += 0.1 * std::sin(h * phase) / h;
             }
             out[2 * i] = out[2 * i + 1] = float(s);
@@ -149,9 +151,10 @@ void FfmpegEbur128(benchmark::State& state) {
     }
     for (auto _ : state) {
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-                                                QStringLiteral("-af"), QStringLiteral("ebur128"), QStringLiteral("-f"),
-                                                QStringLiteral("null"), QStringLiteral("-")});
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-nostats"), QStringLiteral("-i"), path, QStringLiteral("-af"),
+                      QStringLiteral("ebur128"), QStringLiteral("-f"), QStringLiteral("null"),
+                      QStringLiteral("-")});
         if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
             state.SkipWithError("ffmpeg failed");
             return;

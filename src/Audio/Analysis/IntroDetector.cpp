@@ -22,9 +22,7 @@ Design design(double frequency, double fs) {
     return {std::cos(w0), std::sin(w0) / 1.4142};
 }
 
-bool snaps(std::optional<double> bpm) {
-    return bpm && *bpm > 40;
-}
+bool snaps(std::optional<double> bpm) { return bpm && *bpm > 40; }
 
 } // namespace
 
@@ -71,7 +69,8 @@ std::optional<double> bandSuggest(const QUrl& url, double cueIn, double end, std
     return bandSuggest(*source, cueIn, end, bpm);
 }
 
-std::optional<double> bandSuggest(AudioFrameSource& source, double cueIn, double end, std::optional<double> bpm) {
+std::optional<double> bandSuggest(AudioFrameSource& source, double cueIn, double end,
+                                  std::optional<double> bpm) {
     const double fs = source.sampleRate();
     const int channels = source.channelCount();
     if (!(fs > 8000) || channels <= 0) return std::nullopt;
@@ -80,15 +79,14 @@ std::optional<double> bandSuggest(AudioFrameSource& source, double cueIn, double
     const double start = cueIn >= 0 ? cueIn : 0;
     double span = end - start;
     if (span < 0) return std::nullopt;
-    if (span >= 70)
-        span = 70;
-    else if (span <= 8)
-        return std::nullopt;
+    if (span >= 70) span = 70;
+    else if (span <= 8) return std::nullopt;
 
     if (!source.seek(qint64(start * fs))) return std::nullopt;
     std::vector<float> interleaved;
     qint64 frames = 0;
-    if (!FrameReading::readInterleaved(source, qint64(quint32(span * fs)), interleaved, frames)) return std::nullopt;
+    if (!FrameReading::readInterleaved(source, qint64(quint32(span * fs)), interleaved, frames))
+        return std::nullopt;
     const std::vector<float> mono = FrameReading::monoSum(interleaved, frames, channels);
     interleaved = {};
 

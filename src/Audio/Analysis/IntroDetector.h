@@ -18,7 +18,8 @@ std::optional<double> suggest(AudioFrameSource& source, double cueIn, double end
 // The fallback without a found voice: the first lasting rise of the voice band
 // (1000–3500 Hz) over the rest of the spectrum.
 std::optional<double> bandSuggest(const QUrl& url, double cueIn, double end, std::optional<double> bpm);
-std::optional<double> bandSuggest(AudioFrameSource& source, double cueIn, double end, std::optional<double> bpm);
+std::optional<double> bandSuggest(AudioFrameSource& source, double cueIn, double end,
+                                  std::optional<double> bpm);
 
 // The two filters of the fallback (corner frequency and rate in Hz).
 BiquadCoefficients highPass(double frequency, double fs);

@@ -62,14 +62,15 @@ std::optional<Result> measure(AudioFrameSource& source, double from, double to,
 
     // BS.1770 filtering and gating as libebur128 implements them; the rules for when
     // there is no result are ours and checked around it.
-    std::unique_ptr<ebur128_state, StateDeleter> state(
-        ebur128_init(unsigned(channels), (unsigned long)std::lround(fs), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK));
+    std::unique_ptr<ebur128_state, StateDeleter> state(ebur128_init(
+        unsigned(channels), (unsigned long)std::lround(fs), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK));
     if (!state) return std::nullopt;
     // Every channel counts with weight 1.0. The library's default map would weight a
     // fourth and fifth channel as surrounds (1.41) and leave out a sixth; "centre" is a
     // channel type of weight 1.0.
     for (int c = 0; c < channels; ++c)
-        if (ebur128_set_channel(state.get(), unsigned(c), EBUR128_CENTER) != EBUR128_SUCCESS) return std::nullopt;
+        if (ebur128_set_channel(state.get(), unsigned(c), EBUR128_CENTER) != EBUR128_SUCCESS)
+            return std::nullopt;
 
     std::vector<float> buffer(size_t(capacity) * size_t(channels));
     qint64 wanted = frames;
@@ -92,7 +93,8 @@ std::optional<Result> measure(AudioFrameSource& source, double from, double to,
     double peak = 0;
     for (int c = 0; c < channels; ++c) {
         double channelPeak = 0;
-        if (ebur128_sample_peak(state.get(), unsigned(c), &channelPeak) != EBUR128_SUCCESS) return std::nullopt;
+        if (ebur128_sample_peak(state.get(), unsigned(c), &channelPeak) != EBUR128_SUCCESS)
+            return std::nullopt;
         if (std::isfinite(channelPeak)) peak = std::max(peak, channelPeak);
     }
     return Result{lufs, 20 * std::log10(std::max(peak, 1e-9))};
@@ -131,9 +133,7 @@ QString cacheKey(const QString& path, double from, double to) {
     return path + QLatin1Char('|') + millis(from) + QLatin1Char('|') + millis(to);
 }
 
-double target() {
-    return Settings::number(QString::fromLatin1(targetKey), defaultTarget);
-}
+double target() { return Settings::number(QString::fromLatin1(targetKey), defaultTarget); }
 
 bool preventClipping() {
     return Settings::flag(QString::fromLatin1(preventClippingKey), defaultPreventClipping);

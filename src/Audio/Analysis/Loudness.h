@@ -39,7 +39,7 @@ QFuture<std::optional<Result>> measureAsync(const QUrl& url, double from, double
 // "path|startMs|endMs", each time in whole milliseconds truncated toward zero.
 QString cacheKey(const QString& path, double from, double to);
 
-double target();       // "lufsTarget", −10 when absent or not a number
+double target();        // "lufsTarget", −10 when absent or not a number
 bool preventClipping(); // "lufsPreventClipping", true when absent or not a flag
 
 // The two K-weighting sections (high shelf, then high pass), each b0, b1, b2, a1, a2.

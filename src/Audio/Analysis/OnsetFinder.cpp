@@ -36,14 +36,15 @@ std::optional<double> vocalOnset(AudioFrameSource& source, TimeRange range) {
     const double seconds = std::max(upper + 1 - a0, 0.0);
     std::vector<float> interleaved;
     qint64 N = 0;
-    if (!FrameReading::readInterleaved(source, qint64(quint32(seconds * fs)), interleaved, N)) return std::nullopt;
+    if (!FrameReading::readInterleaved(source, qint64(quint32(seconds * fs)), interleaved, N))
+        return std::nullopt;
     const std::vector<float> mono = FrameReading::monoSum(interleaved, N, channels);
     interleaved = {};
     if (N < 4097) return std::nullopt;
     RealFFT fft(fftSize);
     if (!fft.valid()) return std::nullopt;
 
-    const int loBin = std::max(1, int(256000 / fs));       // 250 Hz
+    const int loBin = std::max(1, int(256000 / fs));         // 250 Hz
     const int hiBin = std::min(int(4096000 / fs), bins - 1); // 4000 Hz
     if (loBin >= hiBin) return std::nullopt;
 

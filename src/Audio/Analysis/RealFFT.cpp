@@ -28,9 +28,7 @@ RealFFT::~RealFFT() {
     fftwf_free(out);
 }
 
-void RealFFT::forward() {
-    fftwf_execute(static_cast<fftwf_plan>(plan));
-}
+void RealFFT::forward() { fftwf_execute(static_cast<fftwf_plan>(plan)); }
 
 void RealFFT::powerSpectrum(float* magnitudes) {
     forward();

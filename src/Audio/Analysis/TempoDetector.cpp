@@ -77,7 +77,8 @@ std::optional<double> measure(AudioFrameSource& source, double from, std::option
     if (!source.seek(qint64(analysisStart * fs))) return std::nullopt;
     std::vector<float> interleaved;
     qint64 n = 0;
-    if (!FrameReading::readInterleaved(source, qint64(quint32(len * fs)), interleaved, n)) return std::nullopt;
+    if (!FrameReading::readInterleaved(source, qint64(quint32(len * fs)), interleaved, n))
+        return std::nullopt;
     if (n <= qint64(6 * fs)) return std::nullopt;
     const std::vector<float> mono = FrameReading::monoSum(interleaved, n, channels);
     interleaved = {};
@@ -92,9 +93,10 @@ std::optional<double> measure(AudioFrameSource& source, double from, std::option
     std::vector<float> filtered(mono.size());
     std::vector<float> energy(static_cast<size_t>(H));
     for (const Band& band : bands) {
-        const BiquadCoefficients coefficients = band.kind == Band::Low   ? lowPass(band.frequency, band.q, fs)
-                                                : band.kind == Band::Mid ? bandPass(band.frequency, band.q, fs)
-                                                                         : highPass(band.frequency, band.q, fs);
+        const BiquadCoefficients coefficients = band.kind == Band::Low ? lowPass(band.frequency, band.q, fs)
+                                                : band.kind == Band::Mid
+                                                    ? bandPass(band.frequency, band.q, fs)
+                                                    : highPass(band.frequency, band.q, fs);
         if (!Biquad::valid(coefficients)) continue;
         Biquad filter({coefficients});
         filtered = mono;

@@ -10,14 +10,14 @@
 namespace vorn {
 
 namespace {
-constexpr double voiceLow = 300, voiceHigh = 3400;   // Hz
-constexpr double pitchLow = 70, pitchHigh = 500;     // Hz
-constexpr double periodicEnough = 0.4;               // normalised autocorrelation peak
-constexpr double voiceShare = 0.2;                   // voice band of all energy
+constexpr double voiceLow = 300, voiceHigh = 3400;    // Hz
+constexpr double pitchLow = 70, pitchHigh = 500;      // Hz
+constexpr double periodicEnough = 0.4;                // normalised autocorrelation peak
+constexpr double voiceShare = 0.2;                    // voice band of all energy
 constexpr double glideLeast = 0.003, glideMost = 0.1; // octaves between compared frames
-constexpr int glideDistance = 2;                     // frames
-constexpr double changingShare = 0.3;                // of the voice band's energy
-constexpr int steadyFrames = 16;                     // how long a partial must hold to count as steady
+constexpr int glideDistance = 2;                      // frames
+constexpr double changingShare = 0.3;                 // of the voice band's energy
+constexpr int steadyFrames = 16;                      // how long a partial must hold to count as steady
 } // namespace
 
 struct VocalActivityEstimator::Plans {
@@ -48,13 +48,9 @@ struct VocalActivityEstimator::Plans {
     }
 };
 
-QStringList VocalActivityEstimator::knownLabels() {
-    return {QStringLiteral("singing")};
-}
+QStringList VocalActivityEstimator::knownLabels() { return {QStringLiteral("singing")}; }
 
-std::vector<double> VocalActivityEstimator::windowDurations() {
-    return {0.5, 1.0, 1.5, 2.0};
-}
+std::vector<double> VocalActivityEstimator::windowDurations() { return {0.5, 1.0, 1.5, 2.0}; }
 
 VocalActivityEstimator::VocalActivityEstimator(double sampleRate, double windowDuration, double overlap)
     : fs(sampleRate), windowSeconds(windowDuration), hopSeconds(windowDuration * (1 - overlap)) {
@@ -73,7 +69,8 @@ VocalActivityEstimator::VocalActivityEstimator(double sampleRate, double windowD
     for (int i = 0; i < frameLength; ++i) zero += double(window[size_t(i)]) * window[size_t(i)];
     for (int lag = 0; lag <= maxLag && lag < frameLength; ++lag) {
         double sum = 0;
-        for (int i = 0; i + lag < frameLength; ++i) sum += double(window[size_t(i)]) * window[size_t(i + lag)];
+        for (int i = 0; i + lag < frameLength; ++i)
+            sum += double(window[size_t(i)]) * window[size_t(i + lag)];
         plans->windowCorrelation[size_t(lag)] = float(sum / zero);
     }
 }
@@ -126,7 +123,8 @@ void VocalActivityEstimator::analyseFrame(const float* samples) {
         if (inBand) {
             band += power;
             double steady = power;
-            for (size_t h = 0; h < held; ++h) steady = std::min(steady, double(history[h * bins + size_t(b)]));
+            for (size_t h = 0; h < held; ++h)
+                steady = std::min(steady, double(history[h * bins + size_t(b)]));
             moving = power - steady;
             changing += moving;
         }
@@ -141,7 +139,8 @@ void VocalActivityEstimator::analyseFrame(const float* samples) {
         const float* r = plans->autocorrelation;
         const int shortest = int(fs / pitchHigh), longest = int(fs / pitchLow);
         const auto normalised = [&](int lag) {
-            return double(r[lag]) / double(r[0]) / std::max(1e-6, double(plans->windowCorrelation[size_t(lag)]));
+            return double(r[lag]) / double(r[0]) /
+                   std::max(1e-6, double(plans->windowCorrelation[size_t(lag)]));
         };
         if (r[0] > 0) {
             double highest = 0;
@@ -151,10 +150,12 @@ void VocalActivityEstimator::analyseFrame(const float* samples) {
                 // not a multiple of it.
                 for (int lag = shortest + 1; lag < longest; ++lag) {
                     const double here = normalised(lag);
-                    if (here < 0.9 * highest || here < normalised(lag - 1) || here < normalised(lag + 1)) continue;
+                    if (here < 0.9 * highest || here < normalised(lag - 1) || here < normalised(lag + 1))
+                        continue;
                     const double before = normalised(lag - 1), after = normalised(lag + 1);
                     const double curve = before - 2 * here + after;
-                    const double shift = curve != 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0;
+                    const double shift =
+                        curve != 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0;
                     pitch = fs / (lag + shift);
                     break;
                 }

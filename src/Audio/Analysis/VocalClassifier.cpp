@@ -11,9 +11,11 @@ constexpr double longestStretch = 75;
 } // namespace
 
 QStringList vocalLabels() {
-    return {QStringLiteral("singing"),        QStringLiteral("choir_singing"),  QStringLiteral("rapping"),
-            QStringLiteral("humming"),        QStringLiteral("yodeling"),       QStringLiteral("male_singing"),
-            QStringLiteral("female_singing"), QStringLiteral("child_singing"),  QStringLiteral("synthetic_singing")};
+    return {QStringLiteral("singing"),          QStringLiteral("choir_singing"),
+            QStringLiteral("rapping"),          QStringLiteral("humming"),
+            QStringLiteral("yodeling"),         QStringLiteral("male_singing"),
+            QStringLiteral("female_singing"),   QStringLiteral("child_singing"),
+            QStringLiteral("synthetic_singing")};
 }
 
 void Collector::produce(double time, const std::vector<VocalActivityEstimator::Label>& results) {
@@ -33,7 +35,8 @@ std::optional<double> sustainedStart(const std::vector<Collector::Entry>& window
         const size_t sliceEnd = std::min(i + 20, count);
         std::vector<double> slice;
         for (size_t s = i; s < sliceEnd; ++s) slice.push_back(windows[s].score);
-        const auto strong = std::count_if(slice.begin(), slice.end(), [](double score) { return score >= 0.3; });
+        const auto strong =
+            std::count_if(slice.begin(), slice.end(), [](double score) { return score >= 0.3; });
         if (double(strong) / double(slice.size()) < 0.6) continue;
 
         std::sort(slice.begin(), slice.end());
@@ -97,7 +100,8 @@ std::optional<OnsetFinder::TimeRange> firstVocal(AudioFrameSource& source, doubl
         estimator.analyse(mono.data(), size_t(got));
         pos += got;
     }
-    for (const VocalActivityEstimator::Window& window : estimator.finish()) collector.produce(window.time, window.labels);
+    for (const VocalActivityEstimator::Window& window : estimator.finish())
+        collector.produce(window.time, window.labels);
 
     std::stable_sort(collector.windows.begin(), collector.windows.end(),
                      [](const Collector::Entry& a, const Collector::Entry& b) { return a.time < b.time; });

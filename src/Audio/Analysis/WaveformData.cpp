@@ -28,7 +28,8 @@ int WaveformData::bucketCount(double duration) {
     return n <= 2000 ? 2000 : n;
 }
 
-std::optional<WaveformData> WaveformData::build(AudioFrameSource& source, const std::function<bool()>& cancelled) {
+std::optional<WaveformData> WaveformData::build(AudioFrameSource& source,
+                                                const std::function<bool()>& cancelled) {
     const double rate = source.sampleRate();
     const int channels = source.channelCount();
     const qint64 frames = source.lengthFrames();

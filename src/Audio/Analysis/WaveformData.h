@@ -28,7 +28,8 @@ struct WaveformData {
     // One pass over the source from its start. Nothing when it has no frames or no
     // rate, or when `cancelled` (asked between blocks) says so; a read that fails half
     // way keeps what was read, the later buckets staying 0.
-    static std::optional<WaveformData> build(AudioFrameSource& source, const std::function<bool()>& cancelled = {});
+    static std::optional<WaveformData> build(AudioFrameSource& source,
+                                             const std::function<bool()>& cancelled = {});
 };
 
 } // namespace vorn

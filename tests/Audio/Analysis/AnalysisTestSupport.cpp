@@ -52,8 +52,8 @@ TestAudio sine(double frequency, double amplitude, double seconds, int channels,
 }
 
 TestAudio silence(double seconds, int channels, double rate) {
-    return TestAudio{rate, std::vector<std::vector<float>>(size_t(channels),
-                                                           std::vector<float>(size_t(std::llround(seconds * rate))))};
+    return TestAudio{rate, std::vector<std::vector<float>>(
+                               size_t(channels), std::vector<float>(size_t(std::llround(seconds * rate))))};
 }
 
 TestAudio clicks(double bpm, double seconds, double rate) {
@@ -134,14 +134,17 @@ std::optional<TestAudio> readWav(const QString& path) {
             channels = qFromLittleEndian<quint16>(file.constData() + body + 2);
             rate = qFromLittleEndian<quint32>(file.constData() + body + 4);
             bits = qFromLittleEndian<quint16>(file.constData() + body + 14);
-            if (format == 0xFFFE && size >= 26) format = qFromLittleEndian<quint16>(file.constData() + body + 24);
+            if (format == 0xFFFE && size >= 26)
+                format = qFromLittleEndian<quint16>(file.constData() + body + 24);
         } else if (id == "data") {
             // Writers that stream (ffmpeg to a pipe, espeak-ng) may leave the size open.
-            if (size == 0 || size == qsizetype(0xFFFFFFFF) || body + size > file.size()) size = file.size() - body;
+            if (size == 0 || size == qsizetype(0xFFFFFFFF) || body + size > file.size())
+                size = file.size() - body;
             if (channels <= 0 || !(rate > 0) || !((format == 1 && bits == 16) || (format == 3 && bits == 32)))
                 return std::nullopt;
             const qsizetype frames = size / (channels * bits / 8);
-            TestAudio audio{rate, std::vector<std::vector<float>>(size_t(channels), std::vector<float>(size_t(frames)))};
+            TestAudio audio{
+                rate, std::vector<std::vector<float>>(size_t(channels), std::vector<float>(size_t(frames)))};
             const char* p = file.constData() + body;
             for (qsizetype i = 0; i < frames; ++i)
                 for (int c = 0; c < channels; ++c) {
@@ -176,17 +179,11 @@ WavOpener::WavOpener() {
     });
 }
 
-WavOpener::~WavOpener() {
-    AudioFrameSource::setOpener({});
-}
+WavOpener::~WavOpener() { AudioFrameSource::setOpener({}); }
 
-int WavOpener::opened() {
-    return openedSources;
-}
+int WavOpener::opened() { return openedSources; }
 
-void WavOpener::reset() {
-    openedSources = 0;
-}
+void WavOpener::reset() { openedSources = 0; }
 
 std::optional<QString> runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;

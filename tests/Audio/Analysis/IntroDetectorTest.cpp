@@ -41,7 +41,8 @@ std::vector<float> backing(double seconds, double bpm, unsigned seed = 3) {
         for (size_t i = 0; i < size_t(0.25 * rate) && at + i < out.size(); ++i) {
             const double t = double(i) / rate;
             const double attack = std::min(1.0, t / 0.003);
-            out[at + i] += float(0.5 * attack * std::exp(-t / 0.06) * std::sin(twoPi * (50 + 80 * std::exp(-t / 0.02)) * t));
+            out[at + i] += float(0.5 * attack * std::exp(-t / 0.06) *
+                                 std::sin(twoPi * (50 + 80 * std::exp(-t / 0.02)) * t));
             if (b % 2 == 1) out[at + i] += float(0.08 * std::exp(-t / 0.05) * noise(random));
         }
         for (int half = 0; half < 2; ++half) {
@@ -102,14 +103,17 @@ TestAudio song(const std::vector<float>& band, const std::vector<float>& voice, 
 std::optional<std::vector<float>> speech(const QString& folder) {
     const QString raw = folder + QStringLiteral("/raw.wav"), wav = folder + QStringLiteral("/speech.wav");
     // One breath: a presenter talking up to the vocal does not pause for full stops.
-    const QString text = QStringLiteral("Goedemorgen en welkom bij de ochtendshow met de mooiste muziek van vandaag "
-                                        "en van gisteren en we beginnen meteen met een nummer dat iedereen kent");
-    if (!runProgram(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("nl"), QStringLiteral("-s"),
-                                                  QStringLiteral("150"), QStringLiteral("-w"), raw, text}))
+    const QString text =
+        QStringLiteral("Goedemorgen en welkom bij de ochtendshow met de mooiste muziek van vandaag "
+                       "en van gisteren en we beginnen meteen met een nummer dat iedereen kent");
+    if (!runProgram(QStringLiteral("espeak-ng"),
+                    {QStringLiteral("-v"), QStringLiteral("nl"), QStringLiteral("-s"), QStringLiteral("150"),
+                     QStringLiteral("-w"), raw, text}))
         return std::nullopt;
-    if (!runProgram(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                               QStringLiteral("-i"), raw, QStringLiteral("-ar"), QStringLiteral("48000"),
-                                               QStringLiteral("-c:a"), QStringLiteral("pcm_f32le"), wav}))
+    if (!runProgram(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-i"), raw, QStringLiteral("-ar"), QStringLiteral("48000"),
+                     QStringLiteral("-c:a"), QStringLiteral("pcm_f32le"), wav}))
         return std::nullopt;
     std::optional<TestAudio> audio = readWav(wav);
     if (!audio || audio->channels.empty()) return std::nullopt;
@@ -129,7 +133,8 @@ TEST(IntroDetector, sungVowelsAfterAnInstrumentalIntro) {
         double bpm;
         double cueIn;
     };
-    for (const Case& c : {Case{12.25, 120, 0}, Case{9.0, 120, 0}, Case{37.5 * 60 / 128, 128, 0}, Case{15.6, 100, 3.2}}) {
+    for (const Case& c :
+         {Case{12.25, 120, 0}, Case{9.0, 120, 0}, Case{37.5 * 60 / 128, 128, 0}, Case{15.6, 100, 3.2}}) {
         SCOPED_TRACE(c.voiceAt);
         const TestAudio audio = song(backing(45, c.bpm), sungVowels(45 - c.voiceAt), c.voiceAt);
         MemorySource source = audio.source();
@@ -187,9 +192,10 @@ TEST(IntroDetector, vocalWayBeatSnapWithToleranceAndRoundingDown) {
         std::optional<double> bpm;
         double intro;
     };
-    for (const Case& c : {Case{10.04, 0, 120.0, 10.0}, Case{10.1, 0, 120.0, 10.1}, Case{9.96, 0, 120.0, 10.0},
-                          Case{12.37, 0, std::nullopt, 12.3}, Case{10.46, 0, 120.0, 10.5}, Case{10.46, 0, 40.0, 10.4},
-                          Case{10.46, 0, std::nullopt, 10.4}, Case{10.53, 0.3, 120.0, 10.5}}) {
+    for (const Case& c :
+         {Case{10.04, 0, 120.0, 10.0}, Case{10.1, 0, 120.0, 10.1}, Case{9.96, 0, 120.0, 10.0},
+          Case{12.37, 0, std::nullopt, 12.3}, Case{10.46, 0, 120.0, 10.5}, Case{10.46, 0, 40.0, 10.4},
+          Case{10.46, 0, std::nullopt, 10.4}, Case{10.53, 0.3, 120.0, 10.5}}) {
         SCOPED_TRACE(testing::Message() << c.onset << " " << c.cueIn << " " << c.bpm.value_or(0));
         EXPECT_DOUBLE_EQ(IntroDetector::snapVocalOnset(c.onset, c.cueIn, c.bpm), c.intro);
     }
@@ -253,5 +259,6 @@ TEST(IntroDetector, readsTheFileThroughItsUrl) {
     const std::optional<double> intro = IntroDetector::suggest(QUrl::fromLocalFile(path), 0, 30, 120.0);
     ASSERT_TRUE(intro);
     EXPECT_NEAR(*intro, 12.0, 0.3);
-    EXPECT_FALSE(IntroDetector::suggest(QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.wav"))), 0, 30, {}));
+    EXPECT_FALSE(
+        IntroDetector::suggest(QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.wav"))), 0, 30, {}));
 }

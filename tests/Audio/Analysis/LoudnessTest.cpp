@@ -16,7 +16,8 @@ namespace {
 TestAudio concatenated(const TestAudio& first, const TestAudio& second) {
     TestAudio audio = first;
     for (size_t c = 0; c < audio.channels.size(); ++c)
-        audio.channels[c].insert(audio.channels[c].end(), second.channels[c].begin(), second.channels[c].end());
+        audio.channels[c].insert(audio.channels[c].end(), second.channels[c].begin(),
+                                 second.channels[c].end());
     return audio;
 }
 
@@ -27,10 +28,10 @@ std::optional<Loudness::Result> measured(const TestAudio& audio, double from, do
 
 // ffmpeg's own BS.1770 figure for a file: the "I:" line of the ebur128 filter's summary.
 std::optional<double> ffmpegIntegrated(const QString& path) {
-    const std::optional<QString> output =
-        runProgram(QStringLiteral("ffmpeg"), {QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-                                              QStringLiteral("-af"), QStringLiteral("ebur128"), QStringLiteral("-f"),
-                                              QStringLiteral("null"), QStringLiteral("-")});
+    const std::optional<QString> output = runProgram(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostats"), QStringLiteral("-i"), path, QStringLiteral("-af"),
+         QStringLiteral("ebur128"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     if (!output) return std::nullopt;
     const QRegularExpression line(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS"));
     QRegularExpressionMatch match;
@@ -43,9 +44,9 @@ std::optional<double> ffmpegIntegrated(const QString& path) {
 
 TEST(Loudness, kWeightingAt48kHzIsTheStandardsFilter) {
     // The coefficients BS.1770 lists for 48 kHz.
-    const std::array<double, 10> expected = {1.53512485958697,  -2.69169618940638, 1.19839281085285, -1.69065929318241,
-                                             0.73248077421585,  1,                 -2,               1,
-                                             -1.99004745483398, 0.99007225036621};
+    const std::array<double, 10> expected = {
+        1.53512485958697,  -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585, 1, -2, 1,
+        -1.99004745483398, 0.99007225036621};
     const std::array<double, 10> actual = Loudness::kWeighting(48000);
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << i;
 }
@@ -60,10 +61,12 @@ TEST(Loudness, sinesMeasureAsTheStandardGivesWithEveryChannelAtWeightOne) {
     };
     // Channels add with weight 1.0: two channels +3 dB over one, six +7.8 dB. A default
     // channel map would count a fourth and fifth channel 1.5 dB higher and drop a sixth.
-    for (const Case& c : {Case{"mono full scale", 1.0, 1, -3.01, 0.0}, Case{"stereo full scale", 1.0, 2, 0.0, 0.0},
-                          Case{"stereo half", 0.5, 2, -6.02, -6.02}, Case{"six channels", 0.5, 6, -1.25, -6.02}}) {
+    for (const Case& c :
+         {Case{"mono full scale", 1.0, 1, -3.01, 0.0}, Case{"stereo full scale", 1.0, 2, 0.0, 0.0},
+          Case{"stereo half", 0.5, 2, -6.02, -6.02}, Case{"six channels", 0.5, 6, -1.25, -6.02}}) {
         SCOPED_TRACE(c.name);
-        const std::optional<Loudness::Result> result = measured(sine(1000, c.amplitude, 10, c.channels), 0, 10);
+        const std::optional<Loudness::Result> result =
+            measured(sine(1000, c.amplitude, 10, c.channels), 0, 10);
         ASSERT_TRUE(result);
         EXPECT_NEAR(result->lufs, c.lufs, 0.03);
         EXPECT_NEAR(result->peakDB, c.peakDB, 0.01);
@@ -142,8 +145,8 @@ TEST(Loudness, normalizationGainFollowsTargetClippingAndLimits) {
     Settings::setNumber(QString::fromLatin1(Loudness::targetKey), -10);
     for (const Case& c : {Case{-18, -4, false, 8.0}, Case{-18, -4, true, 3.0}, Case{-50, -30, false, 12.0},
                           Case{-50, -30, true, 12.0}, Case{20, -1, false, -24.0}, Case{20, -1, true, -24.0},
-                          Case{-12.34, -20, false, 2.3}, Case{-12.25, -20, false, 2.3}, Case{-7.75, -20, false, -2.3},
-                          Case{std::nan(""), -20, false, -24.0}}) {
+                          Case{-12.34, -20, false, 2.3}, Case{-12.25, -20, false, 2.3},
+                          Case{-7.75, -20, false, -2.3}, Case{std::nan(""), -20, false, -24.0}}) {
         SCOPED_TRACE(testing::Message() << c.lufs << " " << c.peakDB << " " << c.prevent);
         Settings::setFlag(QString::fromLatin1(Loudness::preventClippingKey), c.prevent);
         EXPECT_DOUBLE_EQ(Loudness::normalizationGain({c.lufs, c.peakDB}), c.gain);
@@ -164,9 +167,11 @@ TEST(Loudness, settingsOfTheWrongTypeCountAsAbsent) {
 }
 
 TEST(Loudness, cacheKeyIsPathAndWholeMilliseconds) {
-    EXPECT_EQ(Loudness::cacheKey(QStringLiteral("/a/b.wav"), 1.5, 200), QStringLiteral("/a/b.wav|1500|200000"));
+    EXPECT_EQ(Loudness::cacheKey(QStringLiteral("/a/b.wav"), 1.5, 200),
+              QStringLiteral("/a/b.wav|1500|200000"));
     EXPECT_EQ(Loudness::cacheKey(QStringLiteral("/a/b.wav"), 0, 1.9999), QStringLiteral("/a/b.wav|0|1999"));
-    EXPECT_EQ(Loudness::cacheKey(QStringLiteral("/a|b.wav"), 0.0004, 12.0), QStringLiteral("/a|b.wav|0|12000"));
+    EXPECT_EQ(Loudness::cacheKey(QStringLiteral("/a|b.wav"), 0.0004, 12.0),
+              QStringLiteral("/a|b.wav|0|12000"));
 }
 
 TEST(Loudness, asyncMeasurementIsCachedUntilTheFileIsReplaced) {

@@ -49,7 +49,8 @@ TEST(TempoDetector, readsAStereoFileThroughItsUrl) {
     const std::optional<double> measured = TempoDetector::measure(QUrl::fromLocalFile(path), 0, std::nullopt);
     ASSERT_TRUE(measured);
     EXPECT_NEAR(*measured, 120, 0.5);
-    EXPECT_FALSE(TempoDetector::measure(QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.wav"))), 0, 30));
+    EXPECT_FALSE(
+        TempoDetector::measure(QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.wav"))), 0, 30));
 }
 
 TEST(TempoDetector, skipsTheOpeningAndReadsAtMostTwoMinutes) {
@@ -98,6 +99,7 @@ TEST(TempoDetector, filterDesignsNormaliseByA0) {
     };
     EXPECT_NEAR(gainAt(TempoDetector::bandPass(1200, 0.6, 48000), 1200, 48000), 1.0, 1e-9);
     EXPECT_NEAR(gainAt(TempoDetector::lowPass(150, 0.7071, 48000), 0, 48000), 1.0, 1e-9);
-    EXPECT_NEAR(gainAt(TempoDetector::lowPass(150, 0.7071, 48000), 150, 48000), 0.7071, 1e-4) << "Q at the corner";
+    EXPECT_NEAR(gainAt(TempoDetector::lowPass(150, 0.7071, 48000), 150, 48000), 0.7071, 1e-4)
+        << "Q at the corner";
     EXPECT_NEAR(gainAt(TempoDetector::highPass(4000, 0.7071, 48000), 24000, 48000), 1.0, 1e-9);
 }

@@ -85,7 +85,9 @@ TEST(VocalClassifier, sustainedSingingOpensWhereTheWeakerLeadInStarts) {
         {"nine strong windows", {0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9}, 0.0},
         {"lead-in above the threshold", {0, 0, 0.1, 0.25, 0.6, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9}, 0.3},
         {"a single strong window among weak ones", {0, 0, 0.6, 0, 0, 0, 0, 0, 0.1, 0, 0, 0}, std::nullopt},
-        {"a short burst, then singing", {0.9, 0.1, 0, 0, 0, 0, 0, 0, 0, 0, 0.5, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8}, 1.0},
+        {"a short burst, then singing",
+         {0.9, 0.1, 0, 0, 0, 0, 0, 0, 0, 0, 0.5, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8},
+         1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,14 +138,16 @@ TEST(VocalClassifier, looksAtTheFirst75SecondsOnly) {
 TEST(VocalActivityEstimator, steadyTonesAndNoiseAreNoVoice) {
     std::vector<float> mono = noiseFloor(10, 0.05f);
     for (size_t i = 0; i < mono.size(); ++i)
-        for (double f : {220.0, 330.0, 440.0, 880.0}) mono[i] += float(0.1 * std::sin(2 * std::numbers::pi * f * double(i) / rate));
+        for (double f : {220.0, 330.0, 440.0, 880.0})
+            mono[i] += float(0.1 * std::sin(2 * std::numbers::pi * f * double(i) / rate));
     VocalActivityEstimator estimator(rate, 1.0, 0.9);
     ASSERT_TRUE(estimator.valid());
     estimator.analyse(mono.data(), mono.size());
     const std::vector<VocalActivityEstimator::Window> result = estimator.finish();
     ASSERT_EQ(result.size(), 91u) << "1 s windows every 0.1 s over 10 s";
     EXPECT_DOUBLE_EQ(result.back().time, 9.0);
-    for (const VocalActivityEstimator::Window& window : result) EXPECT_LT(window.labels.at(0).confidence, 0.12);
+    for (const VocalActivityEstimator::Window& window : result)
+        EXPECT_LT(window.labels.at(0).confidence, 0.12);
 }
 
 TEST(OnsetFinder, placesTheEntryOfAVoiceOverNoise) {

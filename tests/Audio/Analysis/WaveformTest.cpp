@@ -11,9 +11,10 @@ using namespace vorn;
 using namespace vorn::test;
 
 TEST(WaveformData, bucketCountFollowsTheLengthWithinItsLimits) {
-    const std::pair<double, int> cases[] = {{0.01, 2000},  {12, 2000},    {20, 2000},       {20.015, 2001},
+    const std::pair<double, int> cases[] = {{0.01, 2000}, {12, 2000},   {20, 2000},    {20.015, 2001},
                                             {100, 10000}, {600, 60000}, {7200, 60000}, {600.5, 60000}};
-    for (const auto& [duration, buckets] : cases) EXPECT_EQ(WaveformData::bucketCount(duration), buckets) << duration;
+    for (const auto& [duration, buckets] : cases)
+        EXPECT_EQ(WaveformData::bucketCount(duration), buckets) << duration;
 }
 
 TEST(WaveformData, eachBucketHoldsTheLargestSampleOfAnyChannel) {
@@ -25,7 +26,7 @@ TEST(WaveformData, eachBucketHoldsTheLargestSampleOfAnyChannel) {
     audio.channels[1][601] = -0.6f;
     audio.channels[0][606] = 0.5f;
     audio.channels[0][607] = 0.125f; // bucket 101
-    audio.channels[1][12006] = 1.5f;      // float files may go above full scale
+    audio.channels[1][12006] = 1.5f; // float files may go above full scale
     MemorySource source = audio.source();
     const std::optional<WaveformData> data = WaveformData::build(source);
     ASSERT_TRUE(data);
