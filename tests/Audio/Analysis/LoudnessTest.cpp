@@ -4,8 +4,10 @@
 #include "Core/Settings.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -204,4 +206,29 @@ TEST(Loudness, asyncMeasurementIsCachedUntilTheFileIsReplaced) {
     ASSERT_TRUE(replaced);
     EXPECT_NEAR(replaced->lufs, 0.0, 0.1);
     EXPECT_EQ(WavOpener::opened(), 3);
+}
+
+TEST(Loudness, aCancelledAsyncMeasurementIsNotKept) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("track.wav"));
+    ASSERT_TRUE(writeWav(path, sine(1000, 0.5, 3, 2)));
+    QSemaphore gate;
+    std::atomic<int> opens{0};
+    AudioFrameSource::setOpener([&](const QUrl& url) -> std::unique_ptr<AudioFrameSource> {
+        ++opens;
+        gate.acquire();
+        std::optional<TestAudio> audio = readWav(url.toLocalFile());
+        return audio ? std::make_unique<MemorySource>(audio->source()) : nullptr;
+    });
+    const QUrl url = QUrl::fromLocalFile(path);
+    QFuture<std::optional<Loudness::Result>> cancelled = Loudness::measureAsync(url, 0, 3);
+    cancelled.cancel();
+    gate.release();
+    cancelled.waitForFinished();
+
+    gate.release();
+    EXPECT_TRUE(Loudness::measureAsync(url, 0, 3).result());
+    EXPECT_EQ(opens, 2) << "the cancelled measurement left nothing in the cache";
+    AudioFrameSource::setOpener({});
 }

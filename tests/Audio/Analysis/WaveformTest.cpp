@@ -3,8 +3,10 @@
 
 #include "AnalysisTestSupport.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -111,4 +113,40 @@ TEST(WaveformCache, buildsOnceAndAgainOnlyForAReplacedFile) {
     EXPECT_NE(replaced->id, first->id);
     EXPECT_NEAR(replaced->peak(0, 4), 0.9f, 0.01);
     EXPECT_DOUBLE_EQ(replaced->duration, 4);
+}
+
+namespace {
+
+// Opens every URL as the same sine, each open waiting until the test lets it go on.
+class GatedOpener {
+public:
+    GatedOpener() {
+        AudioFrameSource::setOpener([this](const QUrl&) -> std::unique_ptr<AudioFrameSource> {
+            ++opens;
+            gate.acquire();
+            return std::make_unique<MemorySource>(sine(100, 0.5, 30, 1).source());
+        });
+    }
+    ~GatedOpener() { AudioFrameSource::setOpener({}); }
+    QSemaphore gate;
+    std::atomic<int> opens{0};
+};
+
+} // namespace
+
+TEST(WaveformCache, aCancelledBuildIsNotKept) {
+    GatedOpener opener;
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/nonexistent/cancelled.wav"));
+    QFuture<std::optional<WaveformData>> cancelled = WaveformCache::shared().waveform(url);
+    cancelled.cancel();
+    opener.gate.release();
+    cancelled.waitForFinished();
+    EXPECT_EQ(opener.opens, 1);
+
+    opener.gate.release();
+    const std::optional<WaveformData> built = WaveformCache::shared().waveform(url).result();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(opener.opens, 2) << "the cancelled build left nothing in the cache";
+    EXPECT_EQ(WaveformCache::shared().waveform(url).result()->id, built->id);
+    EXPECT_EQ(opener.opens, 2);
 }
