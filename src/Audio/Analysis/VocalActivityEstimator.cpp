@@ -60,6 +60,9 @@ VocalActivityEstimator::VocalActivityEstimator(double sampleRate, double windowD
     window.resize(size_t(frameLength));
     for (int i = 0; i < frameLength; ++i)
         window[size_t(i)] = float(0.5 * (1 - std::cos(2 * std::numbers::pi * i / frameLength)));
+    // A frame must hold the longest pitch period; rates the frame cannot serve (a bad
+    // header) leave the estimator invalid.
+    if (!(fs > 8000) || !(fs / pitchLow + 2 < frameLength) || !(hopSeconds > 0)) return;
     plans = std::make_unique<Plans>(frameLength);
     // The window's own autocorrelation, to undo its taper on the signal's (so a steady
     // periodic signal scores close to 1 at its period).
@@ -78,8 +81,7 @@ VocalActivityEstimator::VocalActivityEstimator(double sampleRate, double windowD
 VocalActivityEstimator::~VocalActivityEstimator() = default;
 
 bool VocalActivityEstimator::valid() const {
-    return fs > 8000 && hopSeconds > 0 && windowSeconds > 0 && plans && plans->forward && plans->backward &&
-           int(fs / pitchLow) + 2 < frameLength;
+    return windowSeconds > 0 && plans && plans->forward && plans->backward;
 }
 
 void VocalActivityEstimator::analyse(const float* mono, size_t frames) {

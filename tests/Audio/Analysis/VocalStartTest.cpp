@@ -142,6 +142,10 @@ TEST(VocalActivityEstimator, steadyTonesAndNoiseAreNoVoice) {
             mono[i] += float(0.1 * std::sin(2 * std::numbers::pi * f * double(i) / rate));
     VocalActivityEstimator estimator(rate, 1.0, 0.9);
     ASSERT_TRUE(estimator.valid());
+    // Rates a frame cannot serve, as a bad header may give, and a window without a hop.
+    EXPECT_FALSE(VocalActivityEstimator(8000, 1.0, 0.9).valid());
+    EXPECT_FALSE(VocalActivityEstimator(1e9, 1.0, 0.9).valid());
+    EXPECT_FALSE(VocalActivityEstimator(rate, 1.0, 1.0).valid());
     estimator.analyse(mono.data(), mono.size());
     const std::vector<VocalActivityEstimator::Window> result = estimator.finish();
     ASSERT_EQ(result.size(), 91u) << "1 s windows every 0.1 s over 10 s";
