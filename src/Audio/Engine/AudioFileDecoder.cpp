@@ -1,0 +1,442 @@
+#include "Audio/Engine/AudioFileDecoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace vorn {
+
+namespace {
+
+constexpr int ioBufferSize = 64 * 1024;
+// Decoding restarts at least this far before a seek target: enough for the MP3 bit
+// reservoir and the overlap of every transform codec (AAC, Vorbis, Opus pre-roll).
+constexpr int prerollPackets = 4;
+constexpr int64_t prerollSamples = 4096;
+// A forward seek this short decodes on instead of restarting.
+constexpr int64_t decodeOnLimit = 16384;
+
+// Our own reader over an opened descriptor, so FFmpeg never opens a path itself.
+int readFile(void* opaque, uint8_t* buffer, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size_t(size));
+        if (n > 0) return int(n);
+        if (n == 0) return AVERROR_EOF;
+        if (errno != EINTR) return AVERROR(errno);
+    }
+}
+
+int64_t seekFile(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+// Demuxers that would open further files (playlists, references) get nothing.
+int refuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+struct SkipSamples {
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+SkipSamples takeSkipSamples(AVPacket* packet) {
+    size_t size = 0;
+    uint8_t* data = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (!data || size < 8) return {};
+    SkipSamples skip{int64_t(AV_RL32(data)), int64_t(AV_RL32(data + 4))};
+    // Trimming is ours (from the index): the decoder hands out every sample.
+    std::memset(data, 0, 8);
+    return skip;
+}
+
+} // namespace
+
+struct AudioFileDecoder::Context {
+    int fd = -1;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    const AVCodec* decoder = nullptr;
+    SwrContext* converter = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    AVRational timeBase{1, 1};
+    int converterFormat = -1; // the sample format `converter` was made for
+    int converterChannels = 0;
+    int64_t lastRawEnd = 0; // raw sample just past the last packet sent to the decoder
+    std::vector<float> converted[2];
+
+    ~Context() {
+        swr_free(&converter);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+AudioFileDecoder::AudioFileDecoder() : context(std::make_unique<Context>()) {}
+AudioFileDecoder::~AudioFileDecoder() = default;
+
+AudioFileDecoder::OpenResult AudioFileDecoder::open(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {nullptr, errno == ENOENT ? "Bestand bestaat niet" : "Bestand niet te openen (fout " +
+                                                                         std::to_string(errno) + ")"};
+    if (!S_ISREG(info.st_mode)) return {nullptr, "Geen gewoon bestand (map, apparaat of pipe)"};
+
+    std::unique_ptr<AudioFileDecoder> decoder(new AudioFileDecoder);
+    decoder->filePath = path;
+    Context& c = *decoder->context;
+    // Non-blocking, so a FIFO swapped in after the check cannot hang the open; the
+    // second check on the descriptor closes that gap.
+    c.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (c.fd < 0) return {nullptr, "Bestand niet te openen (fout " + std::to_string(errno) + ")"};
+    if (::fstat(c.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {nullptr, "Geen gewoon bestand (map, apparaat of pipe)"};
+    ::fcntl(c.fd, F_SETFL, ::fcntl(c.fd, F_GETFL) & ~O_NONBLOCK);
+
+    auto* buffer = static_cast<uint8_t*>(av_malloc(ioBufferSize));
+    c.io = buffer ? avio_alloc_context(buffer, ioBufferSize, 0, &c.fd, readFile, nullptr, seekFile) : nullptr;
+    c.format = avformat_alloc_context();
+    c.packet = av_packet_alloc();
+    c.frame = av_frame_alloc();
+    if (!c.io || !c.format || !c.packet || !c.frame) {
+        if (!c.io) av_free(buffer);
+        return {nullptr, "Onvoldoende geheugen om het bestand te openen"};
+    }
+    c.format->pb = c.io;
+    c.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    c.format->io_open = refuseOpen;
+    if (avformat_open_input(&c.format, path.c_str(), nullptr, nullptr) < 0) {
+        // avformat_open_input frees the context on failure.
+        return {nullptr, "Bestandsformaat niet herkend"};
+    }
+    if (avformat_find_stream_info(c.format, nullptr) < 0) return {nullptr, "Bestandsformaat niet herkend"};
+    const AVCodec* codec = nullptr;
+    c.stream = av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (c.stream < 0 || !codec) {
+        return {nullptr, c.stream == AVERROR_DECODER_NOT_FOUND ? "Audioformaat wordt niet ondersteund"
+                                                               : "Geen audiospoor in het bestand"};
+    }
+    for (unsigned i = 0; i < c.format->nb_streams; ++i)
+        if (int(i) != c.stream) c.format->streams[i]->discard = AVDISCARD_ALL;
+    AVStream* stream = c.format->streams[c.stream];
+    c.timeBase = stream->time_base;
+    const int rate = stream->codecpar->sample_rate;
+    const int channels = stream->codecpar->ch_layout.nb_channels;
+    if (rate <= 0 || channels < 1) return {nullptr, "Audioformaat wordt niet ondersteund"};
+
+    c.decoder = codec;
+    if (!decoder->reopenCodec()) return {nullptr, "Audioformaat wordt niet ondersteund"};
+
+    decoder->processingFormat = AudioFormat{double(rate), channels >= 2 ? 2u : 1u};
+    if (std::string failure = decoder->scan(); !failure.empty()) return {nullptr, failure};
+    if (decoder->frameCount <= 0) return {nullptr, "Bestand bevat geen audio"};
+    if (!decoder->restartAt(0)) return {nullptr, "Bestand niet te lezen"};
+    return {std::move(decoder), {}};
+}
+
+bool AudioFileDecoder::reopenCodec() {
+    Context& c = *context;
+    avcodec_free_context(&c.codec);
+    c.codec = avcodec_alloc_context3(c.decoder);
+    if (!c.codec || avcodec_parameters_to_context(c.codec, c.format->streams[c.stream]->codecpar) < 0) return false;
+    // Packets carry our own sample numbers (raw samples, priming included).
+    c.codec->pkt_timebase = AVRational{1, c.codec->sample_rate};
+    c.codec->thread_count = 1;
+    return avcodec_open2(c.codec, c.decoder, nullptr) >= 0;
+}
+
+// One pass over the packets: where each starts in raw samples, the priming and
+// padding the container declares, and so the exact frame count.
+std::string AudioFileDecoder::scan() {
+    Context& c = *context;
+    const AVCodecParameters* parameters = c.format->streams[c.stream]->codecpar;
+    const AVRational samples{1, parameters->sample_rate};
+    int64_t raw = 0;
+    int64_t padding = 0;
+    int64_t lastPosition = -1;
+    packets.reserve(1024);
+    for (;;) {
+        const int result = av_read_frame(c.format, c.packet);
+        if (result == AVERROR_EOF) break;
+        if (result < 0) {
+            if (result == AVERROR(EAGAIN)) continue;
+            break; // a damaged tail: what was read so far counts
+        }
+        if (c.packet->stream_index != c.stream) {
+            av_packet_unref(c.packet);
+            continue;
+        }
+        int64_t duration = c.packet->duration > 0 ? av_rescale_q(c.packet->duration, c.timeBase, samples) : 0;
+        if (duration <= 0) duration = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(parameters),
+                                                                   c.packet->size);
+        if (duration <= 0) {
+            av_packet_unref(c.packet);
+            return "Bestandsformaat niet herkend (pakketten zonder lengte)";
+        }
+        const SkipSamples skip = takeSkipSamples(c.packet);
+        priming += skip.start;
+        padding += skip.end;
+        if (c.packet->pos >= 0 && c.packet->pos <= lastPosition) positionsAscending = false;
+        if (c.packet->pos >= 0) lastPosition = c.packet->pos;
+        packets.push_back({c.packet->pos, c.packet->pts, raw});
+        raw += duration;
+        av_packet_unref(c.packet);
+    }
+    if (packets.empty()) return "Bestand bevat geen audio";
+    // Sentinel: the raw end.
+    packets.push_back({-1, AV_NOPTS_VALUE, raw});
+    packets.shrink_to_fit();
+    frameCount = std::max<int64_t>(0, raw - priming - padding);
+    return {};
+}
+
+// The last packet that starts at or before raw sample `rawFrame`.
+size_t AudioFileDecoder::packetFor(int64_t rawFrame) const {
+    const auto after = std::upper_bound(packets.begin(), packets.end() - 1, rawFrame,
+                                        [](int64_t value, const Packet& p) { return value < p.rawStart; });
+    return after == packets.begin() ? 0 : size_t(after - packets.begin() - 1);
+}
+
+// Which packet of the index a freshly read packet is: by byte position where the
+// container gives ascending ones, else by time stamp; a packet found by neither
+// follows the one before it (none when nothing matched).
+std::optional<int64_t> AudioFileDecoder::rawStartOf(const void* raw) const {
+    const auto* packet = static_cast<const AVPacket*>(raw);
+    const auto body = packets.begin(), bodyEnd = packets.end() - 1;
+    if (positionsAscending && packet->pos >= 0) {
+        const auto found = std::lower_bound(body, bodyEnd, packet->pos,
+                                            [](const Packet& p, int64_t value) { return p.position < value; });
+        if (found != bodyEnd && found->position == packet->pos) return found->rawStart;
+    }
+    if (packet->pts != AV_NOPTS_VALUE) {
+        const auto found = std::lower_bound(body, bodyEnd, packet->pts,
+                                            [](const Packet& p, int64_t value) { return p.pts < value; });
+        if (found != bodyEnd && found->pts == packet->pts) return found->rawStart;
+    }
+    return std::nullopt;
+}
+
+bool AudioFileDecoder::restartAt(size_t index) {
+    Context& c = *context;
+    const Packet& target = packets[index];
+    // Byte positions are exact wherever the container allows them (MP3, ADTS,
+    // FLAC, WAV); MP4 seeks by time stamp, which its sample tables make exact.
+    int result = -1;
+    if (target.position >= 0 && !(c.format->iformat->flags & AVFMT_NO_BYTE_SEEK))
+        result = av_seek_frame(c.format, c.stream, target.position, AVSEEK_FLAG_BYTE);
+    if (result < 0 && target.pts != AV_NOPTS_VALUE)
+        result = av_seek_frame(c.format, c.stream, target.pts, AVSEEK_FLAG_BACKWARD);
+    // A fresh decoder rather than a flushed one: some keep state across a flush
+    // (AAC's window shapes), and a restart at the first packet must give exactly
+    // what the first decode gave.
+    const bool reopened = reopenCodec();
+    for (auto& channel : pending) channel.clear();
+    pendingOffset = 0;
+    endOfInput = !reopened;
+    synced = false;
+    c.lastRawEnd = target.rawStart;
+    pendingStart = decodedUpTo = target.rawStart - priming;
+    return reopened && result >= 0;
+}
+
+// Decodes the next packet's worth of frames into `pending`. False at the end.
+bool AudioFileDecoder::decodeMore() {
+    Context& c = *context;
+    const AVRational samples{1, int(processingFormat.sampleRate)};
+    while (!endOfInput) {
+        const int received = avcodec_receive_frame(c.codec, c.frame);
+        if (received == 0) {
+            takeFrame();
+            av_frame_unref(c.frame);
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            endOfInput = true;
+            break;
+        }
+        if (received != AVERROR(EAGAIN)) continue; // a broken frame: the gap is filled below
+
+        const int result = av_read_frame(c.format, c.packet);
+        if (result < 0) {
+            if (result == AVERROR(EAGAIN)) continue;
+            avcodec_send_packet(c.codec, nullptr); // drain what the decoder holds
+            continue;
+        }
+        if (c.packet->stream_index != c.stream) {
+            av_packet_unref(c.packet);
+            continue;
+        }
+        const std::optional<int64_t> found = rawStartOf(c.packet);
+        // Until a packet of the index is met, what a seek lands on (a container
+        // header frame, a partial frame) is not sent: its frame number is unknown.
+        if (!found && !synced) {
+            av_packet_unref(c.packet);
+            continue;
+        }
+        synced = true;
+        const int64_t start = found.value_or(c.lastRawEnd);
+        takeSkipSamples(c.packet);
+        int64_t duration = c.packet->duration > 0 ? av_rescale_q(c.packet->duration, c.timeBase, samples) : 0;
+        if (duration <= 0) duration = av_get_audio_frame_duration2(c.format->streams[c.stream]->codecpar,
+                                                                   c.packet->size);
+        c.packet->pts = c.packet->dts = start;
+        c.packet->duration = duration;
+        c.lastRawEnd = start + duration;
+        avcodec_send_packet(c.codec, c.packet); // a damaged packet is dropped; its frames become a gap
+        av_packet_unref(c.packet);
+    }
+    return false;
+}
+
+// Converts the decoded frame to float and appends the part past what is pending.
+void AudioFileDecoder::takeFrame() {
+    Context& c = *context;
+    AVFrame* frame = c.frame;
+    const int count = frame->nb_samples;
+    if (count <= 0) return;
+    const uint32_t outChannels = processingFormat.channels;
+    if (!c.converter || c.converterFormat != frame->format ||
+        c.converterChannels != frame->ch_layout.nb_channels) {
+        swr_free(&c.converter);
+        AVChannelLayout in{}, out{};
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&in, frame->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&in, &frame->ch_layout);
+        av_channel_layout_default(&out, int(outChannels));
+        const int rate = int(processingFormat.sampleRate);
+        if (swr_alloc_set_opts2(&c.converter, &out, AV_SAMPLE_FMT_FLTP, rate, &in, AVSampleFormat(frame->format),
+                                rate, 0, nullptr) < 0 ||
+            swr_init(c.converter) < 0)
+            swr_free(&c.converter);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        c.converterFormat = frame->format;
+        c.converterChannels = frame->ch_layout.nb_channels;
+    }
+    for (uint32_t ch = 0; ch < outChannels; ++ch) c.converted[ch].resize(size_t(count));
+    uint8_t* out[2] = {reinterpret_cast<uint8_t*>(c.converted[0].data()),
+                       reinterpret_cast<uint8_t*>(outChannels > 1 ? c.converted[1].data() : nullptr)};
+    int produced = c.converter ? swr_convert(c.converter, out, count, const_cast<const uint8_t**>(frame->extended_data),
+                                             count)
+                               : -1;
+    if (produced < 0) {
+        ++decodeErrors;
+        produced = count;
+        for (uint32_t ch = 0; ch < outChannels; ++ch) std::fill(c.converted[ch].begin(), c.converted[ch].end(), 0.0f);
+    }
+
+    int64_t first = frame->pts != AV_NOPTS_VALUE ? frame->pts - priming : decodedUpTo;
+    int64_t skip = 0;
+    if (first < decodedUpTo) { // overlaps what we have: keep only the new part
+        skip = decodedUpTo - first;
+        if (skip >= produced) return;
+        first = decodedUpTo;
+    }
+    // Drop what was consumed so the pending buffer stays one packet long.
+    if (pendingOffset > 0) {
+        for (uint32_t ch = 0; ch < outChannels; ++ch)
+            pending[ch].erase(pending[ch].begin(), pending[ch].begin() + std::ptrdiff_t(pendingOffset));
+        pendingStart += int64_t(pendingOffset);
+        pendingOffset = 0;
+    }
+    if (first > decodedUpTo) { // a packet was lost: silence keeps the frame numbers
+        if (first > nextFrame) ++decodeErrors;
+        const int64_t gap = first - decodedUpTo;
+        for (uint32_t ch = 0; ch < outChannels; ++ch) pending[ch].insert(pending[ch].end(), size_t(gap), 0.0f);
+        decodedUpTo = first;
+    }
+    for (uint32_t ch = 0; ch < outChannels; ++ch)
+        pending[ch].insert(pending[ch].end(), c.converted[ch].begin() + skip, c.converted[ch].begin() + produced);
+    decodedUpTo += produced - skip;
+}
+
+bool AudioFileDecoder::seek(int64_t frame) {
+    frame = std::clamp<int64_t>(frame, 0, frameCount);
+    const int64_t available = pendingStart + int64_t(pendingOffset);
+    if (frame >= available && frame <= decodedUpTo + decodeOnLimit && !(frame > decodedUpTo && endOfInput)) {
+        nextFrame = frame; // close ahead: read() decodes on to it
+        return true;
+    }
+    size_t index = packetFor(frame + priming);
+    const int64_t wanted = frame + priming - prerollSamples;
+    int back = 0;
+    while (index > 0 && (back < prerollPackets || packets[index].rawStart > wanted)) {
+        --index;
+        ++back;
+    }
+    const bool ok = restartAt(index);
+    nextFrame = frame;
+    if (!ok) {
+        ++decodeErrors;
+        nextFrame = frameCount;
+    }
+    return ok;
+}
+
+uint32_t AudioFileDecoder::read(float* const* channels, uint32_t frames) {
+    const uint32_t outChannels = processingFormat.channels;
+    uint32_t done = 0;
+    while (done < frames && nextFrame < frameCount) {
+        const int64_t want = std::min<int64_t>(frames - done, frameCount - nextFrame);
+        if (nextFrame >= pendingStart + int64_t(pendingOffset) && nextFrame < decodedUpTo) {
+            const size_t from = size_t(nextFrame - pendingStart);
+            const auto n = uint32_t(std::min<int64_t>(want, decodedUpTo - nextFrame));
+            for (uint32_t ch = 0; ch < outChannels; ++ch)
+                std::memcpy(channels[ch] + done, pending[ch].data() + from, n * sizeof(float));
+            done += n;
+            nextFrame += n;
+            pendingOffset = size_t(nextFrame - pendingStart);
+            continue;
+        }
+        if (nextFrame >= decodedUpTo) {
+            // Drop the pending frames before the target so the buffer stays short.
+            if (!pending[0].empty()) {
+                for (auto& channel : pending) channel.clear();
+                pendingStart = decodedUpTo;
+                pendingOffset = 0;
+            }
+            if (decodeMore()) continue;
+        } else if (nextFrame < pendingStart + int64_t(pendingOffset)) {
+            seek(nextFrame); // never happens through the public calls; kept safe
+            continue;
+        }
+        // The decoder ended before the frames the container promised: silence keeps
+        // length() exact.
+        ++decodeErrors;
+        const auto n = uint32_t(want);
+        for (uint32_t ch = 0; ch < outChannels; ++ch) std::fill_n(channels[ch] + done, n, 0.0f);
+        done += n;
+        nextFrame += n;
+    }
+    return done;
+}
+
+} // namespace vorn
