@@ -471,6 +471,9 @@ TEST_F(RemoteControlTest, CurlIsAnsweredAsAnyHttpClientExpects) {
     EXPECT_TRUE(head.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(head.contains("Content-Length: " + QByteArray::number(RemotePage::simplePage().size())));
     EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", base + "/nergens"}), "404");
+    // The listener takes IPv6 as well.
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", QStringLiteral("http://[::1]:%1/eenvoudig").arg(port)}),
+              "200");
 }
 
 TEST(RemoteControlPin, AnOldSettingsPinMovesIntoTheKeyring) {

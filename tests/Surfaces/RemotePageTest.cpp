@@ -1,0 +1,180 @@
+#include "Surfaces/RemotePage.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/Settings.h"
+#include "RemotePeer.h"
+#include "Surfaces/RemoteControl.h"
+#include "support/Chromium.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+QJsonObject deck(const QString& state, const QString& title, double remaining, double length) {
+    return {{"state", state},         {"title", title},   {"artist", "Artiest"}, {"remaining", remaining},
+            {"toNext", remaining},    {"toNextActive", false}, {"length", length}, {"pfl", false}};
+}
+
+// The part of the document from the element with this id up to the next given id.
+QByteArray between(const QByteArray& dom, const QByteArray& id, const QByteArray& nextId) {
+    const qsizetype from = dom.indexOf("id=\"" + id + "\"");
+    const qsizetype to = dom.indexOf("id=\"" + nextId + "\"", from);
+    if (from < 0 || to < 0) return {};
+    return dom.mid(from, to - from);
+}
+
+// The elements of the document, without the page's own script text.
+QByteArray markup(const QByteArray& dom) { return dom.left(dom.indexOf("<script>")); }
+
+int count(const QByteArray& text, const QString& pattern) {
+    int n = 0;
+    auto it = QRegularExpression(pattern).globalMatch(QString::fromUtf8(text));
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+class RemotePageTest : public ::testing::Test {
+protected:
+    virtual void beforeStart() {}
+    void SetUp() override {
+        beforeStart();
+        port = freePort();
+        Settings::setFlag("remote.enabled", true);
+        Settings::setInteger("remote.port", port);
+
+        QJsonObject a = deck("playing", "Rock 'n' Roll", 75.9, 200);
+        a.insert("intro", 12.3);
+        QJsonArray carts;
+        for (int n = 1; n <= 4; ++n) carts.append(deck(n == 1 ? "playing" : "ready", n == 2 ? "" : "Cart-titel", 30, 40));
+        QJsonArray queue{QJsonObject{{"title", "Laadt"}, {"artist", ""}, {"length", 10}, {"status", "loaded"}},
+                         QJsonObject{{"title", "Speelt"}, {"artist", ""}, {"length", 10}, {"status", "playing"}}};
+        for (int i = 1; i <= 8; ++i)
+            queue.append(QJsonObject{{"title", QStringLiteral("Wacht %1").arg(i)}, {"artist", "X"}, {"length", 61}, {"status", "pending"}});
+        QJsonObject linked = queue[2].toObject();
+        linked.insert("linked", true);
+        queue[2] = linked;
+        status = {{"station", "Vorn Playout"},
+                  {"time", "14:03:08"},
+                  {"auto", true},
+                  {"next", "B"},
+                  {"a", a},
+                  {"b", deck("ready", "<script>document.title='pwned'</script>", 100, 100)},
+                  {"carts", carts},
+                  {"jingles", QJsonArray{QJsonObject{{"title", "<img src=x onerror=\"document.body.dataset.pwned=1\">"},
+                                                     {"color", "#cc3833"}, {"playing", true}, {"empty", false}},
+                                         QJsonObject{{"title", ""}, {"color", "#4d525c\" onclick=\"x"}, {"playing", false}, {"empty", true}}}},
+                  {"cartCount", 2},
+                  {"jinglesOn", true},
+                  {"page", 1},
+                  {"pages", QJsonArray{"Pagina 1"}},
+                  {"queue", queue},
+                  {"silence", true},
+                  {"onair", true},
+                  {"control", true}};
+        RemoteControl::Hooks hooks;
+        hooks.status = [this] {
+            ++polls;
+            return status;
+        };
+        RemoteControl::shared().setHooks(hooks);
+        RemoteControl::shared().restart();
+        ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 5000));
+    }
+
+    QByteArray load(const QString& path = "/eenvoudig") {
+        return Chromium::dumpDom(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+    }
+
+    quint16 port = 0;
+    QJsonObject status;
+    int polls = 0;
+};
+
+} // namespace
+
+TEST_F(RemotePageTest, ShowsTheStatusAfterAPollWithEveryTextEscaped) {
+    const QByteArray dom = load();
+    ASSERT_GT(polls, 0);
+    EXPECT_TRUE(dom.contains("<html lang=\"nl\">"));
+    EXPECT_TRUE(dom.contains("<title>Vorn Playout</title>")) << "a title's script ran";
+    EXPECT_FALSE(dom.contains("data-pwned"));
+    EXPECT_TRUE(dom.contains("Rock 'n' Roll"));
+    EXPECT_TRUE(dom.contains("&lt;script&gt;document.title='pwned'&lt;/script&gt;"));
+    EXPECT_TRUE(dom.contains("&lt;img src=x onerror=\"document.body.dataset.pwned=1\"&gt;"));
+    EXPECT_FALSE(dom.contains("onclick"));
+    EXPECT_TRUE(dom.contains("14:03:08"));
+
+    const QByteArray playerA = between(dom, "pA", "pB");
+    EXPECT_TRUE(playerA.contains("-1:15"));
+    EXPECT_TRUE(playerA.contains("INTRO 0:12"));
+    EXPECT_TRUE(playerA.contains("❚❚ Pauze"));
+    EXPECT_TRUE(playerA.contains("class=\"player playing\""));
+    EXPECT_TRUE(between(dom, "pB", "cartsBox").contains("player next"));
+
+    const QByteArray carts = between(dom, "carts", "jinglesBox");
+    EXPECT_EQ(count(carts, "data-code=\"C\\d\""), 2); // "cartCount" 2 of four entries
+    EXPECT_TRUE(carts.contains(">Cart 2<"));          // an untitled cart
+    EXPECT_EQ(count(between(dom, "pages", "jingles"), "data-code="), 0); // one page: no page buttons
+    EXPECT_EQ(count(between(dom, "jingles", "queue"), "data-code=\"J\\d\""), 2);
+
+    const QByteArray queue = between(dom, "queue", "pinbox");
+    EXPECT_EQ(count(queue, "class=\"item\""), 6);
+    EXPECT_FALSE(queue.contains("Laadt"));
+    EXPECT_FALSE(queue.contains("Wacht 7"));
+    EXPECT_TRUE(queue.contains("title=\"Gekoppeld aan het volgende\""));
+    EXPECT_TRUE(queue.contains("1:01"));
+
+    EXPECT_TRUE(dom.contains("id=\"off\" class=\"banner hidden\""));
+    EXPECT_TRUE(dom.contains("id=\"alarm\" class=\"banner\""));
+    EXPECT_TRUE(dom.contains("id=\"onair\" class=\"on\""));
+    EXPECT_TRUE(dom.contains("id=\"pinbox\" class=\"hidden\""));
+    // Only the empty pad is disabled while control is allowed.
+    EXPECT_EQ(count(markup(dom), "<[a-z]+ [^>]*data-code=\"[^\"]*\"[^>]*disabled"), 1);
+    EXPECT_EQ(count(markup(dom), "data-code=\"J2\"[^>]*disabled"), 1);
+}
+
+TEST_F(RemotePageTest, EnglishViewOnlyPageDisablesEveryCodedButton) {
+    AppLanguage::shared().set("en");
+    status.insert("control", false);
+    status.insert("cartCount", 0);
+    QJsonObject b = status["b"].toObject();
+    b.insert("title", "<b>x</b>");
+    status.insert("b", b);
+    const QByteArray dom = load("/simple");
+    ASSERT_GT(polls, 0);
+    EXPECT_TRUE(dom.contains("<html lang=\"en\">"));
+    EXPECT_TRUE(dom.contains("No connection to Vorn Playout…"));
+    EXPECT_TRUE(dom.contains(">Live<"));
+    EXPECT_TRUE(dom.contains(">Automatic<"));
+    EXPECT_TRUE(dom.contains("❚❚ Pause"));
+    EXPECT_TRUE(dom.contains("&lt;b&gt;x&lt;/b&gt;"));
+    EXPECT_TRUE(dom.contains("id=\"cartsBox\" class=\"hidden\""));
+
+    const int coded = count(markup(dom), "<[a-z]+ [^>]*data-code=");
+    EXPECT_EQ(coded, 11); // ON AIR, OK, the six player buttons, NEXT and two pads
+    EXPECT_EQ(count(markup(dom), "<[a-z]+ [^>]*data-code=\"[^\"]*\"[^>]*disabled"), coded);
+    EXPECT_TRUE(dom.contains("id=\"live\" disabled"));
+}
+
+class RemotePagePinTest : public RemotePageTest {
+protected:
+    void beforeStart() override { Settings::setText("remote.pin", "4321"); } // no keyring: the text guards
+};
+
+TEST_F(RemotePagePinTest, AskedForAPinThePageOpensThePrompt) {
+    const QByteArray dom = load();
+    EXPECT_EQ(polls, 0);
+    EXPECT_TRUE(dom.contains("id=\"pinbox\" class=\"\"") || dom.contains("id=\"pinbox\">"));
+    EXPECT_TRUE(dom.contains("id=\"off\" class=\"banner hidden\""));
+    EXPECT_TRUE(between(dom, "pA", "pB").size() < 40); // nothing rendered
+}
