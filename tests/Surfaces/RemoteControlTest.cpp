@@ -10,6 +10,7 @@
 #include "Surfaces/RemotePage.h"
 #include "support/KeyringSession.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
@@ -519,4 +520,56 @@ TEST(RemoteControlPin, TheKeyringPinWinsOverAnOldSettingsText) {
     RemoteControl::shared().restart();
     ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().pin() == "1111"; }, 5000));
     EXPECT_EQ(Keychain::read("remote"), "1111");
+}
+
+TEST_F(RemoteControlTest, TrafficRouteAsksForARefreshOnlyWithOne) {
+    QList<bool> asked;
+    RemoteControl::Hooks hooks;
+    hooks.traffic = [&](bool refresh) {
+        asked.append(refresh);
+        return QJsonObject{{"source", "NDW"}, {"items", QJsonArray()}};
+    };
+    remote().setHooks(hooks);
+    EXPECT_EQ(get("/api/traffic?refresh=1").body, R"({"items":[],"source":"NDW"})");
+    get("/api/traffic?refresh=true");
+    get("/api/traffic?refresh=01");
+    get("/api/traffic");
+    EXPECT_EQ(asked, (QList<bool>{true, false, false, false}));
+}
+
+TEST(RemoteControlCodes, OwnCodesCompareExactlyAndActionsAreCanonical) {
+    using Own = RemoteControl::Command::Own;
+    const struct {
+        QString code;
+        std::optional<Own> own; // nothing: no command at all
+        QString canonical;
+    } cases[] = {
+        {"AUTOON", Own::autoOn, "AUTOON"},     {"AUTOOFF", Own::autoOff, "AUTOOFF"},
+        {"SILENCEOK", Own::silenceOK, "SILENCEOK"}, {"autoon", std::nullopt, ""},
+        {" AUTOON", std::nullopt, ""},         {"NEXT", Own::none, "NEXT"},
+        {" jp03 ", Own::none, "JP3"},          {"", std::nullopt, ""},
+        {"J41", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const auto command = RemoteControl::command(c.code);
+        ASSERT_EQ(command.has_value(), c.own.has_value()) << c.code.toStdString();
+        if (!command) continue;
+        EXPECT_EQ(command->own, *c.own) << c.code.toStdString();
+        EXPECT_EQ(command->code(), c.canonical);
+    }
+    // Without a station to carry it out nothing is done, and nothing claims otherwise.
+    EXPECT_FALSE(RemoteControl::perform("NEXT"));
+}
+
+TEST(RemoteControlTraffic, UntilATrafficServiceFillsTheHookTheStoredFiltersAreReported) {
+    Settings::setText("traffic.province", "Utrecht");
+    Settings::setText("traffic.minKm", "5");
+    Settings::setText("traffic.minDelay", "veel"); // not an integer: the default
+    EXPECT_EQ(QJsonDocument(RemoteControl::shared().trafficKeys()).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"trafficClosed":0,"trafficOpened":0,)"
+                         R"("trafficView":{"kind":"jam","minDelay":0,"minKm":5,"province":"Utrecht"}})"));
+    RemoteControl::Hooks hooks;
+    hooks.trafficKeys = [] { return QJsonObject{{"trafficOpened", 17}}; };
+    RemoteControl::shared().setHooks(hooks);
+    EXPECT_EQ(RemoteControl::shared().trafficKeys(), (QJsonObject{{"trafficOpened", 17}}));
 }
