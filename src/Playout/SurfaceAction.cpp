@@ -195,12 +195,11 @@ QString SurfaceAction::label() const {
 
 const QList<SurfaceAction>& SurfaceAction::all() {
     static const QList<SurfaceAction> actions = [] {
-        QList<SurfaceAction> list{Kind::none,        Kind::playA,       Kind::startA,    Kind::stopA,
-                                  Kind::playB,       Kind::startB,      Kind::stopB,     Kind::startNext,
-                                  Kind::pflA,        Kind::pflB,        Kind::pflOnA,    Kind::pflOffA,
-                                  Kind::pflOnB,      Kind::pflOffB,     Kind::stopJingles, Kind::onAirToggle,
-                                  Kind::onAirOn,     Kind::offAir,      Kind::fadeA,     Kind::fadeB,
-                                  Kind::fadeCarts,   Kind::fadeJingles};
+        QList<SurfaceAction> list{
+            Kind::none,   Kind::playA,     Kind::startA,      Kind::stopA,       Kind::playB,   Kind::startB,
+            Kind::stopB,  Kind::startNext, Kind::pflA,        Kind::pflB,        Kind::pflOnA,  Kind::pflOffA,
+            Kind::pflOnB, Kind::pflOffB,   Kind::stopJingles, Kind::onAirToggle, Kind::onAirOn, Kind::offAir,
+            Kind::fadeA,  Kind::fadeB,     Kind::fadeCarts,   Kind::fadeJingles};
         for (int n = 1; n <= 4; ++n) list.append(cart(n));
         for (int n = 1; n <= 4; ++n) list.append(fadeCart(n));
         list.append(Kind::jinglePagePrevious);

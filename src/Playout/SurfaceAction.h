@@ -79,7 +79,6 @@ inline size_t qHash(const SurfaceAction& action, size_t seed = 0) {
 
 } // namespace vorn
 
-template <>
-struct std::hash<vorn::SurfaceAction> {
+template <> struct std::hash<vorn::SurfaceAction> {
     size_t operator()(const vorn::SurfaceAction& action) const noexcept { return vorn::qHash(action); }
 };

@@ -14,8 +14,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonArray>
 #include <QHostInfo>
+#include <QJsonArray>
 #include <QNetworkInterface>
 
 namespace vorn {
@@ -76,7 +76,8 @@ QStringList RemoteControl::addresses() {
     QStringList list;
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
         const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack)) continue;
+        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
         for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
             const QHostAddress address = entry.ip();
             if (address.protocol() != QAbstractSocket::IPv4Protocol) continue;
@@ -317,7 +318,8 @@ void RemoteControl::handle(quint64 id, const QString& host, const QByteArray& he
         }
         const bool refresh = request.queryItem(QStringLiteral("refresh")) == QLatin1String("1");
         answerOnMain(id, withBody, [this, refresh] {
-            return RemoteResponse::json(200, hooks.traffic ? hooks.traffic(refresh) : defaultTrafficDocument());
+            return RemoteResponse::json(200,
+                                        hooks.traffic ? hooks.traffic(refresh) : defaultTrafficDocument());
         });
     } else if (path == QLatin1String("/api/press")) {
         if (request.method != QLatin1String("POST")) {
@@ -335,7 +337,8 @@ void RemoteControl::handle(quint64 id, const QString& host, const QByteArray& he
             return;
         }
         if (!allowControl()) {
-            server->reply(id, RemoteResponse::json(403, errorObject(QStringLiteral("alleen kijken"))), withBody);
+            server->reply(id, RemoteResponse::json(403, errorObject(QStringLiteral("alleen kijken"))),
+                          withBody);
             return;
         }
         const QString code = request.queryItem(QStringLiteral("code")).value_or(QString()).toUpper();

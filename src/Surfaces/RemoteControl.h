@@ -58,10 +58,10 @@ public:
 
     // Filled in at start-up by the layer that owns the station; all run on the main thread.
     struct Hooks {
-        std::function<QJsonObject()> status;             // the status document
-        std::function<bool(const Command&)> perform;     // true when it was carried out
+        std::function<QJsonObject()> status;              // the status document
+        std::function<bool(const Command&)> perform;      // true when it was carried out
         std::function<QJsonObject(bool refresh)> traffic; // the traffic status document
-        std::function<QJsonObject()> trafficKeys;        // the status's three traffic keys
+        std::function<QJsonObject()> trafficKeys;         // the status's three traffic keys
     };
     void setHooks(Hooks hooks); // main thread; an empty function keeps the default
     // "trafficOpened", "trafficClosed" and "trafficView" for the status document. Until a
@@ -80,7 +80,7 @@ private:
     void ensureServer();
     void loadPin(); // server thread, once, before the first listen
     void handle(quint64 id, const QString& host, const QByteArray& head); // server thread
-    bool authorized(const RemoteRequest& request, const QString& host);    // server thread
+    bool authorized(const RemoteRequest& request, const QString& host);   // server thread
     void answerOnMain(quint64 id, bool withBody, std::function<RemoteResponse()> work);
     void countClient(const QString& host); // main thread
     void listenerReady(quint64 generation);

@@ -228,8 +228,9 @@ QByteArray RemotePage::english(const QByteArray& page) {
 }
 
 const QStringList& RemotePage::colors() {
-    static const QStringList table{QStringLiteral("#4d525c"), QStringLiteral("#cc3833"), QStringLiteral("#e6801a"),
-                                   QStringLiteral("#d9bf26"), QStringLiteral("#33a64d"), QStringLiteral("#2699b3"),
+    static const QStringList table{QStringLiteral("#4d525c"), QStringLiteral("#cc3833"),
+                                   QStringLiteral("#e6801a"), QStringLiteral("#d9bf26"),
+                                   QStringLiteral("#33a64d"), QStringLiteral("#2699b3"),
                                    QStringLiteral("#3366d9"), QStringLiteral("#8c4dcc")};
     return table;
 }

@@ -75,7 +75,8 @@ std::optional<RemoteRequest> RemoteRequest::parse(const QByteArray& head) {
     }
     request.path = url.path(QUrl::FullyDecoded);
     const QUrlQuery query(url);
-    for (const auto& item : query.queryItems(QUrl::FullyDecoded)) request.query.insert(item.first, item.second);
+    for (const auto& item : query.queryItems(QUrl::FullyDecoded))
+        request.query.insert(item.first, item.second);
     return request;
 }
 

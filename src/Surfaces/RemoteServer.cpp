@@ -16,7 +16,8 @@ class RemoteServer::Connection {
 public:
     enum class Phase { readingHead, waitingForAnswer, closing };
 
-    Connection(RemoteServer& server, quint64 id, QTcpSocket* socket) : server(server), id(id), socket(socket) {
+    Connection(RemoteServer& server, quint64 id, QTcpSocket* socket)
+        : server(server), id(id), socket(socket) {
         socket->setReadBufferSize(readSize);
         host = RemoteRequest::hostText(socket->peerAddress());
         // A peer that never completes its head, or never reads its answer, is let go.
@@ -24,7 +25,8 @@ public:
         QObject::connect(&timer, &QTimer::timeout, socket, [this] { this->server.finish(this->id); });
         timer.start(headTimeoutMs);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { read(); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { this->server.finish(this->id); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                         [this] { this->server.finish(this->id); });
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this] { written(); });
     }
 
@@ -163,7 +165,8 @@ void RemoteServer::finish(quint64 id) {
     connection->phase = Connection::Phase::closing;
     connection->timer.stop();
     connection->socket->disconnect();
-    QMetaObject::invokeMethod(this, [connection] { delete connection; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [connection] { delete connection; }, Qt::QueuedConnection);
 }
 
 int RemoteServer::openConnections() const { return int(connections.size()); }

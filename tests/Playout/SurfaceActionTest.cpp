@@ -69,11 +69,11 @@ TEST(SurfaceAction, EveryOfferedActionRoundTripsThroughItsCode) {
 
 // Mappings store the codes: every one is written out so a renamed code fails here.
 TEST(SurfaceAction, StoredCodesAndLabels) {
-    const QStringList expectedCodes{
-        "",      "PLAYA",  "STARTA", "STOPA",   "PLAYB",  "STARTB", "STOPB",   "NEXT",
-        "PFLA",  "PFLB",   "PFLONA", "PFLOFFA", "PFLONB", "PFLOFFB", "JSTOP",  "ONAIR",
-        "ONAIRON", "OFFAIR", "FADEA", "FADEB",  "FADECARTS", "JFADE", "C1",    "C2",
-        "C3",    "C4",     "FADEC1", "FADEC2",  "FADEC3", "FADEC4", "JPPREV", "JPNEXT"};
+    const QStringList expectedCodes{"",       "PLAYA",  "STARTA",  "STOPA",  "PLAYB",   "STARTB", "STOPB",
+                                    "NEXT",   "PFLA",   "PFLB",    "PFLONA", "PFLOFFA", "PFLONB", "PFLOFFB",
+                                    "JSTOP",  "ONAIR",  "ONAIRON", "OFFAIR", "FADEA",   "FADEB",  "FADECARTS",
+                                    "JFADE",  "C1",     "C2",      "C3",     "C4",      "FADEC1", "FADEC2",
+                                    "FADEC3", "FADEC4", "JPPREV",  "JPNEXT"};
     QStringList codes;
     for (const SurfaceAction& action : SurfaceAction::all()) codes.append(action.code());
     ASSERT_EQ(codes.mid(0, expectedCodes.size()), expectedCodes);

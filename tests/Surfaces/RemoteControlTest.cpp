@@ -151,7 +151,8 @@ TEST_F(RemoteControlTest, Routes) {
         {"GET /api/status%00 HTTP/1.1\r\n\r\n", 404, "text/plain; charset=utf-8", "Niet gevonden"},
         {"GET /api/traffic?refresh=1 HTTP/1.1\r\n\r\n", 200, "application/json; charset=utf-8",
          R"({"error":"uit","items":[],"provinces":[],"source":"NDW"})"},
-        {"GET /api/press?code=NEXT HTTP/1.1\r\n\r\n", 405, "application/json; charset=utf-8", R"({"error":"POST"})"},
+        {"GET /api/press?code=NEXT HTTP/1.1\r\n\r\n", 405, "application/json; charset=utf-8",
+         R"({"error":"POST"})"},
         {"HEAD /api/press?code=NEXT HTTP/1.1\r\n\r\n", 405, "application/json; charset=utf-8", ""},
         // A body, even one that looks like a second request, is never read.
         {"POST /api/status HTTP/1.1\r\nContent-Length: 25\r\n\r\nGET /api/press?code=NEXT\r\n\r\n", 200,
@@ -193,7 +194,10 @@ TEST_F(RemoteControlTest, PressCarriesOutTheCodeAndNamesItsCanonicalCode) {
 
     const struct {
         QByteArray target;
-    } refused[] = {{"/api/press"}, {"/api/press?code="}, {"/api/press?code=FOO"}, {"/api/press?code=C5"},
+    } refused[] = {{"/api/press"},
+                   {"/api/press?code="},
+                   {"/api/press?code=FOO"},
+                   {"/api/press?code=C5"},
                    {"/api/press?code=NEXT%0A"}};
     for (const auto& c : refused) {
         const ParsedAnswer answer = post(c.target);
@@ -232,7 +236,8 @@ TEST_F(RemoteControlTest, PressesFromAnotherSiteAreRefusedWithoutAPin) {
 
     // The origin is checked before view-only mode.
     Settings::setFlag("remote.control", false);
-    EXPECT_EQ(post("/api/press?code=NEXT", host + "Origin: http://evil.example\r\n").body, R"({"error":"origin"})");
+    EXPECT_EQ(post("/api/press?code=NEXT", host + "Origin: http://evil.example\r\n").body,
+              R"({"error":"origin"})");
     EXPECT_EQ(post("/api/press?code=NEXT", host).body, R"({"error":"alleen kijken"})");
 }
 
@@ -243,17 +248,21 @@ TEST_F(RemotePinTest, PinInHeaderOrQuery) {
         QByteArray body;
     } cases[] = {
         {"GET /api/status HTTP/1.1\r\n\r\n", 401, R"({"error":"pin"})"},
-        {"GET /api/status HTTP/1.1\r\nx-vorn-pin: 1234 \r\n\r\n", 200, R"({"auto":true,"station":"Vorn Playout"})"},
-        {"GET /api/status HTTP/1.1\r\nX-VORN-PIN:\t1234\r\n\r\n", 200, R"({"auto":true,"station":"Vorn Playout"})"},
+        {"GET /api/status HTTP/1.1\r\nx-vorn-pin: 1234 \r\n\r\n", 200,
+         R"({"auto":true,"station":"Vorn Playout"})"},
+        {"GET /api/status HTTP/1.1\r\nX-VORN-PIN:\t1234\r\n\r\n", 200,
+         R"({"auto":true,"station":"Vorn Playout"})"},
         {"GET /api/status?pin=1234 HTTP/1.1\r\n\r\n", 200, R"({"auto":true,"station":"Vorn Playout"})"},
         {"GET /api/status?pin=1234%20 HTTP/1.1\r\n\r\n", 401, R"({"error":"pin"})"},
-        {"GET /api/status?pin=1235 HTTP/1.1\r\nX-Vorn-Pin: 1234\r\n\r\n", 200, R"({"auto":true,"station":"Vorn Playout"})"},
+        {"GET /api/status?pin=1235 HTTP/1.1\r\nX-Vorn-Pin: 1234\r\n\r\n", 200,
+         R"({"auto":true,"station":"Vorn Playout"})"},
         {"GET /api/traffic HTTP/1.1\r\n\r\n", 401, R"({"error":"pin"})"},
         {"OPTIONS /api/status HTTP/1.1\r\n\r\n", 204, ""},
         {"GET /api/press?code=next HTTP/1.1\r\n\r\n", 405, R"({"error":"POST"})"},
         {"POST /api/press?code=next HTTP/1.1\r\n\r\n", 401, R"({"error":"pin"})"},
         // A page of another site that knows the PIN may press: the PIN is the guard then.
-        {"POST /api/press?code=next&pin=1234 HTTP/1.1\r\nOrigin: http://elders:80\r\n\r\n", 200, R"({"ok":true})"},
+        {"POST /api/press?code=next&pin=1234 HTTP/1.1\r\nOrigin: http://elders:80\r\n\r\n", 200,
+         R"({"ok":true})"},
     };
     for (const auto& c : cases) {
         const ParsedAnswer answer = ask(c.request);
@@ -417,7 +426,8 @@ TEST_F(RemoteControlTest, PagesAreAnsweredWhileTheMainThreadIsBusy) {
 }
 
 TEST_F(RemoteControlTest, RestartListenerFailureAndPortSetting) {
-    EXPECT_TRUE(logged(AppLog::Kind::info, QStringLiteral("Bediening op afstand actief op poort %1").arg(port)));
+    EXPECT_TRUE(
+        logged(AppLog::Kind::info, QStringLiteral("Bediening op afstand actief op poort %1").arg(port)));
     EXPECT_FALSE(remote().lastError());
 
     Settings::setFlag("remote.enabled", false);
@@ -473,7 +483,8 @@ TEST_F(RemoteControlTest, CurlIsAnsweredAsAnyHttpClientExpects) {
     EXPECT_TRUE(head.contains("Content-Length: " + QByteArray::number(RemotePage::simplePage().size())));
     EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", base + "/nergens"}), "404");
     // The listener takes IPv6 as well.
-    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", QStringLiteral("http://[::1]:%1/eenvoudig").arg(port)}),
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}",
+                    QStringLiteral("http://[::1]:%1/eenvoudig").arg(port)}),
               "200");
 }
 
@@ -544,10 +555,14 @@ TEST(RemoteControlCodes, OwnCodesCompareExactlyAndActionsAreCanonical) {
         std::optional<Own> own; // nothing: no command at all
         QString canonical;
     } cases[] = {
-        {"AUTOON", Own::autoOn, "AUTOON"},     {"AUTOOFF", Own::autoOff, "AUTOOFF"},
-        {"SILENCEOK", Own::silenceOK, "SILENCEOK"}, {"autoon", std::nullopt, ""},
-        {" AUTOON", std::nullopt, ""},         {"NEXT", Own::none, "NEXT"},
-        {" jp03 ", Own::none, "JP3"},          {"", std::nullopt, ""},
+        {"AUTOON", Own::autoOn, "AUTOON"},
+        {"AUTOOFF", Own::autoOff, "AUTOOFF"},
+        {"SILENCEOK", Own::silenceOK, "SILENCEOK"},
+        {"autoon", std::nullopt, ""},
+        {" AUTOON", std::nullopt, ""},
+        {"NEXT", Own::none, "NEXT"},
+        {" jp03 ", Own::none, "JP3"},
+        {"", std::nullopt, ""},
         {"J41", std::nullopt, ""},
     };
     for (const auto& c : cases) {

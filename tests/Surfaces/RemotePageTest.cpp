@@ -18,8 +18,8 @@ using namespace vorn::test;
 namespace {
 
 QJsonObject deck(const QString& state, const QString& title, double remaining, double length) {
-    return {{"state", state},         {"title", title},   {"artist", "Artiest"}, {"remaining", remaining},
-            {"toNext", remaining},    {"toNextActive", false}, {"length", length}, {"pfl", false}};
+    return {{"state", state},      {"title", title},        {"artist", "Artiest"}, {"remaining", remaining},
+            {"toNext", remaining}, {"toNextActive", false}, {"length", length},    {"pfl", false}};
 }
 
 // The part of the document from the element with this id up to the next given id.
@@ -55,11 +55,16 @@ protected:
         QJsonObject a = deck("playing", "Rock 'n' Roll", 75.9, 200);
         a.insert("intro", 12.3);
         QJsonArray carts;
-        for (int n = 1; n <= 4; ++n) carts.append(deck(n == 1 ? "playing" : "ready", n == 2 ? "" : "Cart-titel", 30, 40));
-        QJsonArray queue{QJsonObject{{"title", "Laadt"}, {"artist", ""}, {"length", 10}, {"status", "loaded"}},
-                         QJsonObject{{"title", "Speelt"}, {"artist", ""}, {"length", 10}, {"status", "playing"}}};
+        for (int n = 1; n <= 4; ++n)
+            carts.append(deck(n == 1 ? "playing" : "ready", n == 2 ? "" : "Cart-titel", 30, 40));
+        QJsonArray queue{
+            QJsonObject{{"title", "Laadt"}, {"artist", ""}, {"length", 10}, {"status", "loaded"}},
+            QJsonObject{{"title", "Speelt"}, {"artist", ""}, {"length", 10}, {"status", "playing"}}};
         for (int i = 1; i <= 8; ++i)
-            queue.append(QJsonObject{{"title", QStringLiteral("Wacht %1").arg(i)}, {"artist", "X"}, {"length", 61}, {"status", "pending"}});
+            queue.append(QJsonObject{{"title", QStringLiteral("Wacht %1").arg(i)},
+                                     {"artist", "X"},
+                                     {"length", 61},
+                                     {"status", "pending"}});
         QJsonObject linked = queue[2].toObject();
         linked.insert("linked", true);
         queue[2] = linked;
@@ -70,9 +75,15 @@ protected:
                   {"a", a},
                   {"b", deck("ready", "<script>document.title='pwned'</script>", 100, 100)},
                   {"carts", carts},
-                  {"jingles", QJsonArray{QJsonObject{{"title", "<img src=x onerror=\"document.body.dataset.pwned=1\">"},
-                                                     {"color", "#cc3833"}, {"playing", true}, {"empty", false}},
-                                         QJsonObject{{"title", ""}, {"color", "#4d525c\" onclick=\"x"}, {"playing", false}, {"empty", true}}}},
+                  {"jingles",
+                   QJsonArray{QJsonObject{{"title", "<img src=x onerror=\"document.body.dataset.pwned=1\">"},
+                                          {"color", "#cc3833"},
+                                          {"playing", true},
+                                          {"empty", false}},
+                              QJsonObject{{"title", ""},
+                                          {"color", "#4d525c\" onclick=\"x"},
+                                          {"playing", false},
+                                          {"empty", true}}}},
                   {"cartCount", 2},
                   {"jinglesOn", true},
                   {"page", 1},
@@ -122,8 +133,8 @@ TEST_F(RemotePageTest, ShowsTheStatusAfterAPollWithEveryTextEscaped) {
     EXPECT_TRUE(between(dom, "pB", "cartsBox").contains("player next"));
 
     const QByteArray carts = between(dom, "carts", "jinglesBox");
-    EXPECT_EQ(count(carts, "data-code=\"C\\d\""), 2); // "cartCount" 2 of four entries
-    EXPECT_TRUE(carts.contains(">Cart 2<"));          // an untitled cart
+    EXPECT_EQ(count(carts, "data-code=\"C\\d\""), 2);                    // "cartCount" 2 of four entries
+    EXPECT_TRUE(carts.contains(">Cart 2<"));                             // an untitled cart
     EXPECT_EQ(count(between(dom, "pages", "jingles"), "data-code="), 0); // one page: no page buttons
     EXPECT_EQ(count(between(dom, "jingles", "queue"), "data-code=\"J\\d\""), 2);
 
@@ -177,4 +188,34 @@ TEST_F(RemotePagePinTest, AskedForAPinThePageOpensThePrompt) {
     EXPECT_TRUE(dom.contains("id=\"pinbox\" class=\"\"") || dom.contains("id=\"pinbox\">"));
     EXPECT_TRUE(dom.contains("id=\"off\" class=\"banner hidden\""));
     EXPECT_TRUE(between(dom, "pA", "pB").size() < 40); // nothing rendered
+}
+
+TEST(RemotePage, EveryEnglishReplacementFindsItsText) {
+    const QByteArray page = RemotePage::simplePage();
+    const QByteArray english = RemotePage::english(page);
+    const struct {
+        const char* dutch;
+        const char* english;
+    } texts[] = {
+        {"<html lang=\"nl\">", "<html lang=\"en\">"},
+        {">Automatisch<", ">Automatic<"},
+        {"Geen verbinding met Vorn Playout…", "No connection to Vorn Playout…"},
+        {"STILTE IN DE UITZENDING", "SILENCE ON AIR"},
+        {"▶︎ Start volgende", "▶︎ Start next"},
+        {"Volgende in de playlist", "Next in the playlist"},
+        {"<b>Pincode</b>", "<b>PIN</b>"},
+        {"❚❚ Pauze", "❚❚ Pause"},
+        {"Gekoppeld aan het volgende", "Linked to the next item"},
+        {">Leeg<", ">Empty<"},
+    };
+    for (const auto& t : texts) {
+        EXPECT_TRUE(page.contains(t.dutch)) << t.dutch;
+        EXPECT_FALSE(english.contains(t.dutch)) << t.dutch;
+        EXPECT_TRUE(english.contains(t.english)) << t.english;
+    }
+    for (const char* same : {">Live<", ">Carts<", ">Jingles<", ">OK<", "ON AIR", "OFF AIR", ">PFL<", "■ Stop",
+                             "▶︎ Start'", "INTRO ", "'Cart '"})
+        EXPECT_TRUE(english.contains(same)) << same;
+    EXPECT_EQ(RemotePage::colors(), (QStringList{"#4d525c", "#cc3833", "#e6801a", "#d9bf26", "#33a64d",
+                                                 "#2699b3", "#3366d9", "#8c4dcc"}));
 }

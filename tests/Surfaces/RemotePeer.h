@@ -31,7 +31,8 @@ private:
 
 // One request, one answer: every byte the server sent before it closed. The main
 // thread's event loop runs meanwhile, so work queued for it is done.
-QByteArray exchange(quint16 port, const QByteArray& request, const QString& from = QStringLiteral("127.0.0.1"));
+QByteArray exchange(quint16 port, const QByteArray& request,
+                    const QString& from = QStringLiteral("127.0.0.1"));
 
 struct ParsedAnswer {
     int status = 0;

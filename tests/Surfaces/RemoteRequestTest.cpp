@@ -10,17 +10,18 @@
 using namespace vorn;
 
 TEST(RemoteRequest, ParsesTheRequestLineHeadersPathAndQuery) {
-    const auto request = RemoteRequest::parse("get /api/press?code=next&pin=12%2034&code=stopa&empty&a+b=c+d HTTP/1.1\r\n"
-                                              "X-Vorn-Pin: \t 1234 \t\r\n"
-                                              "Host : studio:8080\r\n"
-                                              "no colon here\r\n"
-                                              "x-vorn-pin:5678\r\n"
-                                              "Referer: http://a:b/c");
+    const auto request =
+        RemoteRequest::parse("get /api/press?code=next&pin=12%2034&code=stopa&empty&a+b=c+d HTTP/1.1\r\n"
+                             "X-Vorn-Pin: \t 1234 \t\r\n"
+                             "Host : studio:8080\r\n"
+                             "no colon here\r\n"
+                             "x-vorn-pin:5678\r\n"
+                             "Referer: http://a:b/c");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "GET");
     EXPECT_EQ(request->target, "/api/press?code=next&pin=12%2034&code=stopa&empty&a+b=c+d");
     EXPECT_EQ(request->path, "/api/press");
-    EXPECT_EQ(request->header("x-vorn-pin"), "5678"); // the later line wins
+    EXPECT_EQ(request->header("x-vorn-pin"), "5678");   // the later line wins
     EXPECT_EQ(request->header("host "), "studio:8080"); // names are not trimmed
     EXPECT_FALSE(request->header("host"));
     EXPECT_EQ(request->header("referer"), "http://a:b/c"); // only the first colon splits
@@ -41,14 +42,15 @@ TEST(RemoteRequest, OddRequestLinesAndTargets) {
         QByteArray head;
         QString path;
     } cases[] = {
-        {"GET /api/status", "/api/status"},                     // no version: two pieces are enough
+        {"GET /api/status", "/api/status"},                    // no version: two pieces are enough
         {"GET   /api/status   HTTP/1.1 extra", "/api/status"}, // blanks collapse, extra pieces ignored
         {"GET /api/status/ HTTP/1.1", "/api/status/"},
         {"GET /a%20b HTTP/1.1", "/a b"},
         {"GET /api/status%00 HTTP/1.1", QString("/api/status") + QChar(0)},
-        {"GET /%zz HTTP/1.1", "/"},                              // no URL: the page row
+        {"GET /%zz HTTP/1.1", "/"}, // no URL: the page row
         {"GET <script> HTTP/1.1", "/"},
-        {"GET http://evil.example/api/status HTTP/1.1", "//evil.example/api/status"}, // absolute form: no route
+        {"GET http://evil.example/api/status HTTP/1.1",
+         "//evil.example/api/status"}, // absolute form: no route
         {"GET \xff\xfe/x HTTP/1.1", "/"},
         {"OPTIONS * HTTP/1.1", "/"},
     };
@@ -123,9 +125,9 @@ TEST(RemoteResponse, HeadLinesInTheirOrder) {
     const struct {
         int status;
         const char* reason;
-    } reasons[] = {{200, "OK"},           {204, "No Content"}, {400, "Bad Request"},
-                   {401, "Unauthorized"}, {403, "Forbidden"},  {404, "Not Found"},
-                   {405, "Method Not Allowed"}, {500, "OK"}};
+    } reasons[] = {
+        {200, "OK"},        {204, "No Content"}, {400, "Bad Request"},        {401, "Unauthorized"},
+        {403, "Forbidden"}, {404, "Not Found"},  {405, "Method Not Allowed"}, {500, "OK"}};
     for (const auto& r : reasons) EXPECT_EQ(RemoteResponse::reason(r.status), r.reason) << r.status;
 }
 
