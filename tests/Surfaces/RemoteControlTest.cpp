@@ -10,6 +10,8 @@
 #include "Surfaces/RemotePage.h"
 #include "support/KeyringSession.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -165,6 +167,21 @@ TEST_F(RemoteControlTest, Routes) {
         EXPECT_EQ(answer.body, c.body) << c.request.constData();
     }
     EXPECT_TRUE(performed.isEmpty());
+
+    // Bytes that are no text at all still get the answer of their request line.
+    EXPECT_EQ(ask(QByteArray("\0\x01\xff\xfe\r\n\r\n", 8)).body, "Bad request");
+    static const char withNul[] = "GET /api/status\0 HTTP/1.1\r\nX: \xc3\x28\0\r\n\r\n";
+    EXPECT_EQ(ask(QByteArray(withNul, sizeof withNul - 1)).status, 200); // no URL: the page row
+    EXPECT_EQ(statusCalls, 1);
+}
+
+TEST_F(RemoteControlTest, SocketsAreServedOnTheirOwnNamedThread) {
+    QStringList names;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly)) names.append(QString::fromUtf8(comm.readAll().trimmed()));
+    }
+    EXPECT_TRUE(names.contains("Vorn remote")) << names.join(", ").toStdString();
 }
 
 TEST_F(RemoteControlTest, EnglishSimplePage) {

@@ -8,7 +8,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -218,4 +220,31 @@ TEST(RemotePage, EveryEnglishReplacementFindsItsText) {
         EXPECT_TRUE(english.contains(same)) << same;
     EXPECT_EQ(RemotePage::colors(), (QStringList{"#4d525c", "#cc3833", "#e6801a", "#d9bf26", "#33a64d",
                                                  "#2699b3", "#3366d9", "#8c4dcc"}));
+}
+
+TEST_F(RemotePageTest, APageOfAnotherSiteCannotPress) {
+    int presses = 0;
+    RemoteControl::Hooks hooks;
+    hooks.perform = [&](const RemoteControl::Command&) {
+        ++presses;
+        return true;
+    };
+    RemoteControl::shared().setHooks(hooks);
+    // A page from elsewhere (here a local file, whose origin is "null") posts a press
+    // and shows what came back; the answer is readable to it, the press is refused.
+    QTemporaryDir folder;
+    QFile page(folder.filePath("elders.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QStringLiteral("<!DOCTYPE html><html><body><div id=\"answer\">wacht</div><script>"
+                              "fetch('http://127.0.0.1:%1/api/press?code=OFFAIR', {method: 'POST'})"
+                              ".then(function(r){ return r.text().then(function(t){"
+                              " document.getElementById('answer').textContent = r.status + ' ' + t; }); })"
+                              ".catch(function(e){ document.getElementById('answer').textContent = 'fout'; });"
+                              "</script></body></html>")
+                   .arg(port)
+                   .toUtf8());
+    page.close();
+    const QByteArray dom = Chromium::dumpDom(QUrl::fromLocalFile(page.fileName()));
+    EXPECT_TRUE(dom.contains(R"(<div id="answer">403 {"error":"origin"}</div>)")) << dom.constData();
+    EXPECT_EQ(presses, 0);
 }
