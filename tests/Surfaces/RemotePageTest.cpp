@@ -6,9 +6,9 @@
 #include "Surfaces/RemoteControl.h"
 #include "support/Chromium.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,16 +235,64 @@ TEST_F(RemotePageTest, APageOfAnotherSiteCannotPress) {
     QTemporaryDir folder;
     QFile page(folder.filePath("elders.html"));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write(QStringLiteral("<!DOCTYPE html><html><body><div id=\"answer\">wacht</div><script>"
-                              "fetch('http://127.0.0.1:%1/api/press?code=OFFAIR', {method: 'POST'})"
-                              ".then(function(r){ return r.text().then(function(t){"
-                              " document.getElementById('answer').textContent = r.status + ' ' + t; }); })"
-                              ".catch(function(e){ document.getElementById('answer').textContent = 'fout'; });"
-                              "</script></body></html>")
-                   .arg(port)
-                   .toUtf8());
+    page.write(
+        QStringLiteral("<!DOCTYPE html><html><body><div id=\"answer\">wacht</div><script>"
+                       "fetch('http://127.0.0.1:%1/api/press?code=OFFAIR', {method: 'POST'})"
+                       ".then(function(r){ return r.text().then(function(t){"
+                       " document.getElementById('answer').textContent = r.status + ' ' + t; }); })"
+                       ".catch(function(e){ document.getElementById('answer').textContent = 'fout'; });"
+                       "</script></body></html>")
+            .arg(port)
+            .toUtf8());
     page.close();
     const QByteArray dom = Chromium::dumpDom(QUrl::fromLocalFile(page.fileName()));
     EXPECT_TRUE(dom.contains(R"(<div id="answer">403 {"error":"origin"}</div>)")) << dom.constData();
     EXPECT_EQ(presses, 0);
+}
+
+TEST_F(RemotePageTest, PressingAButtonCarriesOutItsCodeAndPollsAtOnce) {
+    QStringList performed;
+    RemoteControl::Hooks hooks;
+    hooks.perform = [&](const RemoteControl::Command& command) {
+        performed.append(command.code());
+        return true;
+    };
+    RemoteControl::shared().setHooks(hooks);
+    ChromiumPage page(QUrl(QStringLiteral("http://127.0.0.1:%1/eenvoudig").arg(port)));
+    ASSERT_TRUE(page.waitFor("document.getElementById('clock').textContent === '14:03:08'"));
+
+    // The page's own presses come from its own origin, so the check lets them through.
+    page.evaluate("document.querySelector('[data-code=NEXT]').click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return performed.size() == 1; }, 5000));
+    page.evaluate("document.querySelector('[data-code=J1]').click()");
+    page.evaluate("document.getElementById('auto').click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return performed.size() == 3; }, 5000));
+    EXPECT_EQ(performed, (QStringList{"NEXT", "J1", "AUTOON"}));
+
+    // A status change shows within a poll.
+    status.insert("onair", false);
+    EXPECT_TRUE(page.waitFor("document.getElementById('onair').textContent === 'OFF AIR'", 3000));
+
+    // View only: the buttons go disabled and a press is not sent.
+    status.insert("control", false);
+    ASSERT_TRUE(page.waitFor("document.querySelector('[data-code=NEXT]').disabled", 3000));
+    page.evaluate(
+        "document.getElementById('live').click(); document.querySelector('[data-code=NEXT]').click()");
+    QTest::qWait(700);
+    EXPECT_EQ(performed.size(), 3);
+}
+
+TEST_F(RemotePagePinTest, TheEnteredPinIsKeptAndSent) {
+    ChromiumPage page(QUrl(QStringLiteral("http://127.0.0.1:%1/eenvoudig").arg(port)));
+    ASSERT_TRUE(page.waitFor("!document.getElementById('pinbox').classList.contains('hidden')"));
+    EXPECT_EQ(polls, 0);
+    // A wrong PIN: the prompt opens again at the next poll.
+    page.evaluate("document.getElementById('pin').value = '1111'; document.getElementById('pinok').click()");
+    ASSERT_TRUE(page.waitFor("!document.getElementById('pinbox').classList.contains('hidden')"));
+    EXPECT_EQ(polls, 0);
+    page.evaluate("document.getElementById('pin').value = '4321'; document.getElementById('pinok').click()");
+    ASSERT_TRUE(page.waitFor("document.getElementById('clock').textContent === '14:03:08'"));
+    EXPECT_GT(polls, 0);
+    EXPECT_EQ(page.evaluate("localStorage.getItem('vornPin')").toString(), "4321");
+    EXPECT_TRUE(page.evaluate("document.getElementById('pinbox').classList.contains('hidden')").toBool());
 }
