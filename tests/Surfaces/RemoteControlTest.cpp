@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -409,37 +410,40 @@ TEST_F(RemoteControlTest, StalledPeersAreLetGoAndHoldUpNobody) {
 }
 
 TEST_F(RemoteControlTest, PagesAreAnsweredWhileTheMainThreadIsBusy) {
-    // The main thread sleeps inside a status request; a page request meanwhile is
-    // answered from the server's own thread.
+    // The main thread is held inside a status request until a page request, sent only
+    // once the main thread is held, has been answered: only the server's own thread can
+    // answer it meanwhile.
     status.insert("x", 1);
-    RemoteControl::Hooks slow;
-    slow.status = [this] {
-        QThread::msleep(1500);
+    std::promise<void> mainHeld;
+    std::promise<QByteArray> pageAnswered;
+    auto pageBytes = pageAnswered.get_future().share();
+    bool pageCameWhileHeld = false;
+    RemoteControl::Hooks held;
+    held.status = [this, pageBytes, &mainHeld, &pageCameWhileHeld] {
+        mainHeld.set_value();
+        pageCameWhileHeld = pageBytes.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         return status;
     };
-    remote().setHooks(slow);
-    auto pending = std::async(std::launch::async, [this] {
-        RemotePeer peer(port);
-        peer.send("GET /api/status HTTP/1.1\r\n\r\n");
-        peer.readUntilClosed(10000);
-        return peer.received();
-    });
-    QTest::qWait(100); // the main thread takes the status work and sleeps in it
-    QElapsedTimer timer;
-    timer.start();
-    auto page = std::async(std::launch::async, [this] {
+    remote().setHooks(held);
+    auto page = std::async(std::launch::async, [this, held = mainHeld.get_future(), &pageAnswered] {
+        held.wait();
         RemotePeer peer(port);
         peer.send("GET /eenvoudig HTTP/1.1\r\n\r\n");
         peer.readUntilClosed(10000);
-        return std::make_pair(peer.received(), QDateTime::currentMSecsSinceEpoch());
+        pageAnswered.set_value(peer.received());
     });
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    auto pending = std::async(std::launch::async, [this] {
+        RemotePeer peer(port);
+        peer.send("GET /api/status HTTP/1.1\r\n\r\n");
+        peer.readUntilClosed(20000);
+        return peer.received();
+    });
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
-    const auto [pageBytes, answeredAt] = page.get();
-    EXPECT_EQ(parseAnswer(pageBytes).status, 200);
+        [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
+    page.get();
+    EXPECT_TRUE(pageCameWhileHeld);
+    EXPECT_EQ(parseAnswer(pageBytes.get()).status, 200);
     EXPECT_EQ(parseAnswer(pending.get()).status, 200);
-    EXPECT_LT(answeredAt - started, 1000); // before the sleeping main thread was free again
 }
 
 TEST_F(RemoteControlTest, RestartListenerFailureAndPortSetting) {
