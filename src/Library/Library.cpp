@@ -6,6 +6,7 @@
 #include "Core/MainThread.h"
 #include "Core/TextTools.h"
 #include "Library/CategoryList.h"
+#include "Library/TrackDatabaseSQL.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -122,6 +123,40 @@ struct Library::Index {
     // or digit needs nothing more than this test.
     std::vector<TextMask> masks;
 
+    // Counts and groups of these rows; see Library::genres, categories, duplicateGroups.
+    QList<QList<qsizetype>> duplicateGroups;
+    int duplicateCount = 0;
+    QString noGenreLabel;
+    QList<Count> genres;
+    QHash<QString, int> categoryCounts;
+
+    static std::shared_ptr<Index> of(const QList<LibraryTrack>& rows) {
+        auto index = std::make_shared<Index>();
+        index->duplicateKeys.reserve(rows.size());
+        index->starts.reserve(size_t(rows.size()) + 1);
+        index->masks.reserve(size_t(rows.size()));
+        for (const LibraryTrack& row : rows) index->add(row);
+        index->count(rows);
+        return index;
+    }
+    // The parts that depend on more than the texts (the missing flag orders the keepers).
+    void count(const QList<LibraryTrack>& rows) {
+        duplicateGroups = groupDuplicates(rows, duplicateKeys);
+        duplicateCount = 0;
+        for (const auto& group : duplicateGroups) duplicateCount += int(group.size()) - 1;
+        noGenreLabel = LibraryFilter::noGenreLabel();
+        genres = genreCounts(rows, noGenreLabel);
+        categoryCounts.clear();
+        for (const LibraryTrack& track : rows)
+            if (!track.category.isEmpty()) ++categoryCounts[track.category];
+    }
+    static QList<Count> genreCounts(const QList<LibraryTrack>& rows, const QString& noGenre) {
+        QHash<QString, int> counts;
+        for (const LibraryTrack& track : rows) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
+        return sortedByName(counts);
+    }
+    static QList<QList<qsizetype>> groupDuplicates(const QList<LibraryTrack>& rows, const QStringList& keys);
+
     void add(const LibraryTrack& track) {
         duplicateKeys.append(duplicateKeyOf(track));
         const QByteArray text = track.searchText().toUtf8();
@@ -162,8 +197,13 @@ Library& Library::shared() {
         // Published state belongs to the main thread whoever touched the library first.
         if (auto* app = QCoreApplication::instance(); app && library->thread() != app->thread())
             library->moveToThread(app->thread());
+        TrackDatabase& database = TrackDatabase::shared();
+        database.setWriteProblemHandler([](const std::optional<QString>& problem) {
+            MainThread::post([problem] { Library::shared().setDatabaseStatus(problem); });
+        });
+        library->currentDatabaseStatus = database.writeProblem();
         library->reload();
-        TrackDatabase::shared().maintenanceIfDue();
+        database.maintenanceIfDue();
         return library;
     }();
     return *instance;
@@ -199,20 +239,43 @@ void Library::setMaintenanceStatus(const std::optional<QString>& status) {
     emit maintenanceStatusChanged();
 }
 
+void Library::setDatabaseStatus(const std::optional<QString>& status) {
+    if (status == currentDatabaseStatus) return;
+    currentDatabaseStatus = status;
+    emit databaseStatusChanged();
+}
+
 void Library::reload() {
     QThreadPool::globalInstance()->start([] {
         TrackDatabase& database = TrackDatabase::shared();
         // The database queue is serial, so these reads come after every write queued
         // before this moment (registrations, notes).
-        QList<LibraryTrack> rows = database.allTracks();
+        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::FileCheck::skip);
         QStringList folderList = database.folders();
-        auto keys = std::make_shared<Index>();
-        keys->duplicateKeys.reserve(rows.size());
-        keys->starts.reserve(size_t(rows.size()) + 1);
-        for (const LibraryTrack& row : rows) keys->add(row);
-        MainThread::post([rows = std::move(rows), folderList = std::move(folderList),
-                          keys = std::shared_ptr<const Index>(std::move(keys))]() mutable {
+        std::shared_ptr<const Index> keys = Index::of(rows);
+        MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
             Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
+        });
+        // The rows show at once; which files are gone (one look at the disk per row)
+        // follows. Rows and counts are replaced together, and only when some file is
+        // missing, as that is all that changes.
+        bool anyMissing = false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QByteArray path = rows[i].path.toUtf8();
+            if (TrackDatabaseSQL::fileExists(path.constData(), int(path.size()))) continue;
+            rows[i].missing = true;
+            anyMissing = true;
+        }
+        std::shared_ptr<Index> flagged;
+        if (anyMissing) {
+            flagged = std::make_shared<Index>(*keys);
+            flagged->count(rows);
+        } else {
+            rows.clear();
+        }
+        MainThread::post([before = keys.get(), keysHeld = keys, rows = std::move(rows),
+                          flagged = std::shared_ptr<const Index>(std::move(flagged))]() mutable {
+            Library::shared().publishMissing(before, std::move(rows), std::move(flagged));
         });
     });
 }
@@ -225,6 +288,22 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
         watchedFolders = std::move(folderList);
         emit foldersChanged();
     }
+    if (stillLoading) {
+        stillLoading = false;
+        emit loadingChanged();
+    }
+}
+
+void Library::publishMissing(const Index* before, QList<LibraryTrack> rows,
+                             std::shared_ptr<const Index> keys) {
+    // A newer reload got there first: its rows stand, with flags of their own coming.
+    if (index.get() != before) return;
+    if (keys) {
+        allTracks = std::move(rows);
+        index = std::move(keys);
+        emit tracksChanged();
+    }
+    emit filesChecked();
 }
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
@@ -319,17 +398,16 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
 }
 
 QList<Library::Count> Library::genres() const {
+    // Counted when the rows arrived; only a change of interface language since then
+    // (another label for rows without a genre) counts again.
     const QString noGenre = LibraryFilter::noGenreLabel();
-    QHash<QString, int> counts;
-    for (const LibraryTrack& track : allTracks) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
-    return sortedByName(counts);
+    if (noGenre == index->noGenreLabel) return index->genres;
+    return Index::genreCounts(allTracks, noGenre);
 }
 
 QList<Library::Count> Library::categories() const {
-    QHash<QString, int> counts;
-    for (const QString& name : CategoryList::current()) counts.insert(name, 0);
-    for (const LibraryTrack& track : allTracks)
-        if (!track.category.isEmpty()) ++counts[track.category];
+    QHash<QString, int> counts = index->categoryCounts;
+    for (const QString& name : CategoryList::current()) counts.insert(name, counts.value(name));
     return sortedByName(counts);
 }
 
@@ -344,11 +422,12 @@ QList<QList<LibraryTrack>> Library::duplicateGroups() const {
     return groups;
 }
 
-QList<QList<qsizetype>> Library::duplicateGroupIndexes() const {
+QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack>& allTracks,
+                                                        const QStringList& keys) {
     QHash<QString, QList<qsizetype>> rowsByKey;
     QStringList keyOrder;
     for (qsizetype i = 0; i < allTracks.size(); ++i) {
-        const QString& key = index->duplicateKeys[i];
+        const QString& key = keys[i];
         if (key.isEmpty()) continue;
         auto& rows = rowsByKey[key];
         if (rows.isEmpty()) keyOrder.append(key);
@@ -385,11 +464,9 @@ QList<QList<qsizetype>> Library::duplicateGroupIndexes() const {
     return groups;
 }
 
-int Library::duplicateCount() const {
-    int count = 0;
-    for (const auto& group : duplicateGroupIndexes()) count += int(group.size()) - 1;
-    return count;
-}
+const QList<QList<qsizetype>>& Library::duplicateGroupIndexes() const { return index->duplicateGroups; }
+
+int Library::duplicateCount() const { return index->duplicateCount; }
 
 int Library::removeDuplicates(bool moveFilesToTrash) {
     QStringList surplus;

@@ -13,16 +13,13 @@
 #include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn {
 
 using namespace TrackDatabaseSQL;
 
 namespace {
-
-// A write lock held elsewhere (a maintenance tool, a backup run) is waited for this
-// long before a statement gives up; playout writes wait on the queue, not the caller.
-constexpr int busyTimeoutMilliseconds = 3000;
 
 const char* const openFailedText = "Vorn: database openen mislukt";
 
@@ -115,12 +112,15 @@ QString TrackDatabase::filePath() {
 
 TrackDatabase::TrackDatabase(const QString& path)
     : databasePath(path), queue(Product::bundleIdentifier + QStringLiteral(".database")) {
-    // Opening runs on the thread that first asks for the database, before anyone
-    // else can reach it; from then on the connection is only used on the queue.
-    if (open()) {
+    // Opening is the queue's first task: the thread that first asks for the database
+    // (the main thread at start-up) goes on at once, and every operation waits its
+    // turn behind the schema work and the merge.
+    queue.async([this] {
+        if (!open()) return;
         createSchema();
         mergeDuplicatePaths();
-    }
+        probeWritable();
+    });
 }
 
 TrackDatabase::~TrackDatabase() {
@@ -130,13 +130,10 @@ TrackDatabase::~TrackDatabase() {
         scheduleWake.notify_all();
         scheduleWake.wait(lock, [this] { return scheduledRuns == 0; });
     }
+    if (retryThread.joinable()) retryThread.join();
     waitForWrites();
     if (db) sqlite3_close_v2(db);
     db = nullptr;
-}
-
-void TrackDatabase::waitForWrites() {
-    queue.sync([] {});
 }
 
 bool TrackDatabase::open() {
@@ -158,24 +155,32 @@ bool TrackDatabase::open() {
         break;
     }
     const QByteArray path = QFile::encodeName(databasePath);
-    if (sqlite3_open_v2(path.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        return fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
-    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
-    // SQLite opens lazily: only a first read shows whether the file is a usable
-    // database, and whether another process holds it locked.
-    sqlite3_stmt* probe = nullptr;
-    int status = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (status == SQLITE_OK) status = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    if (status != SQLITE_ROW) return fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        const QString text =
-            QStringLiteral("Vorn: database alleen-lezen geopend; wijzigingen worden niet bewaard");
-        systemLog(text);
-        AppLog::shared().log(AppLog::Kind::warning, text);
+    const auto connect = [&](int flags, const QByteArray& name) {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+        if (sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            return db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+        sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+        // SQLite opens lazily: only a first read shows whether the file is a usable
+        // database, and whether another process holds it locked.
+        sqlite3_stmt* probe = nullptr;
+        int status = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+        if (status == SQLITE_OK) status = sqlite3_step(probe);
+        sqlite3_finalize(probe);
+        return status == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    };
+    int status = connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
+    // A database on a read-only disk or in a read-only folder cannot make its -wal and
+    // -shm. Opened read-only it still reads, with its companions where they are left
+    // and as an unchanging file where there are none; its writes wait.
+    if (status != SQLITE_OK && QFileInfo::exists(databasePath) && ::access(path.constData(), W_OK) != 0) {
+        status = connect(SQLITE_OPEN_READONLY, path);
+        if (status != SQLITE_OK)
+            status = connect(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             QUrl::fromLocalFile(databasePath).toEncoded() + "?immutable=1");
     }
+    if (status != SQLITE_OK)
+        return fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
     return true;
 }
 

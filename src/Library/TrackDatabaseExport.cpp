@@ -149,8 +149,7 @@ bool TrackDatabase::exportCSV(const QString& path) {
 }
 
 bool TrackDatabase::exportCopy(const QString& path) {
-    if (isLiveFile(path)) return false;
-    if (!db) return false;
+    if (isLiveFile(path) || !isOpen()) return false;
     const QString target = resolvedPath(path);
 
     // VACUUM INTO writes a new file only; it goes beside the target and replaces it
@@ -172,10 +171,11 @@ qint64 TrackDatabase::sizeOnDisk() const {
 
 TrackDatabase::MaintenanceResult TrackDatabase::maintenance() {
     MaintenanceResult result;
-    result.before = sizeOnDisk();
     // Only a check that ran and answered "ok" counts as a sound database.
     result.integrityOK = false;
     queue.sync([&] {
+        // Measured on the queue: after the opening and every write queued before.
+        result.before = sizeOnDisk();
         if (!db) return;
         if (sqlite3_stmt* statement = prepare("PRAGMA integrity_check", false)) {
             if (sqlite3_step(statement) == SQLITE_ROW) {

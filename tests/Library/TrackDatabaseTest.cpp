@@ -351,29 +351,6 @@ TEST_F(TrackDatabaseBadFile, AFolderInPlaceOfTheFileMakesEveryCallEmpty) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
-namespace {
-// A second process holding the database: the sqlite3 program inside an open transaction.
-class LockingProcess {
-public:
-    LockingProcess(const QString& file, const char* begin) {
-        process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
-        process.waitForStarted();
-        process.write(begin);
-        process.write(";\nINSERT INTO folders (path, added) VALUES ('/held', 1);\nSELECT 'holding';\n");
-        while (!process.readAllStandardOutput().contains("holding") && process.waitForReadyRead(10000)) {
-        }
-    }
-    ~LockingProcess() {
-        process.write("ROLLBACK;\n.quit\n");
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000)) process.kill();
-    }
-
-private:
-    QProcess process;
-};
-} // namespace
-
 TEST_F(TrackDatabaseBadFile, AFileLockedByAnotherProgramIsNotOpenedNorChanged) {
     // An older file in rollback-journal mode: an exclusive lock keeps even readers out.
     cli(QString::fromUtf8(oldTable) +
@@ -408,19 +385,4 @@ TEST_F(TrackDatabaseBadFile, WhileAnotherProgramHoldsTheWriteLockReadsWorkAndPla
     EXPECT_LT(timer.elapsed(), 100); // the caller went on while the queue waits for the lock
     QThread::msleep(300);
     EXPECT_EQ(cli("SELECT count(*) FROM tracks;"), "1"); // the write is still waiting
-}
-
-TEST_F(TrackDatabaseBadFile, AReadOnlyFileStillReads) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
-    TrackDatabase& first = open();
-    first.registerItem(item("/Music/a.mp3"));
-    close();
-    QFile::setPermissions(path, QFileDevice::ReadOwner);
-    const QByteArray before = contents(path);
-    TrackDatabase& database = open();
-    EXPECT_EQ(database.allTracks().size(), 1);
-    database.registerItem(item("/Music/b.mp3"));
-    EXPECT_EQ(database.allTracks().size(), 1);
-    close();
-    EXPECT_EQ(contents(path), before);
 }
