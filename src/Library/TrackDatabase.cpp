@@ -366,14 +366,52 @@ void TrackDatabase::mergeDuplicatePaths() {
     }
 
     // The whole merge is one transaction taken with the write lock up front: when any
-    // step fails (or the program stops half-way) the file stays as it was.
+    // step fails (or the program stops half-way) the file stays as it was. Each
+    // statement is prepared once; the history, which has no index on its paths, is
+    // rewritten by one statement over a mapping of every old form to its key.
     if (!exec("BEGIN IMMEDIATE;")) return;
-    bool ok = true;
+    bool ok = exec("CREATE TEMP TABLE IF NOT EXISTS merge_paths (old TEXT PRIMARY KEY, key TEXT);") &&
+              exec("DELETE FROM temp.merge_paths;");
     int merged = 0;
-    const auto step = [&](const char* sql, const QList<Bind>& binds) {
-        if (ok && !exec(sql, binds)) ok = false;
+    struct Prepared {
+        sqlite3_stmt* statement = nullptr;
+        ~Prepared() { sqlite3_finalize(statement); }
+    };
+    Prepared combine, remove, unzero, rename, map;
+    const auto ready = [&](Prepared& prepared, const char* sql) {
+        prepared.statement = prepare(sql, true);
+        return prepared.statement != nullptr;
+    };
+    ok = ok &&
+         ready(combine,
+               "UPDATE tracks SET "
+               "loudness = IFNULL(tracks.loudness, o.loudness), "
+               "bpm = IFNULL(tracks.bpm, o.bpm), "
+               "bpm_source = IFNULL(tracks.bpm_source, o.bpm_source), "
+               "info = IFNULL(tracks.info, o.info), "
+               "info_fetched = IFNULL(tracks.info_fetched, o.info_fetched), "
+               "category = CASE WHEN tracks.category IS NULL OR tracks.category = '' THEN o.category "
+               "ELSE tracks.category END, "
+               "notes = CASE WHEN tracks.notes IS NULL OR tracks.notes = '' THEN o.notes ELSE tracks.notes "
+               "END, "
+               "last_played = max(IFNULL(tracks.last_played, 0), IFNULL(o.last_played, 0)), "
+               "play_count = max(IFNULL(tracks.play_count, 0), IFNULL(o.play_count, 0)), "
+               "added = CASE WHEN tracks.added IS NULL THEN o.added WHEN o.added IS NULL THEN tracks.added "
+               "ELSE min(tracks.added, o.added) END "
+               "FROM (SELECT * FROM tracks WHERE rowid = ?2) AS o WHERE tracks.rowid = ?1;") &&
+         ready(remove, "DELETE FROM tracks WHERE rowid = ?;") &&
+         ready(unzero, "UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;") &&
+         ready(rename, "UPDATE tracks SET path = ?, filename = ? WHERE rowid = ?;") &&
+         ready(map, "INSERT OR IGNORE INTO temp.merge_paths (old, key) VALUES (?, ?);");
+    const auto step = [&](Prepared& prepared, const QList<Bind>& binds) {
+        if (!ok) return;
+        sqlite3_reset(prepared.statement);
+        bind(prepared.statement, binds);
+        const int status = sqlite3_step(prepared.statement);
+        if (status != SQLITE_DONE && status != SQLITE_ROW) ok = false;
     };
     for (const QString& key : std::as_const(work)) {
+        if (!ok) break;
         QList<Row> group = groups[key];
         std::stable_sort(group.begin(), group.end(), [](const Row& a, const Row& b) {
             if (a.edited != b.edited) return a.edited;
@@ -382,35 +420,21 @@ void TrackDatabase::mergeDuplicatePaths() {
         });
         const Row& kept = group.first();
         for (qsizetype i = 1; i < group.size(); ++i) {
-            step("UPDATE tracks SET "
-                 "loudness = IFNULL(tracks.loudness, o.loudness), "
-                 "bpm = IFNULL(tracks.bpm, o.bpm), "
-                 "bpm_source = IFNULL(tracks.bpm_source, o.bpm_source), "
-                 "info = IFNULL(tracks.info, o.info), "
-                 "info_fetched = IFNULL(tracks.info_fetched, o.info_fetched), "
-                 "category = CASE WHEN tracks.category IS NULL OR tracks.category = '' THEN o.category "
-                 "ELSE tracks.category END, "
-                 "notes = CASE WHEN tracks.notes IS NULL OR tracks.notes = '' THEN o.notes ELSE tracks.notes "
-                 "END, "
-                 "last_played = max(IFNULL(tracks.last_played, 0), IFNULL(o.last_played, 0)), "
-                 "play_count = max(IFNULL(tracks.play_count, 0), IFNULL(o.play_count, 0)), "
-                 "added = CASE WHEN tracks.added IS NULL THEN o.added WHEN o.added IS NULL THEN tracks.added "
-                 "ELSE min(tracks.added, o.added) END "
-                 "FROM (SELECT * FROM tracks WHERE rowid = ?2) AS o WHERE tracks.rowid = ?1;",
-                 {Bind::integer(kept.id), Bind::integer(group[i].id)});
-            step("DELETE FROM tracks WHERE rowid = ?;", {Bind::integer(group[i].id)});
+            step(combine, {Bind::integer(kept.id), Bind::integer(group[i].id)});
+            step(remove, {Bind::integer(group[i].id)});
         }
-        step("UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;",
-             {Bind::integer(kept.id)});
-        step("UPDATE tracks SET path = ?, filename = ? WHERE rowid = ?;",
-             {Bind::text(key), Bind::text(lastPathComponent(key)), Bind::integer(kept.id)});
+        step(unzero, {Bind::integer(kept.id)});
+        step(rename, {Bind::text(key), Bind::text(lastPathComponent(key)), Bind::integer(kept.id)});
         // History rows are found by the exact bytes of the old form.
         for (const Row& row : std::as_const(group))
-            if (row.stored != key)
-                step("UPDATE history SET path = ? WHERE path = ?;",
-                     {Bind::text(key), Bind::rawText(row.stored)});
+            if (row.stored != key) step(map, {Bind::rawText(row.stored), Bind::text(key)});
         merged += static_cast<int>(group.size() - 1);
     }
+    // One pass over the history, each path looked up in the mapping's own index.
+    ok = ok &&
+         exec("UPDATE history SET path = (SELECT key FROM temp.merge_paths WHERE old = history.path) "
+              "WHERE path IN (SELECT old FROM temp.merge_paths);") &&
+         exec("DELETE FROM temp.merge_paths;");
     if (ok && exec("COMMIT;")) {
         if (merged > 0)
             systemLog(QStringLiteral("Vorn: %1 dubbele nummers in de bibliotheek samengevoegd").arg(merged));

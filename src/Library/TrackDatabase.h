@@ -246,6 +246,7 @@ private:
 
     std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);
     bool isLiveFile(const QString& path) const;
+    static void removeStagingFiles(const QString& folder);
 
     QString databasePath;
     sqlite3* db = nullptr;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
 #include <cstdio>
@@ -157,11 +158,27 @@ bool TrackDatabase::exportCopy(const QString& path) {
     const QString staging = target + QStringLiteral(".") +
                             QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     bool copied = false;
-    queue.sync([&] { copied = exec("VACUUM INTO ?;", {Bind::rawText(staging)}); });
+    queue.sync([&] {
+        // A copy that was stopped half-way (the program killed during VACUUM INTO)
+        // leaves its staging file, as large as the database; gone before the next.
+        removeStagingFiles(QFileInfo(target).absolutePath());
+        copied = exec("VACUUM INTO ?;", {Bind::rawText(staging)});
+    });
     const QByteArray from = QFile::encodeName(staging);
     if (copied && std::rename(from.constData(), QFile::encodeName(target).constData()) == 0) return true;
-    QFile::remove(staging);
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+        QFile::remove(staging + suffix);
     return false;
+}
+
+// The staging files of copies into a folder: "<target>.<uuid>.tmp" and SQLite's
+// journal beside it.
+void TrackDatabase::removeStagingFiles(const QString& folder) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.tmp(-journal|-wal)?$"));
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch()) dir.remove(name);
 }
 
 qint64 TrackDatabase::sizeOnDisk() const {

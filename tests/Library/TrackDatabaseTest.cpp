@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <optional>
 #include <unistd.h>
 
 using namespace vorn;
@@ -201,6 +202,42 @@ TEST_F(TrackDatabaseOpening, AMergeThatFailsHalfWayLeavesTheFileAsItWas) {
     EXPECT_EQ(cli("SELECT hex(path) || title FROM tracks ORDER BY rowid;"), before);
     EXPECT_FALSE(
         SystemLogCapture::taken().contains("Vorn: 2 dubbele nummers in de bibliotheek samengevoegd"));
+}
+
+// Opening, with its merge, is the database queue's first task: the thread that asks
+// first (the main thread at start-up) goes on, and the merge happens behind it.
+TEST_F(TrackDatabaseOpening, TheMergeRunsBehindTheCallerAndHistoryFollowsInOneStatement) {
+    QString sql = QString::fromUtf8(oldTable) +
+                  "ALTER TABLE tracks ADD COLUMN play_count INTEGER DEFAULT 0;" +
+                  "CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, "
+                  "title TEXT, artist TEXT, album TEXT, year TEXT, category TEXT, played REAL, length REAL, "
+                  "player TEXT, stream INTEGER DEFAULT 0);";
+    for (int i = 0; i < 50; ++i) {
+        const QString folder = QStringLiteral("/M%1/").arg(i);
+        sql += "INSERT INTO tracks (path, title, play_count) VALUES ('" + folder + composedName +
+               "', 'c', 1), ('" + folder + decomposedName + "', 'd', 3);";
+        sql += "INSERT INTO history (started, path) VALUES (1, '" + folder + decomposedName + "'), (2, '" +
+               folder + composedName + "');";
+    }
+    int exitCode = -1;
+    sqliteCLI(path, sql, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    ASSERT_EQ(cli("SELECT count(*) FROM tracks;"), "100");
+    SystemLogCapture log;
+    std::optional<LockingProcess> holder;
+    holder.emplace(path, "BEGIN IMMEDIATE");
+    QElapsedTimer timer;
+    timer.start();
+    TrackDatabase& database = open();
+    EXPECT_LT(timer.elapsed(), 500); // the merge waits for the lock, the caller does not
+    holder.reset();
+    ASSERT_TRUE(database.isOpen());
+    close();
+    EXPECT_EQ(cli("SELECT count(*), sum(play_count) FROM tracks;"), "50|150");
+    EXPECT_EQ(cli("SELECT count(DISTINCT path), count(*) FROM history;"), "50|100");
+    EXPECT_EQ(cli("SELECT count(*) FROM history h JOIN tracks t ON t.path = h.path;"), "100");
+    EXPECT_TRUE(
+        SystemLogCapture::taken().contains("Vorn: 50 dubbele nummers in de bibliotheek samengevoegd"));
 }
 
 TEST_F(TrackDatabaseOpening, TextsRoundTripExactlyAndAreStoredComposed) {
