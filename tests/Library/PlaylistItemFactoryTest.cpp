@@ -6,14 +6,20 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vorn;
 
@@ -208,6 +214,31 @@ TEST(PlaylistItemFactory, UnopenableAddressesGiveNothingAndTouchNoDatabase) {
     }
     drainDatabase();
     EXPECT_TRUE(TrackDatabase::shared().knownPaths().isEmpty());
+}
+
+// A named pipe, a socket or a device under an audio name gives no item, at once.
+TEST(PlaylistItemFactory, FilesThatAreNotRegularGiveNothingWithoutWaiting) {
+    const QString root = musicFolder();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pijp.mp3").constData(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(root + "/socket.wav").constData(),
+                 sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", root + "/nul.flac"));
+    for (const QString& name : {"pijp.mp3", "socket.wav", "nul.flac"}) {
+        auto future = PlaylistItemFactory::make(QUrl::fromLocalFile(root + "/" + name));
+        QElapsedTimer timer;
+        timer.start();
+        while (!future.isFinished() && timer.elapsed() < 10000) QThread::msleep(10);
+        if (!future.isFinished()) {
+            ADD_FAILURE() << "the factory hangs on " << name.toStdString();
+            std::_Exit(1); // the reader cannot be stopped; do not wait for it at exit
+        }
+        EXPECT_FALSE(future.result()) << name.toStdString();
+    }
+    ::close(listening);
 }
 
 TEST(PlaylistItemFactory, AFileGetsItsTagsARowAndTheTagTempo) {
