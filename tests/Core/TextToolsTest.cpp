@@ -14,3 +14,25 @@ TEST(TextTools, KeyFoldsCaseAccentsAndSeparators) {
     EXPECT_EQ(TextTools::key(QString::fromUtf8("Sigur R\u00f3s \u2013 \u00c1g\u00e6tis")),
               QString::fromUtf8("sigur ros ag\u00e6tis"));
 }
+
+// Letters, digits and marks beyond the basic plane are two UTF-16 units each and count
+// as one character: a title of such letters has a key of its own.
+TEST(TextTools, KeyWorksPerCodePointBeyondTheBasicPlane) {
+    const struct {
+        const char* text;
+        const char* key;
+    } cases[] = {
+        {"\U0001D400\U0001D401 x", "\U0001D400\U0001D401 x"}, // mathematical bold letters
+        {"\U0001D402\U0001D403", "\U0001D402\U0001D403"},
+        {"\U00020000\u4E00", "\U00020000\u4E00"},         // CJK extension B beside the basic plane
+        {"track\U0001F3B5two", "track two"},              // a symbol separates
+        {"\U0001D7CE\U0001D7CF", "\U0001D7CE\U0001D7CF"}, // digits
+        {"a\U0001D167b", "ab"},                           // a combining mark is folded away
+        {"\xF0\x9F", ""},                                 // a broken half stays no letter
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextTools::key(QString::fromUtf8(c.text)), QString::fromUtf8(c.key)) << c.text;
+    EXPECT_NE(TextTools::key(QString::fromUtf8("\U0001D400\U0001D401")),
+              TextTools::key(QString::fromUtf8("\U0001D402\U0001D403")));
+    EXPECT_EQ(TextTools::fold(QString::fromUtf8("\U00010400")), QString::fromUtf8("\U00010428")); // Deseret
+}

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -149,6 +150,15 @@ TEST(PlaylistItemFactory, FoldersExpandToTheirAudioFilesInFileBrowserOrder) {
                                                "https://a.nl/stream.mp3");
     EXPECT_TRUE(
         PlaylistItemFactory::expandAudioFiles({QUrl::fromLocalFile(root + "/leeg-onbestaand")}).isEmpty());
+
+    // Several drops expanded at once, each thread in the same order from its first compare.
+    std::vector<std::future<QList<QUrl>>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.push_back(
+            std::async(std::launch::async, [&] { return PlaylistItemFactory::expandAudioFiles({folder}); }));
+    const QList<QUrl> once = PlaylistItemFactory::expandAudioFiles({folder});
+    ASSERT_EQ(once.size(), 4);
+    for (auto& run : runs) EXPECT_EQ(run.get(), once);
 }
 
 TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
