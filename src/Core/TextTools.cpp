@@ -23,7 +23,17 @@ template <typename Visit> void forEachCodePoint(const QString& text, Visit visit
 
 } // namespace
 
+namespace {
+bool isASCII(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+} // namespace
+
 QString fold(const QString& text) {
+    // Plain ASCII has nothing to decompose or compose: folding is lower-casing.
+    if (isASCII(text)) return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString folded;
     folded.reserve(decomposed.size());
@@ -34,6 +44,24 @@ QString fold(const QString& text) {
 }
 
 QString key(const QString& text) {
+    if (isASCII(text)) {
+        QString result;
+        result.reserve(text.size());
+        bool inWord = false;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            const bool alphanumeric =
+                (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+            if (!alphanumeric) {
+                inWord = false;
+                continue;
+            }
+            if (!inWord && !result.isEmpty()) result.append(QLatin1Char(' '));
+            result.append(QChar(u >= 'A' && u <= 'Z' ? u + 32 : u));
+            inWord = true;
+        }
+        return result;
+    }
     const QString folded = fold(text);
     QString result;
     result.reserve(folded.size());

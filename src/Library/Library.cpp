@@ -19,16 +19,12 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vorn {
 
 namespace {
-
-// The duplicate key of a row: artist key, U+0001, title key; empty for rows without a title.
-QString duplicateKeyOf(const LibraryTrack& track) {
-    if (track.title.isEmpty()) return {};
-    return TextTools::key(track.artist) + QChar(0x0001) + TextTools::key(track.title);
-}
 
 // The file manager's order of names: case-insensitive, digit runs by value, the current locale.
 QCollator standardOrder() {
@@ -59,8 +55,8 @@ bool codePointLess(const QString& a, const QString& b) {
 }
 
 // A row to keep sorts before a row to remove.
-bool keeperBefore(const LibraryTrack& a, const LibraryTrack& b) {
-    if (a.missing != b.missing) return !a.missing;
+bool keeperBefore(const LibraryTrack& a, bool aMissing, const LibraryTrack& b, bool bMissing) {
+    if (aMissing != bMissing) return !aMissing;
     if (a.hasMarkers != b.hasMarkers) return a.hasMarkers;
     if (a.edited != b.edited) return a.edited;
     return a.added < b.added;
@@ -114,7 +110,10 @@ bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byt
 } // namespace
 
 struct Library::Index {
-    QStringList duplicateKeys; // in the order of the rows
+    // Every row's duplicate key as UTF-8, one after the other (row i's from keyStarts[i]
+    // to keyStarts[i + 1]); empty for rows without a title.
+    QByteArray duplicateKeys;
+    std::vector<quint32> keyStarts{0};
     // The folded search texts as UTF-8, one after the other; row i's text runs from
     // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
     QByteArray searchText;
@@ -132,16 +131,19 @@ struct Library::Index {
 
     static std::shared_ptr<Index> of(const QList<LibraryTrack>& rows) {
         auto index = std::make_shared<Index>();
-        index->duplicateKeys.reserve(rows.size());
+        index->keyStarts.reserve(size_t(rows.size()) + 1);
         index->starts.reserve(size_t(rows.size()) + 1);
         index->masks.reserve(size_t(rows.size()));
-        for (const LibraryTrack& row : rows) index->add(row);
-        index->count(rows);
+        // Artists repeat across a library: each one's key is worked out once.
+        QHash<QString, QByteArray> artistKeys;
+        for (const LibraryTrack& row : rows) index->add(row, artistKeys);
+        index->count(rows, {});
         return index;
     }
-    // The parts that depend on more than the texts (the missing flag orders the keepers).
-    void count(const QList<LibraryTrack>& rows) {
-        duplicateGroups = groupDuplicates(rows, duplicateKeys);
+    // The parts that depend on more than the texts (the missing flag orders the keepers);
+    // `missing` overrides the rows' own flags where given.
+    void count(const QList<LibraryTrack>& rows, const std::vector<char>& missing) {
+        duplicateGroups = groupDuplicates(rows, missing);
         duplicateCount = 0;
         for (const auto& group : duplicateGroups) duplicateCount += int(group.size()) - 1;
         noGenreLabel = LibraryFilter::noGenreLabel();
@@ -155,11 +157,26 @@ struct Library::Index {
         for (const LibraryTrack& track : rows) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
         return sortedByName(counts);
     }
-    static QList<QList<qsizetype>> groupDuplicates(const QList<LibraryTrack>& rows, const QStringList& keys);
+    QList<QList<qsizetype>> groupDuplicates(const QList<LibraryTrack>& rows,
+                                            const std::vector<char>& missing) const;
+    std::string_view duplicateKey(qsizetype row) const {
+        const quint32 from = keyStarts[size_t(row)];
+        return {duplicateKeys.constData() + from, size_t(keyStarts[size_t(row) + 1] - from)};
+    }
 
-    void add(const LibraryTrack& track) {
-        duplicateKeys.append(duplicateKeyOf(track));
-        const QByteArray text = track.searchText().toUtf8();
+    void add(const LibraryTrack& track, QHash<QString, QByteArray>& artistKeys) {
+        // The duplicate key: artist key, U+0001, title key; none for rows without a title.
+        if (!track.title.isEmpty()) {
+            auto artistKey = artistKeys.find(track.artist);
+            if (artistKey == artistKeys.end())
+                artistKey = artistKeys.insert(track.artist, TextTools::key(track.artist).toUtf8());
+            duplicateKeys.append(*artistKey);
+            duplicateKeys.append('\x01');
+            duplicateKeys.append(TextTools::key(track.title).toUtf8());
+        }
+        keyStarts.push_back(quint32(duplicateKeys.size()));
+        const QByteArray text =
+            track.searchBytes().isEmpty() ? track.searchText().toUtf8() : track.searchBytes();
         masks.push_back(TextMask::of(text));
         searchText.append(text);
         starts.push_back(searchText.size());
@@ -250,32 +267,34 @@ void Library::reload() {
         TrackDatabase& database = TrackDatabase::shared();
         // The database queue is serial, so these reads come after every write queued
         // before this moment (registrations, notes).
-        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::FileCheck::skip);
+        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex);
         QStringList folderList = database.folders();
         std::shared_ptr<const Index> keys = Index::of(rows);
         MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
             Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
         });
         // The rows show at once; which files are gone (one look at the disk per row)
-        // follows. Rows and counts are replaced together, and only when some file is
-        // missing, as that is all that changes.
+        // follows, read from the same rows, which are shared, not copied. The flags go
+        // to the main thread with the counts they change.
+        std::vector<char> missing(size_t(rows.size()), 0);
         bool anyMissing = false;
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QByteArray path = rows[i].path.toUtf8();
+            const QByteArray path = rows.at(i).path.toUtf8(); // at(): reading never detaches the shared rows
             if (TrackDatabaseSQL::fileExists(path.constData(), int(path.size()))) continue;
-            rows[i].missing = true;
+            missing[size_t(i)] = 1;
             anyMissing = true;
         }
         std::shared_ptr<Index> flagged;
         if (anyMissing) {
             flagged = std::make_shared<Index>(*keys);
-            flagged->count(rows);
+            flagged->count(rows, missing);
         } else {
-            rows.clear();
+            missing.clear();
         }
-        MainThread::post([before = keys.get(), keysHeld = keys, rows = std::move(rows),
+        rows = {}; // the main thread's rows are then its own, and take the flags in place
+        MainThread::post([before = keys.get(), keysHeld = keys, missing = std::move(missing),
                           flagged = std::shared_ptr<const Index>(std::move(flagged))]() mutable {
-            Library::shared().publishMissing(before, std::move(rows), std::move(flagged));
+            Library::shared().publishMissing(before, missing, std::move(flagged));
         });
     });
 }
@@ -294,12 +313,13 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
     }
 }
 
-void Library::publishMissing(const Index* before, QList<LibraryTrack> rows,
+void Library::publishMissing(const Index* before, const std::vector<char>& missing,
                              std::shared_ptr<const Index> keys) {
     // A newer reload got there first: its rows stand, with flags of their own coming.
     if (index.get() != before) return;
     if (keys) {
-        allTracks = std::move(rows);
+        for (qsizetype i = 0; i < allTracks.size(); ++i)
+            if (missing[size_t(i)]) allTracks[i].missing = true;
         index = std::move(keys);
         emit tracksChanged();
     }
@@ -423,23 +443,27 @@ QList<QList<LibraryTrack>> Library::duplicateGroups() const {
 }
 
 QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack>& allTracks,
-                                                        const QStringList& keys) {
-    QHash<QString, QList<qsizetype>> rowsByKey;
-    QStringList keyOrder;
+                                                        const std::vector<char>& missing) const {
+    std::unordered_map<std::string_view, QList<qsizetype>> rowsByKey;
+    rowsByKey.reserve(size_t(allTracks.size()));
+    std::vector<std::string_view> keyOrder;
     for (qsizetype i = 0; i < allTracks.size(); ++i) {
-        const QString& key = keys[i];
-        if (key.isEmpty()) continue;
+        const std::string_view key = duplicateKey(i);
+        if (key.empty()) continue;
         auto& rows = rowsByKey[key];
-        if (rows.isEmpty()) keyOrder.append(key);
+        if (rows.isEmpty()) keyOrder.push_back(key);
         rows.append(i);
     }
 
+    const auto isMissing = [&](qsizetype row) {
+        return missing.empty() ? allTracks[row].missing : missing[size_t(row)] != 0;
+    };
     const auto keeperFirst = [&](qsizetype a, qsizetype b) {
-        return keeperBefore(allTracks[a], allTracks[b]);
+        return keeperBefore(allTracks[a], isMissing(a), allTracks[b], isMissing(b));
     };
     QList<QList<qsizetype>> groups;
-    for (const QString& key : keyOrder) {
-        QList<qsizetype> rows = rowsByKey.value(key);
+    for (const std::string_view key : keyOrder) {
+        QList<qsizetype> rows = std::move(rowsByKey[key]);
         if (rows.size() < 2) continue;
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
             return allTracks[a].duration < allTracks[b].duration;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorn {
 
@@ -105,7 +106,8 @@ private:
     Library();
     struct Index;
     void publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys);
-    void publishMissing(const Index* before, QList<LibraryTrack> rows, std::shared_ptr<const Index> keys);
+    void publishMissing(const Index* before, const std::vector<char>& missing,
+                        std::shared_ptr<const Index> keys);
     const QList<QList<qsizetype>>& duplicateGroupIndexes() const;
     void showMaintenanceResult(const QString& text);
     struct LastSearch;

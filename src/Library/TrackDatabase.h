@@ -145,10 +145,11 @@ public:
     void registerItem(const PlaylistItem& item);
     void saveEdited(const PlaylistItem& item);
     std::optional<Record> record(const QString& path, double duration);
-    // Every row. Without the file check every row reads as present: the library sets
-    // the missing flags from a pass of its own, so a large library shows at once.
-    enum class FileCheck { check, skip };
-    QList<LibraryTrack> allTracks(FileCheck files = FileCheck::check);
+    // Every row. For an index of the caller's own, rows come without the file check
+    // (every row reads as present) and without their folded search text: the library
+    // sets the missing flags from a pass of its own, so a large library shows at once.
+    enum class Reading { full, forIndex };
+    QList<LibraryTrack> allTracks(Reading reading = Reading::full);
     QSet<QString> knownPaths();
     void deleteTracks(const QStringList& paths);
     QStringList folders();
@@ -254,6 +255,7 @@ private:
     // Queue side: the writes waiting for their turn or for a cause to pass, and the
     // cause already logged in this episode of failures (0: none).
     std::deque<Write> pending;
+    qsizetype lastRowCount = 0;
     int loggedCause = 0;
     bool refusalLogged = false;
     bool readOnly = false;

@@ -2,6 +2,7 @@
 
 #include "Library/TrackDatabaseSQL.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -160,13 +161,26 @@ std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, 
     return result;
 }
 
-QList<LibraryTrack> TrackDatabase::allTracks(FileCheck files) {
+QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
     QList<LibraryTrack> tracks;
+    const bool full = reading == Reading::full;
     queue.sync([&] {
-        if (sqlite3_stmt* count = prepare("SELECT count(*) FROM tracks", false)) {
-            if (sqlite3_step(count) == SQLITE_ROW) tracks.reserve(qsizetype(sqlite3_column_int64(count, 0)));
-            sqlite3_finalize(count);
-        }
+        // Artists, albums, genres, years and categories repeat across a library: each
+        // distinct text is converted once and its buffer shared by every row holding it.
+        QHash<QByteArray, QString> pool;
+        const auto sharedText = [&](sqlite3_stmt* statement, int column) -> QString {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            if (!bytes) return {};
+            const int size = sqlite3_column_bytes(statement, column);
+            const auto found = pool.constFind(QByteArray::fromRawData(bytes, size));
+            if (found != pool.cend()) return *found;
+            QString value = QString::fromUtf8(bytes, size);
+            pool.insert(QByteArray(bytes, size), value);
+            return value;
+        };
+        // Room for as many rows as the last read gave (counting first would read the
+        // whole table twice), a little more for the ones added since.
+        tracks.reserve(lastRowCount + lastRowCount / 16);
         sqlite3_stmt* statement = prepare(
             "SELECT path, title, artist, album, genre, year, duration, edited, "
             "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS NOT NULL "
@@ -181,10 +195,10 @@ QList<LibraryTrack> TrackDatabase::allTracks(FileCheck files) {
             if (sqlite3_column_type(statement, 1) == SQLITE_NULL)
                 track.title = withoutExtension(lastPathComponent(track.path));
             else track.title = text(statement, 1);
-            track.artist = text(statement, 2);
-            track.album = text(statement, 3);
-            track.genre = text(statement, 4);
-            track.year = text(statement, 5);
+            track.artist = sharedText(statement, 2);
+            track.album = sharedText(statement, 3);
+            track.genre = sharedText(statement, 4);
+            track.year = sharedText(statement, 5);
             track.duration = real(statement, 6);
             track.edited = flag(statement, 7);
             track.hasMarkers = flag(statement, 8);
@@ -192,19 +206,20 @@ QList<LibraryTrack> TrackDatabase::allTracks(FileCheck files) {
             track.loudness = optReal(statement, 10);
             track.bpm = optReal(statement, 11);
             if (const auto source = optText(statement, 12)) track.bpmSource = bpmSourceFromString(*source);
-            track.category = text(statement, 13);
+            track.category = sharedText(statement, 13);
             track.lastPlayed = optReal(statement, 14);
             track.playCount = static_cast<int>(sqlite3_column_int64(statement, 15));
             if (const auto introEnd = optReal(statement, 16)) track.intro = *introEnd - real(statement, 17);
-            if (files == FileCheck::check) {
+            if (full) {
                 const auto* pathBytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
                 track.missing = !pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0));
             }
             track.notes = text(statement, 18);
-            track.refreshSearchText();
+            if (full) track.refreshSearchText();
             tracks.append(std::move(track));
         }
         sqlite3_finalize(statement);
+        lastRowCount = tracks.size();
     });
     return tracks;
 }

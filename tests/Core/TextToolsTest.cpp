@@ -36,3 +36,15 @@ TEST(TextTools, KeyWorksPerCodePointBeyondTheBasicPlane) {
               TextTools::key(QString::fromUtf8("\U0001D402\U0001D403")));
     EXPECT_EQ(TextTools::fold(QString::fromUtf8("\U00010400")), QString::fromUtf8("\U00010428")); // Deseret
 }
+
+// Plain ASCII takes a short way; every character of it must fold and split exactly as
+// the full way does (seen through a text that also holds one accented letter).
+TEST(TextTools, PlainASCIIFoldsAndSplitsLikeEveryOtherText) {
+    for (char16_t c = 0; c < 0x80; ++c) {
+        const QString text = QStringLiteral("Ab") + QChar(c) + QStringLiteral("Cd");
+        const QString accented = text + QStringLiteral(" \u00c9");
+        EXPECT_EQ(TextTools::fold(text) + QStringLiteral(" e"), TextTools::fold(accented)) << int(c);
+        const QString slowKey = TextTools::key(accented);
+        EXPECT_EQ(TextTools::key(text) + QStringLiteral(" e"), slowKey) << int(c);
+    }
+}
