@@ -117,6 +117,13 @@ void loadLibrary() {
     const qsizetype reread = TrackDatabase::shared().allTracks(TrackDatabase::Reading::forIndex).size();
     std::printf("rows read again from the database alone: %lld in %.0f ms\n", static_cast<long long>(reread),
                 double(read.elapsed()));
+    QElapsedTimer again;
+    again.start();
+    library.reload();
+    QEventLoop second;
+    QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
+    second.exec();
+    std::printf("a reload (read and index, no opening) shows its rows after %.0f ms\n", double(again.elapsed()));
     double cli = 0;
     for (int i = 0; i < 3; ++i) cli += sqliteCLIMilliseconds() / 3;
     std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; "

@@ -131,7 +131,13 @@ TrackDatabase::~TrackDatabase() {
         scheduleWake.wait(lock, [this] { return scheduledRuns == 0; });
     }
     if (retryThread.joinable()) retryThread.join();
-    waitForWrites();
+    if (!waitForWrites()) {
+        // Closing with writes the database never took: said, not hidden.
+        const QString text = QStringLiteral("FOUT: database gesloten met %1 niet bewaarde wijzigingen")
+                                 .arg(pendingWriteCount());
+        systemLog(text);
+        AppLog::shared().log(AppLog::Kind::error, text);
+    }
     if (db) sqlite3_close_v2(db);
     db = nullptr;
 }

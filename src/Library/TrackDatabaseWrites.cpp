@@ -155,9 +155,18 @@ bool TrackDatabase::runWrites() {
     for (const Write& write : pending) statementCount += size_t(write.statements.size());
     const bool transaction = statementCount > 1;
     QString message;
-    const auto fail = [&](int code, const QString& what) {
+    // Writes refused for good leave the queue whatever happens to the others: tried
+    // again they would only be refused (and logged) again.
+    std::vector<size_t> refused;
+    const auto dropRefused = [&] {
+        for (auto at = refused.rbegin(); at != refused.rend(); ++at)
+            pending.erase(pending.begin() + qsizetype(*at));
+        pendingCount = qsizetype(pending.size());
+    };
+    const auto fail = [&](int code, QString what) { // a copy: dropping refused writes moves the queue
         if (transaction && !sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        dropRefused();
         writeFailed(code, message, what);
         return false;
     };
@@ -165,7 +174,8 @@ bool TrackDatabase::runWrites() {
         const int code = step({QByteArrayLiteral("BEGIN IMMEDIATE;"), {}}, &message);
         if (code != SQLITE_OK) return fail(code, pending.front().what);
     }
-    for (const Write& write : pending) {
+    for (size_t index = 0; index < pending.size(); ++index) {
+        const Write& write = pending[index];
         if (transaction) sqlite3_exec(db, "SAVEPOINT w;", nullptr, nullptr, nullptr);
         int failed = SQLITE_OK;
         for (const Statement& statement : write.statements)
@@ -175,6 +185,7 @@ bool TrackDatabase::runWrites() {
             // Fails for good: logged, and only this write undone.
             logError(QStringLiteral("FOUT: database weigert %1: %2").arg(write.what, message));
             if (transaction) sqlite3_exec(db, "ROLLBACK TO w;", nullptr, nullptr, nullptr);
+            refused.push_back(index);
             message.clear();
         }
         if (transaction) sqlite3_exec(db, "RELEASE w;", nullptr, nullptr, nullptr);

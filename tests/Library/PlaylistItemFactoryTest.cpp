@@ -237,16 +237,16 @@ TEST(PlaylistItemFactory, FilesThatAreNotRegularGiveNothingWithoutWaiting) {
                  sizeof(address.sun_path) - 1);
     ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", root + "/nul.flac"));
-    for (const QString& name : {"pijp.mp3", "socket.wav", "nul.flac"}) {
+    for (const char* name : {"pijp.mp3", "socket.wav", "nul.flac"}) {
         auto future = PlaylistItemFactory::make(QUrl::fromLocalFile(root + "/" + name));
         QElapsedTimer timer;
         timer.start();
         while (!future.isFinished() && timer.elapsed() < 10000) QThread::msleep(10);
         if (!future.isFinished()) {
-            ADD_FAILURE() << "the factory hangs on " << name.toStdString();
+            ADD_FAILURE() << "the factory hangs on " << name;
             std::_Exit(1); // the reader cannot be stopped; do not wait for it at exit
         }
-        EXPECT_FALSE(future.result()) << name.toStdString();
+        EXPECT_FALSE(future.result()) << name;
     }
     ::close(listening);
 }

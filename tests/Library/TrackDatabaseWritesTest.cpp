@@ -142,6 +142,9 @@ TEST_F(TrackDatabaseFailingWrites, CompanionsThatCannotBeWrittenAreFoundAtOpenin
     EXPECT_FALSE(database.waitForWrites());
     EXPECT_EQ(linesWith(SystemLogCapture::taken(), "FOUT"), 1);
     EXPECT_EQ(database.allTracks().size(), 1);
+    close(); // what never got written is said at closing
+    EXPECT_EQ(linesWith(SystemLogCapture::taken(), "gesloten met 3 niet bewaarde wijzigingen"), 1)
+        << SystemLogCapture::taken().join('\n').toStdString();
 }
 
 TEST_F(TrackDatabaseFailingWrites, AReadOnlyMountedFileReadsAndKeepsItsWritesWaiting) {
