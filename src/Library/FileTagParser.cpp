@@ -142,7 +142,7 @@ public:
     void truncate(long) override {}
 
 private:
-    static constexpr qint64 windowSize = 64 * 1024;
+    static constexpr qint64 windowSize = 8 * 1024;
     Handle& handle;
     QByteArray fileName;
     long size;

@@ -219,6 +219,9 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
             tracks.append(std::move(track));
         }
         sqlite3_finalize(statement);
+        // A list grown row by row holds up to twice the room it needs, for as long as
+        // the library keeps these rows.
+        if (tracks.capacity() > tracks.size() + tracks.size() / 8) tracks.squeeze();
         lastRowCount = tracks.size();
     });
     return tracks;
