@@ -123,14 +123,17 @@ void loadLibrary() {
     QEventLoop second;
     QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
     second.exec();
-    std::printf("a reload (read and index, no opening) shows its rows after %.0f ms\n", double(again.elapsed()));
+    std::printf("a reload (read and index, no opening) shows its rows after %.0f ms\n",
+                double(again.elapsed()));
     double cli = 0;
     for (int i = 0; i < 3; ++i) cli += sqliteCLIMilliseconds() / 3;
     std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; "
                 "sqlite3 SELECT * to /dev/null %.0f ms (shown/sqlite3 %.2f)\n",
                 static_cast<long long>(library.tracks().size()), shown, checked, cli, shown / cli);
-    std::printf("resident growth %.1f MB for a database file of %.1f MB (%.2fx)\n",
-                double(after - before) / 1024.0, fileKB / 1024.0, double(after - before) / fileKB);
+    std::printf("resident growth %.1f MB (%.1f MB before freed work memory went back) for a database file of "
+                "%.1f MB (%.2fx)\n",
+                double(after - before) / 1024.0, double(peak - before) / 1024.0, fileKB / 1024.0,
+                double(after - before) / fileKB);
     std::fflush(stdout);
 }
 
