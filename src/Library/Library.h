@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorn {
 
@@ -29,12 +30,18 @@ public:
     double importProgress() const { return currentImportProgress; }
     bool importing() const { return importRunning; }
     const std::optional<QString>& maintenanceStatus() const { return currentMaintenanceStatus; }
+    // True until the first rows have arrived; the window shows its loading state meanwhile.
+    bool loading() const { return stillLoading; }
+    // Why the database takes no writes at the moment (locked, disk full, read-only);
+    // absent while it does. The waiting writes are kept and written later.
+    const std::optional<QString>& databaseStatus() const { return currentDatabaseStatus; }
 
     // Import and batch analysis report through these (main thread).
     void setImportStatus(const std::optional<QString>& status);
     void setImportProgress(double progress);
     void setImporting(bool running);
     void setMaintenanceStatus(const std::optional<QString>& status);
+    void setDatabaseStatus(const std::optional<QString>& status);
 
     // Re-reads every row and the watched folders in the background, after every
     // database write queued before the call, and publishes them. Any thread.
@@ -89,12 +96,19 @@ signals:
     void importProgressChanged();
     void importingChanged();
     void maintenanceStatusChanged();
+    void loadingChanged();
+    // After every reload, once the missing flags of its rows are known (tracksChanged
+    // came before it when any file is missing).
+    void filesChecked();
+    void databaseStatusChanged();
 
 private:
     Library();
     struct Index;
     void publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys);
-    QList<QList<qsizetype>> duplicateGroupIndexes() const;
+    void publishMissing(const Index* before, const std::vector<char>& missing,
+                        std::shared_ptr<const Index> keys);
+    const QList<QList<qsizetype>>& duplicateGroupIndexes() const;
     void showMaintenanceResult(const QString& text);
     struct LastSearch;
 
@@ -104,10 +118,14 @@ private:
     double currentImportProgress = 0;
     bool importRunning = false;
     std::optional<QString> currentMaintenanceStatus;
+    bool stillLoading = true;
+    std::optional<QString> currentDatabaseStatus;
 
     // Worked out from the rows in the background at every reload, so a keystroke or a
     // redraw of the sidebar only compares: every row's duplicate key and its folded
-    // search text, all rows in one buffer.
+    // search text, all rows in one buffer; the duplicate groups, the genre counts and
+    // the category counts of the rows. Replaced, never changed, with every new set of
+    // rows, so nothing computed from older rows can be shown.
     std::shared_ptr<const Index> index;
     std::unique_ptr<LastSearch> lastSearch; // main thread, like every query
     Hooks hooks;

@@ -92,8 +92,10 @@ bool statesExactLength(AVCodecID codec) {
 }
 
 const QCollator& fileBrowserOrder() {
-    // The file manager's order: case-insensitive, digit runs by their value.
-    static const QCollator collator = [] {
+    // The file manager's order: case-insensitive, digit runs by their value. One per
+    // thread: a collator sets itself up on its first compare, so one shared by the
+    // pool's threads would be set up by several at once.
+    thread_local const QCollator collator = [] {
         // Qt's collator ignores the numeric mode under the C locale; the root order keeps it.
         QCollator c{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
         c.setCaseSensitivity(Qt::CaseInsensitive);

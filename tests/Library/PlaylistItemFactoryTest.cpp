@@ -6,14 +6,21 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vorn;
 
@@ -143,6 +150,15 @@ TEST(PlaylistItemFactory, FoldersExpandToTheirAudioFilesInFileBrowserOrder) {
                                                "https://a.nl/stream.mp3");
     EXPECT_TRUE(
         PlaylistItemFactory::expandAudioFiles({QUrl::fromLocalFile(root + "/leeg-onbestaand")}).isEmpty());
+
+    // Several drops expanded at once, each thread in the same order from its first compare.
+    std::vector<std::future<QList<QUrl>>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.push_back(
+            std::async(std::launch::async, [&] { return PlaylistItemFactory::expandAudioFiles({folder}); }));
+    const QList<QUrl> once = PlaylistItemFactory::expandAudioFiles({folder});
+    ASSERT_EQ(once.size(), 4);
+    for (auto& run : runs) EXPECT_EQ(run.get(), once);
 }
 
 TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
@@ -208,6 +224,31 @@ TEST(PlaylistItemFactory, UnopenableAddressesGiveNothingAndTouchNoDatabase) {
     }
     drainDatabase();
     EXPECT_TRUE(TrackDatabase::shared().knownPaths().isEmpty());
+}
+
+// A named pipe, a socket or a device under an audio name gives no item, at once.
+TEST(PlaylistItemFactory, FilesThatAreNotRegularGiveNothingWithoutWaiting) {
+    const QString root = musicFolder();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pijp.mp3").constData(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(root + "/socket.wav").constData(),
+                 sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", root + "/nul.flac"));
+    for (const char* name : {"pijp.mp3", "socket.wav", "nul.flac"}) {
+        auto future = PlaylistItemFactory::make(QUrl::fromLocalFile(root + "/" + name));
+        QElapsedTimer timer;
+        timer.start();
+        while (!future.isFinished() && timer.elapsed() < 10000) QThread::msleep(10);
+        if (!future.isFinished()) {
+            ADD_FAILURE() << "the factory hangs on " << name;
+            std::_Exit(1); // the reader cannot be stopped; do not wait for it at exit
+        }
+        EXPECT_FALSE(future.result()) << name;
+    }
+    ::close(listening);
 }
 
 TEST(PlaylistItemFactory, AFileGetsItsTagsARowAndTheTagTempo) {
