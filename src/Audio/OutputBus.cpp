@@ -229,20 +229,34 @@ void OutputBus::measure(const AudioBufferList& list, uint32_t frames) noexcept {
     const double dbR = 20 * std::log10(std::max(double(peakR), 0.00001));
     const double now = HostClock::mediaTime();
     const double rateOfFall = fall.load(std::memory_order_relaxed);
-    std::lock_guard guard(meterLock);
+    if (meterWriting.test_and_set(std::memory_order_acquire)) return;
+    const double stamp = meterStamp.load(std::memory_order_relaxed);
     // An unmeasured meter lets any level through (90 dB of decay).
-    const double decay = meterState.stamp > 0 ? rateOfFall * std::max(0.0, now - meterState.stamp) : 90;
-    meterState.envL = std::max(dbL, meterState.envL - decay);
-    meterState.envR = std::max(dbR, meterState.envR - decay);
-    meterState.stamp = now;
+    const double decay = stamp > 0 ? rateOfFall * std::max(0.0, now - stamp) : 90;
+    const double envL = std::max(dbL, meterEnvL.load(std::memory_order_relaxed) - decay);
+    const double envR = std::max(dbR, meterEnvR.load(std::memory_order_relaxed) - decay);
+    const uint64_t sequence = meterSequence.load(std::memory_order_relaxed);
+    meterSequence.store(sequence + 1, std::memory_order_relaxed); // odd: a write is under way
+    std::atomic_thread_fence(std::memory_order_release);
+    meterEnvL.store(envL, std::memory_order_relaxed);
+    meterEnvR.store(envR, std::memory_order_relaxed);
+    meterStamp.store(now, std::memory_order_relaxed);
+    meterSequence.store(sequence + 2, std::memory_order_release);
+    meterWriting.clear(std::memory_order_release);
+}
+
+OutputBus::MeterState OutputBus::meterState() const {
+    for (;;) {
+        const uint64_t before = meterSequence.load(std::memory_order_acquire);
+        MeterState state{meterEnvL.load(std::memory_order_relaxed), meterEnvR.load(std::memory_order_relaxed),
+                         meterStamp.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (!(before & 1) && meterSequence.load(std::memory_order_relaxed) == before) return state;
+    }
 }
 
 OutputBus::Levels OutputBus::meterLevels(double now) const {
-    MeterState state;
-    {
-        std::lock_guard guard(meterLock);
-        state = meterState;
-    }
+    const MeterState state = meterState();
     if (!(state.stamp > 0)) return {-90, -90};
     const double d = std::max(0.0, now - state.stamp) * Settings::number(fallKey, defaultFall);
     return {std::max(state.envL - d, -90.0), std::max(state.envR - d, -90.0)};

@@ -6,7 +6,6 @@
 #include "Audio/Engine/AudioEngine.h"
 #include "Audio/Engine/EQNode.h"
 #include "Audio/Engine/MixerNode.h"
-#include "Audio/Engine/SpinLock.h"
 #include "Audio/HALContext.h"
 #include "Audio/HardwareOutputUnit.h"
 
@@ -75,6 +74,7 @@ public:
     static void allowLargeBuffers(const std::vector<AudioNode*>& nodes);
 
     Levels meterLevels(double now) const; // `now` in media time (HostClock::mediaTime)
+    MeterState meterState() const;        // a consistent reading of the envelopes
     std::optional<Performance> takePerformance();
 
 private:
@@ -95,8 +95,13 @@ private:
     QString deviceName = QStringLiteral("-");
     std::optional<uint32_t> deviceID;
     bool replaced = false;
-    mutable SpinLock meterLock;
-    MeterState meterState;
+    // The meter state under a sequence lock: the render thread (its only writer)
+    // never waits; a reader that met a write in progress reads again. The flag
+    // keeps a second writer out (an old unit's callback overlapping a new one):
+    // that block is simply not metered.
+    std::atomic<uint64_t> meterSequence{0};
+    std::atomic<double> meterEnvL{-90}, meterEnvR{-90}, meterStamp{0};
+    std::atomic_flag meterWriting = ATOMIC_FLAG_INIT;
     bool notifyIsInstalled = false;
     std::atomic<bool> meterFollowsChain{false};
     std::atomic<double> fall{20};

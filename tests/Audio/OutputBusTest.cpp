@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vorn;
 using vorn::test::JackTestClient;
@@ -130,6 +131,38 @@ TEST_F(OutputBusTest, SilenceAndMonoLists) {
     const auto levels = other.meterLevels(10);
     EXPECT_DOUBLE_EQ(levels.left, 20 * std::log10(0.5));
     EXPECT_DOUBLE_EQ(levels.right, levels.left);
+}
+
+// The render thread meters while the main thread reads: every reading is one
+// block's whole state. Block k comes at k seconds with a peak of k / total on both
+// channels, so a reading's level follows from its stamp, and a reading that mixed
+// two blocks shows.
+TEST_F(OutputBusTest, MeterReadingsAreNeverTornBetweenBlocks) {
+    OutputBus bus(BusID::cart4);
+    constexpr int total = 200000;
+    std::atomic<bool> done{false};
+    std::thread renderThread([&] {
+        std::vector<float> left(64), right(64);
+        for (int k = 1; k <= total; ++k) {
+            frozenNanoseconds = uint64_t(k) * 1'000'000'000;
+            left[3] = right[7] = float(k) / float(total);
+            AudioBufferList list = listOf(left, right);
+            busMeterNotify(&bus, renderActionPostRender, {}, 64, &list);
+        }
+        done = true;
+    });
+    int readings = 0, torn = 0;
+    while (!done) {
+        const OutputBus::MeterState state = bus.meterState();
+        if (state.stamp == 0) continue;
+        ++readings;
+        const double expected = 20 * std::log10(std::max(double(float(state.stamp) / float(total)), 0.00001));
+        torn += state.envL != expected || state.envR != expected ? 1 : 0;
+    }
+    renderThread.join();
+    EXPECT_GT(readings, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_DOUBLE_EQ(bus.meterState().envL, 0);
 }
 
 TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
