@@ -5,6 +5,7 @@
 #include "Audio/Engine/HostClock.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/MainThread.h"
 #include "Core/SerialQueue.h"
 #include "Core/Settings.h"
 
@@ -43,6 +44,7 @@ OutputBus::OutputBus(BusID id)
 }
 
 OutputBus::~OutputBus() {
+    alive.reset(); // a rate notice still queued for this bus finds it gone
     tearDownHardwareUnit();
     if (notifyIsInstalled) meterTap->removeRenderNotify();
     busEngine.stop();
@@ -53,7 +55,32 @@ void OutputBus::allowLargeBuffers(const std::vector<AudioNode*>& nodes) {
         if (node && !node->renderResourcesAllocated()) node->setMaximumFramesToRender(maximumRenderFrames);
 }
 
+std::optional<QString> OutputBus::lastError() const {
+    if (!error) return std::nullopt;
+    return error->dutch();
+}
+
+std::optional<QString> OutputBus::lastErrorShown() const {
+    if (!error) return std::nullopt;
+    return error->shown();
+}
+
+QString OutputBus::activeDeviceName() const {
+    if (!deviceID) return QStringLiteral("-");
+    return replaced ? L("%1 (vervanger)").arg(deviceName) : deviceName;
+}
+
+void OutputBus::reapplyAfterRateChange(uint64_t generation, double newRate) {
+    // A unit that was replaced meanwhile was not the one that heard of the change.
+    if (generation != unitGeneration || !unit || !appliedRoute) return;
+    logLine(AppLog::Kind::info, displayName(busID) + QStringLiteral(": samplerate gewijzigd naar ") +
+                                    QString::number(qint64(newRate)) + QStringLiteral(" Hz, uitgang opnieuw ingesteld"));
+    const BusRoute route = *appliedRoute;
+    apply(route);
+}
+
 void OutputBus::apply(const BusRoute& route) {
+    appliedRoute = route;
     tearDownHardwareUnit();
     busEngine.stop();
     error.reset();
@@ -66,7 +93,7 @@ void OutputBus::apply(const BusRoute& route) {
             return d.uid == *route.deviceUID;
         });
         if (found == devices.end()) {
-            error = L("Gekozen interface is er niet – andere uitgang gebruikt");
+            error = AudioMessage("Gekozen interface is er niet – andere uitgang gebruikt");
             replaced = true;
         } else if (AudioDeviceManager::isUsable(found->id)) {
             chosen = *found;
@@ -74,9 +101,9 @@ void OutputBus::apply(const BusRoute& route) {
             const bool unplugged = AudioDeviceManager::jackConnected(found->id) == false;
             const QString reason =
                 unplugged ? QStringLiteral("niets aangesloten") : QStringLiteral("reageert niet");
-            error = found->name + QStringLiteral(": ") +
-                    (unplugged ? L("niets aangesloten") : L("reageert niet")) +
-                    L(" – andere uitgang gebruikt");
+            error = AudioMessage(unplugged ? "%1: niets aangesloten – andere uitgang gebruikt"
+                                           : "%1: reageert niet – andere uitgang gebruikt")
+                        .arg(found->name);
             logLine(AppLog::Kind::warning,
                     found->name + QStringLiteral(": ") + reason +
                         QStringLiteral("; andere uitgang gebruikt tot hij er weer is"));
@@ -96,7 +123,7 @@ void OutputBus::apply(const BusRoute& route) {
                 break;
             }
         if (!chosen) {
-            error = L("Geen werkende audio-uitgang gevonden");
+            error = AudioMessage("Geen werkende audio-uitgang gevonden");
             deviceID.reset();
             deviceName = QStringLiteral("-");
             logLine(AppLog::Kind::error, QStringLiteral("Geen werkende audio-uitgang gevonden"));
@@ -105,14 +132,14 @@ void OutputBus::apply(const BusRoute& route) {
     }
 
     deviceID = chosen->id;
-    deviceName = replaced ? chosen->name + L(" (vervanger)") : chosen->name;
+    deviceName = chosen->name;
     const double r = AudioDeviceManager::nominalSampleRate(chosen->id).value_or(48000.0);
     const AudioFormat format{r, 2};
 
     if (!busEngine.isInManualRenderingMode() || rate != r) {
         if (busEngine.isInManualRenderingMode()) busEngine.disableManualRenderingMode();
         if (const auto failure = busEngine.enableManualRenderingMode(format, maximumRenderFrames)) {
-            error = L("Audio-engine niet in te stellen: ") + QString::fromStdString(*failure);
+            error = AudioMessage("Audio-engine niet in te stellen: %1").argText(*failure);
             return;
         }
         rate = r;
@@ -124,14 +151,24 @@ void OutputBus::apply(const BusRoute& route) {
     busEngine.connect(*meterTap, busEngine.outputNode(), 0, format);
     busEngine.prepare();
     if (const auto failure = busEngine.start()) {
-        error = L("Audio starten mislukt: ") + QString::fromStdString(*failure);
+        error = AudioMessage("Audio starten mislukt: %1").argText(*failure);
         return;
+    }
+
+    // A chain readied at another rate must not render a single period of the new
+    // unit: it is detached here and readied again below (setEffects).
+    if (effectChain) {
+        const auto& running = effectChain->units();
+        if (std::any_of(running.begin(), running.end(), [r](const std::shared_ptr<EffectUnit>& u) {
+                return u->outputFormat() && u->outputFormat()->sampleRate != r;
+            }))
+            installChain(nullptr);
     }
 
     if (const auto message =
             startHardwareUnit(chosen->id, chosen->outputChannels, route.firstChannel, format)) {
         error = *message;
-        logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": ") + *message);
+        logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": ") + message->dutch());
     }
 
     if (!effectUnits.empty())
@@ -141,8 +178,8 @@ void OutputBus::apply(const BusRoute& route) {
                                                QStringLiteral(": ") + message);
 }
 
-std::optional<QString> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
-                                                    const AudioFormat& format) {
+std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
+                                                         const AudioFormat& format) {
     auto newUnit = std::make_unique<HardwareOutputUnit>();
     newUnit->setName(QStringLiteral("Vorn ") + toString(busID));
     // The context gets the chain and the meter before the unit may call it.
@@ -150,6 +187,16 @@ std::optional<QString> OutputBus::startHardwareUnit(uint32_t device, int channel
     newContext->chain = effectChain;
     newContext->meter = &OutputBus::measureBus;
     newContext->meterContext = this;
+    // The server's rate changed under the unit: silent at once (the unit stops
+    // calling us and the flag is cleared), and the route is applied again on the
+    // main thread at the new rate.
+    const uint64_t generation = ++unitGeneration;
+    newContext->onRateChange = [this, generation, token = std::weak_ptr<bool>(alive)](double newRate) {
+        MainThread::post([this, generation, token, newRate] {
+            if (token.lock()) reapplyAfterRateChange(generation, newRate);
+        });
+    };
+    newUnit->setRateChangeHandler(&HALContext::rateChanged, newContext.get());
     if (auto message = newUnit->start(device, channels, firstChannel, &halRenderCallback, newContext.get()))
         return message;
     if (const auto mapFailure = newUnit->channelMapError()) error = *mapFailure;
@@ -173,7 +220,7 @@ bool OutputBus::ensureRunning() {
     if (!unit) return false;
     if (busEngine.isRunning()) return true;
     if (const auto failure = busEngine.start()) {
-        error = L("Audio starten mislukt: ") + QString::fromStdString(*failure);
+        error = AudioMessage("Audio starten mislukt: %1").argText(*failure);
         return false;
     }
     return true;
