@@ -4,6 +4,7 @@
 #include "Audio/DeviceProbe.h"
 #include "Audio/Engine/HostClock.h"
 #include "Audio/Engine/PlayerNode.h"
+#include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Settings.h"
 #include "JackTestClient.h"
@@ -308,6 +309,14 @@ TEST_F(OutputBusTest, MissingOrSilentDevicesFallBack) {
     EXPECT_EQ(bus.lastError(), QString("system: reageert niet – andere uitgang gebruikt"));
     EXPECT_EQ(bus.activeDeviceName(), "vorn-spare-card (vervanger)");
     EXPECT_TRUE(bus.fellBack());
+    // Kept as its Dutch source and shown in the language in force when asked for:
+    // a switch re-translates the whole text.
+    AppLanguage::shared().set(QStringLiteral("en"));
+    EXPECT_EQ(bus.lastError(), QString("system: reageert niet – andere uitgang gebruikt"));
+    EXPECT_EQ(bus.lastErrorShown(), QString("system: not responding – using another output"));
+    EXPECT_EQ(bus.activeDeviceName(), "vorn-spare-card (substitute)");
+    AppLanguage::shared().set(QStringLiteral("nl"));
+    EXPECT_EQ(bus.lastErrorShown(), QString("system: reageert niet – andere uitgang gebruikt"));
     EXPECT_TRUE(
         std::any_of(AppLog::shared().lines().begin(), AppLog::shared().lines().end(), [](const auto& line) {
             return line.kind == AppLog::Kind::warning &&
