@@ -320,7 +320,10 @@ int32_t busMeterNotify(void* opaque, uint32_t actionFlags, const AudioTimeStamp&
     // After a render only, and not after a failed one: its buffers hold nothing to show.
     if (!(actionFlags & renderActionPostRender) || (actionFlags & renderActionPostRenderError) || !list)
         return 0;
+    // A render that loaded the notify just as the bus removed it can come with the
+    // context already cleared: nothing to meter then.
     auto* bus = static_cast<OutputBus*>(opaque);
+    if (!bus) return 0;
     if (!bus->meterAfterChain()) bus->measure(*list, frames);
     return 0;
 }

@@ -156,6 +156,11 @@ TEST_F(OutputBusTest, SilenceAndMonoLists) {
     const auto levels = other.meterLevels(10);
     EXPECT_DOUBLE_EQ(levels.left, 20 * std::log10(0.5));
     EXPECT_DOUBLE_EQ(levels.right, levels.left);
+
+    // A render that met the notify's removal half-way passes no bus.
+    std::vector<float> left(64, 1.0f), right(64, 1.0f);
+    AudioBufferList list = listOf(left, right);
+    EXPECT_EQ(busMeterNotify(nullptr, renderActionPostRender, {}, 64, &list), 0);
 }
 
 // The render thread meters while the main thread reads: every reading is one
