@@ -143,6 +143,64 @@ void EightBusesOneSourceEach(benchmark::State& state) {
 }
 BENCHMARK(EightBusesOneSourceEach)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The same server with eight bare clients that only zero their two ports: the
+// xruns the machine causes by itself, to read the figure above against.
+void EightBareClients(benchmark::State& state) {
+    DummyServer server;
+    if (!server.ready) {
+        state.SkipWithError("jackd did not start");
+        return;
+    }
+    const QByteArray asked = qgetenv("VORN_BENCH_SECONDS");
+    const int seconds = std::max(1, asked.isEmpty() ? 600 : std::atoi(asked.constData()));
+    struct Bare {
+        jack_client_t* client = nullptr;
+        jack_port_t* ports[2] = {nullptr, nullptr};
+        std::atomic<uint64_t> xruns{0};
+        static int process(jack_nframes_t frames, void* arg) {
+            auto* self = static_cast<Bare*>(arg);
+            for (jack_port_t* port : self->ports)
+                std::fill_n(static_cast<float*>(jack_port_get_buffer(port, frames)), frames, 0.0f);
+            return 0;
+        }
+        static int xrun(void* arg) {
+            static_cast<Bare*>(arg)->xruns.fetch_add(1);
+            return 0;
+        }
+    };
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Bare>> clients;
+        for (int c = 0; c < 8; ++c) {
+            auto bare = std::make_unique<Bare>();
+            jack_status_t status{};
+            bare->client = jack_client_open(("bare" + std::to_string(c)).c_str(), JackNoStartServer, &status);
+            if (!bare->client) {
+                state.SkipWithError("a client did not open");
+                return;
+            }
+            for (int p = 0; p < 2; ++p)
+                bare->ports[p] = jack_port_register(bare->client, p ? "out_right" : "out_left",
+                                                    JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            jack_set_process_callback(bare->client, Bare::process, bare.get());
+            jack_set_xrun_callback(bare->client, Bare::xrun, bare.get());
+            jack_activate(bare->client);
+            for (int p = 0; p < 2; ++p)
+                jack_connect(bare->client, jack_port_name(bare->ports[p]),
+                             ("system:playback_" + std::to_string(2 * c + p + 1)).c_str());
+            clients.push_back(std::move(bare));
+        }
+        std::vector<uint64_t> before;
+        for (auto& bare : clients) before.push_back(bare->xruns.load());
+        QThread::sleep(unsigned(seconds));
+        uint64_t xruns = 0;
+        for (size_t c = 0; c < clients.size(); ++c) xruns = std::max(xruns, clients[c]->xruns.load() - before[c]);
+        for (auto& bare : clients) jack_client_close(bare->client);
+        state.counters["seconds"] = seconds;
+        state.counters["xruns"] = double(xruns);
+    }
+}
+BENCHMARK(EightBareClients)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
