@@ -43,8 +43,9 @@ public:
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral("jackd"),
                       {QStringLiteral("-n"), name, QStringLiteral("-d"), QStringLiteral("dummy"),
-                       QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256"),
-                       QStringLiteral("-P"), QStringLiteral("16"), QStringLiteral("-C"), QStringLiteral("2")});
+                       QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                       QStringLiteral("256"), QStringLiteral("-P"), QStringLiteral("16"),
+                       QStringLiteral("-C"), QStringLiteral("2")});
         qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
         qputenv("JACK_NO_START_SERVER", "1");
         for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
@@ -193,7 +194,8 @@ void EightBareClients(benchmark::State& state) {
         for (auto& bare : clients) before.push_back(bare->xruns.load());
         QThread::sleep(unsigned(seconds));
         uint64_t xruns = 0;
-        for (size_t c = 0; c < clients.size(); ++c) xruns = std::max(xruns, clients[c]->xruns.load() - before[c]);
+        for (size_t c = 0; c < clients.size(); ++c)
+            xruns = std::max(xruns, clients[c]->xruns.load() - before[c]);
         for (auto& bare : clients) jack_client_close(bare->client);
         state.counters["seconds"] = seconds;
         state.counters["xruns"] = double(xruns);

@@ -41,6 +41,8 @@ QString AudioMessage::dutch() const { return source ? fill(QString::fromUtf8(sou
 
 QString AudioMessage::shown() const { return source ? fill(L(source), true) : QString(); }
 
-void PrintTo(const AudioMessage& message, std::ostream* out) { *out << '"' << message.dutch().toStdString() << '"'; }
+void PrintTo(const AudioMessage& message, std::ostream* out) {
+    *out << '"' << message.dutch().toStdString() << '"';
+}
 
 } // namespace vorn

@@ -50,10 +50,10 @@ private:
 
     std::unique_ptr<float[]> left;
     std::unique_ptr<float[]> right;
-    std::atomic<uint64_t> writeIndex{0};   // published frames
-    std::atomic<int64_t> writingUpTo{0};   // announced before a copy: the end it will reach
-    std::atomic<uint64_t> readIndex{0};    // consumed frames; the oldest kept is max(read, write − capacity)
-    std::atomic<uint64_t> stateWord{0};    // generation << 1 | active, stored last by a reset
+    std::atomic<uint64_t> writeIndex{0}; // published frames
+    std::atomic<int64_t> writingUpTo{0}; // announced before a copy: the end it will reach
+    std::atomic<uint64_t> readIndex{0};  // consumed frames; the oldest kept is max(read, write − capacity)
+    std::atomic<uint64_t> stateWord{0};  // generation << 1 | active, stored last by a reset
     std::atomic<int64_t> overrunCount{0};
     std::mutex resetLock; // resets among ordinary threads; never taken by the writer
 };

@@ -7,18 +7,15 @@ namespace vorn {
 namespace {
 
 const HardwareUnit::Texts inputTexts{
-    "JACK niet beschikbaar",
-    "Kan %2 niet kiezen",
-    "Ingang starten mislukt",
-    "Ingang starten mislukt",
-    "Ingang %2 starten mislukt",
-    "Kanaalroutering mislukt (fout %1)",
+    "JACK niet beschikbaar",  "Kan %2 niet kiezen",        "Ingang starten mislukt",
+    "Ingang starten mislukt", "Ingang %2 starten mislukt", "Kanaalroutering mislukt (fout %1)",
 };
 
 } // namespace
 
 HardwareInputUnit::HardwareInputUnit()
-    : unit(HardwareUnit::Direction::input, inputTexts, QStringLiteral("in_left"), QStringLiteral("in_right")) {}
+    : unit(HardwareUnit::Direction::input, inputTexts, QStringLiteral("in_left"),
+           QStringLiteral("in_right")) {}
 
 std::optional<AudioInputDevice> HardwareInputUnit::chooseDevice(const QList<AudioInputDevice>& devices,
                                                                 const std::optional<QString>& uid) {

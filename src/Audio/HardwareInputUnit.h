@@ -20,7 +20,8 @@ class HardwareInputUnit {
 public:
     // The JACK process thread, with `frames` captured samples of left and right (at
     // most maximumFrames at a time). Real-time: no allocation, no blocking lock, no Qt.
-    using CaptureFunction = void (*)(void* context, const float* left, const float* right, uint32_t frames) noexcept;
+    using CaptureFunction = void (*)(void* context, const float* left, const float* right,
+                                     uint32_t frames) noexcept;
     using RateChangeFunction = HardwareUnit::RateChangeFunction;
 
     static constexpr uint32_t maximumFrames = HardwareUnit::maximumFrames;

@@ -7,18 +7,16 @@ namespace vorn {
 namespace {
 
 const HardwareUnit::Texts outputTexts{
-    "Geen audio-uitgang beschikbaar",
-    "Kan interface niet kiezen (fout %1)",
-    "Audio-uitgang niet aan te maken",
-    "Render-callback niet in te stellen (fout %1)",
-    "Audio-uitgang niet te starten (fout %1)",
-    "Kanaalroutering mislukt (fout %1)",
+    "Geen audio-uitgang beschikbaar",          "Kan interface niet kiezen (fout %1)",
+    "Audio-uitgang niet aan te maken",         "Render-callback niet in te stellen (fout %1)",
+    "Audio-uitgang niet te starten (fout %1)", "Kanaalroutering mislukt (fout %1)",
 };
 
 } // namespace
 
 HardwareOutputUnit::HardwareOutputUnit()
-    : unit(HardwareUnit::Direction::output, outputTexts, QStringLiteral("out_left"), QStringLiteral("out_right")) {}
+    : unit(HardwareUnit::Direction::output, outputTexts, QStringLiteral("out_left"),
+           QStringLiteral("out_right")) {}
 
 std::optional<AudioMessage> HardwareOutputUnit::start(uint32_t deviceID, int outputChannels, int firstChannel,
                                                       RenderFunction render, void* context) {

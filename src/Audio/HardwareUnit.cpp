@@ -90,14 +90,16 @@ void HardwareUnit::setRateChangeHandler(RateChangeFunction handler, void* contex
     rateContext = context;
 }
 
-std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t deviceID, const QList<Link>& links,
-                                                ProcessFunction function, void* context) {
+std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t deviceID,
+                                                const QList<Link>& links, ProcessFunction function,
+                                                void* context) {
     stop();
     channelMapFailure.reset();
     if (!JackConnection::shared()) return AudioMessage(texts.noServer);
     const QString deviceName = AudioDeviceManager::deviceName(deviceID).value_or(QString::number(deviceID));
-    const QStringList devicePorts = direction == Direction::output ? AudioDeviceManager::playbackPorts(deviceID)
-                                                                   : AudioDeviceManager::capturePorts(deviceID);
+    const QStringList devicePorts = direction == Direction::output
+                                        ? AudioDeviceManager::playbackPorts(deviceID)
+                                        : AudioDeviceManager::capturePorts(deviceID);
     if (devicePorts.isEmpty()) return AudioMessage(texts.noDevice).arg(ENODEV).arg(deviceName); // gone
     if (!function) return AudioMessage(texts.notCreated);
 
@@ -108,16 +110,16 @@ std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t de
     unit->rateHandler = rateHandler;
     unit->rateContext = rateContext;
     jack_status_t status{};
-    unit->opened = JackConnection::openClient(name.toUtf8().constData(), JackNullOption, &status, &unit->serverGone);
+    unit->opened =
+        JackConnection::openClient(name.toUtf8().constData(), JackNullOption, &status, &unit->serverGone);
     unit->jack = unit->opened.jack;
-    if (!unit->jack)
-        return AudioMessage((status & JackServerFailed) ? texts.noServer : texts.notCreated);
+    if (!unit->jack) return AudioMessage((status & JackServerFailed) ? texts.noServer : texts.notCreated);
     unit->name = QString::fromUtf8(jack_get_client_name(unit->jack));
     unit->startRate = jack_get_sample_rate(unit->jack);
     const unsigned long flags = direction == Direction::output ? JackPortIsOutput : JackPortIsInput;
     for (int p = 0; p < 2; ++p)
-        unit->ports[p] =
-            jack_port_register(unit->jack, portNames[p].toUtf8().constData(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+        unit->ports[p] = jack_port_register(unit->jack, portNames[p].toUtf8().constData(),
+                                            JACK_DEFAULT_AUDIO_TYPE, flags, 0);
     if (!unit->ports[0] || !unit->ports[1]) {
         JackConnection::closeClient(unit->opened);
         return AudioMessage(texts.notCreated);
@@ -140,8 +142,9 @@ std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t de
         if (link.deviceChannel >= 0 && link.deviceChannel < devicePorts.size()) {
             const QByteArray ours = jack_port_name(client->ports[link.ourPort]);
             const QByteArray theirs = devicePorts[link.deviceChannel].toUtf8();
-            code = direction == Direction::output ? jack_connect(client->jack, ours.constData(), theirs.constData())
-                                                  : jack_connect(client->jack, theirs.constData(), ours.constData());
+            code = direction == Direction::output
+                       ? jack_connect(client->jack, ours.constData(), theirs.constData())
+                       : jack_connect(client->jack, theirs.constData(), ours.constData());
         }
         if (code != 0 && code != EEXIST && !channelMapFailure)
             channelMapFailure = AudioMessage(texts.channelFailed).arg(code);
@@ -168,7 +171,9 @@ bool HardwareUnit::running() const { return client && !client->serverGone.load()
 
 QString HardwareUnit::clientName() const { return running() ? client->name : QString(); }
 
-double HardwareUnit::sampleRate() const { return running() ? double(jack_get_sample_rate(client->jack)) : 0.0; }
+double HardwareUnit::sampleRate() const {
+    return running() ? double(jack_get_sample_rate(client->jack)) : 0.0;
+}
 
 uint32_t HardwareUnit::bufferSize() const { return running() ? jack_get_buffer_size(client->jack) : 0; }
 

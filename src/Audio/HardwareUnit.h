@@ -57,12 +57,12 @@ public:
     // Called once per rate change, on JACK's thread; set before start.
     void setRateChangeHandler(RateChangeFunction handler, void* context);
 
-    bool running() const;         // false after stop() and once the server went away
-    QString clientName() const;   // empty when not running
-    double sampleRate() const;    // of the server, 0 when not running
-    uint32_t bufferSize() const;  // the server's period in frames, 0 when not running
-    uint64_t xrunCount() const;   // processor overloads the server reported while this unit ran
-    bool rateChanged() const;     // the server's rate changed under this unit: it is silent
+    bool running() const;        // false after stop() and once the server went away
+    QString clientName() const;  // empty when not running
+    double sampleRate() const;   // of the server, 0 when not running
+    uint32_t bufferSize() const; // the server's period in frames, 0 when not running
+    uint64_t xrunCount() const;  // processor overloads the server reported while this unit ran
+    bool rateChanged() const;    // the server's rate changed under this unit: it is silent
 
 private:
     struct Client;

@@ -74,7 +74,8 @@ void OutputBus::reapplyAfterRateChange(uint64_t generation, double newRate) {
     // A unit that was replaced meanwhile was not the one that heard of the change.
     if (generation != unitGeneration || !unit || !appliedRoute) return;
     logLine(AppLog::Kind::info, displayName(busID) + QStringLiteral(": samplerate gewijzigd naar ") +
-                                    QString::number(qint64(newRate)) + QStringLiteral(" Hz, uitgang opnieuw ingesteld"));
+                                    QString::number(qint64(newRate)) +
+                                    QStringLiteral(" Hz, uitgang opnieuw ingesteld"));
     const BusRoute route = *appliedRoute;
     apply(route);
 }

@@ -20,9 +20,11 @@ TEST(AudioMessage, KeepsTheDutchSourceAndTranslatesWhenShown) {
         {AudioMessage("Audio-engine niet in te stellen: %1").argText("ongeldig renderformaat"),
          "Audio-engine niet in te stellen: ongeldig renderformaat",
          "Could not set up the audio engine: invalid render format"},
-        {AudioMessage("Kan %2 niet kiezen").arg(19).arg("system"), "Kan system niet kiezen", "Cannot select system"},
+        {AudioMessage("Kan %2 niet kiezen").arg(19).arg("system"), "Kan system niet kiezen",
+         "Cannot select system"},
         {AudioMessage("Gekozen interface is er niet – andere uitgang gebruikt"),
-         "Gekozen interface is er niet – andere uitgang gebruikt", "Chosen interface is missing – using another output"},
+         "Gekozen interface is er niet – andere uitgang gebruikt",
+         "Chosen interface is missing – using another output"},
     };
     AppLanguage& language = AppLanguage::shared();
     language.set(QStringLiteral("nl"));

@@ -136,7 +136,8 @@ TEST(AudioTap, FramesOverwrittenDuringTheCopyAreNotHandedOut) {
     std::iota(full.begin(), full.end(), 0.0f);
     std::iota(more.begin(), more.end(), float(AudioTap::capacity));
     tap.write(full.data(), full.data(), AudioTap::capacity);
-    test::InterruptedCopy intoLeft(size_t(AudioTap::capacity), 10, [&] { tap.write(more.data(), more.data(), 1000); });
+    test::InterruptedCopy intoLeft(size_t(AudioTap::capacity), 10,
+                                   [&] { tap.write(more.data(), more.data(), 1000); });
     std::vector<float> intoRight(size_t(AudioTap::capacity));
     // Frames 0…999 were overwritten by the second block while being copied.
     ASSERT_EQ(tap.read(intoLeft.data(), intoRight.data(), AudioTap::capacity), AudioTap::capacity - 1000);

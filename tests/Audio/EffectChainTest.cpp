@@ -163,8 +163,8 @@ TEST(EffectChain, PrepareReadiesOrSaysWhyNot) {
 // slice and silence after it, never the scratch memory's neighbours.
 TEST(EffectChain, APullLargerThanTheSliceIsClamped) {
     struct Greedy : TestUnit {
-        int32_t render(uint32_t*, const AudioTimeStamp& time, uint32_t frames, int32_t, AudioBufferList& output,
-                       const PullInput& pullInput) noexcept override {
+        int32_t render(uint32_t*, const AudioTimeStamp& time, uint32_t frames, int32_t,
+                       AudioBufferList& output, const PullInput& pullInput) noexcept override {
             AudioBufferList input;
             input.count = 2;
             input.buffers[0] = {mine[0].data(), 0};
@@ -188,9 +188,12 @@ TEST(EffectChain, APullLargerThanTheSliceIsClamped) {
     EffectChain chain({unit});
     std::vector<float> left(100, 0.5f), right(100, 3.0f);
     chain.process(left.data(), right.data(), 100, AudioTimeStamp{});
-    EXPECT_EQ(std::vector<float>(unit->mine[0].begin(), unit->mine[0].begin() + 100), std::vector<float>(100, 0.5f));
-    EXPECT_EQ(std::vector<float>(unit->mine[0].begin() + 100, unit->mine[0].end()), std::vector<float>(8900, 0.0f));
-    EXPECT_EQ(std::vector<float>(unit->mine[1].begin() + 100, unit->mine[1].end()), std::vector<float>(8900, 0.0f));
+    EXPECT_EQ(std::vector<float>(unit->mine[0].begin(), unit->mine[0].begin() + 100),
+              std::vector<float>(100, 0.5f));
+    EXPECT_EQ(std::vector<float>(unit->mine[0].begin() + 100, unit->mine[0].end()),
+              std::vector<float>(8900, 0.0f));
+    EXPECT_EQ(std::vector<float>(unit->mine[1].begin() + 100, unit->mine[1].end()),
+              std::vector<float>(8900, 0.0f));
     EXPECT_EQ(unit->byteSizes[0], 9000u * 4);
     EXPECT_EQ(unit->byteSizes[1], 100u * 4); // pointed at the chain's copy: only what it holds
     EXPECT_EQ(left, std::vector<float>(100, 0.5f));

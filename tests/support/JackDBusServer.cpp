@@ -23,16 +23,17 @@ void JackDBusServer::control(const QStringList& arguments) {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("jack_control"), arguments);
     if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        throw std::runtime_error("jack_control " + arguments.join(' ').toStdString() + " failed: " +
-                                 process.readAll().toStdString());
+        throw std::runtime_error("jack_control " + arguments.join(' ').toStdString() +
+                                 " failed: " + process.readAll().toStdString());
 }
 
 void JackDBusServer::start() {
     bus = std::make_unique<QProcess>();
     bus->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    bus->start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus->waitForStarted(5000) || !bus->waitForReadyRead(5000)) throw std::runtime_error("no D-Bus session");
+    bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--print-address=1")});
+    if (!bus->waitForStarted(5000) || !bus->waitForReadyRead(5000))
+        throw std::runtime_error("no D-Bus session");
     const QString address = QString::fromUtf8(bus->readLine()).trimmed();
     environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
