@@ -1,5 +1,7 @@
 #include "Core/TextTools.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QStringView>
 
 namespace vorn::TextTools {
@@ -84,6 +86,22 @@ QString trimBlanksAndTabs(const QString& text) {
     while (start < end && blank(text[start])) ++start;
     while (end > start && blank(text[end - 1])) --end;
     return text.mid(start, end - start);
+}
+
+const QCollator& standardOrder() {
+    thread_local const QCollator collator = [] {
+        // Qt's collator ignores the numeric mode under the C locale; the root order keeps it.
+        QCollator c{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator;
+}
+
+bool standardLess(const QString& a, const QString& b) {
+    const int order = standardOrder().compare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 } // namespace vorn::TextTools

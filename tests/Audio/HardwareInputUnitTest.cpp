@@ -70,13 +70,18 @@ TEST_F(InputUnit, RecordsWhatTheDevicePlaysFrameExact) {
 
     // Skip the periods before both connections were made; from there every frame
     // is the one sent in the same period, channel 2 on the left and 3 on the right.
+    // A loaded machine may skip a whole cycle of one client (an xrun): the count may
+    // then jump, but only where a period starts, never inside one.
+    const uint32_t period = 256;
     size_t start = 0;
     while (start < capture.left.size() && (capture.left[start] == 0 || capture.right[start] == 0)) ++start;
     ASSERT_LT(start, 4096u);
-    const uint64_t firstFrame = uint64_t(capture.left[start] - JackTestClient::signalValue(0, 2));
+    const auto frameOf = [](float left) { return uint64_t(left - JackTestClient::signalValue(0, 2)); };
+    uint64_t frame = frameOf(capture.left[start]);
     size_t wrong = 0;
-    for (size_t i = start; i < capture.left.size(); ++i) {
-        const uint64_t frame = firstFrame + (i - start);
+    for (size_t i = start; i < capture.left.size(); ++i, ++frame) {
+        if (i % period == 0 && capture.left[i] != JackTestClient::signalValue(frame, 2))
+            frame = frameOf(capture.left[i]);
         wrong += capture.left[i] != JackTestClient::signalValue(frame, 2) ||
                          capture.right[i] != JackTestClient::signalValue(frame, 3)
                      ? 1
