@@ -1,5 +1,6 @@
 #include "Audio/BusID.h"
 #include "Audio/BusRoute.h"
+#include "Audio/DecoderFrameSource.h"
 #include "Audio/OutputBus.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
@@ -53,6 +54,8 @@ int main(int argc, char* argv[]) {
     log.log(vorn::AppLog::Kind::info, vorn::Product::name + QStringLiteral(" ") + vorn::Product::version() +
                                           QStringLiteral(" gestart"));
 
+    // Every measure (loudness, intro, tempo, waveform) reads files through the decoder the decks play with.
+    vorn::DecoderFrameSource::install();
     vorn::Library::shared().reload();
     // One bus per player group; until routes are stored each plays on the default output.
     std::vector<std::unique_ptr<vorn::OutputBus>> buses;
