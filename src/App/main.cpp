@@ -5,6 +5,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Product.h"
+#include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ int main(int argc, char* argv[]) {
     // Every measure (loudness, intro, tempo, waveform) reads files through the decoder the decks play with.
     vorn::DecoderFrameSource::install();
     vorn::Library::shared().reload();
+    // Follows the library's folder list from its first publication on.
+    vorn::FolderWatcher::shared();
     // One bus per player group; until routes are stored each plays on the default output.
     std::vector<std::unique_ptr<vorn::OutputBus>> buses;
     for (const vorn::BusID id : vorn::allBusIDs()) {
