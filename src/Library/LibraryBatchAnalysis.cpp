@@ -7,6 +7,7 @@
 #include "Audio/Analysis/IntroDetector.h"
 #include "Audio/Analysis/Loudness.h"
 #include "Audio/Analysis/TempoDetector.h"
+#include "Audio/DecodedFile.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/MainThread.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <future>
 
 namespace vorn {
 
@@ -39,12 +41,17 @@ bool isMusic(const LibraryTrack& track) { return track.category.isEmpty(); }
 
 QUrl fileURL(const LibraryTrack& track) { return QUrl::fromLocalFile(track.path); }
 
+// The full pass decodes a file once for its three measures when it fits in this much
+// memory (about nine minutes of 44.1 kHz stereo); longer files are read per measure.
+constexpr size_t decodeOnceLimit = 200u * 1024 * 1024;
+
 // The loudness step: the stretch the item plays, its gain from the target of now.
-bool loudnessStep(const LibraryTrack& track) {
+bool loudnessStep(const LibraryTrack& track, const DecodedFile* decoded = nullptr) {
     const auto item = PlaylistItemFactory::makeHere(fileURL(track));
     if (!item) return false;
     const double end = std::min(item->duration, item->cueOut.value_or(item->duration));
-    const auto result = Loudness::measure(fileURL(track), item->cueIn, end);
+    const auto result = decoded ? Loudness::measure(*decoded->source(), item->cueIn, end)
+                                : Loudness::measure(fileURL(track), item->cueIn, end);
     // A silent file measures as nothing; an infinite or undefined figure never reaches the database.
     if (!result || !std::isfinite(result->lufs)) return false;
     const double gain = Loudness::normalizationGain(*result);
@@ -54,9 +61,10 @@ bool loudnessStep(const LibraryTrack& track) {
 
 // The tempo step: measured over the whole file; stored unless a tag or a person set
 // the tempo. Gives the tempo that was stored, or nothing.
-std::optional<double> tempoStep(const LibraryTrack& track, bool& measured) {
+std::optional<double> tempoStep(const LibraryTrack& track, bool& measured, const DecodedFile* decoded = nullptr) {
     measured = false;
-    const auto bpm = TempoDetector::measure(fileURL(track), 0, std::nullopt);
+    const auto bpm = decoded ? TempoDetector::measure(*decoded->source(), 0, std::nullopt)
+                             : TempoDetector::measure(fileURL(track), 0, std::nullopt);
     if (!bpm) return std::nullopt;
     measured = true;
     if (track.bpmSource && *track.bpmSource != BPMSource::measured) return std::nullopt;
@@ -67,12 +75,13 @@ std::optional<double> tempoStep(const LibraryTrack& track, bool& measured) {
 // The intro step: between the stored cue-in and cue-out, snapped to `bpm`; the
 // station's items of the file get the new intro end.
 bool introStep(const LibraryTrack& track, std::optional<double> bpm,
-               const std::function<void(const QString&, double)>& applyIntro) {
+               const std::function<void(const QString&, double)>& applyIntro, const DecodedFile* decoded = nullptr) {
     TrackDatabase& database = TrackDatabase::shared();
     const auto record = database.record(track.path, track.duration);
     const double cueIn = record ? record->cueIn : 0;
     const double end = record && record->cueOut ? *record->cueOut : track.duration;
-    const auto intro = IntroDetector::suggest(fileURL(track), cueIn, end, bpm);
+    const auto intro = decoded ? IntroDetector::suggest(*decoded->source(), cueIn, end, bpm)
+                               : IntroDetector::suggest(fileURL(track), cueIn, end, bpm);
     if (!intro) return false;
     database.setIntro(track.path, *intro);
     if (applyIntro) UtilityTask::onMainAndWait([&] { applyIntro(track.path, *intro); });
@@ -186,14 +195,24 @@ void Library::analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing) {
     batch->logsClosingText = true;
     batch->step = [onlyMissing, applyIntro = hooks.applyIntro](const LibraryTrack& track,
                                                                std::array<int, 3>& counters) {
+        const bool tempo = !(onlyMissing && track.bpm);
+        const bool intro = isMusic(track) && !(onlyMissing && track.intro);
+        const bool loudness = !(onlyMissing && track.loudness);
+        // Decoded once for the measures it needs; loudness then runs on a second core
+        // beside tempo and intro (the intro needs the tempo for its beat snap).
+        const int measures = int(tempo) + int(intro) + int(loudness);
+        const auto decoded = measures > 1 ? DecodedFile::decode(track.path, decodeOnceLimit) : nullptr;
+        std::future<bool> loudnessDone;
+        if (loudness && decoded)
+            loudnessDone = std::async(std::launch::async, [&] { return loudnessStep(track, decoded.get()); });
         std::optional<double> bpm = track.bpm;
-        if (!(onlyMissing && track.bpm)) {
+        if (tempo) {
             bool measured = false;
-            if (const auto stored = tempoStep(track, measured)) bpm = stored;
+            if (const auto stored = tempoStep(track, measured, decoded.get())) bpm = stored;
             if (measured) ++counters[0];
         }
-        if (isMusic(track) && !(onlyMissing && track.intro) && introStep(track, bpm, applyIntro)) ++counters[1];
-        if (!(onlyMissing && track.loudness) && loudnessStep(track)) ++counters[2];
+        if (intro && introStep(track, bpm, applyIntro, decoded.get())) ++counters[1];
+        if (loudness && (loudnessDone.valid() ? loudnessDone.get() : loudnessStep(track))) ++counters[2];
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {
         return L("Klaar: tempo %1, intro %2, luidheid %3 (van %4 nummers)")

@@ -243,6 +243,19 @@ TEST_F(BatchAnalysisTest, IntrosAreFoundStoredAndHandedToTheStation) {
     EXPECT_DOUBLE_EQ(applied[0].second, intro);
     EXPECT_EQ(column("intro_end", jingle), "null");
 
+    // The full pass (one decode for its three measures): tempo, intro and loudness.
+    {
+        const LibraryTrack* row = trackAt(music);
+        ASSERT_TRUE(row);
+        Library::shared().analyzeAll({*row}, false);
+    }
+    ASSERT_TRUE(waitForClosing("Klaar: tempo 1, intro 1, luidheid 1 (van 1 nummers)"));
+    EXPECT_NEAR(column("bpm", music).toDouble(), 120, 0.5);
+    EXPECT_NEAR(column("intro_end", music).toDouble(), 12.0, 0.3); // now snapped to the measured beat
+    const auto reference = ffmpegLoudness(music);
+    ASSERT_TRUE(reference);
+    EXPECT_NEAR(column("loudness", music).toDouble(), *reference, 0.1);
+
     // Tempo and loudness stored, intro cleared: only the intro step runs.
     sql("UPDATE tracks SET intro_end = NULL, bpm = 120, bpm_source = 'manual', loudness = -20 WHERE path = '" +
         music + "';");
