@@ -132,6 +132,25 @@ TEST_F(LibraryImportTest, ARequestWhileBusyIsDroppedButItsFoldersAreKept) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks"), "1");
 }
 
+// A rescan asked for while something runs is tried again 15 s later, until it can run.
+TEST_F(LibraryImportTest, ARescanWhileBusyIsRetriedFifteenSecondsLater) {
+    Settings::setFlag("autoMeasureBPM", false);
+    const QString folder = root + "/Wacht";
+    makeFile(folder + "/y.wav", "sine=f=440:d=0.3");
+    TrackDatabase::shared().addFolder(folder);
+    QSignalSpy folders(&Library::shared(), &Library::foldersChanged);
+    Library::shared().reload();
+    ASSERT_TRUE(folders.wait(10000));
+    Library::shared().setImporting(true);
+    QElapsedTimer clock;
+    clock.start();
+    Library::shared().rescanFolders();
+    QTest::qWait(1000);
+    Library::shared().setImporting(false);
+    ASSERT_TRUE(waitForClosing("1 nummers verwerkt", 30000));
+    EXPECT_GE(clock.elapsed(), 14500);
+}
+
 // New music without a tempo is measured after its import; a file whose tag gives a
 // tempo is not, and keeps the tag's.
 TEST_F(LibraryImportTest, NewMusicWithoutTempoIsMeasuredAfterItsImport) {
