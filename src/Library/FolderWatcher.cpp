@@ -37,6 +37,7 @@ FolderWatcher& FolderWatcher::shared() {
 FolderWatcher::FolderWatcher() {
     batchTimer.setSingleShot(true);
     pending.setSingleShot(true);
+    pending.setTimerType(Qt::PreciseTimer); // the 10 s after the last batch, not up to 10.5
     connect(&batchTimer, &QTimer::timeout, this, [this] {
         emit batchDelivered();
         changed();
@@ -112,6 +113,18 @@ void FolderWatcher::addTree(const QString& folder, int level) {
     }
 }
 
+void FolderWatcher::removeTree(const QString& folder) {
+    const QString below = folder + QLatin1Char('/');
+    for (auto it = folderOfWatch.begin(); it != folderOfWatch.end();) {
+        if (it.value() == folder || it.value().startsWith(below)) {
+            ::inotify_rm_watch(inotifyFD, it.key());
+            it = folderOfWatch.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void FolderWatcher::readEvents() {
     alignas(inotify_event) char buffer[16 * 1024];
     bool relevant = false;
@@ -130,8 +143,14 @@ void FolderWatcher::readEvents() {
             if (folder.isEmpty()) continue;
             const bool isRoot = watchedFolders.contains(folder);
             if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                if (event->mask & IN_MOVE_SELF) ::inotify_rm_watch(inotifyFD, event->wd);
                 if (event->mask & IN_IGNORED) folderOfWatch.remove(event->wd);
+                // A folder renamed inside the tree was renewed under its new name by the
+                // parent's event, which comes first; one moved out of the tree is still
+                // known by a name that is gone, and stops being watched with all below it.
+                if ((event->mask & IN_MOVE_SELF) && (isRoot || !QFileInfo::exists(folder))) {
+                    removeTree(folder);
+                    relevant = relevant || !isRoot;
+                }
                 if (isRoot && !missingRoots.contains(folder)) {
                     missingRoots.insert(folder);
                     AppLog::shared().log(AppLog::Kind::warning, L("Muziekmap niet bereikbaar: %1").arg(folder));

@@ -53,6 +53,7 @@ private:
     void readEvents();
     void addTree(const QString& folder, int level);
     bool addWatch(const QString& folder, bool root);
+    void removeTree(const QString& folder);
     void changed();
     void lookForMissingRoots();
 

@@ -66,7 +66,7 @@ void Library::importChosen(const QList<QUrl>& locations) {
 
 void Library::rescanFolders() {
     if (importRunning) {
-        QTimer::singleShot(rescanRetryMs, this, [this] { rescanFolders(); });
+        QTimer::singleShot(rescanRetryMs, Qt::PreciseTimer, this, [this] { rescanFolders(); });
         return;
     }
     QList<QUrl> locations;
@@ -137,7 +137,7 @@ void Library::importFiles(const QList<QUrl>& locations, bool rescan) {
 void Library::clearImportStatusLater(int milliseconds) {
     // Only the text shown now: a run that started and ended in between keeps its own
     // closing text for its own time.
-    QTimer::singleShot(milliseconds, this, [this, shown = currentImportStatus] {
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, this, [this, shown = currentImportStatus] {
         if (!importRunning && currentImportStatus == shown) setImportStatus(std::nullopt);
     });
 }

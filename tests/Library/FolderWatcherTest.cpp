@@ -111,6 +111,15 @@ TEST_F(FolderWatcherTest, NewSubFoldersAreWatchedAndLinksAreNotFollowed) {
     put(root + "/a/b/derde.wav");
     ASSERT_TRUE(waitForClosing("3 nummers verwerkt", 20000)); // the rename moved the first file too
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks WHERE path = '" + root + "/hernoemd/dieper/tweede.wav'"), "1");
+    EXPECT_EQ(FolderWatcher::shared().watchCount(), 5);
+    put(root + "/hernoemd/vierde.wav"); // the renamed folder itself is still watched
+    ASSERT_TRUE(waitForClosing("1 nummers verwerkt", 20000));
+
+    // A sub-folder moved out of the tree is no longer watched, nor what lies below it.
+    ASSERT_TRUE(QDir().rename(root + "/a/b", TestEnvironment::home() + "/buiten"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FolderWatcher::shared().watchCount() == 4; }, 5000));
+    ASSERT_TRUE(QDir().rename(TestEnvironment::home() + "/buiten", root + "/a/b"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FolderWatcher::shared().watchCount() == 5; }, 5000));
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks WHERE path LIKE '%pijp.wav' OR path LIKE '%/lus/%' OR path LIKE '%/ook-a/%'"),
               "0");
 
