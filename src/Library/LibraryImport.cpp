@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
@@ -40,6 +41,16 @@ public:
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
     void accept() override { QDialog::accept(); }
+
+    // What is selected in the list, files and folders alike; else what was typed.
+    QStringList chosen() const {
+        QStringList paths;
+        if (const auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+            if (const auto* model = qobject_cast<const QFileSystemModel*>(view->model()))
+                for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+                    if (index.column() == 0) paths.append(model->filePath(index));
+        return paths.isEmpty() ? selectedFiles() : paths;
+    }
 };
 
 } // namespace
@@ -50,7 +61,7 @@ void Library::chooseFolderToImport() {
     ImportPanel panel;
     if (panel.exec() != QDialog::Accepted) return;
     QList<QUrl> chosen;
-    for (const QString& path : panel.selectedFiles()) chosen.append(QUrl::fromLocalFile(path));
+    for (const QString& path : panel.chosen()) chosen.append(QUrl::fromLocalFile(path));
     importChosen(chosen);
 }
 

@@ -8,7 +8,12 @@
 #include "TrackDatabaseTestSupport.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QSignalSpy>
+#include <QTimer>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -207,4 +212,34 @@ TEST(LibraryImportTexts, ReadInEnglishWhenEnglishIsChosen) {
     };
     for (const auto& [dutch, english] : texts) EXPECT_EQ(L(dutch), QString::fromUtf8(english)) << dutch;
     AppLanguage::shared().set("nl");
+}
+
+// The open panel takes files and folders together, says "Importeren" on its button,
+// and what is chosen in it is imported as one run.
+TEST_F(LibraryImportTest, ThePanelTakesFilesAndFoldersTogether) {
+    Settings::setFlag("autoMeasureBPM", false);
+    makeFile(root + "/Map/a.wav", "sine=f=440:d=0.3");
+    makeFile(root + "/los.mp3", "sine=f=440:d=0.3");
+    QString button;
+    QTimer::singleShot(200, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        button = panel->labelText(QFileDialog::Accept);
+        panel->setDirectory(root);
+        auto* view = panel->findChild<QListView*>("listView");
+        ASSERT_TRUE(view);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        ASSERT_TRUE(model);
+        // The model lists the folder in the background: wait for both entries.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model->index(root + "/Map").isValid() && model->index(root + "/los.mp3").isValid(); }, 5000));
+        view->selectionModel()->select(model->index(root + "/Map"), QItemSelectionModel::Select);
+        view->selectionModel()->select(model->index(root + "/los.mp3"), QItemSelectionModel::Select);
+        QMetaObject::invokeMethod(panel, "accept"); // the button, pressed
+    });
+    Library::shared().chooseFolderToImport();
+    EXPECT_EQ(button, "Importeren");
+    ASSERT_TRUE(waitForClosing("2 nummers verwerkt"));
+    EXPECT_EQ(sql("SELECT path FROM folders"), root + "/Map");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks"), "2");
 }
