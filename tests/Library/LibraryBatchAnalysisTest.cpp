@@ -147,8 +147,8 @@ protected:
 } // namespace
 
 // A 1 kHz sine at half scale in both channels measures as BS.1770 and ffmpeg give it,
-// read through the decoder (FLAC); its gain follows from the target. A silent file
-// and one that does not decode are passed over, and the closing text counts only the
+// read through the decoder (FLAC); its gain follows from the target. A silent file,
+// one of 5 ms and one that does not decode are passed over, and the closing text counts only the
 // track that was done. The station's playlist items of the batch are made again.
 TEST_F(BatchAnalysisTest, LoudnessIsMeasuredStoredWithItsGainAndCountsWhatWasDone) {
     const QString folder = root + "/Luid";
@@ -156,11 +156,12 @@ TEST_F(BatchAnalysisTest, LoudnessIsMeasuredStoredWithItsGainAndCountsWhatWasDon
                                  {"-sample_fmt", "s32"});
     const QString quiet = makeFile(folder + "/stil.wav", "anullsrc=r=48000:cl=stereo:d=6");
     makeFile(folder + "/kapot.mp3", "sine=f=440:d=3");
+    const QString blip = makeFile(folder + "/tik.wav", "sine=f=440:r=48000:d=0.005");
     QStringList reread;
     Library::Hooks hooks;
     hooks.rereadPlaylistItems = [&](const QStringList& paths) { reread += paths; };
     Library::shared().setHooks(hooks);
-    QList<LibraryTrack> tracks = imported(folder, 3);
+    QList<LibraryTrack> tracks = imported(folder, 4);
     QFile::resize(folder + "/kapot.mp3", 300); // no longer decodes
     LibraryTrack missing = tracks.first();
     missing.path = folder + "/weg.wav";
@@ -173,8 +174,8 @@ TEST_F(BatchAnalysisTest, LoudnessIsMeasuredStoredWithItsGainAndCountsWhatWasDon
     EXPECT_TRUE(Library::shared().importing());
     ASSERT_TRUE(waitForClosing("Luidheid aangepast voor 1 nummers"));
     clock.start();
-    EXPECT_EQ(recorder.texts(), QStringList({"Luidheid meten…", "Luidheid 1 / 3", "Luidheid 2 / 3", "Luidheid 3 / 3",
-                                             "Luidheid aangepast voor 1 nummers"}));
+    EXPECT_EQ(recorder.texts(), QStringList({"Luidheid meten…", "Luidheid 1 / 4", "Luidheid 2 / 4", "Luidheid 3 / 4",
+                                             "Luidheid 4 / 4", "Luidheid aangepast voor 1 nummers"}));
     EXPECT_EQ(recorder.progress.back(), 1.0);
 
     const double measured = column("loudness", sine).toDouble();
@@ -186,8 +187,9 @@ TEST_F(BatchAnalysisTest, LoudnessIsMeasuredStoredWithItsGainAndCountsWhatWasDon
     EXPECT_EQ(column("printf('%.1f', gain_db)", sine), "-4.0");
     EXPECT_EQ(column("loudness", quiet), "null");
     EXPECT_EQ(column("loudness", folder + "/kapot.mp3"), "null");
+    EXPECT_EQ(column("loudness", blip), "null"); // 5 ms: too short to measure
     reread.sort();
-    EXPECT_EQ(reread, QStringList({folder + "/kapot.mp3", sine, quiet}));
+    EXPECT_EQ(reread, QStringList({folder + "/kapot.mp3", sine, quiet, blip}));
     ASSERT_TRUE(QTest::qWaitFor([] { return !Library::shared().importStatus(); }, 10000));
     EXPECT_GE(clock.elapsed(), 4500);
 }
