@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,22 @@ public:
     bool exportDatabase(bool csv, const QString& path); // waits for the export
     void runMaintenance();                              // returns at once
 
+    // Import and rescans (LibraryImport.cpp). One run at a time, shared with the batch
+    // analyses through importing(); a request while one runs is dropped.
+    void chooseFolderToImport();                   // the open panel, then importChosen
+    void importChosen(const QList<QUrl>& locations); // chosen folders become watched folders
+    void rescanFolders();                          // new files of the watched folders
+    void rereadAllTags();                          // every stored file through the factory again
+    void importFiles(const QList<QUrl>& locations, bool rescan);
+    static bool autoMeasureBPM(); // "autoMeasureBPM", on when absent or not a flag
+
+    // Batch analysis (LibraryBatchAnalysis.cpp): main thread, returns at once, reports
+    // through importStatus and importProgress.
+    void normalizeLoudness(const QList<LibraryTrack>& tracks);
+    void measureBPM(const QList<LibraryTrack>& tracks, bool onlyMissing);
+    void suggestIntros(const QList<LibraryTrack>& tracks, bool onlyMissing);
+    void analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing);
+
     // What the library needs from services of higher layers, filled in at start-up.
     // Without them a tag edit compares notes with the library's own rows and no
     // playlist is re-read.
@@ -85,6 +102,8 @@ public:
         std::function<void(const QString& path, const QString& notes)> notesChanged;
         // The station re-reads the tags of its playlist items whose file is one of these.
         std::function<void(const QStringList& paths)> rereadPlaylistItems;
+        // The station gives every playlist item, player and pad of the file this intro end.
+        std::function<void(const QString& path, double introEnd)> applyIntro;
     };
     void setHooks(Hooks hooks);
 
@@ -110,6 +129,9 @@ private:
                         std::shared_ptr<const Index> keys);
     const QList<QList<qsizetype>>& duplicateGroupIndexes() const;
     void showMaintenanceResult(const QString& text);
+    void clearImportStatusLater(int milliseconds);
+    struct Batch;
+    void runBatch(std::shared_ptr<Batch> batch);
     struct LastSearch;
 
     QList<LibraryTrack> allTracks;
