@@ -202,7 +202,7 @@ TEST(EQNode, GlobalGainAndBypass) {
     ASSERT_FALSE(engine.connect(*player, *eq, 0, stereo48k));
     ASSERT_FALSE(engine.connect(*eq, engine.outputNode(), 0, stereo48k));
     ASSERT_FALSE(engine.start());
-    auto buffer = ramp(9, 0.125f);
+    auto buffer = ramp(2000, 0.125f);
     player->scheduleBuffer(buffer);
     player->play();
 
@@ -214,13 +214,14 @@ TEST(EQNode, GlobalGainAndBypass) {
     for (const Case& c : {Case{0, false, 1}, Case{20, false, 10}, Case{20, true, 1}}) {
         eq->setGlobalGain(c.gainDB);
         eq->setBypass(c.bypass);
-        float l[3], r[3];
-        AudioBufferList list = AudioBufferList::stereo(l, r, 3);
-        ASSERT_EQ(engine.renderOffline(3, list), RenderStatus::success);
-        const uint32_t base = uint32_t(engine.manualRenderingSampleTime()) - 3;
-        for (uint32_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(l[i], buffer->channelData(0)[base + i] * c.factor) << c.gainDB << " dB, frame " << i;
-            EXPECT_EQ(r[i], buffer->channelData(1)[base + i] * c.factor);
+        // A new gain is reached within a short ramp: 5 ms, 241 frames at 48 kHz.
+        float l[300], r[300];
+        AudioBufferList list = AudioBufferList::stereo(l, r, 300);
+        ASSERT_EQ(engine.renderOffline(300, list), RenderStatus::success);
+        const uint32_t base = uint32_t(engine.manualRenderingSampleTime()) - 300;
+        for (uint32_t i = 242; i < 300; ++i) {
+            EXPECT_FLOAT_EQ(l[i], buffer->channelData(0)[base + i] * c.factor) << c.gainDB << " dB, frame " << i;
+            EXPECT_FLOAT_EQ(r[i], buffer->channelData(1)[base + i] * c.factor);
         }
     }
 }
