@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -49,6 +50,10 @@ public:
     // The level this node sounds at in the mixer it feeds (1 = unity).
     float volume() const { return mixingVolume.load(std::memory_order_relaxed); }
     void setVolume(float value) { mixingVolume.store(value, std::memory_order_relaxed); }
+    // Audio thread: true once after the node started sounding from silence (a
+    // player started after a stop), when its volume applies at once instead of
+    // gliding from the level the previous item ended at.
+    bool takeLevelJump() noexcept { return std::exchange(levelJump, false); }
 
     // Frames by which this node's output lags its input (a look-ahead, a filter
     // delay), at its render rate. Positions downstream are corrected by the sum of
@@ -77,6 +82,7 @@ public:
 
 protected:
     AudioNode() = default;
+    void jumpLevel() noexcept { levelJump = true; }
     virtual void didAllocate(const AudioFormat&, uint32_t /*maximumFrames*/) {}
     virtual void didDeallocate() {}
     // The engine connected or re-allocated the graph: the inputs and their formats
@@ -103,6 +109,7 @@ private:
     AudioFormat format;
     std::atomic<float> mixingVolume{1.0f};
     std::atomic<uint32_t> outputLatency{0};
+    bool levelJump = false; // audio thread
     std::atomic<RenderNotify> notifyFunction{nullptr};
     std::atomic<void*> notifyContext{nullptr};
 };

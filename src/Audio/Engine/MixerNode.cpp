@@ -118,6 +118,7 @@ RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, Audi
             failures.fetch_add(1, std::memory_order_relaxed);
             continue; // this input is silent for this render; the others play
         }
+        if (source->takeLevelJump()) state.gain.jumpTo(source->volume());
         if (first) {
             if (!state.gain.isUnity()) state.gain.apply<false>(mix, mix, 2, frames);
             first = false;

@@ -273,6 +273,7 @@ RenderStatus PlayerNode::render(const AudioTimeStamp& time, uint32_t frames, Aud
         playerFrames = 0;
         starting = true;
         heldFrames = 0;
+        jumpLevel();
     }
     if (holdingStart(frames)) {
         zeroFrames(out, frames);
