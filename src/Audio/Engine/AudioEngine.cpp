@@ -1,6 +1,10 @@
 #include "Audio/Engine/AudioEngine.h"
 
+#include "Audio/Engine/HostClock.h"
+
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 
 namespace vorn {
 
@@ -37,8 +41,9 @@ void AudioEngine::attach(std::shared_ptr<AudioNode> node) {
 
 void AudioEngine::detach(AudioNode& node) {
     if (node.owner != this || &node == output.get()) return;
-    disconnectNodeOutput(node);
-    for (uint32_t bus = 0; bus < node.inputs.size(); ++bus) disconnectNodeInput(node, bus);
+    std::lock_guard edit(graphLock);
+    unlinkOutput(node);
+    for (uint32_t bus = 0; bus < node.inputs.size(); ++bus) unlinkInput(node, bus);
     node.inputs.clear();
     node.owner = nullptr;
     auto found = std::find_if(nodes.begin(), nodes.end(), [&](const auto& n) { return n.get() == &node; });
@@ -68,14 +73,29 @@ std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, 
     for (const AudioNode* node = &to; node; node = node->destination)
         if (node == &from) return "verbinding zou een kring maken";
 
-    disconnectNodeOutput(from);
-    disconnectNodeInput(to, bus);
+    {
+        std::lock_guard edit(graphLock);
+        unlinkOutput(from);
+        unlinkInput(to, bus);
+    }
+    // Off the render path now: allocate it and what its new input needs outside the
+    // lock, then link it in a few pointer writes.
+    const bool live = running.load();
+    if (live) {
+        from.allocateRenderResources(format.value_or(renderFormat));
+        from.inputsChanged(); // its own inputs, for its (new) format
+        to.prepareInput(bus, from);
+    }
+    std::lock_guard edit(graphLock);
     if (to.inputs.size() <= bus) to.inputs.resize(bus + 1, nullptr);
     to.inputs[bus] = &from;
     from.destination = &to;
     from.destinationBus = bus;
     connections.push_back({&from, &to, bus, format});
-    if (running.load()) allocateConnected();
+    if (live) {
+        to.inputsChanged();
+        updateLatenciesLocked();
+    }
     return std::nullopt;
 }
 
@@ -85,6 +105,16 @@ void AudioEngine::removeConnection(AudioNode* from, AudioNode* to, uint32_t bus)
 }
 
 void AudioEngine::disconnectNodeOutput(AudioNode& node) {
+    std::lock_guard edit(graphLock);
+    unlinkOutput(node);
+}
+
+void AudioEngine::disconnectNodeInput(AudioNode& node, uint32_t bus) {
+    std::lock_guard edit(graphLock);
+    unlinkInput(node, bus);
+}
+
+void AudioEngine::unlinkOutput(AudioNode& node) {
     AudioNode* to = node.destination;
     if (!to) return;
     if (node.destinationBus < to->inputs.size() && to->inputs[node.destinationBus] == &node)
@@ -94,7 +124,7 @@ void AudioEngine::disconnectNodeOutput(AudioNode& node) {
     node.destinationBus = 0;
 }
 
-void AudioEngine::disconnectNodeInput(AudioNode& node, uint32_t bus) {
+void AudioEngine::unlinkInput(AudioNode& node, uint32_t bus) {
     if (bus >= node.inputs.size() || !node.inputs[bus]) return;
     AudioNode* from = node.inputs[bus];
     node.inputs[bus] = nullptr;
@@ -115,6 +145,7 @@ std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFor
     if (!(format.sampleRate > 0) || format.channels != 2) return "ongeldig renderformaat";
     if (maximumFrameCount < 1 || maximumFrameCount > maximumRenderFrames)
         return "ongeldig maximum van " + std::to_string(maximumFrameCount) + " frames per render";
+    std::lock_guard edit(graphLock);
     if (manualMode && !(format == renderFormat))
         for (auto& node : nodes) node->deallocateRenderResources();
     renderFormat = format;
@@ -126,12 +157,45 @@ std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFor
 
 void AudioEngine::disableManualRenderingMode() {
     stop();
+    std::lock_guard edit(graphLock);
     manualMode = false;
     for (auto& node : nodes) node->deallocateRenderResources();
 }
 
+// Every node renders in the format of its output connection (a player in its
+// file's format, say), or the engine's where the connection names none; a node
+// whose input arrives at another rate converts it (MixerNode).
+AudioFormat AudioEngine::formatFor(const AudioNode& node) const {
+    if (&node != output.get())
+        if (const auto connected = connectionFormat(node)) return *connected;
+    return renderFormat;
+}
+
 void AudioEngine::allocateConnected() {
-    for (auto& node : nodes) node->allocateRenderResources(renderFormat);
+    std::lock_guard edit(graphLock);
+    for (auto& node : nodes) node->allocateRenderResources(formatFor(*node));
+    for (auto& node : nodes) node->inputsChanged();
+    updateLatenciesLocked();
+}
+
+void AudioEngine::updateLatencies() {
+    std::lock_guard edit(graphLock);
+    updateLatenciesLocked();
+}
+
+void AudioEngine::updateLatenciesLocked() {
+    for (auto& node : nodes) {
+        double seconds = 0;
+        for (const AudioNode* at = node.get(); at->destination; at = at->destination) {
+            const AudioNode& next = *at->destination;
+            const double ownRate = at->format.sampleRate > 0 ? at->format.sampleRate : renderFormat.sampleRate;
+            const double nextRate = next.format.sampleRate > 0 ? next.format.sampleRate : renderFormat.sampleRate;
+            seconds += double(next.inputLatencyFrames(at->destinationBus)) / ownRate;
+            seconds += double(next.latencyFrames()) / nextRate;
+        }
+        const double rate = node->format.sampleRate > 0 ? node->format.sampleRate : renderFormat.sampleRate;
+        node->outputLatency.store(uint32_t(std::llround(seconds * rate)), std::memory_order_relaxed);
+    }
 }
 
 void AudioEngine::prepare() {
@@ -156,9 +220,20 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     time.sampleTime = double(sampleTime.load(std::memory_order_relaxed));
     time.flags = AudioTimeStamp::sampleTimeValid;
     if (frames == 0) return RenderStatus::success;
+    // A graph edit holds the lock for microseconds: try again for a while rather
+    // than lose the period (bounded: a real-time thread never waits long).
+    if (!graphLock.try_lock()) {
+        // Up to a quarter of the period: the render itself needs far less than the rest.
+        const auto budget = uint64_t(double(frames) / renderFormat.sampleRate * 0.25e9);
+        const uint64_t giveUp = HostClock::now() + budget;
+        while (!graphLock.try_lock())
+            if (HostClock::now() > giveUp) return RenderStatus::cannotDoInCurrentContext;
+    }
+    std::lock_guard edit(graphLock, std::adopt_lock);
     const RenderStatus status = output->pull(time, frames, list);
     if (status != RenderStatus::success) return status;
     for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));
+    output->givenOut(int64_t(time.sampleTime) + frames);
     sampleTime.fetch_add(frames, std::memory_order_relaxed);
     return status;
 }
