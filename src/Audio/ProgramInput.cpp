@@ -236,9 +236,17 @@ void ProgramInput::rateChanged(void* noticePointer, double) {
 
 void ProgramInput::checkDevice() {
     if (!unit || lost.load(std::memory_order_relaxed)) return;
-    const bool gone = !unit->running() || AudioDeviceManager::capturePorts(*openedDevice).isEmpty();
-    if (!gone) return;
+    const bool serverGone = !unit->running();
+    if (!serverGone && !AudioDeviceManager::capturePorts(*openedDevice).isEmpty()) return;
     lost.store(true, std::memory_order_relaxed);
+    // Once per loss: the status says it for as long as it lasts, the log says when.
+    if (serverGone) {
+        setStatus(AudioMessage("JACK niet beschikbaar"));
+        AppLog::shared().log(
+            AppLog::Kind::error,
+            QStringLiteral("Program-ingang: JACK-server weg; stilte tot de ingang opnieuw start"));
+        return;
+    }
     setStatus(AudioMessage("%1 is weg – geen programmasignaal").arg(openedName));
     AppLog::shared().log(
         AppLog::Kind::error,

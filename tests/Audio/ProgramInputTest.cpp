@@ -364,3 +364,35 @@ TEST_F(ProgramInputTest, SettingsAndMeterSourcesAsStored) {
     EXPECT_EQ(input->meter().sharedState().fallRate, 12.5);
     EXPECT_EQ(numbers.interval, 250);
 }
+
+// The whole server goes away under the running input and comes back.
+TEST(ProgramInputServer, TheLossOfTheServerIsShownOnceAndARestartCapturesAgain) {
+    auto server = std::make_unique<JackServer>(QStringLiteral("vorn-test-pgm"), 48000, 2, 2);
+    server->select();
+    server->start();
+    ASSERT_TRUE(settle([] { return !AudioDeviceManager::inputDevices().isEmpty(); }, 10000));
+    StereoTool tool;
+    ProcessedOutput output(tool);
+    ProgramInput input(output, ProgramInput::Options{{}, false});
+    input.setEnabled(true);
+    ASSERT_EQ(input.status(), "system · kanaal 1/2");
+
+    server->stop();
+    ASSERT_TRUE(settle([&] { return input.deviceLost(); }, 5000));
+    EXPECT_EQ(input.status(), "JACK niet beschikbaar");
+    EXPECT_FALSE(input.hasUnit());
+    const QString line = "Program-ingang: JACK-server weg; stilte tot de ingang opnieuw start";
+    pause(100);
+    EXPECT_EQ(logCount(AppLog::Kind::error, line), 1);
+
+    server->start();
+    ASSERT_TRUE(settle([] { return !AudioDeviceManager::inputDevices().isEmpty(); }, 10000));
+    input.restart();
+    EXPECT_EQ(input.status(), "system · kanaal 1/2");
+    EXPECT_TRUE(input.hasUnit());
+    input.tap().setActive(true);
+    EXPECT_TRUE(settle([&] { return input.tap().state().write > 4800; }));
+    EXPECT_EQ(logCount(AppLog::Kind::error, line), 1);
+    input.setEnabled(false);
+    server->stop();
+}
