@@ -7,6 +7,7 @@
 #include "Audio/ProgrammeTestSupport.h"
 #include "Audio/StereoTool.h"
 #include "Core/Settings.h"
+#include "support/JackDBusServer.h"
 #include "support/JackServer.h"
 
 #include <QFile>
@@ -338,4 +339,39 @@ TEST_F(ProcessedOutputChain, PlaysTheInputTimesTheGainDelayedByTheFillTarget) {
                          ? 0
                          : 1;
     EXPECT_EQ(wrong, 0u);
+}
+
+// The server is re-clocked under the running chain: both units go silent, and the
+// input starts again at the new rate and takes the processed output along.
+TEST(ProcessedOutputRate, ARateChangeStartsTheChainAgainAtTheNewRate) {
+    JackDBusServer server(QStringLiteral("vorn-test-pgm-rate"), 48000, 2, 2);
+    server.select();
+    server.start();
+    ASSERT_TRUE(settle([] { return !AudioDeviceManager::outputDevices().isEmpty(); }, 10000));
+    QTemporaryDir dir;
+    const QString library = dir.filePath("libStereoTool.so");
+    ASSERT_TRUE(QFile::copy(VORN_STANDIN_FULL, library));
+    ASSERT_EQ(::chmod(QFile::encodeName(library).constData(), 0755), 0);
+    Settings::setFlag("stereotool.output.enabled", true);
+    Settings::setText("stereotool.library", library);
+    Settings::setText("stereotool.output.device", "system");
+    StereoTool tool;
+    ProcessedOutput output(tool);
+    ProgramInput input(output, ProgramInput::Options{{}, false});
+    tool.restart();
+    input.setEnabled(true);
+    ASSERT_TRUE(output.running()) << output.status().toStdString();
+    EXPECT_DOUBLE_EQ(tool.latencyMS().at(StereoTool::Chain::output), 1024.0 / 48000.0 * 1000.0);
+
+    server.switchRate(44100);
+    ASSERT_TRUE(settle([&] { return input.sampleRate() == 44100 && output.sampleRate() == 44100; }, 10000));
+    EXPECT_TRUE(input.hasUnit());
+    EXPECT_TRUE(output.running());
+    EXPECT_EQ(output.status(), "system · kanaal 1/2");
+    EXPECT_DOUBLE_EQ(tool.latencyMS().at(StereoTool::Chain::output), 1024.0 / 44100.0 * 1000.0);
+    // Playing again: the ring fills and is read at the new rate.
+    output.streamTap().setActive(true);
+    EXPECT_TRUE(settle([&] { return output.streamTap().state().write > 44100 / 4; }, 5000));
+    input.setEnabled(false);
+    output.stop();
 }
