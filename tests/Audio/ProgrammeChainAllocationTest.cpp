@@ -89,6 +89,11 @@ TEST(ProgrammeChainThreads, CaptureAndProcessedRenderAllocateNothing) {
     Settings::setFlag("stereotool.output.enabled", true);
     Settings::setText("stereotool.library", library);
     Settings::setText("stereotool.output.device", "vorn-test-zender");
+    QFile preset(dir.filePath("zender.sts"));
+    ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+    preset.write("STANDIN\ngain=0.5\n");
+    preset.close();
+    Settings::setText("stereotool.output.preset", preset.fileName());
 
     StereoTool tool;
     ProcessedOutput output(tool);
@@ -96,6 +101,7 @@ TEST(ProgrammeChainThreads, CaptureAndProcessedRenderAllocateNothing) {
     tool.restart();
     input.setEnabled(true);
     ASSERT_TRUE(output.running()) << output.status().toStdString();
+    ASSERT_EQ(tool.chainStatus().at(StereoTool::Chain::output), "Actief");
     input.tap().setActive(true);
     input.loggerTap().setActive(true);
     output.streamTap().setActive(true);
@@ -111,7 +117,7 @@ TEST(ProgrammeChainThreads, CaptureAndProcessedRenderAllocateNothing) {
         input.loggerTap().read(l.data(), r.data(), 48000);
         output.streamTap().read(l.data(), r.data(), 48000);
         input.meter().updateNumbers();
-        if (round == 15) tool.loadPreset(StereoTool::Chain::output);
+        if (round % 5 == 2) tool.loadPreset(StereoTool::Chain::output);
         pause(20);
     }
     EXPECT_GE(markedThreads.load(), 2) << "the capture and the render thread";
