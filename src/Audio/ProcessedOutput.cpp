@@ -213,10 +213,12 @@ void ProcessedOutput::render(Context& c, float* left, float* right, uint32_t fra
     const int64_t available = c.ring->count();
     const bool enabled = c.enabled.load(std::memory_order_relaxed);
     if (enabled && available >= n && !(c.refilling && available < target)) {
+        // The delay is set here: when the ring filled past the target before the
+        // first callback (the unit takes a few periods to join the server), the
+        // oldest go so that it starts at the target. Later, only a ring grown past
+        // four more callbacks (the input's clock runs faster) is cut back to it.
+        if (available > target + (c.refilling ? 0 : 4 * n)) c.ring->skip(available - target);
         c.refilling = false;
-        // Grown past four more callbacks (the input's clock runs faster): drop the
-        // oldest so that the delay is back at the target.
-        if (available > target + 4 * n) c.ring->skip(available - target);
         const int64_t got = c.ring->read(left, right, n);
         if (got < n) { // a reset came in while it copied
             std::memset(left + got, 0, size_t(n - got) * sizeof(float));

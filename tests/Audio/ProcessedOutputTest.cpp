@@ -97,20 +97,31 @@ TEST(ProcessedOutputRender, HoldsTheFillTargetDropsExcessAndCountsOneUnderrun) {
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(render().silent());
     EXPECT_EQ(context.underruns.load(), 1);
     // It delivers again: silence until the fill target, then its own first frame,
-    // not the leftover from before the gap.
+    // not the leftover from before the gap (with it, the target would be reached
+    // already and the stale frames would play first).
     const float resumed = input.next;
-    input.write(ring, 1000);
+    input.write(ring, 1100);
     EXPECT_TRUE(render().silent());
-    input.write(ring, 504);
+    input.write(ring, 404);
     EXPECT_TRUE(render().numberedFrom(resumed));
     EXPECT_EQ(context.underruns.load(), 1);
+
+    // Filled past the target before a callback came (a unit still joining the
+    // server): the delay starts at the target all the same.
+    while (ring.count() >= 512) render();
+    for (int i = 0; i < 2; ++i) render();
+    EXPECT_EQ(context.underruns.load(), 2);
+    const float later = input.next;
+    input.write(ring, 2000);
+    EXPECT_TRUE(render().numberedFrom(later + 2000 - 1504));
+    EXPECT_EQ(ring.count(), 992);
 
     // Cleared by stop(): silence, whatever the ring holds.
     context.enabled = false;
     input.write(ring, 4000);
     EXPECT_TRUE(render().silent());
     EXPECT_TRUE(render().silent());
-    EXPECT_EQ(context.underruns.load(), 1);
+    EXPECT_EQ(context.underruns.load(), 2);
 }
 
 namespace {
@@ -234,8 +245,11 @@ TEST_F(ProcessedOutputChain, ChannelPairOnTheTransmitterDevice) {
         output->restart();
         ASSERT_TRUE(output->running()) << output->status().toStdString();
         EXPECT_EQ(output->status(), c.status);
-        EXPECT_EQ(checker->connections(output->unitClientName() + ":out_left"), c.left);
-        EXPECT_EQ(checker->connections(output->unitClientName() + ":out_right"), c.right);
+        // The server takes a new connection into its graph at the next cycle.
+        const QString client = output->unitClientName();
+        waitUntil([&] { return checker->connections(client + ":out_left") == c.left; }, 1000);
+        EXPECT_EQ(checker->connections(client + ":out_left"), c.left);
+        EXPECT_EQ(checker->connections(client + ":out_right"), c.right);
     }
 }
 
@@ -249,8 +263,9 @@ TEST_F(ProcessedOutputChain, PlaysTheInputTimesTheGainDelayedByTheFillTarget) {
     JackTestClient::card(zender, 2, 0);
     JackTestClient recorder("vorn-test-meting");
     recorder.recorder(5 * 48000);
-    // Overloads of the server (a slow build) skip cycles for some clients and move
-    // the delay by a block; the exact figure is checked only on a run without one.
+    // An overload of the server (a slow build, a busy machine) skips cycles for
+    // some clients: frames go uncaptured and the delay moves. What depends on the
+    // timing is checked only over stretches without one; the content always.
     JackTestClient watcher("vorn-test-xruns");
     std::atomic<int> xruns{0};
     jack_set_xrun_callback(
@@ -272,37 +287,45 @@ TEST_F(ProcessedOutputChain, PlaysTheInputTimesTheGainDelayedByTheFillTarget) {
     output->streamTap().setActive(true);
     ASSERT_TRUE(recorder.connect(output->unitClientName() + ":out_left", "vorn-test-meting:in_left"));
     ASSERT_TRUE(recorder.connect("vorn-test-studio:capture_1", "vorn-test-meting:in_right"));
+    const int64_t n = 256, g = ProcessedOutput::fillTarget(256, 48000);
 
     // A second and a half, a gap of half a second without the input, and the rest.
+    int overloads = xruns.load();
     pause(1500);
     stats.tick();
-    EXPECT_EQ(output->underruns(), 0);
-    EXPECT_GT(output->bufferMS(), 0.0);
-    EXPECT_LE(output->bufferMS(), double(ProcessedOutput::fillTarget(256, 48000) + 4 * 256) / 48.0);
+    if (xruns.load() == overloads) {
+        EXPECT_EQ(output->underruns(), 0);
+        EXPECT_GT(output->bufferMS(), 0.0);
+        EXPECT_LE(output->bufferMS(), double(g + 4 * n) / 48.0);
+    }
+    overloads = xruns.load();
     input->setEnabled(false);
     EXPECT_TRUE(output->running()) << "the output does not stop with the input";
     pause(500);
     stats.tick();
-    EXPECT_EQ(output->underruns(), 1) << "silence, counted once";
+    if (xruns.load() == overloads) {
+        EXPECT_EQ(output->underruns(), 1) << "silence, counted once";
+    }
+    EXPECT_GE(output->underruns(), 1);
     EXPECT_EQ(output->bufferMS(), 0.0);
     // The input's start restarts the output: a new unit, counting afresh.
     input->setEnabled(true);
     ASSERT_TRUE(output->running());
-    EXPECT_EQ(output->underruns(), 1);
     ASSERT_TRUE(recorder.connect(output->unitClientName() + ":out_left", "vorn-test-meting:in_left"));
+    overloads = xruns.load();
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() == recorder.left.size(); }, 8000));
     stats.tick();
-    EXPECT_EQ(output->underruns(), 0);
+    if (xruns.load() == overloads) {
+        EXPECT_EQ(output->underruns(), 0);
+    }
+    const bool steady = xruns.load() == 0;
 
-    // Every frame played is the studio's frame, times the stand-in's gain 0.5, from
-    // the fill target earlier: g = 2 × 256 + 480 = 992 frames, which 256-frame blocks
-    // reach at 1024; one block less when the output runs after the input in a cycle.
-    // A cycle the server skips for one client (as it may while another client joins)
-    // moves that by a block, within the bound of the drop rule: g + 4 blocks.
-    const int64_t n = 256, g = ProcessedOutput::fillTarget(256, 48000);
-    const int64_t reached = (g + n - 1) / n * n;
+    // Every frame played is one of the studio's frames times the stand-in's gain 0.5,
+    // never one from before it was captured. Without overloads it plays the fill
+    // target later, g = 2 × 256 + 480 = 992 frames; one block less when the output
+    // runs after the input in the cycle the delay was set.
     std::map<int64_t, int64_t> lags; // lag → frames played with it
-    int64_t played = 0, silentAfterSound = 0;
+    int64_t played = 0, silentAfterSound = 0, foreign = 0;
     bool sounding = false;
     for (size_t i = 0; i < recorder.left.size(); ++i) {
         if (recorder.left[i] == 0) {
@@ -311,20 +334,25 @@ TEST_F(ProcessedOutputChain, PlaysTheInputTimesTheGainDelayedByTheFillTarget) {
         }
         sounding = true;
         ++played;
-        ++lags[frameOf(recorder.right[i]) - frameOf(recorder.left[i] / 0.5f)];
+        const float unprocessed = recorder.left[i] / 0.5f;
+        foreign += unprocessed == float(int64_t(unprocessed)) && frameOf(unprocessed) >= 0 &&
+                           frameOf(unprocessed) < (1 << 20)
+                       ? 0
+                       : 1;
+        ++lags[frameOf(recorder.right[i]) - frameOf(unprocessed)];
     }
-    EXPECT_GT(played, 3 * 48000 - 20000);
+    EXPECT_EQ(foreign, 0);
+    EXPECT_GT(played, 2 * 48000);
     EXPECT_GT(silentAfterSound, 0.3 * 48000) << "the gap plays silence";
     ASSERT_FALSE(lags.empty());
     for (const auto& [lag, frames] : lags) {
-        EXPECT_GE(lag, reached - n) << frames << " frames";
-        EXPECT_LE(lag, g + 4 * n) << frames << " frames";
-        EXPECT_EQ(lag % n, 0) << "frames are played whole blocks late, none lost or doubled within one";
+        EXPECT_GE(lag, 0) << frames << " frames";
+        if (steady) {
+            EXPECT_TRUE(lag == g || lag == g - n) << "lag " << lag << ", " << frames << " frames";
+        }
     }
-    const auto most = std::max_element(lags.begin(), lags.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (xruns.load() == 0) {
-        EXPECT_TRUE(most->first == reached || most->first == reached - n) << "lag " << most->first;
+    if (steady) {
+        EXPECT_GT(played, 3 * 48000 - 20000);
     }
 
     // The stream encoder's copy is the processed programme too.

@@ -169,6 +169,8 @@ TEST_F(ProgramInputTest, TheDeviceAndChannelPairItOpens) {
         ASSERT_TRUE(input->hasUnit());
         EXPECT_EQ(input->status(), c.status);
         const QString client = input->unitClientName();
+        // The server takes a new connection into its graph at the next cycle.
+        waitUntil([&] { return checker.connections(client + ":in_right") == QStringList{c.right}; }, 1000);
         EXPECT_EQ(checker.connections(client + ":in_left"), QStringList{c.left});
         EXPECT_EQ(checker.connections(client + ":in_right"), QStringList{c.right});
         EXPECT_EQ(Settings::text("pgm.device"), c.device);
