@@ -22,5 +22,15 @@
     <message><source>geen absoluut pad</source><translation>not an absolute path</translation></message>
     <message><source>geen gewoon bestand</source><translation>not a regular file</translation></message>
     <message><source>geen libStereoTool-functies gevonden</source><translation>no libStereoTool functions found</translation></message>
+    <message><source>%1 · kanaal %2/%3</source><translation>%1 · channel %2/%3</translation></message>
+    <message><source>%1 is weg – geen programmasignaal</source><translation>%1 is gone – no programme signal</translation></message>
+    <message><source>De program-ingang staat uit (Instellingen → Audio)</source><translation>The programme input is off (Settings → Audio)</translation></message>
+    <message><source>Geen audio-ingang gevonden</source><translation>No audio input found</translation></message>
+    <message><source>Kies een interface voor de bewerkte uitgang</source><translation>Choose an interface for the processed output</translation></message>
+    <message><source>Program-ingang (vóór bewerking)</source><translation>Programme input (before processing)</translation></message>
+    <message><source>Stereo Tool draait niet</source><translation>Stereo Tool is not running</translation></message>
+    <message><source>Stream (na Stereo Tool en stream-plugins)</source><translation>Stream (after Stereo Tool and stream plug-ins)</translation></message>
+    <message><source>Wacht op de program-ingang</source><translation>Waiting for the programme input</translation></message>
+    <message><source>Zendketen (na Stereo Tool)</source><translation>Transmission chain (after Stereo Tool)</translation></message>
 </context>
 </TS>

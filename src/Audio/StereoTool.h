@@ -92,6 +92,7 @@ public:
     ~StereoTool() override;
 
     void setHooks(Hooks hooks);
+    const Hooks& currentHooks() const { return hooks; } // to change one hook and keep the others
 
     static QString toString(Chain chain);
     static std::optional<Chain> chainFromString(const QString& text);
