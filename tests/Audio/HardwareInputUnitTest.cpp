@@ -63,8 +63,8 @@ TEST_F(InputUnit, RecordsWhatTheDevicePlaysFrameExact) {
     EXPECT_EQ(unit.channelMapError(), std::nullopt);
     EXPECT_TRUE(unit.running());
     EXPECT_EQ(unit.sampleRate(), 48000.0);
-    EXPECT_EQ(checker->connections("Vorn ingang test:in_left"), QStringList{"vorn-test-source:capture_2"});
-    EXPECT_EQ(checker->connections("Vorn ingang test:in_right"), QStringList{"vorn-test-source:capture_3"});
+    checker->expectConnections("Vorn ingang test:in_left", QStringList{"vorn-test-source:capture_2"});
+    checker->expectConnections("Vorn ingang test:in_right", QStringList{"vorn-test-source:capture_3"});
     ASSERT_TRUE(waitUntil([&] { return capture.recorded.load() == capture.left.size(); }, 5000));
     unit.stop();
 
@@ -124,8 +124,8 @@ TEST_F(InputUnit, TheChannelPairIsHeldInsideTheDevice) {
         ASSERT_NE(id, 0u);
         ASSERT_EQ(unit.start(id, c.channels, c.firstChannel, Capture::take, &capture), std::nullopt);
         EXPECT_EQ(unit.channelMapError(), std::nullopt);
-        EXPECT_EQ(checker->connections("Vorn kanalen:in_left"), QStringList{c.left});
-        EXPECT_EQ(checker->connections("Vorn kanalen:in_right"), QStringList{c.right});
+        checker->expectConnections("Vorn kanalen:in_left", QStringList{c.left});
+        checker->expectConnections("Vorn kanalen:in_right", QStringList{c.right});
     }
     EXPECT_EQ(HardwareInputUnit::channelPair(2, 5), std::make_pair(1, 1));
     EXPECT_EQ(HardwareInputUnit::channelPair(1, 0), std::make_pair(0, 0));

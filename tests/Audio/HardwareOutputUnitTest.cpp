@@ -85,8 +85,8 @@ TEST_F(OutputUnit, PlaysOnTheChosenChannelPairAndTheSamplesArrive) {
     EXPECT_EQ(unit.sampleRate(), 48000.0);
     EXPECT_EQ(unit.bufferSize(), 256u);
 
-    EXPECT_EQ(checker->connections("Vorn test:out_left"), QStringList{"system:playback_3"});
-    EXPECT_EQ(checker->connections("Vorn test:out_right"), QStringList{"system:playback_4"});
+    checker->expectConnections("Vorn test:out_left", QStringList{"system:playback_3"});
+    checker->expectConnections("Vorn test:out_right", QStringList{"system:playback_4"});
     EXPECT_EQ(listedConnections("Vorn test:out_left"), QStringList{"system:playback_3"});
     EXPECT_EQ(listedConnections("Vorn test:out_right"), QStringList{"system:playback_4"});
     EXPECT_EQ(listedConnections("system:playback_4"), QStringList{"Vorn test:out_right"});
@@ -134,7 +134,7 @@ TEST_F(OutputUnit, PlaysOnTheChosenChannelPairAndTheSamplesArrive) {
     QThread::msleep(100); // about 19 periods
     EXPECT_EQ(ramp.calls.load(), callsAtStop);
     EXPECT_FALSE(checker->hasPort("Vorn test:out_left"));
-    EXPECT_TRUE(checker->connections("system:playback_3").isEmpty());
+    checker->expectConnections("system:playback_3", {});
 }
 
 TEST_F(OutputUnit, TheFirstChannelIsHeldInsideTheDevice) {
@@ -166,8 +166,8 @@ TEST_F(OutputUnit, TheFirstChannelIsHeldInsideTheDevice) {
         ASSERT_EQ(unit.start(id, c.channels, c.firstChannel, Ramp::render, &ramp), std::nullopt);
         EXPECT_EQ(unit.channelMapError(), std::nullopt);
         EXPECT_EQ(unit.clientName(), "Vorn clamp");
-        EXPECT_EQ(checker->connections("Vorn clamp:out_left"), c.left);
-        EXPECT_EQ(checker->connections("Vorn clamp:out_right"), c.right);
+        checker->expectConnections("Vorn clamp:out_left", c.left);
+        checker->expectConnections("Vorn clamp:out_right", c.right);
     }
 }
 

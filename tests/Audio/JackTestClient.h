@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,12 @@ public:
             jack_free(names);
         }
         return list;
+    }
+    // Expects a port's connections, given the time the server takes: it takes a graph
+    // change in at its next cycle, not at the call.
+    void expectConnections(const QString& port, const QStringList& expected) const {
+        waitUntil([&] { return connections(port) == expected; });
+        EXPECT_EQ(connections(port), expected) << port.toStdString();
     }
     bool hasPort(const QString& port) const {
         return jack_port_by_name(jack, port.toUtf8().constData()) != nullptr;
