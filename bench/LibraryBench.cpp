@@ -95,6 +95,38 @@ double sqliteCLIMilliseconds() {
     return double(timer.elapsed());
 }
 
+// The library's own query stepped over on a connection of its own, every column
+// touched: what reading the rows costs before anything is made of them.
+double rawStepMilliseconds(const char* pragma) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(TrackDatabase::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (pragma) sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT path, title, artist, album, genre, year, duration, edited, "
+                       "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS "
+                       "NOT NULL OR start_next IS NOT NULL OR fade_out IS NOT NULL), added, loudness, bpm, "
+                       "bpm_source, category, last_played, play_count, intro_end, cue_in, notes FROM tracks",
+                       -1, &statement, nullptr);
+    size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int c = 0; c < 19; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT) {
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+                bytes += size_t(sqlite3_column_bytes(statement, c));
+            } else {
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+            }
+        }
+    sqlite3_finalize(statement);
+    const double elapsed = double(timer.elapsed());
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return elapsed;
+}
+
 void loadLibrary() {
     const long before = residentKB();
     QElapsedTimer timer;
@@ -125,6 +157,8 @@ void loadLibrary() {
     second.exec();
     std::printf("a reload (read and index, no opening) shows its rows after %.0f ms\n",
                 double(again.elapsed()));
+    std::printf("the rows stepped over alone: %.0f ms (%.0f ms with a memory-mapped file)\n",
+                rawStepMilliseconds(nullptr), rawStepMilliseconds("PRAGMA mmap_size=268435456"));
     double cli = 0;
     for (int i = 0; i < 3; ++i) cli += sqliteCLIMilliseconds() / 3;
     std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; "

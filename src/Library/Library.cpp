@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -48,18 +49,46 @@ QList<Library::Count> sortedByName(const QHash<QString, int>& counts) {
     return result;
 }
 
-// Plain code-point order (UTF-16 unit order differs above the surrogate range).
-bool codePointLess(const QString& a, const QString& b) {
-    const QList<uint> left = a.toUcs4(), right = b.toUcs4();
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+using Text = LibraryTrack::Text;
+
+std::string_view view(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
+
+// Counts kept by the rows' UTF-8 texts, given out by name.
+QHash<QString, int> byName(const QHash<QByteArray, int>& counts) {
+    QHash<QString, int> named;
+    named.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) named.insert(QString::fromUtf8(it.key()), it.value());
+    return named;
 }
 
 // A row to keep sorts before a row to remove.
 bool keeperBefore(const LibraryTrack& a, bool aMissing, const LibraryTrack& b, bool bMissing) {
     if (aMissing != bMissing) return !aMissing;
-    if (a.hasMarkers != b.hasMarkers) return a.hasMarkers;
-    if (a.edited != b.edited) return a.edited;
-    return a.added < b.added;
+    if (a.hasMarkers() != b.hasMarkers()) return a.hasMarkers();
+    if (a.edited() != b.edited()) return a.edited();
+    return a.added() < b.added();
+}
+
+// TextTools::key of a UTF-8 text, appended as UTF-8: plain ASCII directly, as the
+// key itself does it, anything else through the key.
+void appendKey(std::string_view text, QByteArray& out) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        out.append(TextTools::key(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8());
+        return;
+    }
+    const qsizetype start = out.size();
+    bool inWord = false;
+    for (const char c : text) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (!upper && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9')) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord && out.size() > start) out.append(' ');
+        out.append(upper ? char(c + 32) : c);
+        inWord = true;
+    }
 }
 
 // What bytes and byte pairs occur in a search text, as bit sets. A row lacks a word
@@ -71,9 +100,9 @@ struct TextMask {
     quint64 bytes = 0;
     std::array<quint64, 4> pairs{};
 
-    static TextMask of(const QByteArray& text) {
+    static TextMask of(std::string_view text) {
         TextMask mask;
-        for (qsizetype i = 0; i < text.size(); ++i) {
+        for (size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             mask.bytes |= quint64(1) << byteBit(byte);
             if (i > 0) {
@@ -135,8 +164,10 @@ struct Library::Index {
         index->starts.reserve(size_t(rows.size()) + 1);
         index->masks.reserve(size_t(rows.size()));
         // Artists repeat across a library: each one's key is worked out once.
-        QHash<QString, QByteArray> artistKeys;
+        QHash<QByteArray, QByteArray> artistKeys;
         for (const LibraryTrack& row : rows) index->add(row, artistKeys);
+        index->searchText.squeeze();
+        index->duplicateKeys.squeeze();
         index->count(rows, {});
         return index;
     }
@@ -148,14 +179,24 @@ struct Library::Index {
         for (const auto& group : duplicateGroups) duplicateCount += int(group.size()) - 1;
         noGenreLabel = LibraryFilter::noGenreLabel();
         genres = genreCounts(rows, noGenreLabel);
-        categoryCounts.clear();
-        for (const LibraryTrack& track : rows)
-            if (!track.category.isEmpty()) ++categoryCounts[track.category];
+        QHash<QByteArray, int> counts;
+        for (const LibraryTrack& track : rows) {
+            const std::string_view category = track.bytes(Text::category);
+            if (!category.empty()) ++counts[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
+        }
+        categoryCounts = byName(counts);
     }
     static QList<Count> genreCounts(const QList<LibraryTrack>& rows, const QString& noGenre) {
-        QHash<QString, int> counts;
-        for (const LibraryTrack& track : rows) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
-        return sortedByName(counts);
+        QHash<QByteArray, int> counts;
+        int withoutGenre = 0;
+        for (const LibraryTrack& track : rows) {
+            const std::string_view genre = track.bytes(Text::genre);
+            if (genre.empty()) ++withoutGenre;
+            else ++counts[QByteArray::fromRawData(genre.data(), qsizetype(genre.size()))];
+        }
+        QHash<QString, int> named = byName(counts);
+        if (withoutGenre > 0) named[noGenre] += withoutGenre;
+        return sortedByName(named);
     }
     QList<QList<qsizetype>> groupDuplicates(const QList<LibraryTrack>& rows,
                                             const std::vector<char>& missing) const;
@@ -164,21 +205,26 @@ struct Library::Index {
         return {duplicateKeys.constData() + from, size_t(keyStarts[size_t(row) + 1] - from)};
     }
 
-    void add(const LibraryTrack& track, QHash<QString, QByteArray>& artistKeys) {
+    void add(const LibraryTrack& track, QHash<QByteArray, QByteArray>& artistKeys) {
         // The duplicate key: artist key, U+0001, title key; none for rows without a title.
-        if (!track.title.isEmpty()) {
-            auto artistKey = artistKeys.find(track.artist);
-            if (artistKey == artistKeys.end())
-                artistKey = artistKeys.insert(track.artist, TextTools::key(track.artist).toUtf8());
+        if (!track.isEmpty(Text::title)) {
+            const std::string_view artist = track.bytes(Text::artist);
+            // Raw data is safe as the key: the row's block outlives this index build.
+            const QByteArray name = QByteArray::fromRawData(artist.data(), qsizetype(artist.size()));
+            auto artistKey = artistKeys.constFind(name);
+            if (artistKey == artistKeys.cend()) {
+                QByteArray key;
+                appendKey(artist, key);
+                artistKey = artistKeys.insert(name, key);
+            }
             duplicateKeys.append(*artistKey);
             duplicateKeys.append('\x01');
-            duplicateKeys.append(TextTools::key(track.title).toUtf8());
+            appendKey(track.bytes(Text::title), duplicateKeys);
         }
         keyStarts.push_back(quint32(duplicateKeys.size()));
-        const QByteArray text =
-            track.searchBytes().isEmpty() ? track.searchText().toUtf8() : track.searchBytes();
-        masks.push_back(TextMask::of(text));
-        searchText.append(text);
+        const qsizetype from = searchText.size();
+        track.appendSearchText(searchText);
+        masks.push_back(TextMask::of(std::string_view(searchText.constData() + from, size_t(searchText.size() - from))));
         starts.push_back(searchText.size());
     }
     // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
@@ -278,9 +324,10 @@ void Library::reload() {
         // to the main thread with the counts they change.
         std::vector<char> missing(size_t(rows.size()), 0);
         bool anyMissing = false;
+        std::string path; // one buffer for every path, ended by the NUL stat needs
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QByteArray path = rows.at(i).path.toUtf8(); // at(): reading never detaches the shared rows
-            if (TrackDatabaseSQL::fileExists(path.constData(), int(path.size()))) continue;
+            path = rows.at(i).bytes(LibraryTrack::Text::path); // at(): reading never detaches the shared rows
+            if (TrackDatabaseSQL::fileExists(path.c_str(), int(path.size()))) continue;
             missing[size_t(i)] = 1;
             anyMissing = true;
         }
@@ -319,7 +366,7 @@ void Library::publishMissing(const Index* before, const std::vector<char>& missi
     if (index.get() != before) return;
     if (keys) {
         for (qsizetype i = 0; i < allTracks.size(); ++i)
-            if (missing[size_t(i)]) allTracks[i].missing = true;
+            if (missing[size_t(i)]) allTracks[i].setMissing(true);
         index = std::move(keys);
         emit tracksChanged();
     }
@@ -341,39 +388,57 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     const QString trimmed = TextTools::trimBlanksAndTabs(query);
     const QStringList words = trimmed.isEmpty() ? QStringList() : LibraryTrack::searchWords(trimmed);
 
+    QList<QByteArray> needles;
+    for (const QString& word : words) needles.append(word.toUtf8());
+    // The longest word is usually the rarest, so it is tried first.
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    TextMask needed;
+    for (const QByteArray& needle : needles) needed.add(TextMask::of(view(needle)));
+    const Index& keys = *index;
+    const auto matches = [&](qsizetype row) {
+        if (!keys.masks[size_t(row)].covers(needed)) return false;
+        return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
+            if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
+            return keys.rowContains(row, view(needle));
+        });
+    };
+
     if (filter.kind == LibraryFilter::Kind::duplicates) {
         QList<qsizetype> result;
         for (const auto& group : duplicateGroupIndexes())
             for (const qsizetype i : group)
-                if (allTracks[i].matchesWords(words)) result.append(i);
+                if (needles.isEmpty() || matches(i)) result.append(i);
         return result;
     }
 
     const double recentFrom = Clock::now().toMSecsSinceEpoch() / 1000.0 - LibraryFilter::recentSeconds;
     const bool emptyGenre =
         filter.kind == LibraryFilter::Kind::genre && filter.payload == LibraryFilter::noGenreLabel();
-    const QString folderPrefix =
-        filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix() : QString();
+    // Payloads compared as UTF-8 with the rows' own bytes: the same texts, the same answer.
+    const QByteArray payload = filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix().toUtf8()
+                                                                          : filter.payload.toUtf8();
+    const std::string_view wanted = view(payload);
     const auto selected = [&](const LibraryTrack& track) {
         switch (filter.kind) {
         case LibraryFilter::Kind::all:
             return true;
         case LibraryFilter::Kind::withMarkers:
-            return track.hasMarkers;
+            return track.hasMarkers();
         case LibraryFilter::Kind::missing:
-            return track.missing;
+            return track.missing();
         case LibraryFilter::Kind::duplicates:
             return false; // handled above
         case LibraryFilter::Kind::recent:
-            return track.added >= recentFrom;
+            return track.added() >= recentFrom;
         case LibraryFilter::Kind::genre:
-            return emptyGenre ? track.genre.isEmpty() : track.genre == filter.payload;
+            return emptyGenre ? track.isEmpty(Text::genre) : track.bytes(Text::genre) == wanted;
         case LibraryFilter::Kind::category:
-            return track.category == filter.payload;
+            return track.bytes(Text::category) == wanted;
         case LibraryFilter::Kind::noBPM:
-            return !track.bpm && track.category.isEmpty();
+            return !track.bpm() && track.isEmpty(Text::category);
         case LibraryFilter::Kind::folder:
-            return track.path.startsWith(folderPrefix);
+            return track.bytes(Text::path).substr(0, wanted.size()) == wanted;
         }
         return false;
     };
@@ -385,22 +450,6 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
             if (selected(allTracks[i])) result.append(i);
         return result;
     }
-
-    QList<QByteArray> needles;
-    for (const QString& word : words) needles.append(word.toUtf8());
-    // The longest word is usually the rarest, so it is tried first.
-    std::stable_sort(needles.begin(), needles.end(),
-                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
-    TextMask needed;
-    for (const QByteArray& needle : needles) needed.add(TextMask::of(needle));
-    const Index& keys = *index;
-    const auto matches = [&](qsizetype row) {
-        if (!keys.masks[size_t(row)].covers(needed)) return false;
-        return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
-            if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
-            return keys.rowContains(row, std::string_view(needle.constData(), size_t(needle.size())));
-        });
-    };
 
     // A time-dependent filter gives other rows a moment later: never reused.
     const bool reusable = filter.kind != LibraryFilter::Kind::recent;
@@ -456,7 +505,7 @@ QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack
     }
 
     const auto isMissing = [&](qsizetype row) {
-        return missing.empty() ? allTracks[row].missing : missing[size_t(row)] != 0;
+        return missing.empty() ? allTracks[row].missing() : missing[size_t(row)] != 0;
     };
     const auto keeperFirst = [&](qsizetype a, qsizetype b) {
         return keeperBefore(allTracks[a], isMissing(a), allTracks[b], isMissing(b));
@@ -466,14 +515,14 @@ QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack
         QList<qsizetype> rows = std::move(rowsByKey[key]);
         if (rows.size() < 2) continue;
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
-            return allTracks[a].duration < allTracks[b].duration;
+            return allTracks[a].duration() < allTracks[b].duration();
         });
         // Clusters grow from the shortest remaining row: everything less than 3 s longer.
         qsizetype start = 0;
         while (start < rows.size()) {
-            const double anchor = allTracks[rows[start]].duration;
+            const double anchor = allTracks[rows[start]].duration();
             qsizetype end = start + 1;
-            while (end < rows.size() && allTracks[rows[end]].duration - anchor < 3) ++end;
+            while (end < rows.size() && allTracks[rows[end]].duration() - anchor < 3) ++end;
             if (end - start >= 2) {
                 QList<qsizetype> group = rows.mid(start, end - start);
                 std::stable_sort(group.begin(), group.end(), keeperFirst);
@@ -483,7 +532,8 @@ QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack
         }
     }
     std::stable_sort(groups.begin(), groups.end(), [&](const QList<qsizetype>& a, const QList<qsizetype>& b) {
-        return codePointLess(allTracks[a.first()].artist, allTracks[b.first()].artist);
+        // UTF-8 byte order is code-point order.
+        return allTracks[a.first()].bytes(Text::artist) < allTracks[b.first()].bytes(Text::artist);
     });
     return groups;
 }
@@ -499,8 +549,8 @@ int Library::removeDuplicates(bool moveFilesToTrash) {
         for (qsizetype i = 1; i < group.size(); ++i) surplusRows.append(group[i]);
     for (const LibraryTrack& track : surplusRows) {
         // A file that cannot be moved stays where it is; its row goes all the same.
-        if (moveFilesToTrash && !track.missing) QFile::moveToTrash(track.path);
-        surplus.append(track.path);
+        if (moveFilesToTrash && !track.missing()) QFile::moveToTrash(track.path());
+        surplus.append(track.path());
     }
     deleteFromLibrary(surplus);
     return int(surplus.size());
@@ -514,7 +564,7 @@ void Library::deleteFromLibrary(const QStringList& paths) {
 void Library::removeMissing() {
     QStringList paths;
     for (const LibraryTrack& track : allTracks)
-        if (track.missing) paths.append(track.path);
+        if (track.missing()) paths.append(track.path());
     deleteFromLibrary(paths);
 }
 
@@ -542,7 +592,7 @@ void Library::updateTags(const QStringList& paths, const TrackDatabase::TagEdit&
     if (edit.notes) {
         QHash<QString, QString> rowNotes;
         if (!hooks.storedNotes)
-            for (const LibraryTrack& track : allTracks) rowNotes.insert(track.path, track.notes);
+            for (const LibraryTrack& track : allTracks) rowNotes.insert(track.path(), track.notes());
         for (const QString& path : paths) {
             const QString current =
                 hooks.storedNotes ? hooks.storedNotes(path).value_or(QString()) : rowNotes.value(path);

@@ -146,8 +146,8 @@ public:
     void saveEdited(const PlaylistItem& item);
     std::optional<Record> record(const QString& path, double duration);
     // Every row. For an index of the caller's own, rows come without the file check
-    // (every row reads as present) and without their folded search text: the library
-    // sets the missing flags from a pass of its own, so a large library shows at once.
+    // (every row reads as present): the library sets the missing flags from a pass of
+    // its own, so a large library shows at once.
     enum class Reading { full, forIndex };
     QList<LibraryTrack> allTracks(Reading reading = Reading::full);
     QSet<QString> knownPaths();
@@ -256,6 +256,7 @@ private:
     // cause already logged in this episode of failures (0: none).
     std::deque<Write> pending;
     qsizetype lastRowCount = 0;
+    qsizetype lastTextBytes = 0;
     int loggedCause = 0;
     bool refusalLogged = false;
     bool readOnly = false;

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <array>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace vorn {
@@ -37,6 +39,17 @@ std::optional<double> typedTempo(const QString& typed) {
     const double value = QLocale::c().toDouble(number, &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A stored tempo source by its raw text, compared exactly.
+std::optional<BPMSource> bpmSourceFromBytes(std::string_view text) {
+    static const std::array<std::pair<QByteArray, BPMSource>, 3> raw{
+        {{toString(BPMSource::tag).toUtf8(), BPMSource::tag},
+         {toString(BPMSource::measured).toUtf8(), BPMSource::measured},
+         {toString(BPMSource::manual).toUtf8(), BPMSource::manual}}};
+    for (const auto& [value, source] : raw)
+        if (text == std::string_view(value.constData(), size_t(value.size()))) return source;
+    return std::nullopt;
 }
 
 } // namespace
@@ -165,22 +178,10 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
     QList<LibraryTrack> tracks;
     const bool full = reading == Reading::full;
     queue.sync([&] {
-        // Artists, albums, genres, years and categories repeat across a library: each
-        // distinct text is converted once and its buffer shared by every row holding it.
-        QHash<QByteArray, QString> pool;
-        const auto sharedText = [&](sqlite3_stmt* statement, int column) -> QString {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            if (!bytes) return {};
-            const int size = sqlite3_column_bytes(statement, column);
-            const auto found = pool.constFind(QByteArray::fromRawData(bytes, size));
-            if (found != pool.cend()) return *found;
-            QString value = QString::fromUtf8(bytes, size);
-            pool.insert(QByteArray(bytes, size), value);
-            return value;
-        };
-        // Room for as many rows as the last read gave (counting first would read the
-        // whole table twice), a little more for the ones added since.
+        // Room for as many rows and texts as the last read gave (counting first would
+        // read the whole table twice), a little more for the ones added since.
         tracks.reserve(lastRowCount + lastRowCount / 16);
+        LibraryTrack::Builder texts(lastTextBytes + lastTextBytes / 16);
         sqlite3_stmt* statement = prepare(
             "SELECT path, title, artist, album, genre, year, duration, edited, "
             "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS NOT NULL "
@@ -189,40 +190,49 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
             "FROM tracks",
             false);
         if (!statement) return;
+        using Text = LibraryTrack::Text;
+        // Texts go into the shared block as the bytes SQLite holds; artists, albums,
+        // genres, years and categories repeat across a library and are stored once.
+        const auto setText = [&](LibraryTrack& track, Text field, int column, bool shared) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            if (bytes) texts.setText(track, field, bytes, sqlite3_column_bytes(statement, column), shared);
+        };
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            LibraryTrack track;
-            track.path = text(statement, 0);
-            if (sqlite3_column_type(statement, 1) == SQLITE_NULL)
-                track.title = withoutExtension(lastPathComponent(track.path));
-            else track.title = text(statement, 1);
-            track.artist = sharedText(statement, 2);
-            track.album = sharedText(statement, 3);
-            track.genre = sharedText(statement, 4);
-            track.year = sharedText(statement, 5);
-            track.duration = real(statement, 6);
-            track.edited = flag(statement, 7);
-            track.hasMarkers = flag(statement, 8);
-            track.added = real(statement, 9);
-            track.loudness = optReal(statement, 10);
-            track.bpm = optReal(statement, 11);
-            if (const auto source = optText(statement, 12)) track.bpmSource = bpmSourceFromString(*source);
-            track.category = sharedText(statement, 13);
-            track.lastPlayed = optReal(statement, 14);
-            track.playCount = static_cast<int>(sqlite3_column_int64(statement, 15));
-            if (const auto introEnd = optReal(statement, 16)) track.intro = *introEnd - real(statement, 17);
+            LibraryTrack track = texts.row();
+            setText(track, Text::path, 0, false);
+            if (sqlite3_column_type(statement, 1) == SQLITE_NULL) texts.setTitleFromPath(track);
+            else setText(track, Text::title, 1, false);
+            setText(track, Text::artist, 2, true);
+            setText(track, Text::album, 3, true);
+            setText(track, Text::genre, 4, true);
+            setText(track, Text::year, 5, true);
+            track.setDuration(real(statement, 6));
+            track.setEdited(flag(statement, 7));
+            track.setHasMarkers(flag(statement, 8));
+            track.setAdded(real(statement, 9));
+            track.setLoudness(optReal(statement, 10));
+            track.setBPM(optReal(statement, 11));
+            if (const auto* source = reinterpret_cast<const char*>(sqlite3_column_text(statement, 12)))
+                track.setBPMSource(bpmSourceFromBytes(
+                    std::string_view(source, size_t(sqlite3_column_bytes(statement, 12)))));
+            setText(track, Text::category, 13, true);
+            track.setLastPlayed(optReal(statement, 14));
+            track.setPlayCount(static_cast<int>(sqlite3_column_int64(statement, 15)));
+            if (const auto introEnd = optReal(statement, 16)) track.setIntro(*introEnd - real(statement, 17));
             if (full) {
                 const auto* pathBytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                track.missing = !pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0));
+                track.setMissing(!pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0)));
             }
-            track.notes = text(statement, 18);
-            if (full) track.refreshSearchText();
+            setText(track, Text::notes, 18, true);
             tracks.append(std::move(track));
         }
         sqlite3_finalize(statement);
+        texts.finish();
         // A list grown row by row holds up to twice the room it needs, for as long as
         // the library keeps these rows.
         if (tracks.capacity() > tracks.size() + tracks.size() / 8) tracks.squeeze();
         lastRowCount = tracks.size();
+        lastTextBytes = texts.size();
     });
     return tracks;
 }

@@ -112,12 +112,12 @@ protected:
 
     static QStringList titles(const QList<LibraryTrack>& rows) {
         QStringList result;
-        for (const LibraryTrack& row : rows) result.append(row.title);
+        for (const LibraryTrack& row : rows) result.append(row.title());
         return result;
     }
     static const LibraryTrack* row(const QString& path) {
         for (const LibraryTrack& track : Library::shared().tracks())
-            if (track.path == path) return &track;
+            if (track.path() == path) return &track;
         return nullptr;
     }
     static QString joined(const QList<Library::Count>& counts) {
@@ -153,16 +153,16 @@ TEST_F(LibraryTest, FactoryRegistrationsPlayCountsAndHistoryReachTheLibrary) {
     // The reload follows the queued registration without anyone waiting for it.
     reload();
     ASSERT_TRUE(row(path));
-    EXPECT_EQ(row(path)->title, "Titel");
-    EXPECT_EQ(row(path)->artist, "Artiest");
-    EXPECT_DOUBLE_EQ(row(path)->duration, 3.0);
-    EXPECT_EQ(row(path)->playCount, 0);
-    EXPECT_FALSE(row(path)->lastPlayed);
-    EXPECT_FALSE(row(path)->missing);
+    EXPECT_EQ(row(path)->title(), "Titel");
+    EXPECT_EQ(row(path)->artist(), "Artiest");
+    EXPECT_DOUBLE_EQ(row(path)->duration(), 3.0);
+    EXPECT_EQ(row(path)->playCount(), 0);
+    EXPECT_FALSE(row(path)->lastPlayed());
+    EXPECT_FALSE(row(path)->missing());
 
     Library::shared().setCategory({path}, QStringLiteral("Jingle"));
     published();
-    EXPECT_EQ(row(path)->category, "Jingle");
+    EXPECT_EQ(row(path)->category(), "Jingle");
 
     const QDateTime started = Clock::now();
     TrackDatabase& database = TrackDatabase::shared();
@@ -170,9 +170,9 @@ TEST_F(LibraryTest, FactoryRegistrationsPlayCountsAndHistoryReachTheLibrary) {
     database.addHistory(item, started, 2.5, "A");
     database.markPlayed(path);
     reload();
-    EXPECT_EQ(row(path)->playCount, 2);
-    ASSERT_TRUE(row(path)->lastPlayed);
-    EXPECT_NEAR(*row(path)->lastPlayed, started.toMSecsSinceEpoch() / 1000.0, 5);
+    EXPECT_EQ(row(path)->playCount(), 2);
+    ASSERT_TRUE(row(path)->lastPlayed());
+    EXPECT_NEAR(*row(path)->lastPlayed(), started.toMSecsSinceEpoch() / 1000.0, 5);
     const auto history = database.history(started, started.addSecs(60));
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].path, path);
@@ -182,13 +182,13 @@ TEST_F(LibraryTest, FactoryRegistrationsPlayCountsAndHistoryReachTheLibrary) {
 
     Library::shared().resetLastPlayed(QStringList{path});
     published();
-    EXPECT_FALSE(row(path)->lastPlayed);
-    EXPECT_EQ(row(path)->playCount, 2);
+    EXPECT_FALSE(row(path)->lastPlayed());
+    EXPECT_EQ(row(path)->playCount(), 2);
     database.markPlayed(path);
     Library::shared().resetLastPlayed(std::nullopt);
     published();
-    EXPECT_FALSE(row(path)->lastPlayed);
-    EXPECT_EQ(row(path)->playCount, 3);
+    EXPECT_FALSE(row(path)->lastPlayed());
+    EXPECT_EQ(row(path)->playCount(), 3);
     QStringList logged;
     for (const auto& line : AppLog::shared().lines())
         if (line.kind == AppLog::Kind::info) logged.append(line.text);
@@ -264,9 +264,9 @@ TEST_F(LibraryTest, SearchAgreesWithTheRowMatchWhileTyping) {
         for (const QString& query : typed) {
             QStringList expected;
             for (const LibraryTrack& track : Library::shared().tracks())
-                if ((filter.kind == LibraryFilter::Kind::all || track.genre == filter.payload) &&
+                if ((filter.kind == LibraryFilter::Kind::all || track.genre() == filter.payload) &&
                     track.matches(query))
-                    expected.append(track.title);
+                    expected.append(track.title());
             EXPECT_EQ(titles(Library::shared().tracks(filter, query)).join('|').toStdString(),
                       expected.join('|').toStdString())
                 << query.toStdString();
@@ -353,7 +353,7 @@ TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
     QStringList shape;
     for (const auto& group : groups) {
         QStringList names;
-        for (const LibraryTrack& track : group) names.append(QFileInfo(track.path).baseName());
+        for (const LibraryTrack& track : group) names.append(QFileInfo(track.path()).baseName());
         shape.append(names.join(','));
     }
     // Ordered by the artist of the first row, by code point: "" < "Abba" < "Zz Top" < "the beatles".
@@ -399,21 +399,21 @@ TEST_F(LibraryTest, CategoriesAreTrimmedAndNewNamesListed) {
 
     Library::shared().setCategory({a, b}, QStringLiteral("  Promo "));
     published();
-    EXPECT_EQ(row(a)->category, "Promo");
+    EXPECT_EQ(row(a)->category(), "Promo");
     EXPECT_FALSE(Settings::contains(CategoryList::settingsKey)); // already listed: nothing written
 
     Library::shared().setCategory({a}, QStringLiteral("Nieuws\t"));
     published();
-    EXPECT_EQ(row(a)->category, "Nieuws");
+    EXPECT_EQ(row(a)->category(), "Nieuws");
     EXPECT_EQ(CategoryList::current(),
               (QStringList{"Jingle", "Station-ID", "Tune", "Promo", "Reclame", "Nieuws"}));
 
     Library::shared().setCategory({a}, QStringLiteral("   "));
     published();
-    EXPECT_EQ(row(a)->category, "");
+    EXPECT_EQ(row(a)->category(), "");
     Library::shared().setCategory({b}, std::nullopt);
     published();
-    EXPECT_EQ(row(b)->category, "");
+    EXPECT_EQ(row(b)->category(), "");
     EXPECT_EQ(CategoryList::current().size(), 6);
 }
 
@@ -442,9 +442,9 @@ TEST_F(LibraryTest, TagEditsStoreChangedNotesAndAskForTheTagsToBeReRead) {
     published();
     EXPECT_EQ(changed, QStringList{b + "=Al bekend"}); // a already had these notes
     EXPECT_EQ(reread, (QStringList{a, b}));
-    EXPECT_EQ(row(a)->artist, "Nieuwe Artiest");
-    EXPECT_TRUE(row(a)->edited);
-    EXPECT_EQ(row(b)->notes, "Al bekend");
+    EXPECT_EQ(row(a)->artist(), "Nieuwe Artiest");
+    EXPECT_TRUE(row(a)->edited());
+    EXPECT_EQ(row(b)->notes(), "Al bekend");
     Library::shared().setHooks({});
 }
 
@@ -466,7 +466,7 @@ TEST_F(LibraryTest, AnEditWhileTheDatabaseIsLockedWaitsAndTheStatusSaysSo) {
     ASSERT_TRUE(status.wait(10000));
     EXPECT_FALSE(Library::shared().databaseStatus());
     reload();
-    EXPECT_EQ(row(a)->category, "Jingle");
+    EXPECT_EQ(row(a)->category(), "Jingle");
 }
 
 TEST_F(LibraryTest, DeletedRowsGoFromTheLibraryButTheirFilesAndHistoryStay) {

@@ -31,7 +31,7 @@ protected:
     }
     LibraryTrack row(const QString& file) {
         for (const LibraryTrack& track : db.allTracks())
-            if (track.path == file) return track;
+            if (track.path() == file) return track;
         ADD_FAILURE() << "no row " << file.toStdString();
         return {};
     }
@@ -165,23 +165,23 @@ TEST_F(TrackRows, AllTracksDerivesTitlesMarkersIntroAndMissingFiles) {
             .arg(gone));
 
     const LibraryTrack a = row(present);
-    EXPECT_EQ(a.intro, 8);
-    EXPECT_TRUE(a.hasMarkers);
-    EXPECT_FALSE(a.missing);
-    EXPECT_TRUE(a.edited);
-    EXPECT_EQ(a.category, "");
-    EXPECT_FALSE(a.loudness);
+    EXPECT_EQ(a.intro(), 8);
+    EXPECT_TRUE(a.hasMarkers());
+    EXPECT_FALSE(a.missing());
+    EXPECT_TRUE(a.edited());
+    EXPECT_EQ(a.category(), "");
+    EXPECT_FALSE(a.loudness());
 
     const LibraryTrack b = row(gone);
-    EXPECT_EQ(b.title, "gone.track");
-    EXPECT_FALSE(b.hasMarkers);
-    EXPECT_TRUE(b.missing);
-    EXPECT_FALSE(b.intro);
-    EXPECT_EQ(b.bpm, 120);
-    EXPECT_FALSE(b.bpmSource); // raw values compare exactly
-    EXPECT_EQ(b.category, "Jingle");
-    EXPECT_EQ(b.playCount, 0);
-    EXPECT_EQ(b.loudness, -14);
+    EXPECT_EQ(b.title(), "gone.track");
+    EXPECT_FALSE(b.hasMarkers());
+    EXPECT_TRUE(b.missing());
+    EXPECT_FALSE(b.intro());
+    EXPECT_EQ(b.bpm(), 120);
+    EXPECT_FALSE(b.bpmSource()); // raw values compare exactly
+    EXPECT_EQ(b.category(), "Jingle");
+    EXPECT_EQ(b.playCount(), 0);
+    EXPECT_EQ(b.loudness(), -14);
     EXPECT_EQ(db.knownPaths(), (QSet<QString>{present, gone}));
 }
 

@@ -25,7 +25,7 @@ QStringList GenreList::all() { return all(Library::shared().tracks()); }
 QStringList GenreList::all(const QList<LibraryTrack>& tracks) {
     QSet<QString> names(standard().begin(), standard().end());
     for (const LibraryTrack& track : tracks)
-        if (!track.genre.isEmpty()) names.insert(track.genre);
+        if (!track.isEmpty(LibraryTrack::Text::genre)) names.insert(track.genre());
     QStringList sorted(names.begin(), names.end());
     // Letters without regard to case, runs of digits by value; equal under that order
     // (pop and Pop) falls back to the exact text so the order never depends on hashing.
