@@ -20,7 +20,10 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace vorn {
@@ -67,28 +70,6 @@ bool keeperBefore(const LibraryTrack& a, bool aMissing, const LibraryTrack& b, b
     if (a.hasMarkers() != b.hasMarkers()) return a.hasMarkers();
     if (a.edited() != b.edited()) return a.edited();
     return a.added() < b.added();
-}
-
-// TextTools::key of a UTF-8 text, appended as UTF-8: plain ASCII directly, as the
-// key itself does it, anything else through the key.
-void appendKey(std::string_view text, QByteArray& out) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
-    if (!ascii) {
-        out.append(TextTools::key(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8());
-        return;
-    }
-    const qsizetype start = out.size();
-    bool inWord = false;
-    for (const char c : text) {
-        const bool upper = c >= 'A' && c <= 'Z';
-        if (!upper && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9')) {
-            inWord = false;
-            continue;
-        }
-        if (!inWord && out.size() > start) out.append(' ');
-        out.append(upper ? char(c + 32) : c);
-        inWord = true;
-    }
 }
 
 // What bytes and byte pairs occur in a search text, as bit sets. A row lacks a word
@@ -138,102 +119,174 @@ bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byt
 
 } // namespace
 
-struct Library::Index {
+namespace {
+
+// Rows are indexed in runs of this many, each run's texts apart.
+constexpr int indexPartShift = 12;
+constexpr qsizetype indexPartRows = qsizetype(1) << indexPartShift;
+
+// The index of one run of consecutive rows, built on a thread of its own while the
+// database read goes on.
+struct IndexPart {
+    // The folded search texts as UTF-8, one after the other; row i's text runs from
+    // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
+    QByteArray searchText;
+    std::vector<quint32> starts{0};
+    // Per row, which bytes and pairs occur in its search text; a word of one letter
+    // or digit needs nothing more than this test.
+    std::vector<TextMask> masks;
     // Every row's duplicate key as UTF-8, one after the other (row i's from keyStarts[i]
     // to keyStarts[i + 1]); empty for rows without a title.
     QByteArray duplicateKeys;
     std::vector<quint32> keyStarts{0};
-    // The folded search texts as UTF-8, one after the other; row i's text runs from
-    // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
-    QByteArray searchText;
-    std::vector<qsizetype> starts{0};
-    // Per row, which bytes and pairs occur in its search text; a word of one letter
-    // or digit needs nothing more than this test.
-    std::vector<TextMask> masks;
+    // The rows per genre and category text; the keys are the rows' own bytes.
+    QHash<QByteArray, int> genres, categories;
+    int withoutGenre = 0;
+
+    void build(const LibraryTrack* rows, qsizetype count) {
+        starts.reserve(size_t(count) + 1);
+        masks.reserve(size_t(count));
+        keyStarts.reserve(size_t(count) + 1);
+        for (qsizetype i = 0; i < count; ++i) add(rows[i]);
+        searchText.squeeze();
+        duplicateKeys.squeeze();
+    }
+
+    void add(const LibraryTrack& track) {
+        // The duplicate key: artist key, U+0001, title key; none for rows without a title.
+        if (!track.isEmpty(Text::title)) {
+            LibraryTrack::appendMatchKey(track.bytes(Text::artist), duplicateKeys);
+            duplicateKeys.append('\x01');
+            LibraryTrack::appendMatchKey(track.bytes(Text::title), duplicateKeys);
+        }
+        keyStarts.push_back(quint32(duplicateKeys.size()));
+        const qsizetype from = searchText.size();
+        track.appendSearchText(searchText);
+        masks.push_back(TextMask::of(std::string_view(searchText.constData() + from, size_t(searchText.size() - from))));
+        starts.push_back(quint32(searchText.size()));
+        // Raw data is safe as the key: the rows' texts outlive the counting.
+        const std::string_view genre = track.bytes(Text::genre);
+        if (genre.empty()) ++withoutGenre;
+        else ++genres[QByteArray::fromRawData(genre.data(), qsizetype(genre.size()))];
+        const std::string_view category = track.bytes(Text::category);
+        if (!category.empty()) ++categories[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
+    }
+};
+
+} // namespace
+
+struct Library::Index {
+    // Rows in runs of indexPartRows, each run's texts indexed apart; shared by the
+    // copies that only count anew.
+    std::shared_ptr<const std::vector<IndexPart>> parts = std::make_shared<std::vector<IndexPart>>();
 
     // Counts and groups of these rows; see Library::genres, categories, duplicateGroups.
     QList<QList<qsizetype>> duplicateGroups;
     int duplicateCount = 0;
     QString noGenreLabel;
     QList<Count> genres;
+    QHash<QString, int> genreCounts; // by name, rows without a genre apart
+    int withoutGenre = 0;
     QHash<QString, int> categoryCounts;
 
-    static std::shared_ptr<Index> of(const QList<LibraryTrack>& rows) {
-        auto index = std::make_shared<Index>();
-        index->keyStarts.reserve(size_t(rows.size()) + 1);
-        index->starts.reserve(size_t(rows.size()) + 1);
-        index->masks.reserve(size_t(rows.size()));
-        // Artists repeat across a library: each one's key is worked out once.
-        QHash<QByteArray, QByteArray> artistKeys;
-        for (const LibraryTrack& row : rows) index->add(row, artistKeys);
-        index->searchText.squeeze();
-        index->duplicateKeys.squeeze();
-        index->count(rows, {});
-        return index;
+    const IndexPart& part(qsizetype row) const { return (*parts)[size_t(row >> indexPartShift)]; }
+    static size_t inPart(qsizetype row) { return size_t(row & (indexPartRows - 1)); }
+    const TextMask& mask(qsizetype row) const { return part(row).masks[inPart(row)]; }
+    std::string_view duplicateKey(qsizetype row) const {
+        const IndexPart& in = part(row);
+        const quint32 from = in.keyStarts[inPart(row)];
+        return {in.duplicateKeys.constData() + from, size_t(in.keyStarts[inPart(row) + 1] - from)};
     }
-    // The parts that depend on more than the texts (the missing flag orders the keepers);
+    // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
+    bool rowContains(qsizetype row, std::string_view needle) const {
+        const IndexPart& in = part(row);
+        const quint32 from = in.starts[inPart(row)], length = in.starts[inPart(row) + 1] - from;
+        return std::string_view(in.searchText.constData() + from, size_t(length)).find(needle) !=
+               std::string_view::npos;
+    }
+
+    // Everything the rows give once their parts are built.
+    void finish(const QList<LibraryTrack>& rows) {
+        QHash<QByteArray, int> genreBytes, categoryBytes;
+        withoutGenre = 0;
+        for (const IndexPart& in : *parts) {
+            for (auto it = in.genres.cbegin(); it != in.genres.cend(); ++it) genreBytes[it.key()] += it.value();
+            for (auto it = in.categories.cbegin(); it != in.categories.cend(); ++it)
+                categoryBytes[it.key()] += it.value();
+            withoutGenre += in.withoutGenre;
+        }
+        genreCounts = byName(genreBytes);
+        categoryCounts = byName(categoryBytes);
+        noGenreLabel = LibraryFilter::noGenreLabel();
+        genres = genresNamed(noGenreLabel);
+        count(rows, {});
+    }
+    QList<Count> genresNamed(const QString& noGenre) const {
+        QHash<QString, int> named = genreCounts;
+        if (withoutGenre > 0) named[noGenre] += withoutGenre;
+        return sortedByName(named);
+    }
+    // The part that depends on more than the texts (the missing flag orders the keepers);
     // `missing` overrides the rows' own flags where given.
     void count(const QList<LibraryTrack>& rows, const std::vector<char>& missing) {
         duplicateGroups = groupDuplicates(rows, missing);
         duplicateCount = 0;
         for (const auto& group : duplicateGroups) duplicateCount += int(group.size()) - 1;
-        noGenreLabel = LibraryFilter::noGenreLabel();
-        genres = genreCounts(rows, noGenreLabel);
-        QHash<QByteArray, int> counts;
-        for (const LibraryTrack& track : rows) {
-            const std::string_view category = track.bytes(Text::category);
-            if (!category.empty()) ++counts[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
-        }
-        categoryCounts = byName(counts);
-    }
-    static QList<Count> genreCounts(const QList<LibraryTrack>& rows, const QString& noGenre) {
-        QHash<QByteArray, int> counts;
-        int withoutGenre = 0;
-        for (const LibraryTrack& track : rows) {
-            const std::string_view genre = track.bytes(Text::genre);
-            if (genre.empty()) ++withoutGenre;
-            else ++counts[QByteArray::fromRawData(genre.data(), qsizetype(genre.size()))];
-        }
-        QHash<QString, int> named = byName(counts);
-        if (withoutGenre > 0) named[noGenre] += withoutGenre;
-        return sortedByName(named);
     }
     QList<QList<qsizetype>> groupDuplicates(const QList<LibraryTrack>& rows,
                                             const std::vector<char>& missing) const;
-    std::string_view duplicateKey(qsizetype row) const {
-        const quint32 from = keyStarts[size_t(row)];
-        return {duplicateKeys.constData() + from, size_t(keyStarts[size_t(row) + 1] - from)};
+};
+
+namespace {
+
+// Index parts are built on threads of their own, never on the shared pool, which the
+// reload waiting for them may be using up.
+QThreadPool& indexThreads() {
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        threads->setExpiryTimeout(10000);
+        return threads;
+    }();
+    return *pool;
+}
+
+// The parts of one reload under construction, one task per part.
+class IndexBuild {
+public:
+    void start(const LibraryTrack* rows, qsizetype from, qsizetype count) {
+        const size_t number = size_t(from / indexPartRows);
+        {
+            std::lock_guard lock(mutex);
+            if (parts.size() <= number) parts.resize(number + 1);
+            ++running;
+        }
+        IndexPart* part = &parts[number];
+        indexThreads().start([this, part, rows, count] {
+            part->build(rows, count);
+            std::lock_guard lock(mutex);
+            if (--running == 0) idle.notify_all();
+        });
+    }
+    void settle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return running == 0; });
+    }
+    std::vector<IndexPart> take() {
+        settle();
+        std::vector<IndexPart> built(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+        parts.clear();
+        return built;
     }
 
-    void add(const LibraryTrack& track, QHash<QByteArray, QByteArray>& artistKeys) {
-        // The duplicate key: artist key, U+0001, title key; none for rows without a title.
-        if (!track.isEmpty(Text::title)) {
-            const std::string_view artist = track.bytes(Text::artist);
-            // Raw data is safe as the key: the row's block outlives this index build.
-            const QByteArray name = QByteArray::fromRawData(artist.data(), qsizetype(artist.size()));
-            auto artistKey = artistKeys.constFind(name);
-            if (artistKey == artistKeys.cend()) {
-                QByteArray key;
-                appendKey(artist, key);
-                artistKey = artistKeys.insert(name, key);
-            }
-            duplicateKeys.append(*artistKey);
-            duplicateKeys.append('\x01');
-            appendKey(track.bytes(Text::title), duplicateKeys);
-        }
-        keyStarts.push_back(quint32(duplicateKeys.size()));
-        const qsizetype from = searchText.size();
-        track.appendSearchText(searchText);
-        masks.push_back(TextMask::of(std::string_view(searchText.constData() + from, size_t(searchText.size() - from))));
-        starts.push_back(searchText.size());
-    }
-    // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
-    bool rowContains(qsizetype row, std::string_view needle) const {
-        const qsizetype from = starts[size_t(row)], length = starts[size_t(row) + 1] - from;
-        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) !=
-               std::string_view::npos;
-    }
+private:
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    std::deque<IndexPart> parts; // a deque: parts being built never move when more are added
 };
+
+} // namespace
 
 // The previous search, reused while the query only grows (typing): a row without
 // the shorter words cannot have the longer ones.
@@ -313,9 +366,19 @@ void Library::reload() {
         TrackDatabase& database = TrackDatabase::shared();
         // The database queue is serial, so these reads come after every write queued
         // before this moment (registrations, notes).
-        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex);
+        // The index is built alongside the read, part by part as the rows come in.
+        IndexBuild build;
+        const TrackDatabase::Parts parts{
+            indexPartRows, [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
+                build.start(first, from, count);
+            },
+            [&] { build.settle(); }};
+        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex, &parts);
+        auto index = std::make_shared<Index>();
+        index->parts = std::make_shared<const std::vector<IndexPart>>(build.take());
         QStringList folderList = database.folders();
-        std::shared_ptr<const Index> keys = Index::of(rows);
+        index->finish(rows);
+        std::shared_ptr<const Index> keys = std::move(index);
         MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
             Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
         });
@@ -397,7 +460,7 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     for (const QByteArray& needle : needles) needed.add(TextMask::of(view(needle)));
     const Index& keys = *index;
     const auto matches = [&](qsizetype row) {
-        if (!keys.masks[size_t(row)].covers(needed)) return false;
+        if (!keys.mask(row).covers(needed)) return false;
         return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
             if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
             return keys.rowContains(row, view(needle));
@@ -471,7 +534,7 @@ QList<Library::Count> Library::genres() const {
     // (another label for rows without a genre) counts again.
     const QString noGenre = LibraryFilter::noGenreLabel();
     if (noGenre == index->noGenreLabel) return index->genres;
-    return Index::genreCounts(allTracks, noGenre);
+    return index->genresNamed(noGenre);
 }
 
 QList<Library::Count> Library::categories() const {
@@ -493,15 +556,32 @@ QList<QList<LibraryTrack>> Library::duplicateGroups() const {
 
 QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack>& allTracks,
                                                         const std::vector<char>& missing) const {
-    std::unordered_map<std::string_view, QList<qsizetype>> rowsByKey;
-    rowsByKey.reserve(size_t(allTracks.size()));
-    std::vector<std::string_view> keyOrder;
+    // The rows of each key chained in their order, the keys in the order they first
+    // occur: one open-addressing table over the keys, no list per key.
+    struct Key {
+        std::string_view text;
+        qsizetype first, last, size;
+    };
+    std::vector<Key> keys;
+    std::vector<qsizetype> next(size_t(allTracks.size()), -1);
+    size_t capacity = 16;
+    while (capacity < size_t(allTracks.size()) * 2) capacity *= 2;
+    std::vector<qint32> table(capacity, -1);
+    const size_t mask = capacity - 1;
     for (qsizetype i = 0; i < allTracks.size(); ++i) {
         const std::string_view key = duplicateKey(i);
         if (key.empty()) continue;
-        auto& rows = rowsByKey[key];
-        if (rows.isEmpty()) keyOrder.push_back(key);
-        rows.append(i);
+        size_t slot = std::hash<std::string_view>{}(key) & mask;
+        while (table[slot] >= 0 && keys[size_t(table[slot])].text != key) slot = (slot + 1) & mask;
+        if (table[slot] < 0) {
+            table[slot] = qint32(keys.size());
+            keys.push_back({key, i, i, 1});
+            continue;
+        }
+        Key& entry = keys[size_t(table[slot])];
+        next[size_t(entry.last)] = i;
+        entry.last = i;
+        ++entry.size;
     }
 
     const auto isMissing = [&](qsizetype row) {
@@ -511,9 +591,11 @@ QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack
         return keeperBefore(allTracks[a], isMissing(a), allTracks[b], isMissing(b));
     };
     QList<QList<qsizetype>> groups;
-    for (const std::string_view key : keyOrder) {
-        QList<qsizetype> rows = std::move(rowsByKey[key]);
-        if (rows.size() < 2) continue;
+    for (const Key& key : keys) {
+        if (key.size < 2) continue;
+        QList<qsizetype> rows;
+        rows.reserve(key.size);
+        for (qsizetype row = key.first; row >= 0; row = next[size_t(row)]) rows.append(row);
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
             return allTracks[a].duration() < allTracks[b].duration();
         });

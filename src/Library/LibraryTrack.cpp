@@ -267,6 +267,43 @@ void LibraryTrack::appendSearchText(QByteArray& out) const {
     out.append(TextTools::fold(whole).toUtf8());
 }
 
+void LibraryTrack::appendMatchKey(std::string_view text, QByteArray& out) {
+    const qsizetype from = out.size();
+    out.resize(from + qsizetype(text.size()) + qsizetype(text.size()) / 2);
+    qsizetype folded = from;
+    if (!foldUTF8(text, out, folded)) {
+        out.truncate(from);
+        out.append(TextTools::key(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8());
+        return;
+    }
+    // The folded text's runs of letters, digits and marks, one blank between runs;
+    // compacted in place, as a run's blank always stands where a dropped character was.
+    char* bytes = out.data();
+    qsizetype read = from, write = from;
+    bool inWord = false;
+    while (read < folded) {
+        const auto lead = static_cast<unsigned char>(bytes[read]);
+        const qsizetype length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3; // folded text is in the basic plane
+        bool keep;
+        if (length == 1) {
+            keep = (lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z') || (lead >= '0' && lead <= '9');
+        } else {
+            const auto at = reinterpret_cast<const unsigned char*>(bytes + read);
+            const char32_t point = length == 2 ? char32_t(((at[0] & 0x1F) << 6) | (at[1] & 0x3F))
+                                               : char32_t(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) |
+                                                          (at[2] & 0x3F));
+            keep = QChar::isLetterOrNumber(point) || QChar::isMark(point);
+        }
+        if (keep) {
+            if (!inWord && write > from) bytes[write++] = ' ';
+            for (qsizetype i = 0; i < length; ++i) bytes[write++] = bytes[read + i];
+        }
+        inWord = keep;
+        read += length;
+    }
+    out.truncate(write);
+}
+
 QString LibraryTrack::searchText() const {
     QByteArray text;
     appendSearchText(text);
@@ -378,8 +415,17 @@ void LibraryTrack::Builder::setTitleFromPath(LibraryTrack& track) {
     track.spans[size_t(Text::title)] = {quint32(path.offset + start), quint32(name.size())};
 }
 
+void LibraryTrack::Builder::newBlock(qsizetype expectedBytes) {
+    if (block->bytes.capacity() > block->bytes.size() + block->bytes.size() / 8) block->bytes.squeeze();
+    storedBefore += block->bytes.size();
+    block = QExplicitlySharedDataPointer<LibraryTrackTexts>(new LibraryTrackTexts);
+    block->bytes.reserve(expectedBytes);
+    std::fill(sharedTable.begin(), sharedTable.end(), 0);
+    sharedCount = 0;
+}
+
 void LibraryTrack::Builder::finish() {
-    block->bytes.squeeze();
+    if (block->bytes.capacity() > block->bytes.size() + block->bytes.size() / 8) block->bytes.squeeze();
     sharedTable = {};
     sharedCount = 0;
 }

@@ -111,6 +111,8 @@ public:
     // The same as UTF-8, appended to `out`: how an index over many rows builds its
     // text without a QString per row. Substring search over UTF-8 bytes is exact.
     void appendSearchText(QByteArray& out) const;
+    // TextTools::key of a UTF-8 text, appended to `out` as UTF-8.
+    static void appendMatchKey(std::string_view utf8, QByteArray& out);
 
     bool operator==(const LibraryTrack& other) const;
 
@@ -127,7 +129,11 @@ public:
         void setText(LibraryTrack& track, Text field, const char* utf8, qsizetype size, bool shared);
         // The title when none is stored: the row's file name without its extension.
         void setTitleFromPath(LibraryTrack& track);
-        qsizetype size() const { return block->bytes.size(); }
+        // The texts stored so far, in every block.
+        qsizetype size() const { return storedBefore + block->bytes.size(); }
+        // Rows made from here on go into a new block, so the rows made so far are
+        // never touched again: another thread may read them.
+        void newBlock(qsizetype expectedBytes);
         // The room a growing block kept beyond its texts goes back.
         void finish();
 
@@ -136,6 +142,7 @@ public:
         QExplicitlySharedDataPointer<LibraryTrackTexts> block;
         std::vector<quint64> sharedTable; // open addressing: offset << 24 | size, 0 for free
         qsizetype sharedCount = 0;
+        qsizetype storedBefore = 0;
     };
 
 private:

@@ -18,11 +18,6 @@ QString itemPath(const PlaylistItem& item) {
     return item.url.isLocalFile() ? item.url.toLocalFile() : item.url.path();
 }
 
-QString withoutExtension(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? fileName.left(dot) : fileName;
-}
-
 // The tempo as typed in the tag editor: blanks and tabs trimmed at both ends, a
 // decimal comma taken as a point, the whole rest a plain decimal number.
 std::optional<double> typedTempo(const QString& typed) {
@@ -174,14 +169,33 @@ std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, 
     return result;
 }
 
-QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
+QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts) {
     QList<LibraryTrack> tracks;
     const bool full = reading == Reading::full;
     queue.sync([&] {
-        // Room for as many rows and texts as the last read gave (counting first would
-        // read the whole table twice), a little more for the ones added since.
-        tracks.reserve(lastRowCount + lastRowCount / 16);
-        LibraryTrack::Builder texts(lastTextBytes + lastTextBytes / 16);
+        if (!db) return;
+        // One read transaction, so the count and the rows are of the same moment.
+        const bool transaction = sqlite3_get_autocommit(db) != 0 && exec("BEGIN");
+        struct End {
+            TrackDatabase* database;
+            bool transaction;
+            ~End() {
+                if (transaction) database->exec("COMMIT");
+            }
+        } end{this, transaction};
+        // Counting takes the smallest index, next to nothing against reading the rows;
+        // the list then never grows row by row (nor moves rows handed over).
+        qsizetype expected = 0;
+        if (sqlite3_stmt* count = prepare("SELECT count(*) FROM tracks", false)) {
+            if (sqlite3_step(count) == SQLITE_ROW) expected = qsizetype(sqlite3_column_int64(count, 0));
+            sqlite3_finalize(count);
+        }
+        tracks.reserve(expected + 16);
+        const qsizetype partRows = parts ? std::max<qsizetype>(parts->rows, 1) : 0;
+        // Texts per row as in the last read, for the room each block of texts starts with.
+        const qsizetype bytesPerRow = lastTextBytes > 0 && expected > 0 ? lastTextBytes / expected + 1 : 160;
+        LibraryTrack::Builder texts(bytesPerRow * (parts ? partRows : expected + 16));
+        qsizetype handed = 0;
         sqlite3_stmt* statement = prepare(
             "SELECT path, title, artist, album, genre, year, duration, edited, "
             "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS NOT NULL "
@@ -224,14 +238,19 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
                 track.setMissing(!pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0)));
             }
             setText(track, Text::notes, 18, true);
+            // More rows than counted (never within the transaction): the list moves,
+            // so nothing handed over may be read any more.
+            if (parts && tracks.size() == tracks.capacity()) parts->settle();
             tracks.append(std::move(track));
+            if (parts && tracks.size() - handed == partRows) {
+                texts.newBlock(bytesPerRow * partRows);
+                parts->ready(tracks.constData() + handed, handed, partRows);
+                handed += partRows;
+            }
         }
         sqlite3_finalize(statement);
         texts.finish();
-        // A list grown row by row holds up to twice the room it needs, for as long as
-        // the library keeps these rows.
-        if (tracks.capacity() > tracks.size() + tracks.size() / 8) tracks.squeeze();
-        lastRowCount = tracks.size();
+        if (parts && tracks.size() > handed) parts->ready(tracks.constData() + handed, handed, tracks.size() - handed);
         lastTextBytes = texts.size();
     });
     return tracks;
