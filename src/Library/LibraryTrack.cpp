@@ -368,19 +368,10 @@ void LibraryTrack::Builder::setText(LibraryTrack& track, Text field, const char*
         span.size = quint32(block->bytes.size() - span.offset);
         return;
     }
-    // Kept at most half full, so a probe soon meets a free slot.
-    if ((sharedCount + 1) * 2 > qsizetype(sharedTable.size())) {
-        std::vector<quint64> grown(std::max<size_t>(1024, sharedTable.size() * 2), 0);
-        const size_t mask = grown.size() - 1;
-        for (const quint64 entry : sharedTable) {
-            if (!entry) continue;
-            const char* bytes = block->bytes.constData() + (entry >> 24);
-            size_t slot = sharedHash(bytes, qsizetype(entry & 0xFFFFFF)) & mask;
-            while (grown[slot]) slot = (slot + 1) & mask;
-            grown[slot] = entry;
-        }
-        sharedTable = std::move(grown);
-    }
+    // A small table, at most half full, that stays in the cache: once it holds its
+    // share of texts, texts not yet in it are stored as they come. The texts that
+    // repeat most (genres, years, categories, the usual artists) are in it by then.
+    if (sharedTable.empty()) sharedTable.assign(sharedSlots, 0);
     const size_t mask = sharedTable.size() - 1;
     size_t slot = sharedHash(utf8, size) & mask;
     for (; sharedTable[slot]; slot = (slot + 1) & mask) {
@@ -394,7 +385,7 @@ void LibraryTrack::Builder::setText(LibraryTrack& track, Text field, const char*
     span.offset = store(utf8, size);
     span.size = quint32(block->bytes.size() - span.offset);
     // Only a text stored as it came in can be found again by its incoming bytes.
-    if (qsizetype(span.size) == size &&
+    if (sharedCount < qsizetype(sharedSlots / 2) && qsizetype(span.size) == size &&
         std::memcmp(block->bytes.constData() + span.offset, utf8, size_t(size)) == 0) {
         sharedTable[slot] = (quint64(span.offset) << 24) | quint64(size);
         ++sharedCount;

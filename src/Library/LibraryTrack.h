@@ -140,6 +140,7 @@ public:
     private:
         quint32 store(const char* utf8, qsizetype size);
         QExplicitlySharedDataPointer<LibraryTrackTexts> block;
+        static constexpr size_t sharedSlots = 8192;
         std::vector<quint64> sharedTable; // open addressing: offset << 24 | size, 0 for free
         qsizetype sharedCount = 0;
         qsizetype storedBefore = 0;

@@ -205,37 +205,49 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts
             false);
         if (!statement) return;
         using Text = LibraryTrack::Text;
+        // Each column's value is taken once and read through the value calls, a good
+        // deal cheaper per row than the column calls; the connection is only ever
+        // used from this queue, which is all those calls ask.
+        const auto value = [&](int column) { return sqlite3_column_value(statement, column); };
+        const auto real = [&](int column) { return sqlite3_value_double(value(column)); };
+        const auto optReal = [&](int column) -> std::optional<double> {
+            sqlite3_value* cell = value(column);
+            if (sqlite3_value_type(cell) == SQLITE_NULL) return std::nullopt;
+            return sqlite3_value_double(cell);
+        };
         // Texts go into the shared block as the bytes SQLite holds; artists, albums,
         // genres, years and categories repeat across a library and are stored once.
         const auto setText = [&](LibraryTrack& track, Text field, int column, bool shared) {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            if (bytes) texts.setText(track, field, bytes, sqlite3_column_bytes(statement, column), shared);
+            sqlite3_value* cell = value(column);
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            if (bytes) texts.setText(track, field, bytes, sqlite3_value_bytes(cell), shared);
         };
         while (sqlite3_step(statement) == SQLITE_ROW) {
             LibraryTrack track = texts.row();
             setText(track, Text::path, 0, false);
-            if (sqlite3_column_type(statement, 1) == SQLITE_NULL) texts.setTitleFromPath(track);
+            if (sqlite3_value_type(value(1)) == SQLITE_NULL) texts.setTitleFromPath(track);
             else setText(track, Text::title, 1, false);
             setText(track, Text::artist, 2, true);
             setText(track, Text::album, 3, true);
             setText(track, Text::genre, 4, true);
             setText(track, Text::year, 5, true);
-            track.setDuration(real(statement, 6));
-            track.setEdited(flag(statement, 7));
-            track.setHasMarkers(flag(statement, 8));
-            track.setAdded(real(statement, 9));
-            track.setLoudness(optReal(statement, 10));
-            track.setBPM(optReal(statement, 11));
-            if (const auto* source = reinterpret_cast<const char*>(sqlite3_column_text(statement, 12)))
-                track.setBPMSource(bpmSourceFromBytes(
-                    std::string_view(source, size_t(sqlite3_column_bytes(statement, 12)))));
+            track.setDuration(real(6));
+            track.setEdited(sqlite3_value_int64(value(7)) != 0);
+            track.setHasMarkers(sqlite3_value_int64(value(8)) != 0);
+            track.setAdded(real(9));
+            track.setLoudness(optReal(10));
+            track.setBPM(optReal(11));
+            if (sqlite3_value* source = value(12); sqlite3_value_type(source) != SQLITE_NULL)
+                if (const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(source)))
+                    track.setBPMSource(
+                        bpmSourceFromBytes(std::string_view(bytes, size_t(sqlite3_value_bytes(source)))));
             setText(track, Text::category, 13, true);
-            track.setLastPlayed(optReal(statement, 14));
-            track.setPlayCount(static_cast<int>(sqlite3_column_int64(statement, 15)));
-            if (const auto introEnd = optReal(statement, 16)) track.setIntro(*introEnd - real(statement, 17));
+            track.setLastPlayed(optReal(14));
+            track.setPlayCount(static_cast<int>(sqlite3_value_int64(value(15))));
+            if (const auto introEnd = optReal(16)) track.setIntro(*introEnd - real(17));
             if (full) {
-                const auto* pathBytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                track.setMissing(!pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0)));
+                const std::string_view path = track.bytes(Text::path);
+                track.setMissing(path.empty() || !fileExists(std::string(path).c_str(), int(path.size())));
             }
             setText(track, Text::notes, 18, true);
             // More rows than counted (never within the transaction): the list moves,
