@@ -322,6 +322,43 @@ TEST_F(LibraryTest, AGrowingQueryAfterSeveralReloadsSeesTheNewRows) {
     }
 }
 
+// A station library is indexed in runs of rows; every answer must be the same as
+// for one run, across the runs' borders.
+TEST_F(LibraryTest, ALibraryOfSeveralIndexPartsSearchesCountsAndGroupsAcrossThem) {
+    const QString music = home() + "/Groot";
+    ASSERT_EQ(sqlite3_exec(file, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 9000; ++i) {
+        Row row{QStringLiteral("%1/%2.mp3").arg(music).arg(i), QStringLiteral("Titel %1").arg(i),
+                QStringLiteral("Artiest %1").arg(i % 50), 100.0 + i % 7, i % 3 == 0 ? "Pop" : ""};
+        row.present = false;
+        if (i == 5 || i == 8500) { // one pair of duplicates, far apart
+            row.title = i == 5 ? "Dubbel" : "dubbel!";
+            row.artist = i == 5 ? "Twee" : "twee";
+            row.duration = i == 5 ? 100 : 101;
+        }
+        if (i % 1000 == 999) row.title = QStringLiteral("Zomer %1").arg(i);
+        insert(row);
+    }
+    ASSERT_EQ(sqlite3_exec(file, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    reload();
+
+    const Library& library = Library::shared();
+    ASSERT_EQ(library.tracks().size(), 9000);
+    for (const QString& query : {QStringLiteral("zomer"), QStringLiteral("titel 88"), QStringLiteral("artiest 4 pop"),
+                                 QStringLiteral("8999.mp3"), QStringLiteral("dubbel")}) {
+        QStringList expected;
+        for (const LibraryTrack& track : library.tracks())
+            if (track.matches(query)) expected.append(track.title());
+        EXPECT_EQ(titles(library.tracks(LibraryFilter::all(), query)), expected) << query.toStdString();
+    }
+    EXPECT_EQ(library.tracks(LibraryFilter::all(), "zomer").size(), 9);
+    EXPECT_EQ(library.tracks(LibraryFilter::missing(), "").size(), 9000); // the flags of every part
+    ASSERT_EQ(library.duplicateGroups().size(), 1);
+    EXPECT_EQ(titles(library.duplicateGroups().first()), (QStringList{"Dubbel", "dubbel!"}));
+    EXPECT_EQ(library.duplicateCount(), 1);
+    EXPECT_EQ(joined(library.genres()), "(geen genre)=6000, Pop=3000");
+}
+
 TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
     const QString music = home() + "/Music";
     // Every row added at the same time, so only the earlier rules decide the keeper.

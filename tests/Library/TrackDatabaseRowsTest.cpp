@@ -185,6 +185,46 @@ TEST_F(TrackRows, AllTracksDerivesTitlesMarkersIntroAndMissingFiles) {
     EXPECT_EQ(db.knownPaths(), (QSet<QString>{present, gone}));
 }
 
+TEST_F(TrackRows, RowsHandedOverInPartsAreTheRowsReadAndStayWhereTheyAre) {
+    for (int i = 0; i < 7; ++i) db.registerItem(item(music + QStringLiteral("/%1.mp3").arg(i), "T", "Artiest", 100 + i));
+    db.waitForWrites();
+    // A stored text that is not UTF-8 reads as QString reads it, in parts as whole.
+    cli(QStringLiteral("UPDATE tracks SET artist = CAST(x'436166e9' AS TEXT) WHERE path = '%1/3.mp3';").arg(music));
+    const QList<LibraryTrack> whole = db.allTracks(TrackDatabase::Reading::forIndex);
+    ASSERT_EQ(whole.size(), 7);
+
+    struct Handed {
+        qsizetype from, count;
+        const LibraryTrack* first;
+        std::vector<const char*> paths; // where each row's path bytes were when handed over
+    };
+    std::vector<Handed> handed;
+    int settled = 0;
+    const TrackDatabase::Parts parts{3,
+                                     [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
+                                         Handed part{from, count, first, {}};
+                                         for (qsizetype i = 0; i < count; ++i)
+                                             part.paths.push_back(first[i].bytes(LibraryTrack::Text::path).data());
+                                         handed.push_back(part);
+                                     },
+                                     [&] { ++settled; }};
+    const QList<LibraryTrack> read = db.allTracks(TrackDatabase::Reading::forIndex, &parts);
+    EXPECT_EQ(read, whole);
+    EXPECT_EQ(read[3].artist(), QString::fromUtf8("Caf\xE9", 4));
+    EXPECT_EQ(settled, 0); // counted first: the list never had to move
+    ASSERT_EQ(handed.size(), 3u);
+    qsizetype next = 0;
+    for (const Handed& part : handed) {
+        EXPECT_EQ(part.from, next);
+        EXPECT_EQ(part.count, std::min<qsizetype>(3, 7 - next));
+        EXPECT_EQ(part.first, read.constData() + part.from); // the very rows returned
+        for (qsizetype i = 0; i < part.count; ++i)
+            EXPECT_EQ(part.paths[size_t(i)], read[part.from + i].bytes(LibraryTrack::Text::path).data());
+        next += part.count;
+    }
+    EXPECT_EQ(next, 7);
+}
+
 TEST_F(TrackRows, TagEditsChangeOnlyWhatIsPresent) {
     const QString file = touch("c.mp3");
     PlaylistItem tagged = item(file, "Titel", "Artiest", 100);
