@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <malloc.h>
 #include <random>
 #include <sqlite3.h>
@@ -84,6 +86,11 @@ long residentKB() {
     return 0;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 double sqliteCLIMilliseconds() {
     QElapsedTimer timer;
     timer.start();
@@ -149,21 +156,42 @@ void loadLibrary() {
     const qsizetype reread = TrackDatabase::shared().allTracks(TrackDatabase::Reading::forIndex).size();
     std::printf("rows read again from the database alone: %lld in %.0f ms\n", static_cast<long long>(reread),
                 double(read.elapsed()));
-    QElapsedTimer again;
-    again.start();
-    library.reload();
-    QEventLoop second;
-    QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
-    second.exec();
-    std::printf("a reload (read and index, no opening) shows its rows after %.0f ms\n",
-                double(again.elapsed()));
+    // Later reloads read and index the same rows without the opening: their median.
+    std::vector<double> reloads;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer again;
+        again.start();
+        library.reload();
+        QEventLoop second;
+        QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
+        second.exec();
+        reloads.push_back(double(again.elapsed()));
+    }
     std::printf("the rows stepped over alone: %.0f ms (%.0f ms with a memory-mapped file)\n",
                 rawStepMilliseconds(nullptr), rawStepMilliseconds("PRAGMA mmap_size=268435456"));
-    double cli = 0;
-    for (int i = 0; i < 3; ++i) cli += sqliteCLIMilliseconds() / 3;
-    std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; "
-                "sqlite3 SELECT * to /dev/null %.0f ms (shown/sqlite3 %.2f)\n",
-                static_cast<long long>(library.tracks().size()), shown, checked, cli, shown / cli);
+    // What opening the file costs at start-up (schema check, the duplicate-path check
+    // over every row), measured on a copy: the live file has its one connection.
+    const QString copy = TrackDatabase::filePath() + QStringLiteral(".copy");
+    QFile::copy(TrackDatabase::filePath(), copy);
+    QElapsedTimer opening;
+    opening.start();
+    double opened = 0;
+    {
+        const auto separate = TrackDatabase::openSeparate(copy);
+        separate->isOpen();
+        opened = double(opening.elapsed());
+    }
+    QFile::remove(copy);
+    std::vector<double> cli;
+    for (int i = 0; i < 5; ++i) cli.push_back(sqliteCLIMilliseconds());
+    const double cliMedian = median(cli), reloadMedian = median(reloads);
+    std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; later reloads show "
+                "theirs after %.0f ms (median of 5)\n",
+                static_cast<long long>(library.tracks().size()), shown, checked, reloadMedian);
+    std::printf("opening the file %.0f ms; sqlite3 SELECT * to /dev/null %.0f ms (median of 5)\n", opened,
+                cliMedian);
+    std::printf("load/sqlite3 %.2f (first %.2f); open + load/sqlite3 %.2f\n", reloadMedian / cliMedian,
+                shown / cliMedian, (opened + reloadMedian) / cliMedian);
     std::printf("resident growth %.1f MB (%.1f MB before freed work memory went back) for a database file of "
                 "%.1f MB (%.2fx)\n",
                 double(after - before) / 1024.0, double(peak - before) / 1024.0, fileKB / 1024.0,

@@ -164,6 +164,20 @@ bool containsAll(const QByteArray& text, const QList<QByteArray>& words) {
     return true;
 }
 
+// Most stored texts are plain ASCII: eight bytes at a time tell, before the full
+// UTF-8 check is needed.
+bool isASCII(const char* bytes, qsizetype size) {
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    return true;
+}
+
 quint64 sharedHash(const char* bytes, qsizetype size) {
     return std::hash<std::string_view>{}(std::string_view(bytes, size_t(size)));
 }
@@ -347,7 +361,7 @@ LibraryTrack LibraryTrack::Builder::row() const {
 
 quint32 LibraryTrack::Builder::store(const char* utf8, qsizetype size) {
     const qsizetype offset = block->bytes.size();
-    if (QByteArrayView(utf8, size).isValidUtf8()) {
+    if (isASCII(utf8, size) || QByteArrayView(utf8, size).isValidUtf8()) {
         block->bytes.append(utf8, size);
     } else {
         block->bytes.append(QString::fromUtf8(utf8, size).toUtf8());
