@@ -143,6 +143,12 @@ struct IndexPart {
     QHash<QByteArray, int> genres, categories;
     int withoutGenre = 0;
 
+    bool contains(size_t row, std::string_view needle) const {
+        const quint32 from = starts[row], length = starts[row + 1] - from;
+        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) !=
+               std::string_view::npos;
+    }
+
     void build(const LibraryTrack* rows, qsizetype count) {
         starts.reserve(size_t(count) + 1);
         masks.reserve(size_t(count));
@@ -197,26 +203,23 @@ struct Library::Index {
         const quint32 from = in.keyStarts[inPart(row)];
         return {in.duplicateKeys.constData() + from, size_t(in.keyStarts[inPart(row) + 1] - from)};
     }
-    // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
-    bool rowContains(qsizetype row, std::string_view needle) const {
-        const IndexPart& in = part(row);
-        const quint32 from = in.starts[inPart(row)], length = in.starts[inPart(row) + 1] - from;
-        return std::string_view(in.searchText.constData() + from, size_t(length)).find(needle) !=
-               std::string_view::npos;
-    }
 
     // Everything the rows give once their parts are built.
-    void finish(const QList<LibraryTrack>& rows) {
+    void finish(const QList<LibraryTrack>& rows, std::vector<IndexPart> built) {
         QHash<QByteArray, int> genreBytes, categoryBytes;
         withoutGenre = 0;
-        for (const IndexPart& in : *parts) {
+        for (IndexPart& in : built) {
             for (auto it = in.genres.cbegin(); it != in.genres.cend(); ++it) genreBytes[it.key()] += it.value();
             for (auto it = in.categories.cbegin(); it != in.categories.cend(); ++it)
                 categoryBytes[it.key()] += it.value();
             withoutGenre += in.withoutGenre;
+            // Their keys are the rows' bytes: nothing of them stays with the index.
+            in.genres = {};
+            in.categories = {};
         }
         genreCounts = byName(genreBytes);
         categoryCounts = byName(categoryBytes);
+        parts = std::make_shared<const std::vector<IndexPart>>(std::move(built));
         noGenreLabel = LibraryFilter::noGenreLabel();
         genres = genresNamed(noGenreLabel);
         count(rows, {});
@@ -375,9 +378,8 @@ void Library::reload() {
             [&] { build.settle(); }};
         QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex, &parts);
         auto index = std::make_shared<Index>();
-        index->parts = std::make_shared<const std::vector<IndexPart>>(build.take());
+        index->finish(rows, build.take());
         QStringList folderList = database.folders();
-        index->finish(rows);
         std::shared_ptr<const Index> keys = std::move(index);
         MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
             Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
@@ -459,13 +461,14 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     TextMask needed;
     for (const QByteArray& needle : needles) needed.add(TextMask::of(view(needle)));
     const Index& keys = *index;
-    const auto matches = [&](qsizetype row) {
-        if (!keys.mask(row).covers(needed)) return false;
+    const auto matchesIn = [&](const IndexPart& in, size_t row) {
+        if (!in.masks[row].covers(needed)) return false;
         return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
             if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
-            return keys.rowContains(row, view(needle));
+            return in.contains(row, view(needle));
         });
     };
+    const auto matches = [&](qsizetype row) { return matchesIn(keys.part(row), Index::inPart(row)); };
 
     if (filter.kind == LibraryFilter::Kind::duplicates) {
         QList<qsizetype> result;
@@ -522,8 +525,13 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     } else {
         // Under "all" the rows themselves are never touched, only the index.
         const bool everyRow = filter.kind == LibraryFilter::Kind::all;
-        for (qsizetype row = 0; row < allTracks.size(); ++row)
-            if (matches(row) && (everyRow || selected(allTracks[row]))) result.append(row);
+        for (size_t number = 0; number < keys.parts->size(); ++number) {
+            const IndexPart& in = (*keys.parts)[number];
+            const qsizetype first = qsizetype(number) << indexPartShift;
+            for (size_t row = 0; row < in.masks.size(); ++row)
+                if (matchesIn(in, row) && (everyRow || selected(allTracks[first + qsizetype(row)])))
+                    result.append(first + qsizetype(row));
+        }
     }
     if (reusable) *lastSearch = {index, filter, words, result};
     return result;
