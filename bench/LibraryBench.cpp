@@ -1,5 +1,6 @@
 // The library at station size, 100,000 rows, 30 % of them with accented file names:
-// start-up (open + load, against the sqlite3 program printing every row), the memory
+// start-up (opening the file, then reading and indexing the rows, against the sqlite3
+// program printing every row and against stepping over the rows alone), the memory
 // the rows take against the database file, one search per keystroke as the browser
 // runs it, and the sidebar's counts per draw.
 #include "Library/Library.h"
@@ -12,13 +13,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <vector>
 #include <malloc.h>
 #include <random>
 #include <sqlite3.h>
+#include <vector>
 
 using namespace vorn;
 
@@ -106,7 +107,8 @@ double sqliteCLIMilliseconds() {
 // touched: what reading the rows costs before anything is made of them.
 double rawStepMilliseconds(const char* pragma) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(TrackDatabase::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(TrackDatabase::filePath().toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (pragma) sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     QElapsedTimer timer;
     timer.start();

@@ -18,12 +18,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
-#include <string>
-#include <string_view>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -60,7 +60,8 @@ std::string_view view(const QByteArray& bytes) { return {bytes.constData(), size
 QHash<QString, int> byName(const QHash<QByteArray, int>& counts) {
     QHash<QString, int> named;
     named.reserve(counts.size());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) named.insert(QString::fromUtf8(it.key()), it.value());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        named.insert(QString::fromUtf8(it.key()), it.value());
     return named;
 }
 
@@ -168,14 +169,16 @@ struct IndexPart {
         keyStarts.push_back(quint32(duplicateKeys.size()));
         const qsizetype from = searchText.size();
         track.appendSearchText(searchText);
-        masks.push_back(TextMask::of(std::string_view(searchText.constData() + from, size_t(searchText.size() - from))));
+        masks.push_back(
+            TextMask::of(std::string_view(searchText.constData() + from, size_t(searchText.size() - from))));
         starts.push_back(quint32(searchText.size()));
         // Raw data is safe as the key: the rows' texts outlive the counting.
         const std::string_view genre = track.bytes(Text::genre);
         if (genre.empty()) ++withoutGenre;
         else ++genres[QByteArray::fromRawData(genre.data(), qsizetype(genre.size()))];
         const std::string_view category = track.bytes(Text::category);
-        if (!category.empty()) ++categories[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
+        if (!category.empty())
+            ++categories[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
     }
 };
 
@@ -197,7 +200,6 @@ struct Library::Index {
 
     const IndexPart& part(qsizetype row) const { return (*parts)[size_t(row >> indexPartShift)]; }
     static size_t inPart(qsizetype row) { return size_t(row & (indexPartRows - 1)); }
-    const TextMask& mask(qsizetype row) const { return part(row).masks[inPart(row)]; }
     std::string_view duplicateKey(qsizetype row) const {
         const IndexPart& in = part(row);
         const quint32 from = in.keyStarts[inPart(row)];
@@ -209,7 +211,8 @@ struct Library::Index {
         QHash<QByteArray, int> genreBytes, categoryBytes;
         withoutGenre = 0;
         for (IndexPart& in : built) {
-            for (auto it = in.genres.cbegin(); it != in.genres.cend(); ++it) genreBytes[it.key()] += it.value();
+            for (auto it = in.genres.cbegin(); it != in.genres.cend(); ++it)
+                genreBytes[it.key()] += it.value();
             for (auto it = in.categories.cbegin(); it != in.categories.cend(); ++it)
                 categoryBytes[it.key()] += it.value();
             withoutGenre += in.withoutGenre;
@@ -277,7 +280,8 @@ public:
     }
     std::vector<IndexPart> take() {
         settle();
-        std::vector<IndexPart> built(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+        std::vector<IndexPart> built(std::make_move_iterator(parts.begin()),
+                                     std::make_move_iterator(parts.end()));
         parts.clear();
         return built;
     }
@@ -371,11 +375,11 @@ void Library::reload() {
         // before this moment (registrations, notes).
         // The index is built alongside the read, part by part as the rows come in.
         IndexBuild build;
-        const TrackDatabase::Parts parts{
-            indexPartRows, [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
-                build.start(first, from, count);
-            },
-            [&] { build.settle(); }};
+        const TrackDatabase::Parts parts{indexPartRows,
+                                         [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
+                                             build.start(first, from, count);
+                                         },
+                                         [&] { build.settle(); }};
         QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex, &parts);
         auto index = std::make_shared<Index>();
         index->finish(rows, build.take());
@@ -482,8 +486,8 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     const bool emptyGenre =
         filter.kind == LibraryFilter::Kind::genre && filter.payload == LibraryFilter::noGenreLabel();
     // Payloads compared as UTF-8 with the rows' own bytes: the same texts, the same answer.
-    const QByteArray payload = filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix().toUtf8()
-                                                                          : filter.payload.toUtf8();
+    const QByteArray payload =
+        filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix().toUtf8() : filter.payload.toUtf8();
     const std::string_view wanted = view(payload);
     const auto selected = [&](const LibraryTrack& track) {
         switch (filter.kind) {
@@ -579,7 +583,7 @@ QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack
     for (qsizetype i = 0; i < allTracks.size(); ++i) {
         const std::string_view key = duplicateKey(i);
         if (key.empty()) continue;
-        size_t slot = std::hash<std::string_view>{}(key) & mask;
+        size_t slot = std::hash<std::string_view>{}(key)&mask;
         while (table[slot] >= 0 && keys[size_t(table[slot])].text != key) slot = (slot + 1) & mask;
         if (table[slot] < 0) {
             table[slot] = qint32(keys.size());

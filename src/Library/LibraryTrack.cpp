@@ -135,8 +135,8 @@ std::string_view fileName(std::string_view path) {
 
 std::array<std::string_view, 7> searchedParts(const LibraryTrack& track) {
     using Text = LibraryTrack::Text;
-    return {track.bytes(Text::title), track.bytes(Text::artist), track.bytes(Text::album),
-            track.bytes(Text::genre), track.bytes(Text::year),   track.bytes(Text::category),
+    return {track.bytes(Text::title),         track.bytes(Text::artist), track.bytes(Text::album),
+            track.bytes(Text::genre),         track.bytes(Text::year),   track.bytes(Text::category),
             fileName(track.bytes(Text::path))};
 }
 
@@ -300,12 +300,13 @@ void LibraryTrack::appendMatchKey(std::string_view text, QByteArray& out) {
         const qsizetype length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3; // folded text is in the basic plane
         bool keep;
         if (length == 1) {
-            keep = (lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z') || (lead >= '0' && lead <= '9');
+            keep =
+                (lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z') || (lead >= '0' && lead <= '9');
         } else {
             const auto at = reinterpret_cast<const unsigned char*>(bytes + read);
-            const char32_t point = length == 2 ? char32_t(((at[0] & 0x1F) << 6) | (at[1] & 0x3F))
-                                               : char32_t(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) |
-                                                          (at[2] & 0x3F));
+            const char32_t point =
+                length == 2 ? char32_t(((at[0] & 0x1F) << 6) | (at[1] & 0x3F))
+                            : char32_t(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F));
             keep = QChar::isLetterOrNumber(point) || QChar::isMark(point);
         }
         if (keep) {

@@ -37,7 +37,9 @@ public:
     QString artist() const { return text(Text::artist); }
     QString album() const { return text(Text::album); }
     QString genre() const { return text(Text::genre); }
-    QString year() const { return text(Text::year); } // as stored: four digits from tags, any text after a batch edit
+    QString year() const {
+        return text(Text::year);
+    } // as stored: four digits from tags, any text after a batch edit
     QString category() const { return text(Text::category); } // empty for music
     QString notes() const { return text(Text::notes); }
     double duration() const { return durationValue; }
@@ -59,7 +61,8 @@ public:
     QString text(Text field) const;
     std::string_view bytes(Text field) const {
         const Span span = spans[size_t(field)];
-        return span.size == 0 ? std::string_view() : std::string_view(texts->bytes.constData() + span.offset, span.size);
+        return span.size == 0 ? std::string_view()
+                              : std::string_view(texts->bytes.constData() + span.offset, span.size);
     }
     bool isEmpty(Text field) const { return spans[size_t(field)].size == 0; }
 

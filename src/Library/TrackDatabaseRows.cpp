@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <array>
-#include <string_view>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace vorn {
 
@@ -262,7 +262,8 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts
         }
         sqlite3_finalize(statement);
         texts.finish();
-        if (parts && tracks.size() > handed) parts->ready(tracks.constData() + handed, handed, tracks.size() - handed);
+        if (parts && tracks.size() > handed)
+            parts->ready(tracks.constData() + handed, handed, tracks.size() - handed);
         lastTextBytes = texts.size();
     });
     return tracks;

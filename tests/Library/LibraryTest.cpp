@@ -10,11 +10,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -344,8 +343,9 @@ TEST_F(LibraryTest, ALibraryOfSeveralIndexPartsSearchesCountsAndGroupsAcrossThem
 
     const Library& library = Library::shared();
     ASSERT_EQ(library.tracks().size(), 9000);
-    for (const QString& query : {QStringLiteral("zomer"), QStringLiteral("titel 88"), QStringLiteral("artiest 4 pop"),
-                                 QStringLiteral("8999.mp3"), QStringLiteral("dubbel")}) {
+    for (const QString& query :
+         {QStringLiteral("zomer"), QStringLiteral("titel 88"), QStringLiteral("artiest 4 pop"),
+          QStringLiteral("8999.mp3"), QStringLiteral("dubbel")}) {
         QStringList expected;
         for (const LibraryTrack& track : library.tracks())
             if (track.matches(query)) expected.append(track.title());

@@ -101,9 +101,21 @@ TEST(LibraryTrack, TheSearchFoldIsTheLibraryFoldForEveryKindOfText) {
 }
 
 TEST(LibraryTrack, MatchKeysFromUTF8AreTheLibraryKey) {
-    const char* const texts[] = {"The Beatles",  "  Help!  (Remastered 2009) ", "Café del Mar", "ÉÉN--twee",
-                                 "Motörhead", "Straße", "ΣΊΣΥΦΟΣ", "e\xCC\x81t\xC3\xA9", "\xF0\x9F\x8E\xB5 muziek",
-                                 "Ｆｕｌｌ width", "日本語の歌", "\xC8\xBA", "", "!!!", "a_b.c"};
+    const char* const texts[] = {"The Beatles",
+                                 "  Help!  (Remastered 2009) ",
+                                 "Café del Mar",
+                                 "ÉÉN--twee",
+                                 "Motörhead",
+                                 "Straße",
+                                 "ΣΊΣΥΦΟΣ",
+                                 "e\xCC\x81t\xC3\xA9",
+                                 "\xF0\x9F\x8E\xB5 muziek",
+                                 "Ｆｕｌｌ width",
+                                 "日本語の歌",
+                                 "\xC8\xBA",
+                                 "",
+                                 "!!!",
+                                 "a_b.c"};
     for (const char* text : texts) {
         QByteArray key("x");
         LibraryTrack::appendMatchKey(text, key);

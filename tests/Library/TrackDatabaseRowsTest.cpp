@@ -186,10 +186,12 @@ TEST_F(TrackRows, AllTracksDerivesTitlesMarkersIntroAndMissingFiles) {
 }
 
 TEST_F(TrackRows, RowsHandedOverInPartsAreTheRowsReadAndStayWhereTheyAre) {
-    for (int i = 0; i < 7; ++i) db.registerItem(item(music + QStringLiteral("/%1.mp3").arg(i), "T", "Artiest", 100 + i));
+    for (int i = 0; i < 7; ++i)
+        db.registerItem(item(music + QStringLiteral("/%1.mp3").arg(i), "T", "Artiest", 100 + i));
     db.waitForWrites();
     // A stored text that is not UTF-8 reads as QString reads it, in parts as whole.
-    cli(QStringLiteral("UPDATE tracks SET artist = CAST(x'436166e9' AS TEXT) WHERE path = '%1/3.mp3';").arg(music));
+    cli(QStringLiteral("UPDATE tracks SET artist = CAST(x'436166e9' AS TEXT) WHERE path = '%1/3.mp3';")
+            .arg(music));
     const QList<LibraryTrack> whole = db.allTracks(TrackDatabase::Reading::forIndex);
     ASSERT_EQ(whole.size(), 7);
 
@@ -204,7 +206,8 @@ TEST_F(TrackRows, RowsHandedOverInPartsAreTheRowsReadAndStayWhereTheyAre) {
                                      [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
                                          Handed part{from, count, first, {}};
                                          for (qsizetype i = 0; i < count; ++i)
-                                             part.paths.push_back(first[i].bytes(LibraryTrack::Text::path).data());
+                                             part.paths.push_back(
+                                                 first[i].bytes(LibraryTrack::Text::path).data());
                                          handed.push_back(part);
                                      },
                                      [&] { ++settled; }};
