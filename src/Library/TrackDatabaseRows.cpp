@@ -246,8 +246,10 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts
             track.setPlayCount(static_cast<int>(sqlite3_value_int64(value(15))));
             if (const auto introEnd = optReal(16)) track.setIntro(*introEnd - real(17));
             if (full) {
-                const std::string_view path = track.bytes(Text::path);
-                track.setMissing(path.empty() || !fileExists(std::string(path).c_str(), int(path.size())));
+                // The stored bytes themselves, as the file system knows them.
+                sqlite3_value* path = value(0);
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(path));
+                track.setMissing(!bytes || !fileExists(bytes, sqlite3_value_bytes(path)));
             }
             setText(track, Text::notes, 18, true);
             // More rows than counted (never within the transaction): the list moves,
