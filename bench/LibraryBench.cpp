@@ -1,5 +1,6 @@
 // The library at station size, 100,000 rows, 30 % of them with accented file names:
-// start-up (open + load, against the sqlite3 program printing every row), the memory
+// start-up (opening the file, then reading and indexing the rows, against the sqlite3
+// program printing every row and against stepping over the rows alone), the memory
 // the rows take against the database file, one search per keystroke as the browser
 // runs it, and the sidebar's counts per draw.
 #include "Library/Library.h"
@@ -12,11 +13,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
 #include <random>
 #include <sqlite3.h>
+#include <vector>
 
 using namespace vorn;
 
@@ -84,6 +87,11 @@ long residentKB() {
     return 0;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 double sqliteCLIMilliseconds() {
     QElapsedTimer timer;
     timer.start();
@@ -93,6 +101,39 @@ double sqliteCLIMilliseconds() {
                   {TrackDatabase::filePath(), QStringLiteral("SELECT * FROM tracks")});
     process.waitForFinished(-1);
     return double(timer.elapsed());
+}
+
+// The library's own query stepped over on a connection of its own, every column
+// touched: what reading the rows costs before anything is made of them.
+double rawStepMilliseconds(const char* pragma) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(TrackDatabase::filePath().toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (pragma) sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT path, title, artist, album, genre, year, duration, edited, "
+                       "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS "
+                       "NOT NULL OR start_next IS NOT NULL OR fade_out IS NOT NULL), added, loudness, bpm, "
+                       "bpm_source, category, last_played, play_count, intro_end, cue_in, notes FROM tracks",
+                       -1, &statement, nullptr);
+    size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int c = 0; c < 19; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT) {
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+                bytes += size_t(sqlite3_column_bytes(statement, c));
+            } else {
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+            }
+        }
+    sqlite3_finalize(statement);
+    const double elapsed = double(timer.elapsed());
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return elapsed;
 }
 
 void loadLibrary() {
@@ -117,19 +158,42 @@ void loadLibrary() {
     const qsizetype reread = TrackDatabase::shared().allTracks(TrackDatabase::Reading::forIndex).size();
     std::printf("rows read again from the database alone: %lld in %.0f ms\n", static_cast<long long>(reread),
                 double(read.elapsed()));
-    QElapsedTimer again;
-    again.start();
-    library.reload();
-    QEventLoop second;
-    QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
-    second.exec();
-    std::printf("a reload (read and index, no opening) shows its rows after %.0f ms\n",
-                double(again.elapsed()));
-    double cli = 0;
-    for (int i = 0; i < 3; ++i) cli += sqliteCLIMilliseconds() / 3;
-    std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; "
-                "sqlite3 SELECT * to /dev/null %.0f ms (shown/sqlite3 %.2f)\n",
-                static_cast<long long>(library.tracks().size()), shown, checked, cli, shown / cli);
+    // Later reloads read and index the same rows without the opening: their median.
+    std::vector<double> reloads;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer again;
+        again.start();
+        library.reload();
+        QEventLoop second;
+        QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
+        second.exec();
+        reloads.push_back(double(again.elapsed()));
+    }
+    std::printf("the rows stepped over alone: %.0f ms (%.0f ms with a memory-mapped file)\n",
+                rawStepMilliseconds(nullptr), rawStepMilliseconds("PRAGMA mmap_size=268435456"));
+    // What opening the file costs at start-up (schema check, the duplicate-path check
+    // over every row), measured on a copy: the live file has its one connection.
+    const QString copy = TrackDatabase::filePath() + QStringLiteral(".copy");
+    QFile::copy(TrackDatabase::filePath(), copy);
+    QElapsedTimer opening;
+    opening.start();
+    double opened = 0;
+    {
+        const auto separate = TrackDatabase::openSeparate(copy);
+        separate->isOpen();
+        opened = double(opening.elapsed());
+    }
+    QFile::remove(copy);
+    std::vector<double> cli;
+    for (int i = 0; i < 5; ++i) cli.push_back(sqliteCLIMilliseconds());
+    const double cliMedian = median(cli), reloadMedian = median(reloads);
+    std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; later reloads show "
+                "theirs after %.0f ms (median of 5)\n",
+                static_cast<long long>(library.tracks().size()), shown, checked, reloadMedian);
+    std::printf("opening the file %.0f ms; sqlite3 SELECT * to /dev/null %.0f ms (median of 5)\n", opened,
+                cliMedian);
+    std::printf("load/sqlite3 %.2f (first %.2f); open + load/sqlite3 %.2f\n", reloadMedian / cliMedian,
+                shown / cliMedian, (opened + reloadMedian) / cliMedian);
     std::printf("resident growth %.1f MB (%.1f MB before freed work memory went back) for a database file of "
                 "%.1f MB (%.2fx)\n",
                 double(after - before) / 1024.0, double(peak - before) / 1024.0, fileKB / 1024.0,

@@ -18,8 +18,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vorn {
@@ -48,18 +52,25 @@ QList<Library::Count> sortedByName(const QHash<QString, int>& counts) {
     return result;
 }
 
-// Plain code-point order (UTF-16 unit order differs above the surrogate range).
-bool codePointLess(const QString& a, const QString& b) {
-    const QList<uint> left = a.toUcs4(), right = b.toUcs4();
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+using Text = LibraryTrack::Text;
+
+std::string_view view(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
+
+// Counts kept by the rows' UTF-8 texts, given out by name.
+QHash<QString, int> byName(const QHash<QByteArray, int>& counts) {
+    QHash<QString, int> named;
+    named.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        named.insert(QString::fromUtf8(it.key()), it.value());
+    return named;
 }
 
 // A row to keep sorts before a row to remove.
 bool keeperBefore(const LibraryTrack& a, bool aMissing, const LibraryTrack& b, bool bMissing) {
     if (aMissing != bMissing) return !aMissing;
-    if (a.hasMarkers != b.hasMarkers) return a.hasMarkers;
-    if (a.edited != b.edited) return a.edited;
-    return a.added < b.added;
+    if (a.hasMarkers() != b.hasMarkers()) return a.hasMarkers();
+    if (a.edited() != b.edited()) return a.edited();
+    return a.added() < b.added();
 }
 
 // What bytes and byte pairs occur in a search text, as bit sets. A row lacks a word
@@ -71,9 +82,9 @@ struct TextMask {
     quint64 bytes = 0;
     std::array<quint64, 4> pairs{};
 
-    static TextMask of(const QByteArray& text) {
+    static TextMask of(std::string_view text) {
         TextMask mask;
-        for (qsizetype i = 0; i < text.size(); ++i) {
+        for (size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             mask.bytes |= quint64(1) << byteBit(byte);
             if (i > 0) {
@@ -109,85 +120,180 @@ bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byt
 
 } // namespace
 
-struct Library::Index {
+namespace {
+
+// Rows are indexed in runs of this many, each run's texts apart.
+constexpr int indexPartShift = 12;
+constexpr qsizetype indexPartRows = qsizetype(1) << indexPartShift;
+
+// The index of one run of consecutive rows, built on a thread of its own while the
+// database read goes on.
+struct IndexPart {
+    // The folded search texts as UTF-8, one after the other; row i's text runs from
+    // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
+    QByteArray searchText;
+    std::vector<quint32> starts{0};
+    // Per row, which bytes and pairs occur in its search text; a word of one letter
+    // or digit needs nothing more than this test.
+    std::vector<TextMask> masks;
     // Every row's duplicate key as UTF-8, one after the other (row i's from keyStarts[i]
     // to keyStarts[i + 1]); empty for rows without a title.
     QByteArray duplicateKeys;
     std::vector<quint32> keyStarts{0};
-    // The folded search texts as UTF-8, one after the other; row i's text runs from
-    // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
-    QByteArray searchText;
-    std::vector<qsizetype> starts{0};
-    // Per row, which bytes and pairs occur in its search text; a word of one letter
-    // or digit needs nothing more than this test.
-    std::vector<TextMask> masks;
+    // The rows per genre and category text; the keys are the rows' own bytes.
+    QHash<QByteArray, int> genres, categories;
+    int withoutGenre = 0;
+
+    bool contains(size_t row, std::string_view needle) const {
+        const quint32 from = starts[row], length = starts[row + 1] - from;
+        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) !=
+               std::string_view::npos;
+    }
+
+    void build(const LibraryTrack* rows, qsizetype count) {
+        starts.reserve(size_t(count) + 1);
+        masks.reserve(size_t(count));
+        keyStarts.reserve(size_t(count) + 1);
+        for (qsizetype i = 0; i < count; ++i) add(rows[i]);
+        searchText.squeeze();
+        duplicateKeys.squeeze();
+    }
+
+    void add(const LibraryTrack& track) {
+        // The duplicate key: artist key, U+0001, title key; none for rows without a title.
+        if (!track.isEmpty(Text::title)) {
+            LibraryTrack::appendMatchKey(track.bytes(Text::artist), duplicateKeys);
+            duplicateKeys.append('\x01');
+            LibraryTrack::appendMatchKey(track.bytes(Text::title), duplicateKeys);
+        }
+        keyStarts.push_back(quint32(duplicateKeys.size()));
+        const qsizetype from = searchText.size();
+        track.appendSearchText(searchText);
+        masks.push_back(
+            TextMask::of(std::string_view(searchText.constData() + from, size_t(searchText.size() - from))));
+        starts.push_back(quint32(searchText.size()));
+        // Raw data is safe as the key: the rows' texts outlive the counting.
+        const std::string_view genre = track.bytes(Text::genre);
+        if (genre.empty()) ++withoutGenre;
+        else ++genres[QByteArray::fromRawData(genre.data(), qsizetype(genre.size()))];
+        const std::string_view category = track.bytes(Text::category);
+        if (!category.empty())
+            ++categories[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
+    }
+};
+
+} // namespace
+
+struct Library::Index {
+    // Rows in runs of indexPartRows, each run's texts indexed apart; shared by the
+    // copies that only count anew.
+    std::shared_ptr<const std::vector<IndexPart>> parts = std::make_shared<std::vector<IndexPart>>();
 
     // Counts and groups of these rows; see Library::genres, categories, duplicateGroups.
     QList<QList<qsizetype>> duplicateGroups;
     int duplicateCount = 0;
     QString noGenreLabel;
     QList<Count> genres;
+    QHash<QString, int> genreCounts; // by name, rows without a genre apart
+    int withoutGenre = 0;
     QHash<QString, int> categoryCounts;
 
-    static std::shared_ptr<Index> of(const QList<LibraryTrack>& rows) {
-        auto index = std::make_shared<Index>();
-        index->keyStarts.reserve(size_t(rows.size()) + 1);
-        index->starts.reserve(size_t(rows.size()) + 1);
-        index->masks.reserve(size_t(rows.size()));
-        // Artists repeat across a library: each one's key is worked out once.
-        QHash<QString, QByteArray> artistKeys;
-        for (const LibraryTrack& row : rows) index->add(row, artistKeys);
-        index->count(rows, {});
-        return index;
+    const IndexPart& part(qsizetype row) const { return (*parts)[size_t(row >> indexPartShift)]; }
+    static size_t inPart(qsizetype row) { return size_t(row & (indexPartRows - 1)); }
+    std::string_view duplicateKey(qsizetype row) const {
+        const IndexPart& in = part(row);
+        const quint32 from = in.keyStarts[inPart(row)];
+        return {in.duplicateKeys.constData() + from, size_t(in.keyStarts[inPart(row) + 1] - from)};
     }
-    // The parts that depend on more than the texts (the missing flag orders the keepers);
+
+    // Everything the rows give once their parts are built.
+    void finish(const QList<LibraryTrack>& rows, std::vector<IndexPart> built) {
+        QHash<QByteArray, int> genreBytes, categoryBytes;
+        withoutGenre = 0;
+        for (IndexPart& in : built) {
+            for (auto it = in.genres.cbegin(); it != in.genres.cend(); ++it)
+                genreBytes[it.key()] += it.value();
+            for (auto it = in.categories.cbegin(); it != in.categories.cend(); ++it)
+                categoryBytes[it.key()] += it.value();
+            withoutGenre += in.withoutGenre;
+            // Their keys are the rows' bytes: nothing of them stays with the index.
+            in.genres = {};
+            in.categories = {};
+        }
+        genreCounts = byName(genreBytes);
+        categoryCounts = byName(categoryBytes);
+        parts = std::make_shared<const std::vector<IndexPart>>(std::move(built));
+        noGenreLabel = LibraryFilter::noGenreLabel();
+        genres = genresNamed(noGenreLabel);
+        count(rows, {});
+    }
+    QList<Count> genresNamed(const QString& noGenre) const {
+        QHash<QString, int> named = genreCounts;
+        if (withoutGenre > 0) named[noGenre] += withoutGenre;
+        return sortedByName(named);
+    }
+    // The part that depends on more than the texts (the missing flag orders the keepers);
     // `missing` overrides the rows' own flags where given.
     void count(const QList<LibraryTrack>& rows, const std::vector<char>& missing) {
         duplicateGroups = groupDuplicates(rows, missing);
         duplicateCount = 0;
         for (const auto& group : duplicateGroups) duplicateCount += int(group.size()) - 1;
-        noGenreLabel = LibraryFilter::noGenreLabel();
-        genres = genreCounts(rows, noGenreLabel);
-        categoryCounts.clear();
-        for (const LibraryTrack& track : rows)
-            if (!track.category.isEmpty()) ++categoryCounts[track.category];
-    }
-    static QList<Count> genreCounts(const QList<LibraryTrack>& rows, const QString& noGenre) {
-        QHash<QString, int> counts;
-        for (const LibraryTrack& track : rows) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
-        return sortedByName(counts);
     }
     QList<QList<qsizetype>> groupDuplicates(const QList<LibraryTrack>& rows,
                                             const std::vector<char>& missing) const;
-    std::string_view duplicateKey(qsizetype row) const {
-        const quint32 from = keyStarts[size_t(row)];
-        return {duplicateKeys.constData() + from, size_t(keyStarts[size_t(row) + 1] - from)};
+};
+
+namespace {
+
+// Index parts are built on threads of their own, never on the shared pool, which the
+// reload waiting for them may be using up.
+QThreadPool& indexThreads() {
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        threads->setExpiryTimeout(10000);
+        return threads;
+    }();
+    return *pool;
+}
+
+// The parts of one reload under construction, one task per part.
+class IndexBuild {
+public:
+    void start(const LibraryTrack* rows, qsizetype from, qsizetype count) {
+        const size_t number = size_t(from / indexPartRows);
+        {
+            std::lock_guard lock(mutex);
+            if (parts.size() <= number) parts.resize(number + 1);
+            ++running;
+        }
+        IndexPart* part = &parts[number];
+        indexThreads().start([this, part, rows, count] {
+            part->build(rows, count);
+            std::lock_guard lock(mutex);
+            if (--running == 0) idle.notify_all();
+        });
+    }
+    void settle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return running == 0; });
+    }
+    std::vector<IndexPart> take() {
+        settle();
+        std::vector<IndexPart> built(std::make_move_iterator(parts.begin()),
+                                     std::make_move_iterator(parts.end()));
+        parts.clear();
+        return built;
     }
 
-    void add(const LibraryTrack& track, QHash<QString, QByteArray>& artistKeys) {
-        // The duplicate key: artist key, U+0001, title key; none for rows without a title.
-        if (!track.title.isEmpty()) {
-            auto artistKey = artistKeys.find(track.artist);
-            if (artistKey == artistKeys.end())
-                artistKey = artistKeys.insert(track.artist, TextTools::key(track.artist).toUtf8());
-            duplicateKeys.append(*artistKey);
-            duplicateKeys.append('\x01');
-            duplicateKeys.append(TextTools::key(track.title).toUtf8());
-        }
-        keyStarts.push_back(quint32(duplicateKeys.size()));
-        const QByteArray text =
-            track.searchBytes().isEmpty() ? track.searchText().toUtf8() : track.searchBytes();
-        masks.push_back(TextMask::of(text));
-        searchText.append(text);
-        starts.push_back(searchText.size());
-    }
-    // Rows are short, so a plain first-byte scan beats memmem's per-call set-up.
-    bool rowContains(qsizetype row, std::string_view needle) const {
-        const qsizetype from = starts[size_t(row)], length = starts[size_t(row) + 1] - from;
-        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) !=
-               std::string_view::npos;
-    }
+private:
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    std::deque<IndexPart> parts; // a deque: parts being built never move when more are added
 };
+
+} // namespace
 
 // The previous search, reused while the query only grows (typing): a row without
 // the shorter words cannot have the longer ones.
@@ -267,9 +373,18 @@ void Library::reload() {
         TrackDatabase& database = TrackDatabase::shared();
         // The database queue is serial, so these reads come after every write queued
         // before this moment (registrations, notes).
-        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex);
+        // The index is built alongside the read, part by part as the rows come in.
+        IndexBuild build;
+        const TrackDatabase::Parts parts{indexPartRows,
+                                         [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
+                                             build.start(first, from, count);
+                                         },
+                                         [&] { build.settle(); }};
+        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex, &parts);
+        auto index = std::make_shared<Index>();
+        index->finish(rows, build.take());
         QStringList folderList = database.folders();
-        std::shared_ptr<const Index> keys = Index::of(rows);
+        std::shared_ptr<const Index> keys = std::move(index);
         MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
             Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
         });
@@ -278,9 +393,10 @@ void Library::reload() {
         // to the main thread with the counts they change.
         std::vector<char> missing(size_t(rows.size()), 0);
         bool anyMissing = false;
+        std::string path; // one buffer for every path, ended by the NUL stat needs
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QByteArray path = rows.at(i).path.toUtf8(); // at(): reading never detaches the shared rows
-            if (TrackDatabaseSQL::fileExists(path.constData(), int(path.size()))) continue;
+            path = rows.at(i).bytes(LibraryTrack::Text::path); // at(): reading never detaches the shared rows
+            if (TrackDatabaseSQL::fileExists(path.c_str(), int(path.size()))) continue;
             missing[size_t(i)] = 1;
             anyMissing = true;
         }
@@ -319,7 +435,7 @@ void Library::publishMissing(const Index* before, const std::vector<char>& missi
     if (index.get() != before) return;
     if (keys) {
         for (qsizetype i = 0; i < allTracks.size(); ++i)
-            if (missing[size_t(i)]) allTracks[i].missing = true;
+            if (missing[size_t(i)]) allTracks[i].setMissing(true);
         index = std::move(keys);
         emit tracksChanged();
     }
@@ -341,39 +457,58 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     const QString trimmed = TextTools::trimBlanksAndTabs(query);
     const QStringList words = trimmed.isEmpty() ? QStringList() : LibraryTrack::searchWords(trimmed);
 
+    QList<QByteArray> needles;
+    for (const QString& word : words) needles.append(word.toUtf8());
+    // The longest word is usually the rarest, so it is tried first.
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    TextMask needed;
+    for (const QByteArray& needle : needles) needed.add(TextMask::of(view(needle)));
+    const Index& keys = *index;
+    const auto matchesIn = [&](const IndexPart& in, size_t row) {
+        if (!in.masks[row].covers(needed)) return false;
+        return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
+            if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
+            return in.contains(row, view(needle));
+        });
+    };
+    const auto matches = [&](qsizetype row) { return matchesIn(keys.part(row), Index::inPart(row)); };
+
     if (filter.kind == LibraryFilter::Kind::duplicates) {
         QList<qsizetype> result;
         for (const auto& group : duplicateGroupIndexes())
             for (const qsizetype i : group)
-                if (allTracks[i].matchesWords(words)) result.append(i);
+                if (needles.isEmpty() || matches(i)) result.append(i);
         return result;
     }
 
     const double recentFrom = Clock::now().toMSecsSinceEpoch() / 1000.0 - LibraryFilter::recentSeconds;
     const bool emptyGenre =
         filter.kind == LibraryFilter::Kind::genre && filter.payload == LibraryFilter::noGenreLabel();
-    const QString folderPrefix =
-        filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix() : QString();
+    // Payloads compared as UTF-8 with the rows' own bytes: the same texts, the same answer.
+    const QByteArray payload =
+        filter.kind == LibraryFilter::Kind::folder ? filter.folderPrefix().toUtf8() : filter.payload.toUtf8();
+    const std::string_view wanted = view(payload);
     const auto selected = [&](const LibraryTrack& track) {
         switch (filter.kind) {
         case LibraryFilter::Kind::all:
             return true;
         case LibraryFilter::Kind::withMarkers:
-            return track.hasMarkers;
+            return track.hasMarkers();
         case LibraryFilter::Kind::missing:
-            return track.missing;
+            return track.missing();
         case LibraryFilter::Kind::duplicates:
             return false; // handled above
         case LibraryFilter::Kind::recent:
-            return track.added >= recentFrom;
+            return track.added() >= recentFrom;
         case LibraryFilter::Kind::genre:
-            return emptyGenre ? track.genre.isEmpty() : track.genre == filter.payload;
+            return emptyGenre ? track.isEmpty(Text::genre) : track.bytes(Text::genre) == wanted;
         case LibraryFilter::Kind::category:
-            return track.category == filter.payload;
+            return track.bytes(Text::category) == wanted;
         case LibraryFilter::Kind::noBPM:
-            return !track.bpm && track.category.isEmpty();
+            return !track.bpm() && track.isEmpty(Text::category);
         case LibraryFilter::Kind::folder:
-            return track.path.startsWith(folderPrefix);
+            return track.bytes(Text::path).substr(0, wanted.size()) == wanted;
         }
         return false;
     };
@@ -386,22 +521,6 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
         return result;
     }
 
-    QList<QByteArray> needles;
-    for (const QString& word : words) needles.append(word.toUtf8());
-    // The longest word is usually the rarest, so it is tried first.
-    std::stable_sort(needles.begin(), needles.end(),
-                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
-    TextMask needed;
-    for (const QByteArray& needle : needles) needed.add(TextMask::of(needle));
-    const Index& keys = *index;
-    const auto matches = [&](qsizetype row) {
-        if (!keys.masks[size_t(row)].covers(needed)) return false;
-        return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
-            if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
-            return keys.rowContains(row, std::string_view(needle.constData(), size_t(needle.size())));
-        });
-    };
-
     // A time-dependent filter gives other rows a moment later: never reused.
     const bool reusable = filter.kind != LibraryFilter::Kind::recent;
     if (reusable && lastSearch->narrows(index.get(), filter, words)) {
@@ -410,8 +529,13 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     } else {
         // Under "all" the rows themselves are never touched, only the index.
         const bool everyRow = filter.kind == LibraryFilter::Kind::all;
-        for (qsizetype row = 0; row < allTracks.size(); ++row)
-            if (matches(row) && (everyRow || selected(allTracks[row]))) result.append(row);
+        for (size_t number = 0; number < keys.parts->size(); ++number) {
+            const IndexPart& in = (*keys.parts)[number];
+            const qsizetype first = qsizetype(number) << indexPartShift;
+            for (size_t row = 0; row < in.masks.size(); ++row)
+                if (matchesIn(in, row) && (everyRow || selected(allTracks[first + qsizetype(row)])))
+                    result.append(first + qsizetype(row));
+        }
     }
     if (reusable) *lastSearch = {index, filter, words, result};
     return result;
@@ -422,7 +546,7 @@ QList<Library::Count> Library::genres() const {
     // (another label for rows without a genre) counts again.
     const QString noGenre = LibraryFilter::noGenreLabel();
     if (noGenre == index->noGenreLabel) return index->genres;
-    return Index::genreCounts(allTracks, noGenre);
+    return index->genresNamed(noGenre);
 }
 
 QList<Library::Count> Library::categories() const {
@@ -444,36 +568,55 @@ QList<QList<LibraryTrack>> Library::duplicateGroups() const {
 
 QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack>& allTracks,
                                                         const std::vector<char>& missing) const {
-    std::unordered_map<std::string_view, QList<qsizetype>> rowsByKey;
-    rowsByKey.reserve(size_t(allTracks.size()));
-    std::vector<std::string_view> keyOrder;
+    // The rows of each key chained in their order, the keys in the order they first
+    // occur: one open-addressing table over the keys, no list per key.
+    struct Key {
+        std::string_view text;
+        qsizetype first, last, size;
+    };
+    std::vector<Key> keys;
+    std::vector<qsizetype> next(size_t(allTracks.size()), -1);
+    size_t capacity = 16;
+    while (capacity < size_t(allTracks.size()) * 2) capacity *= 2;
+    std::vector<qint32> table(capacity, -1);
+    const size_t mask = capacity - 1;
     for (qsizetype i = 0; i < allTracks.size(); ++i) {
         const std::string_view key = duplicateKey(i);
         if (key.empty()) continue;
-        auto& rows = rowsByKey[key];
-        if (rows.isEmpty()) keyOrder.push_back(key);
-        rows.append(i);
+        size_t slot = std::hash<std::string_view>{}(key)&mask;
+        while (table[slot] >= 0 && keys[size_t(table[slot])].text != key) slot = (slot + 1) & mask;
+        if (table[slot] < 0) {
+            table[slot] = qint32(keys.size());
+            keys.push_back({key, i, i, 1});
+            continue;
+        }
+        Key& entry = keys[size_t(table[slot])];
+        next[size_t(entry.last)] = i;
+        entry.last = i;
+        ++entry.size;
     }
 
     const auto isMissing = [&](qsizetype row) {
-        return missing.empty() ? allTracks[row].missing : missing[size_t(row)] != 0;
+        return missing.empty() ? allTracks[row].missing() : missing[size_t(row)] != 0;
     };
     const auto keeperFirst = [&](qsizetype a, qsizetype b) {
         return keeperBefore(allTracks[a], isMissing(a), allTracks[b], isMissing(b));
     };
     QList<QList<qsizetype>> groups;
-    for (const std::string_view key : keyOrder) {
-        QList<qsizetype> rows = std::move(rowsByKey[key]);
-        if (rows.size() < 2) continue;
+    for (const Key& key : keys) {
+        if (key.size < 2) continue;
+        QList<qsizetype> rows;
+        rows.reserve(key.size);
+        for (qsizetype row = key.first; row >= 0; row = next[size_t(row)]) rows.append(row);
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
-            return allTracks[a].duration < allTracks[b].duration;
+            return allTracks[a].duration() < allTracks[b].duration();
         });
         // Clusters grow from the shortest remaining row: everything less than 3 s longer.
         qsizetype start = 0;
         while (start < rows.size()) {
-            const double anchor = allTracks[rows[start]].duration;
+            const double anchor = allTracks[rows[start]].duration();
             qsizetype end = start + 1;
-            while (end < rows.size() && allTracks[rows[end]].duration - anchor < 3) ++end;
+            while (end < rows.size() && allTracks[rows[end]].duration() - anchor < 3) ++end;
             if (end - start >= 2) {
                 QList<qsizetype> group = rows.mid(start, end - start);
                 std::stable_sort(group.begin(), group.end(), keeperFirst);
@@ -483,7 +626,8 @@ QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack
         }
     }
     std::stable_sort(groups.begin(), groups.end(), [&](const QList<qsizetype>& a, const QList<qsizetype>& b) {
-        return codePointLess(allTracks[a.first()].artist, allTracks[b.first()].artist);
+        // UTF-8 byte order is code-point order.
+        return allTracks[a.first()].bytes(Text::artist) < allTracks[b.first()].bytes(Text::artist);
     });
     return groups;
 }
@@ -499,8 +643,8 @@ int Library::removeDuplicates(bool moveFilesToTrash) {
         for (qsizetype i = 1; i < group.size(); ++i) surplusRows.append(group[i]);
     for (const LibraryTrack& track : surplusRows) {
         // A file that cannot be moved stays where it is; its row goes all the same.
-        if (moveFilesToTrash && !track.missing) QFile::moveToTrash(track.path);
-        surplus.append(track.path);
+        if (moveFilesToTrash && !track.missing()) QFile::moveToTrash(track.path());
+        surplus.append(track.path());
     }
     deleteFromLibrary(surplus);
     return int(surplus.size());
@@ -514,7 +658,7 @@ void Library::deleteFromLibrary(const QStringList& paths) {
 void Library::removeMissing() {
     QStringList paths;
     for (const LibraryTrack& track : allTracks)
-        if (track.missing) paths.append(track.path);
+        if (track.missing()) paths.append(track.path());
     deleteFromLibrary(paths);
 }
 
@@ -542,7 +686,7 @@ void Library::updateTags(const QStringList& paths, const TrackDatabase::TagEdit&
     if (edit.notes) {
         QHash<QString, QString> rowNotes;
         if (!hooks.storedNotes)
-            for (const LibraryTrack& track : allTracks) rowNotes.insert(track.path, track.notes);
+            for (const LibraryTrack& track : allTracks) rowNotes.insert(track.path(), track.notes());
         for (const QString& path : paths) {
             const QString current =
                 hooks.storedNotes ? hooks.storedNotes(path).value_or(QString()) : rowNotes.value(path);

@@ -143,10 +143,10 @@ private:
     bool stillLoading = true;
     std::optional<QString> currentDatabaseStatus;
 
-    // Worked out from the rows in the background at every reload, so a keystroke or a
-    // redraw of the sidebar only compares: every row's duplicate key and its folded
-    // search text, all rows in one buffer; the duplicate groups, the genre counts and
-    // the category counts of the rows. Replaced, never changed, with every new set of
+    // Worked out from the rows in the background at every reload, while they are read,
+    // so a keystroke or a redraw of the sidebar only compares: every row's duplicate key
+    // and its folded search text, one buffer per run of rows; the duplicate groups, the
+    // genre counts and the category counts of the rows. Replaced, never changed, with every new set of
     // rows, so nothing computed from older rows can be shown.
     std::shared_ptr<const Index> index;
     std::unique_ptr<LastSearch> lastSearch; // main thread, like every query

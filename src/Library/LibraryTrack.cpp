@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace vorn {
 
@@ -75,20 +77,67 @@ QString searchFold(const QString& text) {
     return foldParts({QStringView(text)}, folded) ? folded : TextTools::fold(text);
 }
 
-QStringView fileName(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QStringView(path) : QStringView(path).mid(slash + 1);
+char16_t foldOf(char16_t unit) {
+    char16_t mapped = foldTable[unit].load(std::memory_order_relaxed);
+    if (mapped == unknownFold) {
+        mapped = classifyFold(unit);
+        foldTable[unit].store(mapped, std::memory_order_relaxed);
+    }
+    return mapped;
 }
 
-QString searchTextOf(const LibraryTrack& track) {
-    QString folded;
-    const QStringView name = fileName(track.path);
-    if (foldParts({track.title, track.artist, track.album, track.genre, track.year, track.category, name},
-                  folded))
-        return folded;
-    const QChar blank(QLatin1Char(' '));
-    return TextTools::fold(track.title + blank + track.artist + blank + track.album + blank + track.genre +
-                           blank + track.year + blank + track.category + blank + name.toString());
+// The same fold straight from UTF-8 (valid, as every row's texts are) into UTF-8,
+// appended to `out` from `length` on; false when a character needs the full fold.
+// Characters outside the basic plane always do, as their UTF-16 halves do above.
+bool foldUTF8(std::string_view text, QByteArray& out, qsizetype& length) {
+    char* write = out.data() + length;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    while (at < end) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            *write++ = char(lead >= 'A' && lead <= 'Z' ? lead + 32 : lead);
+            ++at;
+            continue;
+        }
+        char16_t unit;
+        if (lead < 0xE0) {
+            unit = char16_t(((lead & 0x1F) << 6) | (at[1] & 0x3F));
+            at += 2;
+        } else if (lead < 0xF0) {
+            unit = char16_t(((lead & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F));
+            at += 3;
+        } else {
+            return false;
+        }
+        const char16_t mapped = foldOf(unit);
+        if (mapped == needsFullFold) return false;
+        if (mapped == dropped) continue;
+        if (mapped < 0x80) {
+            *write++ = char(mapped);
+        } else if (mapped < 0x800) {
+            *write++ = char(0xC0 | (mapped >> 6));
+            *write++ = char(0x80 | (mapped & 0x3F));
+        } else {
+            *write++ = char(0xE0 | (mapped >> 12));
+            *write++ = char(0x80 | ((mapped >> 6) & 0x3F));
+            *write++ = char(0x80 | (mapped & 0x3F));
+        }
+    }
+    length = write - out.data();
+    return true;
+}
+
+std::string_view fileName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::array<std::string_view, 7> searchedParts(const LibraryTrack& track) {
+    using Text = LibraryTrack::Text;
+    return {track.bytes(Text::title),         track.bytes(Text::artist), track.bytes(Text::album),
+            track.bytes(Text::genre),         track.bytes(Text::year),   track.bytes(Text::category),
+            fileName(track.bytes(Text::path))};
 }
 
 // Rows are short texts: finding the first byte with memchr and comparing the rest
@@ -115,10 +164,62 @@ bool containsAll(const QByteArray& text, const QList<QByteArray>& words) {
     return true;
 }
 
+// Most stored texts are plain ASCII: eight bytes at a time tell, before the full
+// UTF-8 check is needed.
+bool isASCII(const char* bytes, qsizetype size) {
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    return true;
+}
+
+quint64 sharedHash(const char* bytes, qsizetype size) {
+    return std::hash<std::string_view>{}(std::string_view(bytes, size_t(size)));
+}
+
 } // namespace
 
+QString LibraryTrack::text(Text field) const {
+    const std::string_view utf8 = bytes(field);
+    return utf8.empty() ? QString() : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+void LibraryTrack::setText(Text field, const QString& value) {
+    // A block of the row's own, never one that other rows or copies read.
+    const QByteArray replacement = value.toUtf8();
+    auto own = QExplicitlySharedDataPointer<LibraryTrackTexts>(new LibraryTrackTexts);
+    qsizetype total = replacement.size();
+    for (int i = 0; i < textCount; ++i)
+        if (Text(i) != field) total += qsizetype(spans[size_t(i)].size);
+    own->bytes.reserve(total);
+    std::array<Span, textCount> placed{};
+    for (int i = 0; i < textCount; ++i) {
+        const std::string_view part =
+            Text(i) == field ? std::string_view(replacement.constData(), size_t(replacement.size()))
+                             : bytes(Text(i));
+        placed[size_t(i)] = {quint32(own->bytes.size()), quint32(part.size())};
+        own->bytes.append(part.data(), qsizetype(part.size()));
+    }
+    spans = placed;
+    texts = std::move(own);
+}
+
+std::optional<BPMSource> LibraryTrack::bpmSource() const {
+    const int stored = (bits >> sourceShift) & 3;
+    return stored == 0 ? std::nullopt : std::optional<BPMSource>(BPMSource(stored - 1));
+}
+
+void LibraryTrack::setBPMSource(std::optional<BPMSource> value) {
+    bits = quint16((bits & ~(3 << sourceShift)) | ((value ? int(*value) + 1 : 0) << sourceShift));
+}
+
 std::optional<int> LibraryTrack::yearValue() const {
-    const auto digits = TagReader::fourDigitYear(year);
+    const auto digits = TagReader::fourDigitYear(year());
     if (!digits) return std::nullopt;
     bool ok = false;
     const int value = digits->toInt(&ok);
@@ -141,8 +242,9 @@ bool LibraryTrack::matches(const QString& query) const { return matches(SearchQu
 
 bool LibraryTrack::matches(const SearchQuery& query) const {
     if (query.isEmpty()) return true;
-    if (!foldedSearchText.isEmpty()) return containsAll(foldedSearchText, query.words);
-    return containsAll(searchTextOf(*this).toUtf8(), query.words);
+    QByteArray text;
+    appendSearchText(text);
+    return containsAll(text, query.words);
 }
 
 bool LibraryTrack::matchesWords(const QStringList& foldedWords) const {
@@ -151,46 +253,187 @@ bool LibraryTrack::matchesWords(const QStringList& foldedWords) const {
     return matches(query);
 }
 
-void LibraryTrack::refreshSearchText() { foldedSearchText = searchTextOf(*this).toUtf8(); }
+void LibraryTrack::appendSearchText(QByteArray& out) const {
+    const std::array<std::string_view, 7> parts = searchedParts(*this);
+    const qsizetype from = out.size();
+    qsizetype room = qsizetype(parts.size()) - 1;
+    // A folded character takes at most half as many bytes again as the one it came
+    // from (two bytes become three at worst).
+    for (const std::string_view part : parts) room += qsizetype(part.size()) + qsizetype(part.size()) / 2;
+    if (out.capacity() < from + room) out.reserve(std::max(from + room, out.capacity() + out.capacity() / 2));
+    out.resize(from + room);
+    qsizetype length = from;
+    bool simple = true;
+    for (size_t i = 0; i < parts.size() && simple; ++i) {
+        if (i > 0) out.data()[length++] = ' ';
+        simple = foldUTF8(parts[i], out, length);
+    }
+    if (simple) {
+        out.truncate(length);
+        return;
+    }
+    QString whole;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) whole.append(QLatin1Char(' '));
+        whole.append(QString::fromUtf8(parts[i].data(), qsizetype(parts[i].size())));
+    }
+    out.truncate(from);
+    out.append(TextTools::fold(whole).toUtf8());
+}
+
+void LibraryTrack::appendMatchKey(std::string_view text, QByteArray& out) {
+    const qsizetype from = out.size();
+    out.resize(from + qsizetype(text.size()) + qsizetype(text.size()) / 2);
+    qsizetype folded = from;
+    if (!foldUTF8(text, out, folded)) {
+        out.truncate(from);
+        out.append(TextTools::key(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8());
+        return;
+    }
+    // The folded text's runs of letters, digits and marks, one blank between runs;
+    // compacted in place, as a run's blank always stands where a dropped character was.
+    char* bytes = out.data();
+    qsizetype read = from, write = from;
+    bool inWord = false;
+    while (read < folded) {
+        const auto lead = static_cast<unsigned char>(bytes[read]);
+        const qsizetype length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3; // folded text is in the basic plane
+        bool keep;
+        if (length == 1) {
+            keep =
+                (lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z') || (lead >= '0' && lead <= '9');
+        } else {
+            const auto at = reinterpret_cast<const unsigned char*>(bytes + read);
+            const char32_t point =
+                length == 2 ? char32_t(((at[0] & 0x1F) << 6) | (at[1] & 0x3F))
+                            : char32_t(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F));
+            keep = QChar::isLetterOrNumber(point) || QChar::isMark(point);
+        }
+        if (keep) {
+            if (!inWord && write > from) bytes[write++] = ' ';
+            for (qsizetype i = 0; i < length; ++i) bytes[write++] = bytes[read + i];
+        }
+        inWord = keep;
+        read += length;
+    }
+    out.truncate(write);
+}
 
 QString LibraryTrack::searchText() const {
-    return foldedSearchText.isEmpty() ? searchTextOf(*this) : QString::fromUtf8(foldedSearchText);
+    QByteArray text;
+    appendSearchText(text);
+    return QString::fromUtf8(text);
 }
 
 bool LibraryTrack::operator==(const LibraryTrack& other) const {
-    return path == other.path && title == other.title && artist == other.artist && album == other.album &&
-           genre == other.genre && year == other.year && duration == other.duration &&
-           edited == other.edited && hasMarkers == other.hasMarkers && added == other.added &&
-           loudness == other.loudness && bpm == other.bpm && bpmSource == other.bpmSource &&
-           category == other.category && lastPlayed == other.lastPlayed && playCount == other.playCount &&
-           intro == other.intro && missing == other.missing && notes == other.notes;
+    for (int i = 0; i < textCount; ++i)
+        if (bytes(Text(i)) != other.bytes(Text(i))) return false;
+    // Absent numbers are stored as 0 and compared by their presence bits.
+    return durationValue == other.durationValue && addedValue == other.addedValue &&
+           loudnessValue == other.loudnessValue && bpmValue == other.bpmValue &&
+           lastPlayedValue == other.lastPlayedValue && introValue == other.introValue &&
+           playCountValue == other.playCountValue && bits == other.bits;
 }
 
 size_t qHash(const LibraryTrack& track, size_t seed) {
     QtPrivate::QHashCombine combine;
-    const auto optionalHash = [](const std::optional<double>& value) {
-        return value ? ::qHash(*value) + 1 : size_t(0);
-    };
-    seed = combine(seed, track.path);
-    seed = combine(seed, track.title);
-    seed = combine(seed, track.artist);
-    seed = combine(seed, track.album);
-    seed = combine(seed, track.genre);
-    seed = combine(seed, track.year);
-    seed = combine(seed, track.duration);
-    seed = combine(seed, track.edited);
-    seed = combine(seed, track.hasMarkers);
-    seed = combine(seed, track.added);
-    seed = combine(seed, optionalHash(track.loudness));
-    seed = combine(seed, optionalHash(track.bpm));
-    seed = combine(seed, track.bpmSource ? toString(*track.bpmSource) : QString());
-    seed = combine(seed, track.category);
-    seed = combine(seed, optionalHash(track.lastPlayed));
-    seed = combine(seed, track.playCount);
-    seed = combine(seed, optionalHash(track.intro));
-    seed = combine(seed, track.missing);
-    seed = combine(seed, track.notes);
-    return seed;
+    for (int i = 0; i < LibraryTrack::textCount; ++i) {
+        const std::string_view text = track.bytes(LibraryTrack::Text(i));
+        seed = combine(seed, ::qHash(QByteArrayView(text.data(), qsizetype(text.size()))));
+    }
+    for (const double value : {track.durationValue, track.addedValue, track.loudnessValue, track.bpmValue,
+                               track.lastPlayedValue, track.introValue})
+        seed = combine(seed, value);
+    seed = combine(seed, track.playCountValue);
+    return combine(seed, track.bits);
+}
+
+// MARK: - Builder
+
+LibraryTrack::Builder::Builder(qsizetype expectedBytes) : block(new LibraryTrackTexts) {
+    block->bytes.reserve(expectedBytes);
+}
+
+LibraryTrack LibraryTrack::Builder::row() const {
+    LibraryTrack track;
+    track.texts = block;
+    return track;
+}
+
+quint32 LibraryTrack::Builder::store(const char* utf8, qsizetype size) {
+    const qsizetype offset = block->bytes.size();
+    if (isASCII(utf8, size) || QByteArrayView(utf8, size).isValidUtf8()) {
+        block->bytes.append(utf8, size);
+    } else {
+        block->bytes.append(QString::fromUtf8(utf8, size).toUtf8());
+    }
+    return quint32(offset);
+}
+
+void LibraryTrack::Builder::setText(LibraryTrack& track, Text field, const char* utf8, qsizetype size,
+                                    bool shared) {
+    Span& span = track.spans[size_t(field)];
+    if (size <= 0) {
+        span = {};
+        return;
+    }
+    constexpr qsizetype sharedLimit = qsizetype(1) << 24;
+    if (!shared || size >= sharedLimit) {
+        span.offset = store(utf8, size);
+        span.size = quint32(block->bytes.size() - span.offset);
+        return;
+    }
+    // A small table, at most half full, that stays in the cache: once it holds its
+    // share of texts, texts not yet in it are stored as they come. The texts that
+    // repeat most (genres, years, categories, the usual artists) are in it by then.
+    if (sharedTable.empty()) sharedTable.assign(sharedSlots, 0);
+    const size_t mask = sharedTable.size() - 1;
+    size_t slot = sharedHash(utf8, size) & mask;
+    for (; sharedTable[slot]; slot = (slot + 1) & mask) {
+        const quint64 entry = sharedTable[slot];
+        // Stored texts are the valid form of what came in: equal input, equal entry.
+        if (qsizetype(entry & 0xFFFFFF) != size) continue;
+        if (std::memcmp(block->bytes.constData() + (entry >> 24), utf8, size_t(size)) != 0) continue;
+        span = {quint32(entry >> 24), quint32(size)};
+        return;
+    }
+    span.offset = store(utf8, size);
+    span.size = quint32(block->bytes.size() - span.offset);
+    // Only a text stored as it came in can be found again by its incoming bytes.
+    if (sharedCount < qsizetype(sharedSlots / 2) && qsizetype(span.size) == size &&
+        std::memcmp(block->bytes.constData() + span.offset, utf8, size_t(size)) == 0) {
+        sharedTable[slot] = (quint64(span.offset) << 24) | quint64(size);
+        ++sharedCount;
+    }
+}
+
+void LibraryTrack::Builder::setTitleFromPath(LibraryTrack& track) {
+    // The file name (trailing slashes aside) without its extension; a leading dot
+    // is part of the name.
+    const Span path = track.spans[size_t(Text::path)];
+    std::string_view name = track.bytes(Text::path);
+    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    name = name.substr(start);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    track.spans[size_t(Text::title)] = {quint32(path.offset + start), quint32(name.size())};
+}
+
+void LibraryTrack::Builder::newBlock(qsizetype expectedBytes) {
+    if (block->bytes.capacity() > block->bytes.size() + block->bytes.size() / 8) block->bytes.squeeze();
+    storedBefore += block->bytes.size();
+    block = QExplicitlySharedDataPointer<LibraryTrackTexts>(new LibraryTrackTexts);
+    block->bytes.reserve(expectedBytes);
+    std::fill(sharedTable.begin(), sharedTable.end(), 0);
+    sharedCount = 0;
+}
+
+void LibraryTrack::Builder::finish() {
+    if (block->bytes.capacity() > block->bytes.size() + block->bytes.size() / 8) block->bytes.squeeze();
+    sharedTable = {};
+    sharedCount = 0;
 }
 
 } // namespace vorn

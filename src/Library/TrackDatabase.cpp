@@ -312,7 +312,15 @@ bool isPlainPath(const char* bytes, int length) {
     if (length == 0 || bytes[0] != '/') return false;
     for (int i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80) return false;
+        // Letters below U+0300 (the accented Latin ones of most file names) are
+        // composed as they stand, and nothing before U+0300 combines with them.
+        if (c >= 0x80) {
+            if (c < 0xC2 || c > 0xCB || i + 1 == length) return false;
+            const unsigned char next = static_cast<unsigned char>(bytes[i + 1]);
+            if (next < 0x80 || next > 0xBF) return false;
+            ++i;
+            continue;
+        }
         if (c == '/' && (i + 1 == length ? length > 1 : bytes[i + 1] == '/' || bytes[i + 1] == '.'))
             return false;
     }
@@ -339,16 +347,28 @@ void TrackDatabase::mergeDuplicatePaths() {
     QHash<QString, QList<Row>> groups;
     QStringList work;
     {
-        sqlite3_stmt* statement =
-            prepare("SELECT rowid, path, edited, IFNULL(last_played, 0) FROM tracks", false);
+        // The paths alone come from their own index, a fraction of the table; the
+        // rest of a row is read only for the few paths that need a look.
+        sqlite3_stmt* statement = prepare("SELECT rowid, path FROM tracks", false);
         if (!statement) return;
+        sqlite3_stmt* details =
+            prepare("SELECT edited, IFNULL(last_played, 0) FROM tracks WHERE rowid = ?", false);
+        if (!details) {
+            sqlite3_finalize(statement);
+            return;
+        }
         while (sqlite3_step(statement) == SQLITE_ROW) {
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
             if (!bytes || isPlainPath(bytes, sqlite3_column_bytes(statement, 1))) continue;
-            Row row{sqlite3_column_int64(statement, 0), text(statement, 1), flag(statement, 2),
-                    real(statement, 3)};
+            Row row{sqlite3_column_int64(statement, 0), text(statement, 1), false, 0};
             const QString key = mergeKey(row.stored);
             if (row.stored == key) continue; // composed and clean after all (non-ASCII text)
+            sqlite3_reset(details);
+            sqlite3_bind_int64(details, 1, row.id);
+            if (sqlite3_step(details) == SQLITE_ROW) {
+                row.edited = flag(details, 0);
+                row.lastPlayed = real(details, 1);
+            }
             auto group = groups.find(key);
             if (group == groups.end()) {
                 work.append(key);
@@ -356,6 +376,7 @@ void TrackDatabase::mergeDuplicatePaths() {
             }
             group->append(std::move(row));
         }
+        sqlite3_finalize(details);
         sqlite3_finalize(statement);
     }
     if (work.isEmpty()) return;

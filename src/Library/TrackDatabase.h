@@ -146,10 +146,20 @@ public:
     void saveEdited(const PlaylistItem& item);
     std::optional<Record> record(const QString& path, double duration);
     // Every row. For an index of the caller's own, rows come without the file check
-    // (every row reads as present) and without their folded search text: the library
-    // sets the missing flags from a pass of its own, so a large library shows at once.
+    // (every row reads as present): the library sets the missing flags from a pass of
+    // its own, so a large library shows at once.
     enum class Reading { full, forIndex };
-    QList<LibraryTrack> allTracks(Reading reading = Reading::full);
+    // For an index built while the rows are read: each run of `rows` consecutive rows
+    // (the last run shorter) goes to `ready` as soon as it is read, and stays where it
+    // is until allTracks returns; another thread may read it meanwhile. `settle`
+    // returns once nothing handed over is being read, before the rows could move.
+    // Both are called on the database queue.
+    struct Parts {
+        qsizetype rows = 4096;
+        std::function<void(const LibraryTrack* first, qsizetype from, qsizetype count)> ready;
+        std::function<void()> settle;
+    };
+    QList<LibraryTrack> allTracks(Reading reading = Reading::full, const Parts* parts = nullptr);
     QSet<QString> knownPaths();
     void deleteTracks(const QStringList& paths);
     QStringList folders();
@@ -255,7 +265,7 @@ private:
     // Queue side: the writes waiting for their turn or for a cause to pass, and the
     // cause already logged in this episode of failures (0: none).
     std::deque<Write> pending;
-    qsizetype lastRowCount = 0;
+    qsizetype lastTextBytes = 0;
     int loggedCause = 0;
     bool refusalLogged = false;
     bool readOnly = false;

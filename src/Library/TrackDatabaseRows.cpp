@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <array>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace vorn {
 
@@ -14,11 +16,6 @@ namespace {
 
 QString itemPath(const PlaylistItem& item) {
     return item.url.isLocalFile() ? item.url.toLocalFile() : item.url.path();
-}
-
-QString withoutExtension(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? fileName.left(dot) : fileName;
 }
 
 // The tempo as typed in the tag editor: blanks and tabs trimmed at both ends, a
@@ -37,6 +34,17 @@ std::optional<double> typedTempo(const QString& typed) {
     const double value = QLocale::c().toDouble(number, &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A stored tempo source by its raw text, compared exactly.
+std::optional<BPMSource> bpmSourceFromBytes(std::string_view text) {
+    static const std::array<std::pair<QByteArray, BPMSource>, 3> raw{
+        {{toString(BPMSource::tag).toUtf8(), BPMSource::tag},
+         {toString(BPMSource::measured).toUtf8(), BPMSource::measured},
+         {toString(BPMSource::manual).toUtf8(), BPMSource::manual}}};
+    for (const auto& [value, source] : raw)
+        if (text == std::string_view(value.constData(), size_t(value.size()))) return source;
+    return std::nullopt;
 }
 
 } // namespace
@@ -161,26 +169,33 @@ std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, 
     return result;
 }
 
-QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
+QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts) {
     QList<LibraryTrack> tracks;
     const bool full = reading == Reading::full;
     queue.sync([&] {
-        // Artists, albums, genres, years and categories repeat across a library: each
-        // distinct text is converted once and its buffer shared by every row holding it.
-        QHash<QByteArray, QString> pool;
-        const auto sharedText = [&](sqlite3_stmt* statement, int column) -> QString {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            if (!bytes) return {};
-            const int size = sqlite3_column_bytes(statement, column);
-            const auto found = pool.constFind(QByteArray::fromRawData(bytes, size));
-            if (found != pool.cend()) return *found;
-            QString value = QString::fromUtf8(bytes, size);
-            pool.insert(QByteArray(bytes, size), value);
-            return value;
-        };
-        // Room for as many rows as the last read gave (counting first would read the
-        // whole table twice), a little more for the ones added since.
-        tracks.reserve(lastRowCount + lastRowCount / 16);
+        if (!db) return;
+        // One read transaction, so the count and the rows are of the same moment.
+        const bool transaction = sqlite3_get_autocommit(db) != 0 && exec("BEGIN");
+        struct End {
+            TrackDatabase* database;
+            bool transaction;
+            ~End() {
+                if (transaction) database->exec("COMMIT");
+            }
+        } end{this, transaction};
+        // Counting takes the smallest index, next to nothing against reading the rows;
+        // the list then never grows row by row (nor moves rows handed over).
+        qsizetype expected = 0;
+        if (sqlite3_stmt* count = prepare("SELECT count(*) FROM tracks", false)) {
+            if (sqlite3_step(count) == SQLITE_ROW) expected = qsizetype(sqlite3_column_int64(count, 0));
+            sqlite3_finalize(count);
+        }
+        tracks.reserve(expected + 16);
+        const qsizetype partRows = parts ? std::max<qsizetype>(parts->rows, 1) : 0;
+        // Texts per row as in the last read, for the room each block of texts starts with.
+        const qsizetype bytesPerRow = lastTextBytes > 0 && expected > 0 ? lastTextBytes / expected + 1 : 160;
+        LibraryTrack::Builder texts(bytesPerRow * (parts ? partRows : expected + 16));
+        qsizetype handed = 0;
         sqlite3_stmt* statement = prepare(
             "SELECT path, title, artist, album, genre, year, duration, edited, "
             "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS NOT NULL "
@@ -189,40 +204,69 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
             "FROM tracks",
             false);
         if (!statement) return;
+        using Text = LibraryTrack::Text;
+        // Each column's value is taken once and read through the value calls, a good
+        // deal cheaper per row than the column calls; the connection is only ever
+        // used from this queue, which is all those calls ask.
+        const auto value = [&](int column) { return sqlite3_column_value(statement, column); };
+        const auto real = [&](int column) { return sqlite3_value_double(value(column)); };
+        const auto optReal = [&](int column) -> std::optional<double> {
+            sqlite3_value* cell = value(column);
+            if (sqlite3_value_type(cell) == SQLITE_NULL) return std::nullopt;
+            return sqlite3_value_double(cell);
+        };
+        // Texts go into the shared block as the bytes SQLite holds; artists, albums,
+        // genres, years and categories repeat across a library and are stored once.
+        const auto setText = [&](LibraryTrack& track, Text field, int column, bool shared) {
+            sqlite3_value* cell = value(column);
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            if (bytes) texts.setText(track, field, bytes, sqlite3_value_bytes(cell), shared);
+        };
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            LibraryTrack track;
-            track.path = text(statement, 0);
-            if (sqlite3_column_type(statement, 1) == SQLITE_NULL)
-                track.title = withoutExtension(lastPathComponent(track.path));
-            else track.title = text(statement, 1);
-            track.artist = sharedText(statement, 2);
-            track.album = sharedText(statement, 3);
-            track.genre = sharedText(statement, 4);
-            track.year = sharedText(statement, 5);
-            track.duration = real(statement, 6);
-            track.edited = flag(statement, 7);
-            track.hasMarkers = flag(statement, 8);
-            track.added = real(statement, 9);
-            track.loudness = optReal(statement, 10);
-            track.bpm = optReal(statement, 11);
-            if (const auto source = optText(statement, 12)) track.bpmSource = bpmSourceFromString(*source);
-            track.category = sharedText(statement, 13);
-            track.lastPlayed = optReal(statement, 14);
-            track.playCount = static_cast<int>(sqlite3_column_int64(statement, 15));
-            if (const auto introEnd = optReal(statement, 16)) track.intro = *introEnd - real(statement, 17);
+            LibraryTrack track = texts.row();
+            setText(track, Text::path, 0, false);
+            if (sqlite3_value_type(value(1)) == SQLITE_NULL) texts.setTitleFromPath(track);
+            else setText(track, Text::title, 1, false);
+            setText(track, Text::artist, 2, true);
+            setText(track, Text::album, 3, true);
+            setText(track, Text::genre, 4, true);
+            setText(track, Text::year, 5, true);
+            track.setDuration(real(6));
+            track.setEdited(sqlite3_value_int64(value(7)) != 0);
+            track.setHasMarkers(sqlite3_value_int64(value(8)) != 0);
+            track.setAdded(real(9));
+            track.setLoudness(optReal(10));
+            track.setBPM(optReal(11));
+            if (sqlite3_value* source = value(12); sqlite3_value_type(source) != SQLITE_NULL)
+                if (const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(source)))
+                    track.setBPMSource(
+                        bpmSourceFromBytes(std::string_view(bytes, size_t(sqlite3_value_bytes(source)))));
+            setText(track, Text::category, 13, true);
+            track.setLastPlayed(optReal(14));
+            track.setPlayCount(static_cast<int>(sqlite3_value_int64(value(15))));
+            if (const auto introEnd = optReal(16)) track.setIntro(*introEnd - real(17));
             if (full) {
-                const auto* pathBytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                track.missing = !pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0));
+                // The stored bytes themselves, as the file system knows them.
+                sqlite3_value* path = value(0);
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(path));
+                track.setMissing(!bytes || !fileExists(bytes, sqlite3_value_bytes(path)));
             }
-            track.notes = text(statement, 18);
-            if (full) track.refreshSearchText();
+            setText(track, Text::notes, 18, true);
+            // More rows than counted (never within the transaction): the list moves,
+            // so nothing handed over may be read any more.
+            if (parts && tracks.size() == tracks.capacity()) parts->settle();
             tracks.append(std::move(track));
+            if (parts && tracks.size() - handed == partRows) {
+                texts.newBlock(bytesPerRow * partRows);
+                parts->ready(tracks.constData() + handed, handed, partRows);
+                handed += partRows;
+            }
         }
         sqlite3_finalize(statement);
-        // A list grown row by row holds up to twice the room it needs, for as long as
-        // the library keeps these rows.
-        if (tracks.capacity() > tracks.size() + tracks.size() / 8) tracks.squeeze();
-        lastRowCount = tracks.size();
+        texts.finish();
+        if (parts && tracks.size() > handed)
+            parts->ready(tracks.constData() + handed, handed, tracks.size() - handed);
+        lastTextBytes = texts.size();
     });
     return tracks;
 }

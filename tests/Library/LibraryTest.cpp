@@ -10,11 +10,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -112,12 +111,12 @@ protected:
 
     static QStringList titles(const QList<LibraryTrack>& rows) {
         QStringList result;
-        for (const LibraryTrack& row : rows) result.append(row.title);
+        for (const LibraryTrack& row : rows) result.append(row.title());
         return result;
     }
     static const LibraryTrack* row(const QString& path) {
         for (const LibraryTrack& track : Library::shared().tracks())
-            if (track.path == path) return &track;
+            if (track.path() == path) return &track;
         return nullptr;
     }
     static QString joined(const QList<Library::Count>& counts) {
@@ -153,16 +152,16 @@ TEST_F(LibraryTest, FactoryRegistrationsPlayCountsAndHistoryReachTheLibrary) {
     // The reload follows the queued registration without anyone waiting for it.
     reload();
     ASSERT_TRUE(row(path));
-    EXPECT_EQ(row(path)->title, "Titel");
-    EXPECT_EQ(row(path)->artist, "Artiest");
-    EXPECT_DOUBLE_EQ(row(path)->duration, 3.0);
-    EXPECT_EQ(row(path)->playCount, 0);
-    EXPECT_FALSE(row(path)->lastPlayed);
-    EXPECT_FALSE(row(path)->missing);
+    EXPECT_EQ(row(path)->title(), "Titel");
+    EXPECT_EQ(row(path)->artist(), "Artiest");
+    EXPECT_DOUBLE_EQ(row(path)->duration(), 3.0);
+    EXPECT_EQ(row(path)->playCount(), 0);
+    EXPECT_FALSE(row(path)->lastPlayed());
+    EXPECT_FALSE(row(path)->missing());
 
     Library::shared().setCategory({path}, QStringLiteral("Jingle"));
     published();
-    EXPECT_EQ(row(path)->category, "Jingle");
+    EXPECT_EQ(row(path)->category(), "Jingle");
 
     const QDateTime started = Clock::now();
     TrackDatabase& database = TrackDatabase::shared();
@@ -170,9 +169,9 @@ TEST_F(LibraryTest, FactoryRegistrationsPlayCountsAndHistoryReachTheLibrary) {
     database.addHistory(item, started, 2.5, "A");
     database.markPlayed(path);
     reload();
-    EXPECT_EQ(row(path)->playCount, 2);
-    ASSERT_TRUE(row(path)->lastPlayed);
-    EXPECT_NEAR(*row(path)->lastPlayed, started.toMSecsSinceEpoch() / 1000.0, 5);
+    EXPECT_EQ(row(path)->playCount(), 2);
+    ASSERT_TRUE(row(path)->lastPlayed());
+    EXPECT_NEAR(*row(path)->lastPlayed(), started.toMSecsSinceEpoch() / 1000.0, 5);
     const auto history = database.history(started, started.addSecs(60));
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].path, path);
@@ -182,13 +181,13 @@ TEST_F(LibraryTest, FactoryRegistrationsPlayCountsAndHistoryReachTheLibrary) {
 
     Library::shared().resetLastPlayed(QStringList{path});
     published();
-    EXPECT_FALSE(row(path)->lastPlayed);
-    EXPECT_EQ(row(path)->playCount, 2);
+    EXPECT_FALSE(row(path)->lastPlayed());
+    EXPECT_EQ(row(path)->playCount(), 2);
     database.markPlayed(path);
     Library::shared().resetLastPlayed(std::nullopt);
     published();
-    EXPECT_FALSE(row(path)->lastPlayed);
-    EXPECT_EQ(row(path)->playCount, 3);
+    EXPECT_FALSE(row(path)->lastPlayed());
+    EXPECT_EQ(row(path)->playCount(), 3);
     QStringList logged;
     for (const auto& line : AppLog::shared().lines())
         if (line.kind == AppLog::Kind::info) logged.append(line.text);
@@ -264,9 +263,9 @@ TEST_F(LibraryTest, SearchAgreesWithTheRowMatchWhileTyping) {
         for (const QString& query : typed) {
             QStringList expected;
             for (const LibraryTrack& track : Library::shared().tracks())
-                if ((filter.kind == LibraryFilter::Kind::all || track.genre == filter.payload) &&
+                if ((filter.kind == LibraryFilter::Kind::all || track.genre() == filter.payload) &&
                     track.matches(query))
-                    expected.append(track.title);
+                    expected.append(track.title());
             EXPECT_EQ(titles(Library::shared().tracks(filter, query)).join('|').toStdString(),
                       expected.join('|').toStdString())
                 << query.toStdString();
@@ -322,6 +321,44 @@ TEST_F(LibraryTest, AGrowingQueryAfterSeveralReloadsSeesTheNewRows) {
     }
 }
 
+// A station library is indexed in runs of rows; every answer must be the same as
+// for one run, across the runs' borders.
+TEST_F(LibraryTest, ALibraryOfSeveralIndexPartsSearchesCountsAndGroupsAcrossThem) {
+    const QString music = home() + "/Groot";
+    ASSERT_EQ(sqlite3_exec(file, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 9000; ++i) {
+        Row row{QStringLiteral("%1/%2.mp3").arg(music).arg(i), QStringLiteral("Titel %1").arg(i),
+                QStringLiteral("Artiest %1").arg(i % 50), 100.0 + i % 7, i % 3 == 0 ? "Pop" : ""};
+        row.present = false;
+        if (i == 5 || i == 8500) { // one pair of duplicates, far apart
+            row.title = i == 5 ? "Dubbel" : "dubbel!";
+            row.artist = i == 5 ? "Twee" : "twee";
+            row.duration = i == 5 ? 100 : 101;
+        }
+        if (i % 1000 == 999) row.title = QStringLiteral("Zomer %1").arg(i);
+        insert(row);
+    }
+    ASSERT_EQ(sqlite3_exec(file, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    reload();
+
+    const Library& library = Library::shared();
+    ASSERT_EQ(library.tracks().size(), 9000);
+    for (const QString& query :
+         {QStringLiteral("zomer"), QStringLiteral("titel 88"), QStringLiteral("artiest 4 pop"),
+          QStringLiteral("8999.mp3"), QStringLiteral("dubbel")}) {
+        QStringList expected;
+        for (const LibraryTrack& track : library.tracks())
+            if (track.matches(query)) expected.append(track.title());
+        EXPECT_EQ(titles(library.tracks(LibraryFilter::all(), query)), expected) << query.toStdString();
+    }
+    EXPECT_EQ(library.tracks(LibraryFilter::all(), "zomer").size(), 9);
+    EXPECT_EQ(library.tracks(LibraryFilter::missing(), "").size(), 9000); // the flags of every part
+    ASSERT_EQ(library.duplicateGroups().size(), 1);
+    EXPECT_EQ(titles(library.duplicateGroups().first()), (QStringList{"Dubbel", "dubbel!"}));
+    EXPECT_EQ(library.duplicateCount(), 1);
+    EXPECT_EQ(joined(library.genres()), "(geen genre)=6000, Pop=3000");
+}
+
 TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
     const QString music = home() + "/Music";
     // Every row added at the same time, so only the earlier rules decide the keeper.
@@ -353,7 +390,7 @@ TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
     QStringList shape;
     for (const auto& group : groups) {
         QStringList names;
-        for (const LibraryTrack& track : group) names.append(QFileInfo(track.path).baseName());
+        for (const LibraryTrack& track : group) names.append(QFileInfo(track.path()).baseName());
         shape.append(names.join(','));
     }
     // Ordered by the artist of the first row, by code point: "" < "Abba" < "Zz Top" < "the beatles".
@@ -399,21 +436,21 @@ TEST_F(LibraryTest, CategoriesAreTrimmedAndNewNamesListed) {
 
     Library::shared().setCategory({a, b}, QStringLiteral("  Promo "));
     published();
-    EXPECT_EQ(row(a)->category, "Promo");
+    EXPECT_EQ(row(a)->category(), "Promo");
     EXPECT_FALSE(Settings::contains(CategoryList::settingsKey)); // already listed: nothing written
 
     Library::shared().setCategory({a}, QStringLiteral("Nieuws\t"));
     published();
-    EXPECT_EQ(row(a)->category, "Nieuws");
+    EXPECT_EQ(row(a)->category(), "Nieuws");
     EXPECT_EQ(CategoryList::current(),
               (QStringList{"Jingle", "Station-ID", "Tune", "Promo", "Reclame", "Nieuws"}));
 
     Library::shared().setCategory({a}, QStringLiteral("   "));
     published();
-    EXPECT_EQ(row(a)->category, "");
+    EXPECT_EQ(row(a)->category(), "");
     Library::shared().setCategory({b}, std::nullopt);
     published();
-    EXPECT_EQ(row(b)->category, "");
+    EXPECT_EQ(row(b)->category(), "");
     EXPECT_EQ(CategoryList::current().size(), 6);
 }
 
@@ -442,9 +479,9 @@ TEST_F(LibraryTest, TagEditsStoreChangedNotesAndAskForTheTagsToBeReRead) {
     published();
     EXPECT_EQ(changed, QStringList{b + "=Al bekend"}); // a already had these notes
     EXPECT_EQ(reread, (QStringList{a, b}));
-    EXPECT_EQ(row(a)->artist, "Nieuwe Artiest");
-    EXPECT_TRUE(row(a)->edited);
-    EXPECT_EQ(row(b)->notes, "Al bekend");
+    EXPECT_EQ(row(a)->artist(), "Nieuwe Artiest");
+    EXPECT_TRUE(row(a)->edited());
+    EXPECT_EQ(row(b)->notes(), "Al bekend");
     Library::shared().setHooks({});
 }
 
@@ -466,7 +503,7 @@ TEST_F(LibraryTest, AnEditWhileTheDatabaseIsLockedWaitsAndTheStatusSaysSo) {
     ASSERT_TRUE(status.wait(10000));
     EXPECT_FALSE(Library::shared().databaseStatus());
     reload();
-    EXPECT_EQ(row(a)->category, "Jingle");
+    EXPECT_EQ(row(a)->category(), "Jingle");
 }
 
 TEST_F(LibraryTest, DeletedRowsGoFromTheLibraryButTheirFilesAndHistoryStay) {

@@ -15,12 +15,12 @@ namespace {
 
 LibraryTrack beatlesHelp() {
     LibraryTrack track;
-    track.path = QStringLiteral("/Music/Beatles/01 Help!.mp3");
-    track.title = QStringLiteral("Help!");
-    track.artist = QStringLiteral("The Beatles");
-    track.album = QStringLiteral("Help!");
-    track.genre = QStringLiteral("Pop");
-    track.year = QStringLiteral("1965");
+    track.setPath(QStringLiteral("/Music/Beatles/01 Help!.mp3"));
+    track.setTitle(QStringLiteral("Help!"));
+    track.setArtist(QStringLiteral("The Beatles"));
+    track.setAlbum(QStringLiteral("Help!"));
+    track.setGenre(QStringLiteral("Pop"));
+    track.setYear(QStringLiteral("1965"));
     return track;
 }
 
@@ -29,8 +29,8 @@ LibraryTrack beatlesHelp() {
 TEST(LibraryTrack, FreeTextSearchNeedsEveryWordSomewhereInTheSearchedFields) {
     const LibraryTrack help = beatlesHelp();
     LibraryTrack accented = beatlesHelp();
-    accented.title = QStringLiteral("Éénmaal Café");
-    accented.category = QStringLiteral("Jingle");
+    accented.setTitle(QStringLiteral("Éénmaal Café"));
+    accented.setCategory(QStringLiteral("Jingle"));
     const struct {
         const char* query;
         const LibraryTrack& track;
@@ -76,33 +76,98 @@ TEST(LibraryTrack, TheSearchFoldIsTheLibraryFoldForEveryKindOfText) {
                                  "Ǆemal",
                                  "Ⅻ",
                                  "Ｆｕｌｌ",
-                                 "Ω Kelvin K"};
+                                 "Ω Kelvin K",
+                                 "\xC8\xBA"}; // Ⱥ, whose small letter takes three bytes to its two
     for (const char* text : texts) {
         const QString value = QString::fromUtf8(text);
         QStringList expected;
         for (const QString& word : value.split(' ', Qt::SkipEmptyParts))
             expected.append(TextTools::fold(word));
         EXPECT_EQ(LibraryTrack::searchWords(value), expected) << text;
+        // Every searched part folds the same way, the file name of the path included.
         LibraryTrack track;
-        track.title = value;
-        LibraryTrack kept = track;
-        kept.refreshSearchText();
-        EXPECT_EQ(kept.searchText(), TextTools::fold(value + "      ")) << text;
-        EXPECT_TRUE(kept.matches(value)) << text;
+        for (const LibraryTrack::Text field :
+             {LibraryTrack::Text::title, LibraryTrack::Text::artist, LibraryTrack::Text::album,
+              LibraryTrack::Text::genre, LibraryTrack::Text::year, LibraryTrack::Text::category})
+            track.setText(field, value);
+        track.setPath("/Muziek/" + value);
+        const QString joined = QStringList(7, value).join(' ');
+        EXPECT_EQ(track.searchText(), TextTools::fold(joined)) << text;
+        QByteArray appended("prefix");
+        track.appendSearchText(appended);
+        EXPECT_EQ(appended, "prefix" + TextTools::fold(joined).toUtf8()) << text;
+        EXPECT_TRUE(track.matches(value)) << text;
     }
 }
 
-TEST(LibraryTrack, TheKeptSearchTextFollowsARefreshAndIsNotPartOfTheValue) {
-    LibraryTrack track = beatlesHelp();
-    track.refreshSearchText();
-    const LibraryTrack unfolded = beatlesHelp();
-    EXPECT_EQ(track, unfolded);
-    EXPECT_EQ(qHash(track), qHash(unfolded));
-    EXPECT_EQ(track.searchText(), unfolded.searchText());
-    track.title = QStringLiteral("Yesterday");
-    track.refreshSearchText();
-    EXPECT_TRUE(track.matches(QStringLiteral("yesterday")));
-    EXPECT_FALSE(track.matchesWords(LibraryTrack::searchWords(QStringLiteral("help! 1965 mp3 xyz"))));
+TEST(LibraryTrack, MatchKeysFromUTF8AreTheLibraryKey) {
+    const char* const texts[] = {"The Beatles",
+                                 "  Help!  (Remastered 2009) ",
+                                 "Café del Mar",
+                                 "ÉÉN--twee",
+                                 "Motörhead",
+                                 "Straße",
+                                 "ΣΊΣΥΦΟΣ",
+                                 "e\xCC\x81t\xC3\xA9",
+                                 "\xF0\x9F\x8E\xB5 muziek",
+                                 "Ｆｕｌｌ width",
+                                 "日本語の歌",
+                                 "\xC8\xBA",
+                                 "",
+                                 "!!!",
+                                 "a_b.c"};
+    for (const char* text : texts) {
+        QByteArray key("x");
+        LibraryTrack::appendMatchKey(text, key);
+        EXPECT_EQ(key, "x" + TextTools::key(QString::fromUtf8(text)).toUtf8()) << text;
+    }
+}
+
+TEST(LibraryTrack, RowsReadTogetherShareTheirTextsAndStayValuesOfTheirOwn) {
+    using Text = LibraryTrack::Text;
+    LibraryTrack::Builder builder;
+    const auto add = [&](const QByteArray& path, const QByteArray& artist, bool storedTitle) {
+        LibraryTrack track = builder.row();
+        builder.setText(track, Text::path, path.constData(), path.size(), false);
+        builder.setText(track, Text::artist, artist.constData(), artist.size(), true);
+        if (storedTitle) builder.setText(track, Text::title, "Titel", 5, false);
+        else builder.setTitleFromPath(track);
+        return track;
+    };
+    const LibraryTrack first = add("/m/Één.mp3", "Artiest", false);
+    const LibraryTrack second = add("/m/.verborgen", "Artiest", false);
+    const QByteArray invalid("Caf\xE9 \xC3", 7); // Latin-1 bytes and a cut-off character
+    LibraryTrack third = add("/m/map/", invalid, true);
+    builder.finish();
+
+    EXPECT_EQ(first.title(), QStringLiteral("Één"));
+    EXPECT_EQ(second.title(), ".verborgen"); // a leading dot starts the name, not an extension
+    EXPECT_EQ(third.title(), "Titel");
+    // The repeated artist is stored once: both rows read the same bytes.
+    EXPECT_EQ(first.bytes(Text::artist).data(), second.bytes(Text::artist).data());
+    // Bytes that are not UTF-8 read as QString reads them, and are kept in that form.
+    EXPECT_EQ(third.artist(), QString::fromUtf8(invalid));
+    EXPECT_EQ(QByteArray(third.bytes(Text::artist).data(), qsizetype(third.bytes(Text::artist).size())),
+              QString::fromUtf8(invalid).toUtf8());
+
+    // A copy is a value: changing a text or a number of it leaves the row it came from.
+    LibraryTrack copy = first;
+    EXPECT_EQ(copy, first);
+    EXPECT_EQ(qHash(copy), qHash(first));
+    copy.setArtist(QStringLiteral("Ander"));
+    copy.setMissing(true);
+    EXPECT_EQ(first.artist(), "Artiest");
+    EXPECT_FALSE(first.missing());
+    EXPECT_EQ(second.artist(), "Artiest");
+    EXPECT_EQ(copy.artist(), "Ander");
+    EXPECT_EQ(copy.title(), QStringLiteral("Één")); // the other texts come along
+    EXPECT_EQ(copy.path(), QStringLiteral("/m/Één.mp3"));
+    copy.setArtist(QStringLiteral("Artiest"));
+    copy.setMissing(false);
+    EXPECT_EQ(copy, first); // equal by content, whatever block holds the texts
+    EXPECT_EQ(qHash(copy), qHash(first));
+    EXPECT_TRUE(LibraryTrack().isEmpty(Text::notes));
+    EXPECT_EQ(LibraryTrack(), LibraryTrack());
 }
 
 TEST(LibraryTrack, DerivedValuesGiveFixedNumbersForAbsentValues) {
@@ -111,10 +176,10 @@ TEST(LibraryTrack, DerivedValuesGiveFixedNumbersForAbsentValues) {
     EXPECT_EQ(track.bpmSort(), 0);
     EXPECT_EQ(track.introSort(), -1);
     EXPECT_EQ(track.lastPlayedSort(), 0);
-    track.loudness = -14.5;
-    track.bpm = 121.5;
-    track.intro = 8;
-    track.lastPlayed = 1.7e9;
+    track.setLoudness(-14.5);
+    track.setBPM(121.5);
+    track.setIntro(8);
+    track.setLastPlayed(1.7e9);
     EXPECT_EQ(track.loudnessSort(), -14.5);
     EXPECT_EQ(track.bpmSort(), 121.5);
     EXPECT_EQ(track.introSort(), 8);
@@ -123,7 +188,7 @@ TEST(LibraryTrack, DerivedValuesGiveFixedNumbersForAbsentValues) {
     const std::pair<const char*, std::optional<int>> years[] = {
         {"1999-05-01", 1999}, {"99", std::nullopt}, {"ca. 20231", 2023}, {"", std::nullopt}, {"2003", 2003}};
     for (const auto& [text, value] : years) {
-        track.year = QString::fromUtf8(text);
+        track.setYear(QString::fromUtf8(text));
         EXPECT_EQ(track.yearValue(), value) << text;
     }
 }
@@ -136,27 +201,27 @@ TEST(LibraryTrack, EqualityAndHashCoverEveryFieldAndAbsentDiffersFromZero) {
         change(changed);
         variants.append(changed);
     };
-    vary([](LibraryTrack& t) { t.path += QStringLiteral("x"); });
-    vary([](LibraryTrack& t) { t.duration = 1; });
-    vary([](LibraryTrack& t) { t.edited = true; });
-    vary([](LibraryTrack& t) { t.hasMarkers = true; });
-    vary([](LibraryTrack& t) { t.added = 5; });
-    vary([](LibraryTrack& t) { t.loudness = 0.0; });
-    vary([](LibraryTrack& t) { t.bpm = 0.0; });
-    vary([](LibraryTrack& t) { t.bpmSource = BPMSource::tag; });
-    vary([](LibraryTrack& t) { t.category = QStringLiteral("Jingle"); });
-    vary([](LibraryTrack& t) { t.lastPlayed = 0.0; });
-    vary([](LibraryTrack& t) { t.playCount = 1; });
-    vary([](LibraryTrack& t) { t.intro = 0.0; });
-    vary([](LibraryTrack& t) { t.missing = true; });
-    vary([](LibraryTrack& t) { t.notes = QStringLiteral("n"); });
+    vary([](LibraryTrack& t) { t.setPath(t.path() + QStringLiteral("x")); });
+    vary([](LibraryTrack& t) { t.setDuration(1); });
+    vary([](LibraryTrack& t) { t.setEdited(true); });
+    vary([](LibraryTrack& t) { t.setHasMarkers(true); });
+    vary([](LibraryTrack& t) { t.setAdded(5); });
+    vary([](LibraryTrack& t) { t.setLoudness(0.0); });
+    vary([](LibraryTrack& t) { t.setBPM(0.0); });
+    vary([](LibraryTrack& t) { t.setBPMSource(BPMSource::tag); });
+    vary([](LibraryTrack& t) { t.setCategory(QStringLiteral("Jingle")); });
+    vary([](LibraryTrack& t) { t.setLastPlayed(0.0); });
+    vary([](LibraryTrack& t) { t.setPlayCount(1); });
+    vary([](LibraryTrack& t) { t.setIntro(0.0); });
+    vary([](LibraryTrack& t) { t.setMissing(true); });
+    vary([](LibraryTrack& t) { t.setNotes(QStringLiteral("n")); });
     QSet<LibraryTrack> set{base};
     for (const LibraryTrack& variant : variants) {
         EXPECT_NE(variant, base);
         set.insert(variant);
     }
     EXPECT_EQ(set.size(), variants.size() + 1);
-    EXPECT_EQ(base.id(), base.path);
+    EXPECT_EQ(base.id(), base.path());
 }
 
 TEST(BPMSource, RawValuesCompareExactlyAndLabelsAreDutch) {

@@ -35,8 +35,8 @@ TEST_F(PlayHistory, AnAiredItemCountsAndItsRowCarriesTheCategoryOfThatMoment) {
     db.addHistory(jingle, at(1700000060), 6, "B");
 
     const LibraryTrack track = db.allTracks().first();
-    EXPECT_EQ(track.playCount, 2);
-    EXPECT_EQ(track.lastPlayed, 1700000060);
+    EXPECT_EQ(track.playCount(), 2);
+    EXPECT_EQ(track.lastPlayed(), 1700000060);
     const auto rows = everything();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].started, at(1700000000));
@@ -98,12 +98,12 @@ TEST_F(PlayHistory, ResettingLastPlayedKeepsPlayCounts) {
     QList<LibraryTrack> tracks = db.allTracks();
     ASSERT_EQ(tracks.size(), 2);
     for (const LibraryTrack& track : tracks) {
-        EXPECT_EQ(track.lastPlayed.has_value(), track.path == file) << track.path.toStdString();
-        EXPECT_EQ(track.playCount, 1);
+        EXPECT_EQ(track.lastPlayed().has_value(), track.path() == file) << track.path().toStdString();
+        EXPECT_EQ(track.playCount(), 1);
     }
     db.resetLastPlayed(std::nullopt);
     for (const LibraryTrack& track : db.allTracks()) {
-        EXPECT_FALSE(track.lastPlayed);
-        EXPECT_EQ(track.playCount, 1);
+        EXPECT_FALSE(track.lastPlayed());
+        EXPECT_EQ(track.playCount(), 1);
     }
 }

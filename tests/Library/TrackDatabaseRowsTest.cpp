@@ -31,7 +31,7 @@ protected:
     }
     LibraryTrack row(const QString& file) {
         for (const LibraryTrack& track : db.allTracks())
-            if (track.path == file) return track;
+            if (track.path() == file) return track;
         ADD_FAILURE() << "no row " << file.toStdString();
         return {};
     }
@@ -165,24 +165,67 @@ TEST_F(TrackRows, AllTracksDerivesTitlesMarkersIntroAndMissingFiles) {
             .arg(gone));
 
     const LibraryTrack a = row(present);
-    EXPECT_EQ(a.intro, 8);
-    EXPECT_TRUE(a.hasMarkers);
-    EXPECT_FALSE(a.missing);
-    EXPECT_TRUE(a.edited);
-    EXPECT_EQ(a.category, "");
-    EXPECT_FALSE(a.loudness);
+    EXPECT_EQ(a.intro(), 8);
+    EXPECT_TRUE(a.hasMarkers());
+    EXPECT_FALSE(a.missing());
+    EXPECT_TRUE(a.edited());
+    EXPECT_EQ(a.category(), "");
+    EXPECT_FALSE(a.loudness());
 
     const LibraryTrack b = row(gone);
-    EXPECT_EQ(b.title, "gone.track");
-    EXPECT_FALSE(b.hasMarkers);
-    EXPECT_TRUE(b.missing);
-    EXPECT_FALSE(b.intro);
-    EXPECT_EQ(b.bpm, 120);
-    EXPECT_FALSE(b.bpmSource); // raw values compare exactly
-    EXPECT_EQ(b.category, "Jingle");
-    EXPECT_EQ(b.playCount, 0);
-    EXPECT_EQ(b.loudness, -14);
+    EXPECT_EQ(b.title(), "gone.track");
+    EXPECT_FALSE(b.hasMarkers());
+    EXPECT_TRUE(b.missing());
+    EXPECT_FALSE(b.intro());
+    EXPECT_EQ(b.bpm(), 120);
+    EXPECT_FALSE(b.bpmSource()); // raw values compare exactly
+    EXPECT_EQ(b.category(), "Jingle");
+    EXPECT_EQ(b.playCount(), 0);
+    EXPECT_EQ(b.loudness(), -14);
     EXPECT_EQ(db.knownPaths(), (QSet<QString>{present, gone}));
+}
+
+TEST_F(TrackRows, RowsHandedOverInPartsAreTheRowsReadAndStayWhereTheyAre) {
+    for (int i = 0; i < 7; ++i)
+        db.registerItem(item(music + QStringLiteral("/%1.mp3").arg(i), "T", "Artiest", 100 + i));
+    db.waitForWrites();
+    // A stored text that is not UTF-8 reads as QString reads it, in parts as whole.
+    cli(QStringLiteral("UPDATE tracks SET artist = CAST(x'436166e9' AS TEXT) WHERE path = '%1/3.mp3';")
+            .arg(music));
+    const QList<LibraryTrack> whole = db.allTracks(TrackDatabase::Reading::forIndex);
+    ASSERT_EQ(whole.size(), 7);
+
+    struct Handed {
+        qsizetype from, count;
+        const LibraryTrack* first;
+        std::vector<const char*> paths; // where each row's path bytes were when handed over
+    };
+    std::vector<Handed> handed;
+    int settled = 0;
+    const TrackDatabase::Parts parts{3,
+                                     [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
+                                         Handed part{from, count, first, {}};
+                                         for (qsizetype i = 0; i < count; ++i)
+                                             part.paths.push_back(
+                                                 first[i].bytes(LibraryTrack::Text::path).data());
+                                         handed.push_back(part);
+                                     },
+                                     [&] { ++settled; }};
+    const QList<LibraryTrack> read = db.allTracks(TrackDatabase::Reading::forIndex, &parts);
+    EXPECT_EQ(read, whole);
+    EXPECT_EQ(read[3].artist(), QString::fromUtf8("Caf\xE9", 4));
+    EXPECT_EQ(settled, 0); // counted first: the list never had to move
+    ASSERT_EQ(handed.size(), 3u);
+    qsizetype next = 0;
+    for (const Handed& part : handed) {
+        EXPECT_EQ(part.from, next);
+        EXPECT_EQ(part.count, std::min<qsizetype>(3, 7 - next));
+        EXPECT_EQ(part.first, read.constData() + part.from); // the very rows returned
+        for (qsizetype i = 0; i < part.count; ++i)
+            EXPECT_EQ(part.paths[size_t(i)], read[part.from + i].bytes(LibraryTrack::Text::path).data());
+        next += part.count;
+    }
+    EXPECT_EQ(next, 7);
 }
 
 TEST_F(TrackRows, TagEditsChangeOnlyWhatIsPresent) {

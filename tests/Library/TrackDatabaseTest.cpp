@@ -252,12 +252,12 @@ TEST_F(TrackDatabaseOpening, TextsRoundTripExactlyAndAreStoredComposed) {
     database.registerItem(item(QDir::homePath() + "/" + decomposedName, QString::fromUtf8("e\xCC\x81"), "a"));
     const QList<LibraryTrack> tracks = database.allTracks();
     ASSERT_EQ(tracks.size(), 1); // the decomposed path is the composed one
-    EXPECT_EQ(tracks[0].title, QString::fromUtf8("\xC3\xA9"));
+    EXPECT_EQ(tracks[0].title(), QString::fromUtf8("\xC3\xA9"));
     database.registerItem(item(file, tricky, longText));
     const LibraryTrack track = database.allTracks().first();
-    EXPECT_EQ(track.title, tricky);
-    EXPECT_EQ(track.artist, longText);
-    EXPECT_EQ(track.notes, longText);
+    EXPECT_EQ(track.title(), tricky);
+    EXPECT_EQ(track.artist(), longText);
+    EXPECT_EQ(track.notes(), longText);
     ASSERT_TRUE(database.info(file));
     EXPECT_EQ(database.info(file)->notes, longText);
     close();

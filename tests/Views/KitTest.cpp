@@ -152,7 +152,7 @@ TEST(GenreList, StandardNamesAndTheLibrarysOwn) {
 
     auto track = [](const QString& genre) {
         LibraryTrack row;
-        row.genre = genre;
+        row.setGenre(genre);
         return row;
     };
     const QStringList mixed = GenreList::all({track("pop"), track(""), track("Pop"), track("Track 10"),

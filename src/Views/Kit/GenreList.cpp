@@ -25,7 +25,7 @@ QStringList GenreList::all() { return all(Library::shared().tracks()); }
 QStringList GenreList::all(const QList<LibraryTrack>& tracks) {
     QSet<QString> names(standard().begin(), standard().end());
     for (const LibraryTrack& track : tracks)
-        if (!track.genre.isEmpty()) names.insert(track.genre);
+        if (!track.isEmpty(LibraryTrack::Text::genre)) names.insert(track.genre());
     QStringList sorted(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end(), TextTools::standardLess);
     return sorted;
