@@ -68,9 +68,9 @@ namespace {
 // memory (about seven minutes of 44.1 kHz stereo); longer files are read per measure.
 constexpr size_t decodeOnceLimit = 160u * 1024 * 1024;
 
-bool isMusic(const LibraryTrack& track) { return track.category.isEmpty(); }
+bool isMusic(const LibraryTrack& track) { return track.category().isEmpty(); }
 
-QUrl fileURL(const LibraryTrack& track) { return QUrl::fromLocalFile(track.path); }
+QUrl fileURL(const LibraryTrack& track) { return QUrl::fromLocalFile(track.path()); }
 
 // Measuring leaves most of the processor to playout, as the batch task does.
 void lowerPriority() { ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10); }
@@ -99,15 +99,15 @@ void measureTempo(const LibraryTrack& track, const DecodedFile* decoded, Measure
                              : TempoDetector::measure(fileURL(track), 0, std::nullopt);
     if (!bpm) return;
     out.tempoMeasured = true;
-    if (!track.bpmSource || *track.bpmSource == BPMSource::measured) out.storeTempo = bpm;
+    if (!track.bpmSource() || *track.bpmSource() == BPMSource::measured) out.storeTempo = bpm;
 }
 
 // The intro step's measure: between the stored cue-in and cue-out, snapped to `bpm`.
 std::optional<double> measureIntro(const LibraryTrack& track, std::optional<double> bpm,
                                    const DecodedFile* decoded) {
-    const auto record = TrackDatabase::shared().record(track.path, track.duration);
+    const auto record = TrackDatabase::shared().record(track.path(), track.duration());
     const double cueIn = record ? record->cueIn : 0;
-    const double end = record && record->cueOut ? *record->cueOut : track.duration;
+    const double end = record && record->cueOut ? *record->cueOut : track.duration();
     return decoded ? IntroDetector::suggest(*decoded->source(), cueIn, end, bpm)
                    : IntroDetector::suggest(fileURL(track), cueIn, end, bpm);
 }
@@ -139,15 +139,15 @@ void Library::runBatch(std::shared_ptr<Batch> batch) {
             const LibraryTrack& track = batch->tracks[i - 1];
             TrackDatabase& database = TrackDatabase::shared();
             if (result.tempoMeasured) ++counters[0];
-            if (result.storeTempo) database.setMeasuredBPM(track.path, *result.storeTempo);
+            if (result.storeTempo) database.setMeasuredBPM(track.path(), *result.storeTempo);
             if (result.intro) {
                 ++counters[1];
-                database.setIntro(track.path, *result.intro);
-                if (applyIntro) UtilityTask::onMainAndWait([&] { applyIntro(track.path, *result.intro); });
+                database.setIntro(track.path(), *result.intro);
+                if (applyIntro) UtilityTask::onMainAndWait([&] { applyIntro(track.path(), *result.intro); });
             }
             if (result.loudness) {
                 ++counters[2];
-                database.updateLoudness(track.path, result.loudness->lufs, result.loudness->gainDB);
+                database.updateLoudness(track.path(), result.loudness->lufs, result.loudness->gainDB);
             }
             UtilityTask::onMainAndWait([&] {
                 setImportProgress(double(i) / double(total));
@@ -161,7 +161,7 @@ void Library::runBatch(std::shared_ptr<Batch> batch) {
             reload();
             if (batch->refreshesPlaylist && hooks.rereadPlaylistItems) {
                 QStringList paths;
-                for (const LibraryTrack& track : batch->tracks) paths.append(track.path);
+                for (const LibraryTrack& track : batch->tracks) paths.append(track.path());
                 hooks.rereadPlaylistItems(paths);
             }
             if (batch->logsClosingText) AppLog::shared().log(AppLog::Kind::info, closing);
@@ -174,7 +174,7 @@ void Library::normalizeLoudness(const QList<LibraryTrack>& tracks) {
     if (importRunning) return;
     auto batch = std::make_shared<Batch>();
     for (const LibraryTrack& track : tracks)
-        if (!track.missing) batch->tracks.append(track);
+        if (!track.missing()) batch->tracks.append(track);
     if (batch->tracks.isEmpty()) return;
     batch->startText = L("Luidheid meten…");
     batch->progressText = "Luidheid %1 / %2";
@@ -198,7 +198,7 @@ void Library::measureBPM(const QList<LibraryTrack>& tracks, bool onlyMissing) {
     if (importRunning) return;
     auto batch = std::make_shared<Batch>();
     for (const LibraryTrack& track : tracks)
-        if (!track.missing && !(onlyMissing && track.bpm)) batch->tracks.append(track);
+        if (!track.missing() && !(onlyMissing && track.bpm())) batch->tracks.append(track);
     if (batch->tracks.isEmpty()) return;
     batch->startText = L("Tempo meten…");
     batch->progressText = "Tempo %1 / %2";
@@ -219,7 +219,7 @@ void Library::suggestIntros(const QList<LibraryTrack>& tracks, bool onlyMissing)
     if (importRunning) return;
     auto batch = std::make_shared<Batch>();
     for (const LibraryTrack& track : tracks)
-        if (!track.missing && isMusic(track) && !(onlyMissing && track.intro)) batch->tracks.append(track);
+        if (!track.missing() && isMusic(track) && !(onlyMissing && track.intro())) batch->tracks.append(track);
     if (batch->tracks.isEmpty()) return;
     batch->startText = L("Intro's zoeken…");
     batch->progressText = "Intro %1 / %2";
@@ -227,7 +227,7 @@ void Library::suggestIntros(const QList<LibraryTrack>& tracks, bool onlyMissing)
     batch->measuredAhead = parallelTracks();
     batch->measure = [](const LibraryTrack& track) {
         Measured result;
-        result.intro = measureIntro(track, track.bpm, nullptr);
+        result.intro = measureIntro(track, track.bpm(), nullptr);
         return result;
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {
@@ -240,8 +240,8 @@ void Library::analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing) {
     if (importRunning) return;
     auto batch = std::make_shared<Batch>();
     for (const LibraryTrack& track : tracks) {
-        if (track.missing) continue;
-        if (!onlyMissing || !track.bpm || !track.loudness || (isMusic(track) && !track.intro))
+        if (track.missing()) continue;
+        if (!onlyMissing || !track.bpm() || !track.loudness() || (isMusic(track) && !track.intro()))
             batch->tracks.append(track);
     }
     if (batch->tracks.isEmpty()) return;
@@ -253,13 +253,13 @@ void Library::analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing) {
     // Each track decoded into memory once: two at a time bounds what that holds.
     batch->measuredAhead = std::min(2, parallelTracks());
     batch->measure = [onlyMissing](const LibraryTrack& track) {
-        const bool tempo = !(onlyMissing && track.bpm);
-        const bool intro = isMusic(track) && !(onlyMissing && track.intro);
-        const bool loudness = !(onlyMissing && track.loudness);
+        const bool tempo = !(onlyMissing && track.bpm());
+        const bool intro = isMusic(track) && !(onlyMissing && track.intro());
+        const bool loudness = !(onlyMissing && track.loudness());
         // Decoded once for the measures it needs; loudness then runs on a second core
         // beside tempo and intro (the intro needs the tempo for its beat snap).
         const int measures = int(tempo) + int(intro) + int(loudness);
-        const auto decoded = measures > 1 ? DecodedFile::decode(track.path, decodeOnceLimit) : nullptr;
+        const auto decoded = measures > 1 ? DecodedFile::decode(track.path(), decodeOnceLimit) : nullptr;
         Measured result;
         std::future<std::optional<Measured::Loudness>> loudnessDone;
         if (loudness && decoded)
@@ -267,7 +267,7 @@ void Library::analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing) {
                 lowerPriority();
                 return measureLoudness(track, decoded.get());
             });
-        std::optional<double> bpm = track.bpm;
+        std::optional<double> bpm = track.bpm();
         if (tempo) {
             measureTempo(track, decoded.get(), result);
             if (result.storeTempo) bpm = result.storeTempo; // the tempo the track now has

@@ -130,7 +130,7 @@ void Library::importFiles(const QList<QUrl>& locations, bool rescan) {
         QList<LibraryTrack> toMeasure;
         if (autoMeasureBPM())
             for (const LibraryTrack& row : rows)
-                if (processed.contains(row.path) && !row.bpm && row.category.isEmpty()) toMeasure.append(row);
+                if (processed.contains(row.path()) && !row.bpm() && row.category().isEmpty()) toMeasure.append(row);
 
         MainThread::post([this, n, toMeasure] {
             setImporting(false);

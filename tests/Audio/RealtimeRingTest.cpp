@@ -3,6 +3,7 @@
 #include "support/InterruptedCopy.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <thread>
@@ -131,7 +132,10 @@ TEST(RealtimeRing, ResetsRacingWithCopiesNeverHandOutOverwrittenFrames) {
     std::vector<float> l(64), r(64);
     int64_t reads = 0, frames = 0, torn = 0;
     long double checksum = 0, expectedChecksum = 0;
-    for (int i = 0; i < 2'000'000; ++i) {
+    // Reads until enough came through; on a loaded machine the writer may get little time,
+    // so the loop runs on reads done, with a far bound for a writer that never runs.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; reads < 20'000 && (i % 4096 != 0 || std::chrono::steady_clock::now() < giveUp); ++i) {
         const int64_t n = ring.read(l.data(), r.data(), 1 + i % 64);
         ASSERT_GE(n, 0);
         ASSERT_LE(ring.count(), ring.capacity());

@@ -80,12 +80,12 @@ TEST_F(FolderWatcherTest, DroppedFilesAreImportedOnceAndADeletedOneShowsMissing)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const LibraryTrack* track = trackAt(gone);
-            return track && track->missing;
+            return track && track->missing();
         },
         15000));
     const LibraryTrack* kept = trackAt(root + "/Artiest - Nummer 11.wav");
     ASSERT_TRUE(kept);
-    EXPECT_FALSE(kept->missing);
+    EXPECT_FALSE(kept->missing());
 }
 
 // New sub-folders are watched as they appear, also when renamed; a link back up the

@@ -83,7 +83,7 @@ inline int logCount(const QString& text) {
 
 inline const LibraryTrack* trackAt(const QString& path) {
     for (const LibraryTrack& track : Library::shared().tracks())
-        if (track.path == path) return &track;
+        if (track.path() == path) return &track;
     return nullptr;
 }
 

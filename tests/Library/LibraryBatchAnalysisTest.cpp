@@ -164,8 +164,8 @@ TEST_F(BatchAnalysisTest, LoudnessIsMeasuredStoredWithItsGainAndCountsWhatWasDon
     QList<LibraryTrack> tracks = imported(folder, 4);
     QFile::resize(folder + "/kapot.mp3", 300); // no longer decodes
     LibraryTrack missing = tracks.first();
-    missing.path = folder + "/weg.wav";
-    missing.missing = true;
+    missing.setPath(folder + "/weg.wav");
+    missing.setMissing(true);
     tracks.append(missing);
 
     StatusRecorder recorder;
@@ -203,7 +203,7 @@ TEST_F(BatchAnalysisTest, TempoIsMeasuredAndStoredUnlessATagOrAPersonSetIt) {
                   c = makeClicks(folder + "/128.flac", 128, 60), tagged = makeClicks(folder + "/tag.wav", 120, 20);
     const QList<LibraryTrack> tracks = imported(folder, 4);
     sql("UPDATE tracks SET bpm = 77, bpm_source = 'manual' WHERE path = '" + tagged + "';");
-    reloadedUntil(tagged, [](const LibraryTrack& track) { return track.bpm.has_value(); });
+    reloadedUntil(tagged, [](const LibraryTrack& track) { return track.bpm().has_value(); });
 
     Library::shared().measureBPM(Library::shared().tracks(), true); // only those without a tempo
     ASSERT_TRUE(waitForClosing("Tempo gemeten: 3 van 3 nummers"));
@@ -228,7 +228,7 @@ TEST_F(BatchAnalysisTest, IntrosAreFoundStoredAndHandedToTheStation) {
     writeFloatWav(jingle, song(20, 120, 6.0, 48000), 48000);
     imported(folder, 2);
     sql("UPDATE tracks SET category = 'Jingle' WHERE path = '" + jingle + "';");
-    reloadedUntil(jingle, [](const LibraryTrack& track) { return !track.category.isEmpty(); });
+    reloadedUntil(jingle, [](const LibraryTrack& track) { return !track.category().isEmpty(); });
     QList<std::pair<QString, double>> applied;
     Library::Hooks hooks;
     hooks.applyIntro = [&](const QString& path, double introEnd) { applied.append({path, introEnd}); };
@@ -261,7 +261,7 @@ TEST_F(BatchAnalysisTest, IntrosAreFoundStoredAndHandedToTheStation) {
     // Tempo and loudness stored, intro cleared: only the intro step runs.
     sql("UPDATE tracks SET intro_end = NULL, bpm = 120, bpm_source = 'manual', loudness = -20 WHERE path = '" +
         music + "';");
-    reloadedUntil(music, [](const LibraryTrack& track) { return track.bpm && track.loudness && !track.intro; });
+    reloadedUntil(music, [](const LibraryTrack& track) { return track.bpm() && track.loudness() && !track.intro(); });
     applied.clear();
     const LibraryTrack* row = trackAt(music);
     StatusRecorder full;
@@ -285,17 +285,17 @@ TEST_F(BatchAnalysisTest, NothingToDoOrBusyMeansNoEffect) {
     Library& library = Library::shared();
 
     LibraryTrack done = tracks.first();
-    done.bpm = 100;
-    done.loudness = -12;
-    done.intro = 5;
+    done.setBPM(100);
+    done.setLoudness(-12);
+    done.setIntro(5);
     LibraryTrack gone = tracks.first();
-    gone.missing = true;
+    gone.setMissing(true);
     library.measureBPM({done}, true);
     library.suggestIntros({done}, true);
     library.analyzeAll({done}, true);
     library.normalizeLoudness({gone});
     LibraryTrack jingle = tracks.first();
-    jingle.category = "Jingle";
+    jingle.setCategory("Jingle");
     library.suggestIntros({jingle}, false);
     EXPECT_FALSE(library.importing());
 
