@@ -7,11 +7,20 @@
 
 namespace vorn {
 
+namespace {
+// The longest the first segment after a start waits for the reader before it
+// plays on with what is there (a stalled disk must not hold the deck forever).
+constexpr double longestStartHold = 0.25; // seconds
+} // namespace
+
 struct PlayerNode::Item final : DeferredTask {
-    std::shared_ptr<const PCMBuffer> buffer;
+    std::shared_ptr<const PCMBuffer> buffer; // a buffer piece, or
+    StreamingFileSource* source = nullptr;   // a file piece (owned by the player)
+    uint64_t serial = 0;
     int64_t first = 0;
     uint32_t count = 0;
     uint32_t played = 0;
+    uint64_t epoch = 0; // stop() calls before it was scheduled
     Completion completion;
     Item* following = nullptr; // the play queue; `next` belongs to the completion thread
 
@@ -54,7 +63,26 @@ void PlayerNode::scheduleSegment(std::shared_ptr<const PCMBuffer> file, int64_t 
     enqueue(item);
 }
 
+void PlayerNode::scheduleSegment(std::shared_ptr<AudioFileDecoder> file, int64_t startingFrame,
+                                 uint32_t frameCount, Completion completion) {
+    if (!stream) {
+        const double rate = file ? std::max(48000.0, file->format().sampleRate) : 48000.0;
+        stream = std::make_shared<StreamingFileSource>(2.0, rate);
+        FileReaderPool::add(stream);
+    }
+    auto* item = new Item;
+    const int64_t length = file ? file->length() : 0;
+    item->first = std::clamp<int64_t>(startingFrame, 0, length);
+    item->count = uint32_t(std::min<int64_t>(frameCount, length - item->first));
+    item->source = stream.get();
+    item->completion = std::move(completion);
+    const uint64_t epoch = stopEpoch.load(std::memory_order_relaxed);
+    item->serial = stream->schedule(std::move(file), item->first, item->count, epoch);
+    enqueue(item);
+}
+
 void PlayerNode::enqueue(Item* item) {
+    item->epoch = stopEpoch.load(std::memory_order_relaxed);
     Item* top = incoming.load(std::memory_order_relaxed);
     do item->next = top;
     while (!incoming.compare_exchange_weak(top, item, std::memory_order_release, std::memory_order_relaxed));
@@ -67,43 +95,53 @@ void PlayerNode::takeIncoming() noexcept {
     while (batch) {
         Item* next = static_cast<Item*>(batch->next);
         batch->next = nullptr;
-        batch->following = ordered;
-        ordered = batch;
+        if (batch->epoch < appliedEpoch) {
+            CompletionThread::post(batch); // scheduled before a stop already carried out
+        } else {
+            batch->following = ordered;
+            ordered = batch;
+        }
         batch = next;
     }
+    if (!ordered) return;
     if (tail) tail->following = ordered;
     else head = ordered;
     tail = ordered;
     while (tail->following) tail = tail->following;
 }
 
-void PlayerNode::play() {
-    std::lock_guard lock(control);
-    if (stopped) {
-        stopped = false;
-        playerFrames = 0;
-    }
-    playing.store(true, std::memory_order_release);
-}
+void PlayerNode::play() { wantPlaying.store(true, std::memory_order_release); }
 
-void PlayerNode::pause() {
-    std::lock_guard lock(control);
-    playing.store(false, std::memory_order_release);
-}
+void PlayerNode::pause() { wantPlaying.store(false, std::memory_order_release); }
 
 void PlayerNode::stop() {
-    std::lock_guard lock(control);
-    playing.store(false, std::memory_order_release);
-    stopped = true;
-    playerFrames = 0;
-    takeIncoming();
+    wantPlaying.store(false, std::memory_order_relaxed);
+    const uint64_t epoch = stopEpoch.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (stream) stream->discardBefore(epoch);
+}
+
+// Real-time: drops every piece scheduled before the stop numbered `epoch`; their
+// completions go to the completion thread.
+void PlayerNode::applyStop(uint64_t epoch) noexcept {
+    Item* kept = nullptr;
+    Item* keptTail = nullptr;
     for (Item* item = head; item;) {
         Item* next = item->following;
-        CompletionThread::post(item);
+        item->following = nullptr;
+        if (item->epoch < epoch) {
+            CompletionThread::post(item);
+        } else {
+            if (keptTail) keptTail->following = item;
+            else kept = item;
+            keptTail = item;
+        }
         item = next;
     }
-    head = tail = nullptr;
-    publishClock(clockNodeTime.load(std::memory_order_relaxed), -1);
+    head = kept;
+    tail = keptTail;
+    appliedEpoch = epoch;
+    stopped = true;
+    playerFrames = 0;
 }
 
 std::optional<PlayerNode::PlayerTime> PlayerNode::playerTimeAtLastRender() const {
@@ -113,9 +151,11 @@ std::optional<PlayerNode::PlayerTime> PlayerNode::playerTimeAtLastRender() const
         if (before & 1) continue;
         const int64_t node = clockNodeTime.load(std::memory_order_relaxed);
         const int64_t player = clockPlayerTime.load(std::memory_order_relaxed);
+        const uint64_t epoch = clockEpoch.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (clockSequence.load(std::memory_order_relaxed) != before) continue;
-        if (player < 0) return std::nullopt;
+        // A clock from before the latest stop() belongs to playback that is gone.
+        if (player < 0 || epoch != stopEpoch.load(std::memory_order_acquire)) return std::nullopt;
         return PlayerTime{node, player, renderFormat().sampleRate};
     }
 }
@@ -125,22 +165,76 @@ void PlayerNode::publishClock(int64_t nodeTime, int64_t playerTime) noexcept {
     std::atomic_thread_fence(std::memory_order_release);
     clockNodeTime.store(nodeTime, std::memory_order_relaxed);
     clockPlayerTime.store(playerTime, std::memory_order_relaxed);
+    clockEpoch.store(appliedEpoch, std::memory_order_relaxed);
     clockSequence.fetch_add(1, std::memory_order_release);
 }
 
-RenderStatus PlayerNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
-    float* left = out.buffers[0].data;
-    float* right = out.buffers[1].data;
-    std::unique_lock lock(control, std::try_to_lock);
-    if (!lock.owns_lock()) { // a play, pause or stop is being made
-        zeroFrames(out, frames);
-        return RenderStatus::success;
+// The first file segment after a start waits for its first frames (or the end of
+// its decoding) rather than start with a run-dry.
+bool PlayerNode::holdingStart(uint32_t frames) noexcept {
+    if (!starting) return false;
+    Item* item = head;
+    if (!item || !item->source || item->played > 0) {
+        starting = item == nullptr; // an empty queue may still get a first file segment
+        return false;
     }
+    const uint32_t wanted = std::min(frames, item->count);
+    if (item->source->readyFrames(item->serial, 0) >= wanted || item->source->finishedDecoding(item->serial) ||
+        double(heldFrames) >= longestStartHold * renderFormat().sampleRate) {
+        starting = false;
+        return false;
+    }
+    heldFrames += frames;
+    return true;
+}
+
+uint32_t PlayerNode::renderItem(Item& item, float* const* out, uint32_t channels, uint32_t offset,
+                                uint32_t frames) noexcept {
+    const uint32_t n = std::min(item.count - item.played, frames - offset);
+    if (n == 0) return 0;
+    if (item.buffer) {
+        const PCMBuffer& buffer = *item.buffer;
+        const size_t from = size_t(item.first) + item.played;
+        for (uint32_t c = 0; c < channels; ++c) {
+            const uint32_t sourceChannel = c < buffer.format().channels ? c : 0; // mono on both sides
+            std::memcpy(out[c] + offset, buffer.channelData(sourceChannel) + from, n * sizeof(float));
+        }
+    } else {
+        float* at[2] = {out[0] + offset, channels > 1 ? out[1] + offset : nullptr};
+        const uint32_t got = item.source->take(item.serial, item.played, n, at, channels);
+        if (got < n) {
+            // Ran dry: silence for what is missing, and the segment goes on at the
+            // frame that is due after it.
+            for (uint32_t c = 0; c < channels; ++c) std::memset(at[c] + got, 0, (n - got) * sizeof(float));
+            underrunRenders.fetch_add(1, std::memory_order_relaxed);
+            underrunFrames.fetch_add(n - got, std::memory_order_relaxed);
+        }
+    }
+    item.played += n;
+    return n;
+}
+
+RenderStatus PlayerNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
+    const uint32_t channels = std::min<uint32_t>(renderFormat().channels, 2);
+    float* buffers[2] = {out.buffers[0].data, channels > 1 ? out.buffers[1].data : nullptr};
     takeIncoming();
+    const uint64_t epoch = stopEpoch.load(std::memory_order_acquire);
+    if (epoch != appliedEpoch) applyStop(epoch);
     const int64_t nodeTime = int64_t(time.sampleTime);
-    if (!playing.load(std::memory_order_relaxed)) {
+    if (!wantPlaying.load(std::memory_order_acquire)) {
         zeroFrames(out, frames);
         publishClock(nodeTime, stopped ? -1 : playerFrames);
+        return RenderStatus::success;
+    }
+    if (stopped) {
+        stopped = false;
+        playerFrames = 0;
+        starting = true;
+        heldFrames = 0;
+    }
+    if (holdingStart(frames)) {
+        zeroFrames(out, frames);
+        publishClock(nodeTime, playerFrames);
         return RenderStatus::success;
     }
     publishClock(nodeTime, playerFrames);
@@ -148,27 +242,15 @@ RenderStatus PlayerNode::render(const AudioTimeStamp& time, uint32_t frames, Aud
     uint32_t offset = 0;
     while (offset < frames && head) {
         Item* item = head;
-        const uint32_t n = std::min(item->count - item->played, frames - offset);
-        if (n > 0) {
-            const PCMBuffer& buffer = *item->buffer;
-            const size_t from = size_t(item->first) + item->played;
-            const float* l = buffer.channelData(0) + from;
-            const float* r = buffer.format().channels > 1 ? buffer.channelData(1) + from : l;
-            std::memcpy(left + offset, l, n * sizeof(float));
-            std::memcpy(right + offset, r, n * sizeof(float));
-            item->played += n;
-            offset += n;
-        }
+        offset += renderItem(*item, buffers, channels, offset, frames);
         if (item->played >= item->count) {
             head = item->following;
             if (!head) tail = nullptr;
             CompletionThread::post(item);
         }
     }
-    if (offset < frames) {
-        std::memset(left + offset, 0, (frames - offset) * sizeof(float));
-        std::memset(right + offset, 0, (frames - offset) * sizeof(float));
-    }
+    if (offset < frames)
+        for (uint32_t c = 0; c < channels; ++c) std::memset(buffers[c] + offset, 0, (frames - offset) * sizeof(float));
     playerFrames += frames;
     return RenderStatus::success;
 }

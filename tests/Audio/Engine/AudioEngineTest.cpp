@@ -149,10 +149,10 @@ TEST(PlayerNode, StopDiscardsEverythingAndCompletesIt) {
     Rendered out;
     graph.render(4, out);
     player->stop();
-    EXPECT_EQ(events.list(), std::vector<int>({1, 2}));
     player->play();
     out = {};
-    graph.render(8, out);
+    graph.render(8, out); // carries out the stop
+    EXPECT_EQ(events.list(), std::vector<int>({1, 2}));
     EXPECT_EQ(out.left, std::vector<float>(8, 0.0f));
     // Scheduled while stopped: waits for play, then sounds from its first frame.
     player->stop();
