@@ -61,6 +61,12 @@ DeckPlayer::~DeckPlayer() {
 
 double DeckPlayer::uptime() { return Clock::elapsed(); }
 
+int64_t DeckPlayer::wholeFrames(double seconds, double rate) {
+    const double frames = seconds * rate;
+    if (!std::isfinite(frames)) return frames > 0 ? INT64_MAX / 2 : 0;
+    return int64_t(std::floor(frames + 1e-6));
+}
+
 double DeckPlayer::end() const { return loaded ? loaded->effectiveEnd() : 0; }
 
 double DeckPlayer::cueOut() const { return end(); }
@@ -306,8 +312,8 @@ void DeckPlayer::start(double from, double delay) {
     hardStop();
     if (!busRuns()) return;
     const double r = file->format.sampleRate;
-    const int64_t first = int64_t(std::max(from, 0.0) * r);
-    const int64_t last = std::min(file->length, int64_t(end() * r));
+    const int64_t first = wholeFrames(std::max(from, 0.0), r);
+    const int64_t last = std::min(file->length, wholeFrames(end(), r));
     const int64_t count = last - first;
     if (count < 1) {
         setPosition(loaded->cueIn);
@@ -327,7 +333,7 @@ void DeckPlayer::start(double from, double delay) {
     if (delay > smallestDelay) {
         // The delay is silence inside the node ahead of the file, so the first frame
         // sounds exactly `delay` after the node starts, whatever the host clock does.
-        const uint32_t frames = uint32_t(std::min(delay * r, double(UINT32_MAX)));
+        const uint32_t frames = uint32_t(std::min<int64_t>(wholeFrames(delay, r), UINT32_MAX));
         auto silence = std::make_shared<PCMBuffer>(file->format, frames);
         silence->setFrameLength(frames);
         for (uint32_t c = 0; c < file->format.channels; ++c)

@@ -175,6 +175,10 @@ private:
     double fileRate() const;
 
     static double uptime();
+    // Whole frames of a time in file seconds. A time that is a whole number of
+    // frames (an item length the decoder counted, a marker placed on a frame) keeps
+    // its last frame, which plain truncation of the product can lose to rounding.
+    static int64_t wholeFrames(double seconds, double rate);
 
     QUuid deckID = QUuid::createUuid();
     QString deckName;

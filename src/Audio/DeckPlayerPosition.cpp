@@ -61,8 +61,8 @@ void DeckPlayer::segmentDone(int current) {
 void DeckPlayer::scheduleLoopSegment(int current) {
     if (!file || !loaded) return;
     const double r = file->format.sampleRate;
-    const int64_t first = int64_t(loaded->cueIn * r);
-    const int64_t last = std::min(file->length, int64_t(end() * r));
+    const int64_t first = wholeFrames(loaded->cueIn, r);
+    const int64_t last = std::min(file->length, wholeFrames(end(), r));
     const int64_t count = last - first;
     if (count < 1) return;
     schedule(first, count, current);
@@ -84,13 +84,13 @@ std::optional<double> DeckPlayer::renderedPosition(const PlaylistItem& forItem, 
     if (!renderBase) {
         if (uptime() < anchorTime) return std::nullopt; // the lead-in still sounds
         // Calibration: the expected position counts as true at this moment.
-        renderBase = s - int64_t(std::max(0.0, expected - double(startFrame) / rate) * rate);
+        renderBase = s - wholeFrames(std::max(0.0, expected - double(startFrame) / rate), rate);
         return std::nullopt;
     }
     const int64_t played = s - *renderBase;
     if (played < 1) return std::nullopt;
-    const int64_t last = int64_t(forItem.effectiveEnd() * rate);
-    const int64_t first = int64_t(forItem.cueIn * rate);
+    const int64_t last = wholeFrames(forItem.effectiveEnd(), rate);
+    const int64_t first = wholeFrames(forItem.cueIn, rate);
     const int64_t segment = std::max<int64_t>(last - startFrame, 1);
     if (played < segment) return double(startFrame + played) / rate;
     if (!looping) return forItem.effectiveEnd();

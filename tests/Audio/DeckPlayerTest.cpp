@@ -673,3 +673,69 @@ TEST_F(DeckOffline, VolumeAppliesAtOnceButNotDuringAFade) {
     deck->setVolume(1.0f);
     EXPECT_FLOAT_EQ(deck->node().volume(), 0.5f);
 }
+
+// ---- lengths ---------------------------------------------------------------------------
+
+TEST_F(DeckOffline, EveryAcceptedFormatRendersTheFramesItsLengthSays) {
+    // The decoder's length is the item length the factory gives; a transition computed
+    // from it lands where the audio ends only when the deck renders exactly that many.
+    const QString wav = path("source.wav");
+    ASSERT_TRUE(test::makeSignalFile(wav, 48000, 2 * 48000 + 123));
+    struct Format {
+        const char* extension;
+        QStringList arguments;
+    };
+    const std::vector<Format> formats = {
+        {"wav", {}},
+        {"wave", {"-f", "wav"}},
+        {"aif", {"-f", "aiff"}},
+        {"aiff", {}},
+        {"aifc", {"-f", "aiff", "-c:a", "pcm_f32be"}},
+        {"mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}},
+        {"m4a", {"-c:a", "aac", "-b:a", "160k"}},
+        {"aac", {"-c:a", "aac", "-f", "adts"}},
+        {"flac", {}},
+        {"caf", {}},
+        {"mp4", {"-c:a", "aac"}},
+        {"mp2", {"-c:a", "mp2"}},
+    };
+    const auto check = [&](const QString& file) {
+        SCOPED_TRACE(file.toStdString());
+        AudioFileDecoder::OpenResult opened = AudioFileDecoder::open(QFile::encodeName(file).toStdString());
+        ASSERT_TRUE(opened.decoder) << opened.error;
+        const int64_t length = opened.decoder->length();
+        ASSERT_GT(length, 0);
+        DeckRig stage;
+        auto deck = stage.deck("A");
+        bool finished = false;
+        deck->onFinished = [&](DeckPlayer&) { finished = true; };
+        ASSERT_FALSE(deck->load(fileItem(file, double(length) / 48000)));
+        ASSERT_TRUE(stage.settleUntil([&] { return !deck->isLoading(); }));
+        deck->play();
+        stage.settle(10);
+        stage.render(double(length) / 48000 + 0.3);
+        EXPECT_TRUE(finished);
+        int64_t last = -1;
+        for (int64_t k = 0; k < stage.frames(); ++k)
+            if (stage.left[size_t(k)] != 0 || stage.right[size_t(k)] != 0) last = k;
+        EXPECT_EQ(last + 1, length);
+        EXPECT_EQ(deck->node().underruns().frames, 0u);
+    };
+    for (const Format& f : formats) {
+        const QString file = path(QStringLiteral("signal.") + f.extension);
+        ASSERT_TRUE(test::runFfmpeg(QStringList{"-i", wav} + f.arguments + QStringList{file})) << f.extension;
+        check(file);
+    }
+    // Truncated files play up to their last whole frame, which is their length.
+    for (const char* extension : {"wav", "mp3"}) {
+        QFile whole(path(QStringLiteral("signal.") + extension));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        const QString cut = path(QStringLiteral("cut.") + extension);
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() * 2 / 3 + 1));
+        out.close();
+        check(cut);
+    }
+}
