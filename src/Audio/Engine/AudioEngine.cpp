@@ -1,6 +1,7 @@
 #include "Audio/Engine/AudioEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorn {
 
@@ -130,8 +131,33 @@ void AudioEngine::disableManualRenderingMode() {
     for (auto& node : nodes) node->deallocateRenderResources();
 }
 
+// Every node renders in the format of its output connection (a player in its
+// file's format, say), or the engine's where the connection names none; a node
+// whose input arrives at another rate converts it (MixerNode).
 void AudioEngine::allocateConnected() {
-    for (auto& node : nodes) node->allocateRenderResources(renderFormat);
+    for (auto& node : nodes) {
+        AudioFormat format = renderFormat;
+        if (node.get() != output.get())
+            if (const auto connected = connectionFormat(*node)) format = *connected;
+        node->allocateRenderResources(format);
+    }
+    for (auto& node : nodes) node->inputsChanged();
+    updateLatencies();
+}
+
+void AudioEngine::updateLatencies() {
+    for (auto& node : nodes) {
+        double seconds = 0;
+        for (const AudioNode* at = node.get(); at->destination; at = at->destination) {
+            const AudioNode& next = *at->destination;
+            const double ownRate = at->format.sampleRate > 0 ? at->format.sampleRate : renderFormat.sampleRate;
+            const double nextRate = next.format.sampleRate > 0 ? next.format.sampleRate : renderFormat.sampleRate;
+            seconds += double(next.inputLatencyFrames(at->destinationBus)) / ownRate;
+            seconds += double(next.latencyFrames()) / nextRate;
+        }
+        const double rate = node->format.sampleRate > 0 ? node->format.sampleRate : renderFormat.sampleRate;
+        node->outputLatency.store(uint32_t(std::llround(seconds * rate)), std::memory_order_relaxed);
+    }
 }
 
 void AudioEngine::prepare() {
@@ -159,6 +185,7 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     const RenderStatus status = output->pull(time, frames, list);
     if (status != RenderStatus::success) return status;
     for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));
+    output->givenOut(int64_t(time.sampleTime) + frames);
     sampleTime.fetch_add(frames, std::memory_order_relaxed);
     return status;
 }

@@ -58,6 +58,10 @@ public:
     uint32_t manualRenderingMaximumFrameCount() const { return maximumFrames; }
     int64_t manualRenderingSampleTime() const { return sampleTime.load(std::memory_order_relaxed); }
 
+    // Works out every node's latency to the output again (after a node's own
+    // latency changed, a time-pitch rate for one). Main thread.
+    void updateLatencies();
+
     void prepare();
     std::optional<std::string> start();
     void stop();

@@ -72,6 +72,12 @@ RenderStatus AudioNode::pullInput(uint32_t bus, const AudioTimeStamp& time, uint
     return source->pull(time, frames, into);
 }
 
+void AudioNode::givenOut(int64_t through) noexcept {
+    const int64_t theirs = through - int64_t(latencyFrames());
+    for (AudioNode* source : inputs)
+        if (source) source->givenOut(theirs);
+}
+
 void zeroFrames(AudioBufferList& list, uint32_t frames) noexcept {
     for (uint32_t c = 0; c < list.count && c < AudioBufferList::capacity; ++c)
         if (list.buffers[c].data) std::memset(list.buffers[c].data, 0, size_t(frames) * sizeof(float));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -49,6 +50,22 @@ public:
     // The level this node sounds at in the mixer it feeds (1 = unity).
     float volume() const { return mixingVolume.load(std::memory_order_relaxed); }
     void setVolume(float value) { mixingVolume.store(value, std::memory_order_relaxed); }
+    // Audio thread: true once after the node started sounding from silence (a
+    // player started after a stop), when its volume applies at once instead of
+    // gliding from the level the previous item ended at.
+    bool takeLevelJump() noexcept { return std::exchange(levelJump, false); }
+
+    // Frames by which this node's output lags its input (a look-ahead, a filter
+    // delay), at its render rate. Positions downstream are corrected by the sum of
+    // the latencies along the chain (AudioEngine::latencyFrames).
+    virtual uint32_t latencyFrames() const { return 0; }
+    // The extra delay of input `bus`, in frames at that input's rate (a rate
+    // converter reads ahead of what it outputs).
+    virtual uint32_t inputLatencyFrames(uint32_t /*bus*/) const { return 0; }
+    // Frames, at this node's rate, between this node rendering a frame and the
+    // engine's output giving it out: the latencies downstream summed. Set by the
+    // engine whenever the graph changes; readable on the audio thread.
+    uint32_t latencyToOutput() const { return outputLatency.load(std::memory_order_relaxed); }
 
     bool setRenderNotify(RenderNotify notify, void* context); // false when one is installed already
     void removeRenderNotify();
@@ -57,10 +74,20 @@ public:
     // buffers as the format has, each frames × 4 bytes).
     RenderStatus pull(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept;
 
+    // Real-time, after each engine render: the engine's output has given out this
+    // node's frames up to (not including) sample time `through` of the timeline
+    // the node was pulled on. A node passes it on to its inputs in their
+    // timelines, less its own latency; a player completes what has been heard.
+    virtual void givenOut(int64_t through) noexcept;
+
 protected:
     AudioNode() = default;
+    void jumpLevel() noexcept { levelJump = true; }
     virtual void didAllocate(const AudioFormat&, uint32_t /*maximumFrames*/) {}
     virtual void didDeallocate() {}
+    // The engine connected or re-allocated the graph: the inputs and their formats
+    // may have changed (main thread, with the render gate held while a unit pulls).
+    virtual void inputsChanged() {}
     virtual RenderStatus render(const AudioTimeStamp& time, uint32_t frames,
                                 AudioBufferList& out) noexcept = 0;
 
@@ -81,6 +108,8 @@ private:
     bool allocated = false;
     AudioFormat format;
     std::atomic<float> mixingVolume{1.0f};
+    std::atomic<uint32_t> outputLatency{0};
+    bool levelJump = false; // audio thread
     std::atomic<RenderNotify> notifyFunction{nullptr};
     std::atomic<void*> notifyContext{nullptr};
 };

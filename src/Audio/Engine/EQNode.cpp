@@ -1,5 +1,6 @@
 #include "Audio/Engine/EQNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -13,12 +14,10 @@ void EQNode::setGlobalGain(float dB) {
 RenderStatus EQNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
     const RenderStatus status = pullInput(0, time, frames, out);
     if (status != RenderStatus::success) return status;
-    const float gain = linearGain.load(std::memory_order_relaxed);
-    if (bypass() || gain == 1.0f) return status;
-    for (uint32_t c = 0; c < renderFormat().channels; ++c) {
-        float* data = out.buffers[c].data;
-        for (uint32_t i = 0; i < frames; ++i) data[i] *= gain;
-    }
+    ramp.moveTo(bypass() ? 1.0f : linearGain.load(std::memory_order_relaxed));
+    if (ramp.isUnity()) return status;
+    float* channels[2] = {out.buffers[0].data, out.buffers[1].data};
+    ramp.apply<false>(channels, channels, std::min<uint32_t>(renderFormat().channels, 2), frames);
     return status;
 }
 

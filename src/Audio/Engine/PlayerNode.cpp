@@ -1,6 +1,7 @@
 #include "Audio/Engine/PlayerNode.h"
 
 #include "Audio/Engine/CompletionThread.h"
+#include "Audio/Engine/RateConverter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,8 @@ struct PlayerNode::Item final : DeferredTask {
     uint32_t count = 0;
     uint32_t played = 0;
     uint64_t epoch = 0; // stop() calls before it was scheduled
+    int64_t dueAt = 0;  // node time just past its last frame
+    int64_t dueByPlayerTime = 0; // a bound, should no news of the output come
     Completion completion;
     Item* following = nullptr; // the play queue; `next` belongs to the completion thread
 
@@ -40,11 +43,12 @@ PlayerNode::~PlayerNode() {
         delete item;
         item = next;
     }
-    for (item = head; item;) {
-        Item* next = item->following;
-        delete item;
-        item = next;
-    }
+    for (Item* list : {head, finishing})
+        for (item = list; item;) {
+            Item* next = item->following;
+            delete item;
+            item = next;
+        }
 }
 
 void PlayerNode::scheduleBuffer(std::shared_ptr<const PCMBuffer> buffer, Completion completion) {
@@ -58,6 +62,22 @@ void PlayerNode::scheduleSegment(std::shared_ptr<const PCMBuffer> file, int64_t 
     const int64_t length = file ? int64_t(file->frameLength()) : 0;
     item->first = std::clamp<int64_t>(startingFrame, 0, length);
     item->count = uint32_t(std::min<int64_t>(frameCount, length - item->first));
+    // Audio at another rate than the node renders is converted now, never played
+    // at the wrong pitch.
+    const double rate = renderFormat().sampleRate;
+    if (file && item->count > 0 && rate > 0 && file->format().sampleRate > 0 && file->format().sampleRate != rate) {
+        const uint32_t channels = file->format().channels;
+        const uint32_t capacity = RateConverter::outputCapacityFor(file->format().sampleRate, rate, item->count);
+        auto converted = std::make_shared<PCMBuffer>(AudioFormat{rate, channels}, capacity);
+        const float* in[2] = {file->channelData(0) + item->first,
+                              file->channelData(channels > 1 ? 1 : 0) + item->first};
+        float* out[2] = {converted->channelData(0), converted->channelData(channels > 1 ? 1 : 0)};
+        converted->setFrameLength(
+            RateConverter::convertAll(file->format().sampleRate, rate, channels, in, item->count, out, capacity));
+        file = converted;
+        item->first = 0;
+        item->count = converted->frameLength();
+    }
     item->buffer = std::move(file);
     item->completion = std::move(completion);
     enqueue(item);
@@ -139,9 +159,30 @@ void PlayerNode::applyStop(uint64_t epoch) noexcept {
     }
     head = kept;
     tail = keptTail;
+    completeDue(true);
     appliedEpoch = epoch;
     stopped = true;
     playerFrames = 0;
+}
+
+// Real-time: completions of the pieces whose end the output has given out. Should
+// the output never say (a consumer that does not pass givenOut on), a piece
+// completes a little after its estimated time instead of never.
+void PlayerNode::completeDue(bool all) noexcept {
+    const int64_t slack = 2 * int64_t(maximumFramesToRender());
+    while (finishing && (all || finishing->dueAt <= heardThrough || finishing->dueByPlayerTime + slack <= playerFrames)) {
+        Item* item = finishing;
+        finishing = item->following;
+        item->following = nullptr;
+        CompletionThread::post(item);
+    }
+    if (!finishing) finishingTail = nullptr;
+}
+
+void PlayerNode::givenOut(int64_t through) noexcept {
+    heardThrough = through;
+    measuredLatency.store(uint32_t(std::max<int64_t>(0, renderedThrough - through)), std::memory_order_relaxed);
+    completeDue(false);
 }
 
 std::optional<PlayerNode::PlayerTime> PlayerNode::playerTimeAtLastRender() const {
@@ -156,7 +197,7 @@ std::optional<PlayerNode::PlayerTime> PlayerNode::playerTimeAtLastRender() const
         if (clockSequence.load(std::memory_order_relaxed) != before) continue;
         // A clock from before the latest stop() belongs to playback that is gone.
         if (player < 0 || epoch != stopEpoch.load(std::memory_order_acquire)) return std::nullopt;
-        return PlayerTime{node, player, renderFormat().sampleRate};
+        return PlayerTime{node, player, renderFormat().sampleRate, measuredLatency.load(std::memory_order_relaxed)};
     }
 }
 
@@ -221,6 +262,7 @@ RenderStatus PlayerNode::render(const AudioTimeStamp& time, uint32_t frames, Aud
     const uint64_t epoch = stopEpoch.load(std::memory_order_acquire);
     if (epoch != appliedEpoch) applyStop(epoch);
     const int64_t nodeTime = int64_t(time.sampleTime);
+    renderedThrough = nodeTime + frames;
     if (!wantPlaying.load(std::memory_order_acquire)) {
         zeroFrames(out, frames);
         publishClock(nodeTime, stopped ? -1 : playerFrames);
@@ -231,6 +273,7 @@ RenderStatus PlayerNode::render(const AudioTimeStamp& time, uint32_t frames, Aud
         playerFrames = 0;
         starting = true;
         heldFrames = 0;
+        jumpLevel();
     }
     if (holdingStart(frames)) {
         zeroFrames(out, frames);
@@ -246,7 +289,12 @@ RenderStatus PlayerNode::render(const AudioTimeStamp& time, uint32_t frames, Aud
         if (item->played >= item->count) {
             head = item->following;
             if (!head) tail = nullptr;
-            CompletionThread::post(item);
+            item->following = nullptr;
+            item->dueAt = nodeTime + offset;
+            item->dueByPlayerTime = playerFrames + offset + latencyToOutput();
+            if (finishingTail) finishingTail->following = item;
+            else finishing = item;
+            finishingTail = item;
         }
     }
     if (offset < frames)

@@ -30,8 +30,9 @@ namespace vorn {
 // (briefly) for its first frames instead.
 //
 // Completions run on the engine's completion thread, never on the audio thread and
-// never inside the call that caused them: in the render that emits the last frame
-// of the piece, or in the render that carries out a stop that discards the piece.
+// never inside the call that caused them: in the render in which the engine's
+// output gives out the last frame of the piece (the latency downstream counted),
+// or in the render that carries out a stop that discards the piece.
 // A completion must not destroy its own player.
 class PlayerNode : public AudioNode {
 public:
@@ -59,10 +60,15 @@ public:
     // sample time (node time) and the player's own sample time, which counts the
     // frames rendered while playing since play() after a stop. None before the
     // first render and from stop() until the first render after the next play().
+    // `latencyFrames` is the delay from this node to the engine's output (rate
+    // conversion, time-pitch) as the last render measured it: at the end of that
+    // render the output had given out the player's frames up to
+    // playerSampleTime + frames rendered − latencyFrames.
     struct PlayerTime {
         int64_t nodeSampleTime = 0;
         int64_t playerSampleTime = 0;
         double sampleRate = 0;
+        uint32_t latencyFrames = 0;
     };
     std::optional<PlayerTime> playerTimeAtLastRender() const;
 
@@ -75,8 +81,12 @@ public:
     Underruns underruns() const {
         return {underrunRenders.load(std::memory_order_relaxed), underrunFrames.load(std::memory_order_relaxed)};
     }
+    // About how many file frames the reader has decoded ahead.
+    uint64_t streamedAheadFrames() const { return stream ? stream->bufferedFrames() : 0; }
     // Memory the file ring holds (fixed once the first file is scheduled).
     size_t streamingMemory() const { return stream ? stream->memoryBytes() : 0; }
+
+    void givenOut(int64_t through) noexcept override;
 
 protected:
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
@@ -86,6 +96,7 @@ private:
     void enqueue(Item* item);
     void takeIncoming() noexcept;
     void applyStop(uint64_t epoch) noexcept;
+    void completeDue(bool all) noexcept;
     bool holdingStart(uint32_t frames) noexcept;
     void publishClock(int64_t nodeTime, int64_t playerTime) noexcept;
     uint32_t renderItem(Item& item, float* const* out, uint32_t channels, uint32_t offset, uint32_t frames) noexcept;
@@ -100,11 +111,16 @@ private:
     // Audio thread only.
     Item* head = nullptr;
     Item* tail = nullptr;
+    Item* finishing = nullptr; // rendered, completing once the output gives out their end
+    Item* finishingTail = nullptr;
     uint64_t appliedEpoch = 0;
     bool stopped = true;
     bool starting = false;   // nothing sounded yet since the start
     int64_t heldFrames = 0;  // frames the start has waited for its first file frames
     int64_t playerFrames = 0;
+    int64_t renderedThrough = 0; // node time just past the last render
+    int64_t heardThrough = 0;    // node time the output has given out
+    std::atomic<uint32_t> measuredLatency{0};
 
     std::atomic<uint64_t> underrunRenders{0};
     std::atomic<uint64_t> underrunFrames{0};

@@ -39,6 +39,10 @@ public:
     // Drops every segment scheduled in an epoch before `epoch`.
     void discardBefore(uint64_t epoch);
     size_t memoryBytes() const;
+    // About how many frames are decoded ahead (any thread; for meters and tests).
+    uint64_t bufferedFrames() const {
+        return (writeIndex.load(std::memory_order_acquire) - readIndex.load(std::memory_order_acquire)) * blockFrames;
+    }
 
     // Pool thread: decodes up to `blocks` blocks; false when there was nothing to
     // do. The pool holds fillGuard() around it so one thread fills a source.

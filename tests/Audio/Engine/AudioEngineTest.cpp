@@ -1,10 +1,14 @@
 #include "Audio/Engine/AudioEngine.h"
 #include "Audio/Engine/CompletionThread.h"
 #include "Audio/Engine/EQNode.h"
+#include "Audio/Engine/GainRamp.h"
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -202,7 +206,7 @@ TEST(EQNode, GlobalGainAndBypass) {
     ASSERT_FALSE(engine.connect(*player, *eq, 0, stereo48k));
     ASSERT_FALSE(engine.connect(*eq, engine.outputNode(), 0, stereo48k));
     ASSERT_FALSE(engine.start());
-    auto buffer = ramp(9, 0.125f);
+    auto buffer = ramp(2000, 0.125f);
     player->scheduleBuffer(buffer);
     player->play();
 
@@ -214,13 +218,14 @@ TEST(EQNode, GlobalGainAndBypass) {
     for (const Case& c : {Case{0, false, 1}, Case{20, false, 10}, Case{20, true, 1}}) {
         eq->setGlobalGain(c.gainDB);
         eq->setBypass(c.bypass);
-        float l[3], r[3];
-        AudioBufferList list = AudioBufferList::stereo(l, r, 3);
-        ASSERT_EQ(engine.renderOffline(3, list), RenderStatus::success);
-        const uint32_t base = uint32_t(engine.manualRenderingSampleTime()) - 3;
-        for (uint32_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(l[i], buffer->channelData(0)[base + i] * c.factor) << c.gainDB << " dB, frame " << i;
-            EXPECT_EQ(r[i], buffer->channelData(1)[base + i] * c.factor);
+        // A new gain is reached within a short ramp: 5 ms, 241 frames at 48 kHz.
+        float l[300], r[300];
+        AudioBufferList list = AudioBufferList::stereo(l, r, 300);
+        ASSERT_EQ(engine.renderOffline(300, list), RenderStatus::success);
+        const uint32_t base = uint32_t(engine.manualRenderingSampleTime()) - 300;
+        for (uint32_t i = 242; i < 300; ++i) {
+            EXPECT_FLOAT_EQ(l[i], buffer->channelData(0)[base + i] * c.factor) << c.gainDB << " dB, frame " << i;
+            EXPECT_FLOAT_EQ(r[i], buffer->channelData(1)[base + i] * c.factor);
         }
     }
 }
@@ -319,4 +324,167 @@ TEST(PlayerNode, SchedulingWhileRenderingKeepsOrder) {
     std::lock_guard lock(mutex);
     ASSERT_EQ(completed.size(), size_t(pieces));
     for (int i = 0; i < pieces; ++i) ASSERT_EQ(completed[size_t(i)], i);
+}
+
+namespace {
+
+std::shared_ptr<PCMBuffer> sine(uint32_t frames, double hz = 441) {
+    auto buffer = std::make_shared<PCMBuffer>(stereo48k, frames);
+    buffer->setFrameLength(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        buffer->channelData(0)[i] = buffer->channelData(1)[i] = float(0.5 * std::sin(2 * M_PI * hz * i / 48000));
+    return buffer;
+}
+
+bool silent(const std::vector<float>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](float v) { return v == 0.0f; });
+}
+
+} // namespace
+
+// Commands never cost a period: repeated play() on a playing node changes
+// nothing, and pauses cost exactly the periods rendered while paused, which the
+// player clock leaves out.
+TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
+    Graph graph;
+    auto player = graph.addPlayer();
+    ASSERT_FALSE(graph.engine.start());
+    auto tone = sine(48000);
+    for (int i = 0; i < 400; ++i) player->scheduleBuffer(tone);
+    player->play();
+
+    for (const bool withPauses : {false, true}) {
+        std::atomic<bool> done{false};
+        std::thread commands([&] {
+            for (int i = 0; i < 10000; ++i) {
+                if (withPauses && i % 10 == 0) {
+                    player->pause();
+                    std::this_thread::yield();
+                }
+                player->play();
+                if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+            done = true;
+        });
+        const int64_t startNode = graph.engine.manualRenderingSampleTime();
+        const int64_t startPlayer = [&] {
+            Rendered first;
+            graph.render(256, first);
+            return player->playerTimeAtLastRender()->playerSampleTime;
+        }();
+        int periods = 1, silentPeriods = 0;
+        while (!done || periods < 50) {
+            Rendered out;
+            graph.render(256, out);
+            ++periods;
+            silentPeriods += silent(out.left) ? 1 : 0;
+        }
+        commands.join();
+        Rendered last;
+        graph.render(256, last); // playing again: its clock counts what came before
+        const auto time = player->playerTimeAtLastRender();
+        ASSERT_TRUE(time);
+        EXPECT_EQ(time->nodeSampleTime, startNode + int64_t(periods) * 256);
+        EXPECT_EQ(time->playerSampleTime, startPlayer + int64_t(periods - silentPeriods) * 256);
+        if (!withPauses) {
+            EXPECT_EQ(silentPeriods, 0);
+        }
+    }
+}
+
+// A level change glides: between two adjacent samples the gain moves by at most
+// the change spread over the ramp, for the node volume, the mixer output volume
+// and the EQ gain alike, and the new level is reached within the ramp.
+TEST(GainRamp, VolumeChangesNeverStepBetweenSamples) {
+    AudioEngine engine;
+    auto player = std::make_shared<PlayerNode>();
+    auto mixer = std::make_shared<MixerNode>();
+    auto eq = std::make_shared<EQNode>(0);
+    for (AudioNode* node : {static_cast<AudioNode*>(player.get()), static_cast<AudioNode*>(mixer.get()),
+                            static_cast<AudioNode*>(eq.get())}) {
+        node->setMaximumFramesToRender(maximumRenderFrames);
+    }
+    engine.attach(player);
+    engine.attach(mixer);
+    engine.attach(eq);
+    ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+    ASSERT_FALSE(engine.connect(*player, *mixer, 0, stereo48k));
+    ASSERT_FALSE(engine.connect(*mixer, *eq, 0, stereo48k));
+    ASSERT_FALSE(engine.connect(*eq, engine.outputNode(), 0, stereo48k));
+    ASSERT_FALSE(engine.start());
+    auto ones = std::make_shared<PCMBuffer>(stereo48k, 48000);
+    ones->setFrameLength(48000);
+    std::fill_n(ones->channelData(0), 48000, 1.0f);
+    std::fill_n(ones->channelData(1), 48000, 1.0f);
+    player->scheduleBuffer(ones);
+    player->play();
+    {
+        float l[64], r[64];
+        AudioBufferList list = AudioBufferList::stereo(l, r, 64);
+        ASSERT_EQ(engine.renderOffline(64, list), RenderStatus::success);
+    }
+
+    const uint32_t rampFrames = uint32_t(48000 * GainRamp::rampSeconds) + 1;
+    const struct {
+        const char* stage;
+        std::function<void(float)> set;
+    } stages[] = {
+        {"node volume", [&](float v) { player->setVolume(v); }},
+        {"mixer output volume", [&](float v) { mixer->setOutputVolume(v); }},
+        {"EQ gain", [&](float v) { eq->setGlobalGain(float(20 * std::log10(v))); }},
+    };
+    float level = 1.0f;
+    for (const auto& stage : stages) {
+        for (const float target : {0.1f, 1.0f}) {
+            stage.set(target);
+            float l[64], r[64];
+            float previous = level, worst = 0;
+            for (int block = 0; block < 10; ++block) { // small blocks: the ramp spans several
+                AudioBufferList list = AudioBufferList::stereo(l, r, 64);
+                ASSERT_EQ(engine.renderOffline(64, list), RenderStatus::success);
+                for (float v : l) {
+                    worst = std::max(worst, std::fabs(v - previous));
+                    previous = v;
+                }
+            }
+            EXPECT_LE(worst, std::fabs(target - level) / float(rampFrames) * 1.01f + 1e-6f) << stage.stage;
+            EXPECT_NEAR(previous, target, 1e-5f) << stage.stage;
+            level = target;
+        }
+    }
+}
+
+namespace {
+class FailingNode : public AudioNode {
+public:
+    uint32_t inputBusLimit() const override { return 0; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp&, uint32_t frames, AudioBufferList& out) noexcept override {
+        for (uint32_t i = 0; i < frames; ++i) out.buffers[0].data[i] = 1e6f; // garbage it must not leave
+        return RenderStatus::error;
+    }
+};
+} // namespace
+
+// An input that fails is silent for that render and counted; the others play,
+// whether the failing one comes before or after them.
+TEST(MixerNode, AFailingInputSilencesOnlyItself) {
+    Graph graph;
+    auto before = std::make_shared<FailingNode>();
+    graph.engine.attach(before);
+    ASSERT_FALSE(graph.engine.connect(*before, *graph.mixer, stereo48k));
+    auto player = graph.addPlayer();
+    auto after = std::make_shared<FailingNode>();
+    after->setMaximumFramesToRender(16); // fails by size as well
+    graph.engine.attach(after);
+    ASSERT_FALSE(graph.engine.connect(*after, *graph.mixer, stereo48k));
+    ASSERT_FALSE(graph.engine.start());
+    auto tone = sine(4800);
+    player->scheduleBuffer(tone);
+    player->play();
+    Rendered out;
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(graph.render(256, out), RenderStatus::success);
+    for (uint32_t i = 0; i < 1024; ++i) ASSERT_EQ(out.left[i], tone->channelData(0)[i]) << i;
+    EXPECT_EQ(graph.mixer->failedInputRenders(), 8u);
 }
