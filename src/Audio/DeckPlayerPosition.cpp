@@ -80,7 +80,9 @@ std::optional<double> DeckPlayer::renderedPosition(const PlaylistItem& forItem, 
     const std::optional<PlayerNode::PlayerTime> time = playerNode->playerTimeAtLastRender();
     if (!time || !(time->sampleRate > 0) || !file) return std::nullopt;
     const double rate = file->format.sampleRate;
-    const int64_t s = time->playerSampleTime - leadFrames; // the lead-in is no file audio
+    // What the output has given out of the player's frames: the latency of the chain
+    // (rate conversion, time-pitch) is not heard yet, the lead-in is no file audio.
+    const int64_t s = time->playerSampleTime - int64_t(time->latencyFrames) - leadFrames;
     if (!renderBase) {
         if (uptime() < anchorTime) return std::nullopt; // the lead-in still sounds
         // Calibration: the expected position counts as true at this moment.

@@ -13,6 +13,10 @@ using vorn::test::DeckRig;
 
 namespace {
 
+// The engine's ramp adds its step sample by sample in single precision; at its last
+// sample it lands on the goal, which can differ from the sum by some 1e-5 (−100 dB).
+constexpr double rampRounding = 2e-5;
+
 class DeckOffline : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -85,6 +89,7 @@ TEST_F(DeckOffline, CueInAndCueOutLandOnExactFramesWithEachFadeShape) {
         stage.render(9.0);
 
         const int64_t stepFrames = 1920; // one 0.04 s tick per block
+        const int64_t rampFrames = 240;  // the engine's gain ramp reaches its goal here
         const int64_t first = 72000, last = 10 * 48000 - 1, length = last - first + 1;
         // Every sample that sounds is the source frame its place says: the first is
         // 1.5 × rate, the last 10 × rate − 1, and nothing follows it.
@@ -105,15 +110,24 @@ TEST_F(DeckOffline, CueInAndCueOutLandOnExactFramesWithEachFadeShape) {
             EXPECT_EQ(test::sourceFrame(stage.left[0], stage.right[0]), first);
         }
 
-        // The envelope in force in each 0.04 s step: the curve at the clock's position.
+        // The envelope in force in each 0.04 s step is the curve at the clock's
+        // position; the engine glides from one step's level to the next in its short
+        // ramp, so no two samples differ by more than a step spread over the ramp.
         const FadeShape shape = c.shape.value_or(FadeShape::sCurve);
-        for (int64_t step = 0; (step + 1) * stepFrames <= length; ++step) {
+        const auto level = [&](int64_t step) {
             const double x = c.fadeIn ? std::clamp(step * 0.04 / *c.fadeIn, 0.0, 1.0) : 1.0;
-            const float expected = float(0.5 * curve(shape, x));
+            return float(0.5 * curve(shape, x));
+        };
+        double largestStep = 0;
+        for (int64_t step = 0; (step + 1) * stepFrames <= length; ++step) {
             const size_t k = size_t(step * stepFrames);
-            ASSERT_NEAR(stage.right[k], expected, 1e-6) << "step " << step;
-            ASSERT_EQ(stage.right[k + stepFrames - 1], stage.right[k]) << "one level per step";
+            ASSERT_NEAR(stage.right[k + rampFrames], level(step), 1e-6) << "step " << step;
+            ASSERT_NEAR(stage.right[k + stepFrames - 1], level(step), 1e-6) << "step " << step;
+            if (step > 0) largestStep = std::max(largestStep, double(std::fabs(level(step) - level(step - 1))));
         }
+        for (int64_t k = 1; k < length; ++k)
+            ASSERT_LE(std::fabs(stage.right[size_t(k)] - stage.right[size_t(k - 1)]), largestStep / rampFrames + rampRounding)
+                << "a step between samples " << k - 1 << " and " << k;
         EXPECT_EQ(finished, 1);
         EXPECT_TRUE(deck->finishedAtEnd());
         EXPECT_EQ(deck->state(), DeckPlayer::State::ready);
@@ -200,6 +214,8 @@ TEST_F(DeckOffline, AFadeOutOfNSecondsIsNSecondsOfItsCurveAndTheNextDeckStartsOn
     const double fadeLength = double(lastA + 1 - fadeStart) / 48000;
     EXPECT_GE(fadeLength, fadeSeconds - 0.03);
     EXPECT_LE(fadeLength, fadeSeconds + 0.006);
+    for (size_t k = size_t(fadeStart) + 1; k < rig.left.size(); ++k)
+        ASSERT_LE(std::fabs(rig.left[k] - rig.left[k - 1]), 0.5 * (2.0 / steps) / 240 + rampRounding) << k;
     for (int step : {0, 25, 50, 75, 98}) {
         const double x = 1.0 - double(step) / steps;
         // The middle of step n: its level was set when the step began.
@@ -271,6 +287,9 @@ TEST_F(DeckOffline, DuckingRampsInSixteenStepsOfTwentyFiveMilliseconds) {
     }
     EXPECT_NEAR(rig.left.back() / 0.5f, 0.4, 1e-6);
     EXPECT_FLOAT_EQ(deck->fader().outputVolume(), 0.4f);
+    // No step between two samples: each tick's change glides over the engine's ramp.
+    for (size_t k = size_t(from) + 1; k < rig.left.size(); ++k)
+        ASSERT_LE(std::fabs(rig.left[k] - rig.left[k - 1]), 0.5 * 0.6 / 16 / 240 + rampRounding) << k;
 
     // Back up 0.1 s into the ramp: from wherever it had reached.
     deck->setDuck(1.0f);
@@ -738,4 +757,30 @@ TEST_F(DeckOffline, EveryAcceptedFormatRendersTheFramesItsLengthSays) {
         out.close();
         check(cut);
     }
+}
+
+TEST_F(DeckOffline, AFileAtAnotherRateIsConvertedFromItsCueInFrame) {
+    // 44.1 kHz on the 48 kHz bus: output sample k sounds source time 1.5 + k / 48000.
+    const QString p = path("index44.wav");
+    ASSERT_TRUE(test::writeFrameIndexWav(p, 44100, 12 * 44100));
+    auto deck = rig.deck("A");
+    PlaylistItem item = fileItem(p, 12);
+    item.cueIn = 1.5;
+    item.cueOut = 3.5;
+    bool finished = false;
+    deck->onFinished = [&](DeckPlayer&) { finished = true; };
+    loadReady(*deck, item);
+    playAndSettle(*deck);
+    rig.render(2.5);
+    for (int64_t k = 2000; k < 90000; k += 997) {
+        const double source = double(rig.left[size_t(k)]) / rig.right[size_t(k)] * 524288.0;
+        ASSERT_NEAR(source, 1.5 * 44100 + double(k) * 44100 / 48000, 0.5) << k;
+    }
+    // Two seconds of the file are two seconds on the bus.
+    int64_t last = -1;
+    for (int64_t k = 0; k < rig.frames(); ++k)
+        if (std::fabs(rig.right[size_t(k)]) > 0.25) last = k;
+    EXPECT_NEAR(double(last + 1), 2.0 * 48000, 48);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(deck->finishedAtEnd());
 }

@@ -95,6 +95,28 @@ TEST_F(DeckStream, AMissingMountGivesTheStatusAndTheDeckPlaysOnUntilItsLength) {
     EXPECT_DOUBLE_EQ(deck->position(), 0);
 }
 
+TEST_F(DeckStream, AnAacMountAtAnotherRateSoundsAtItsPitch) {
+    server.startSource(QStringLiteral("/radio.aac"), IcecastServer::Codec::aac, 44100);
+    auto deck = rig.deck(QStringLiteral("A"));
+    ASSERT_FALSE(deck->load(streamItem(QStringLiteral("/radio.aac"))));
+    deck->play();
+    ASSERT_TRUE(rig.settleUntil([&] { return deck->fader().input(1) != nullptr; }));
+    rig.settle(100);
+    rig.render(1.0); // faster than the stream comes in: what the server sent at once
+    size_t from = 0;
+    while (from < rig.left.size() && rig.left[from] == 0) ++from;
+    from += 4800; // past the decoder's start
+    ASSERT_LE(from + 24000, rig.left.size());
+    // The fixture's tone: 440 Hz on the left, 660 Hz on the right, at the bus rate.
+    const auto frequency = [&](const std::vector<float>& channel) {
+        int crossings = 0;
+        for (size_t k = from + 1; k < from + 24000; ++k) crossings += (channel[k - 1] < 0) != (channel[k] < 0);
+        return crossings / 2.0 / 0.5;
+    };
+    EXPECT_NEAR(frequency(rig.left), 440, 5);
+    EXPECT_NEAR(frequency(rig.right), 660, 5);
+}
+
 TEST_F(DeckStream, PausingClosesTheConnectionAndPlayingMakesANewOneFromThePause) {
     server.startSource(QStringLiteral("/radio.mp3"), IcecastServer::Codec::mp3, 48000);
     auto deck = rig.deck(QStringLiteral("A"));
