@@ -5,6 +5,7 @@
 #include "Audio/Engine/EQNode.h"
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
+#include "Audio/Engine/TimePitchNode.h"
 
 #include "EngineTestFiles.h"
 
@@ -60,22 +61,26 @@ TEST(EngineRender, AllocatesNothingOnTheRenderThread) {
     auto bus = std::make_shared<MixerNode>();
     auto fader = std::make_shared<MixerNode>();
     auto gain = std::make_shared<EQNode>(0);
+    auto stretch = std::make_shared<TimePitchNode>();
     auto player = std::make_shared<PlayerNode>();
     auto other = std::make_shared<PlayerNode>();
     for (AudioNode* node : {static_cast<AudioNode*>(bus.get()), static_cast<AudioNode*>(fader.get()),
                             static_cast<AudioNode*>(gain.get()), static_cast<AudioNode*>(player.get()),
+                            static_cast<AudioNode*>(stretch.get()),
                             static_cast<AudioNode*>(other.get())}) {
         node->setMaximumFramesToRender(maximumRenderFrames);
     }
     for (auto node : {std::shared_ptr<AudioNode>(bus), std::shared_ptr<AudioNode>(fader),
                       std::shared_ptr<AudioNode>(gain), std::shared_ptr<AudioNode>(player),
+                      std::shared_ptr<AudioNode>(stretch),
                       std::shared_ptr<AudioNode>(other)})
         engine.attach(node);
     const AudioFormat busFormat{48000, 2};
     ASSERT_FALSE(engine.enableManualRenderingMode(busFormat, maximumRenderFrames));
     ASSERT_FALSE(engine.connect(*player, *fader, 0, decoder->format()));
     ASSERT_FALSE(engine.connect(*fader, *gain, 0, busFormat));
-    ASSERT_FALSE(engine.connect(*gain, *bus, 0, busFormat));
+    ASSERT_FALSE(engine.connect(*gain, *stretch, 0, busFormat));
+    ASSERT_FALSE(engine.connect(*stretch, *bus, 0, busFormat));
     ASSERT_FALSE(engine.connect(*other, *bus, 1, busFormat));
     ASSERT_FALSE(engine.connect(*bus, engine.outputNode(), 0, busFormat));
     ASSERT_FALSE(engine.start());
@@ -107,8 +112,11 @@ TEST(EngineRender, AllocatesNothingOnTheRenderThread) {
         player->setVolume(round % 2 ? 0.2f : 1.0f);
         fader->setOutputVolume(round % 3 ? 0.5f : 1.0f);
         gain->setGlobalGain(float(round % 5));
+        stretch->setRate(round % 4 == 0 ? 1.0f : 0.9f + 0.05f * float(round % 5));
+        stretch->setBypass(round % 10 == 9);
+        if (round % 8 == 7) stretch->reset();
         if (round == 10) FileReaderPool::setStalled(true);
-        if (round == 14) FileReaderPool::setStalled(false);
+        if (round == 22) FileReaderPool::setStalled(false);
         if (round % 8 == 7) {
             player->stop();
             player->scheduleSegment(decoder, 44100 * round / 3, 10 * 44100, [] {});

@@ -1,0 +1,193 @@
+// Streaming engine speed: decode + resample of an MP3 through the streaming source
+// against ffmpeg, a bus of four streaming players, and the time-pitch unit
+// against the rubberband program, each on files made at the start.
+//   StreamingEngineBench --benchmark_filter=DecodeResample
+#include "Audio/Engine/AudioEngine.h"
+#include "Audio/Engine/MixerNode.h"
+#include "Audio/Engine/PlayerNode.h"
+#include "Audio/Engine/TimePitchNode.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+const std::string& folder() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "vorn-streaming-bench").string();
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return path;
+}
+
+// A four-minute stereo signal, made once per run.
+std::string signal(const std::string& name, const std::string& codec, int rate = 44100) {
+    const std::string path = folder() + "/" + name;
+    if (!std::filesystem::exists(path)) {
+        const std::string command =
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i 'aevalsrc=0.5*sin(2*PI*441*t)|0.4*sin(2*PI*1234.5*t)"
+            "+0.05*sin(2*PI*7000*t*t):s=" +
+            std::to_string(rate) + ":d=240' " + codec + " '" + path + "'";
+        if (std::system(command.c_str()) != 0) return {};
+    }
+    return path;
+}
+
+// The reader is ahead (or has nothing more to read): at most a few ms of waiting.
+void waitForReader(const PlayerNode& player, uint64_t frames) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (player.streamedAheadFrames() < frames && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
+double secondsOf(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::shared_ptr<AudioFileDecoder> open(const std::string& path) {
+    return std::shared_ptr<AudioFileDecoder>(AudioFileDecoder::open(path).decoder);
+}
+
+struct Bus {
+    AudioEngine engine;
+    std::shared_ptr<MixerNode> mixer = std::make_shared<MixerNode>();
+    Bus() {
+        mixer->setMaximumFramesToRender(maximumRenderFrames);
+        engine.attach(mixer);
+        engine.enableManualRenderingMode({48000, 2}, maximumRenderFrames);
+        engine.connect(*mixer, engine.outputNode(), 0, AudioFormat{48000, 2});
+    }
+    // A player with a fader that converts its file's format to the bus format.
+    std::shared_ptr<PlayerNode> addDeck(const std::shared_ptr<AudioFileDecoder>& file,
+                                        std::shared_ptr<TimePitchNode> stretch = nullptr) {
+        auto player = std::make_shared<PlayerNode>();
+        auto fader = std::make_shared<MixerNode>();
+        player->setMaximumFramesToRender(maximumRenderFrames);
+        fader->setMaximumFramesToRender(maximumRenderFrames);
+        engine.attach(player);
+        engine.attach(fader);
+        engine.connect(*player, *fader, 0, file->format());
+        if (stretch) {
+            stretch->setMaximumFramesToRender(maximumRenderFrames);
+            engine.attach(stretch);
+            engine.connect(*fader, *stretch, 0, AudioFormat{48000, 2});
+            engine.connect(*stretch, *mixer, AudioFormat{48000, 2});
+        } else {
+            engine.connect(*fader, *mixer, AudioFormat{48000, 2});
+        }
+        player->scheduleSegment(file, 0, uint32_t(file->length()));
+        return player;
+    }
+};
+
+// Renders until the file is through; time spent waiting for the reader is
+// included (the reader is the decoder here), so this is the whole decode path.
+void DecodeResample(benchmark::State& state) {
+    const std::string mp3 = signal("four-minutes.mp3", "-c:a libmp3lame -b:a 192k");
+    if (mp3.empty()) return state.SkipWithError("ffmpeg could not make the file");
+    const double ffmpeg =
+        secondsOf("ffmpeg -hide_banner -loglevel error -threads 1 -i '" + mp3 + "' -ar 48000 -f null -");
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Bus bus;
+        auto file = open(mp3);
+        auto player = bus.addDeck(file);
+        bus.engine.start();
+        player->play();
+        std::vector<float> l(4096), r(4096);
+        const auto total = int64_t(double(file->length()) * 48000 / 44100);
+        for (int64_t done = 0; done < total; done += 4096) {
+            if (done * 44100 / 48000 + 16384 < file->length()) waitForReader(*player, 8192);
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 4096);
+            bus.engine.renderOffline(4096, list);
+        }
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["underrun_frames"] = double(player->underruns().frames);
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["ffmpeg_s"] = ffmpeg;
+    state.counters["ratio_to_ffmpeg"] = ours / ffmpeg;
+}
+BENCHMARK(DecodeResample)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Four streaming players on one bus, two of them converting 44.1 kHz, in 256-frame
+// periods. Only the render is timed (the reader threads run beside it), so the
+// figure is the audio thread's cost.
+void FourStreamingPlayers(benchmark::State& state) {
+    const std::string a = signal("four-minutes-44k.wav", "-c:a pcm_s16le");
+    const std::string b = signal("four-minutes-48k.wav", "-c:a pcm_s16le", 48000);
+    if (a.empty() || b.empty()) return state.SkipWithError("ffmpeg could not make the files");
+    Bus bus;
+    std::vector<std::shared_ptr<PlayerNode>> players;
+    for (const std::string& path : {a, a, b, b}) players.push_back(bus.addDeck(open(path)));
+    bus.engine.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& player : players) player->play();
+    std::vector<float> l(256), r(256);
+    int64_t frames = 0;
+    double rendering = 0;
+    for (auto _ : state) {
+        for (auto& player : players) waitForReader(*player, 4096);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 16; ++i) {
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+            bus.engine.renderOffline(256, list);
+        }
+        rendering += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames += 16 * 256;
+    }
+    state.counters["x_realtime"] = double(frames) / 48000 / rendering;
+    uint64_t underruns = 0;
+    for (auto& player : players) underruns += player->underruns().frames;
+    state.counters["underrun_frames"] = double(underruns);
+}
+BENCHMARK(FourStreamingPlayers)->Iterations(2000);
+
+// One deck at speed 1.05 through the time-pitch unit, against the rubberband
+// program with the same engine (R2) in real-time mode on the same file.
+void TimePitch(benchmark::State& state) {
+    const std::string wav = signal("four-minutes-48k.wav", "-c:a pcm_s16le", 48000);
+    if (wav.empty()) return state.SkipWithError("ffmpeg could not make the file");
+    const double tool = secondsOf("rubberband -q --realtime -T 1.05 '" + wav + "' '" + folder() + "/stretched.wav'");
+    double ours = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Bus bus;
+        auto file = open(wav);
+        auto stretch = std::make_shared<TimePitchNode>();
+        stretch->setRate(1.05f);
+        auto player = bus.addDeck(file, stretch);
+        bus.engine.start();
+        player->play();
+        std::vector<float> l(1024), r(1024);
+        const auto total = int64_t(double(file->length()) / 1.05);
+        for (int64_t done = 0; done < total; done += 1024) {
+            if (double(done) * 1.05 + 16384 < double(file->length())) waitForReader(*player, 4096);
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 1024);
+            bus.engine.renderOffline(1024, list);
+        }
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames = total;
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["rubberband_s"] = tool;
+    state.counters["ratio_to_rubberband"] = ours / tool;
+    state.counters["x_realtime"] = double(frames) / 48000 / ours;
+}
+BENCHMARK(TimePitch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Audio/Engine/AudioNode.h"
+
+#include <atomic>
+#include <memory>
+
+namespace RubberBand {
+class RubberBandStretcher;
+}
+
+namespace vorn {
+
+// The time-pitch unit: plays its input faster or slower at the same pitch
+// (Rubber Band in real-time mode). Rate and reset are commands the render carries
+// out, so the stretcher is only touched on the thread that processes.
+//
+// The stretcher's start delay is compensated (its input is padded and the delay
+// trimmed from its output), so output frame k sounds input time k × rate from the
+// start; it pulls its input ahead by its look-ahead instead, which latencyFrames()
+// reports and givenOut() maps back, so positions and completions upstream still
+// name the frames that are heard. Bypassed, it passes its input through.
+class TimePitchNode : public AudioNode {
+public:
+    TimePitchNode();
+    ~TimePitchNode() override;
+    uint32_t inputBusLimit() const override { return 1; }
+
+    float rate() const { return wantedRate.load(std::memory_order_relaxed); } // 1 = as recorded
+    void setRate(float value);
+    bool bypass() const { return bypassed.load(std::memory_order_relaxed); }
+    void setBypass(bool value) { bypassed.store(value, std::memory_order_relaxed); }
+    // Drops what the stretcher holds (after a hard stop), at the next render.
+    void reset() { resets.fetch_add(1, std::memory_order_release); }
+
+    uint32_t latencyFrames() const override { return delay.load(std::memory_order_relaxed); }
+    void givenOut(int64_t through) noexcept override;
+
+protected:
+    void didAllocate(const AudioFormat& format, uint32_t maximumFrames) override;
+    void didDeallocate() override;
+    RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
+
+private:
+    void restart() noexcept;
+    bool feed(uint32_t frames) noexcept;
+
+    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+    std::unique_ptr<float[]> scratch; // 2 × maximum frames
+    uint32_t scratchFrames = 0;
+    std::atomic<float> wantedRate{1.0f};
+    std::atomic<bool> bypassed{false};
+    std::atomic<uint32_t> resets{0};
+    std::atomic<uint32_t> delay{0};
+
+    // Audio thread.
+    uint32_t appliedResets = 0;
+    float appliedRate = 1.0f;
+    bool active = false;     // the stretcher is in the path (not bypassed)
+    int64_t trimLeft = 0;    // output frames of the start delay still to drop
+    int64_t inputTime = 0;   // the input's timeline (frames pulled)
+    int64_t outputEnd = 0;   // this node's timeline: just past the last render
+    double inputHeardEnd = 0; // input time that output frame `outputEnd` stands for
+    bool passThroughTime = true; // bypassed: input and output share the timeline
+};
+
+} // namespace vorn

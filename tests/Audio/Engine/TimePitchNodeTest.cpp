@@ -1,0 +1,140 @@
+// The time-pitch unit over a click track, rendered offline.
+#include "Audio/Engine/AudioEngine.h"
+#include "Audio/Engine/CompletionThread.h"
+#include "Audio/Engine/PlayerNode.h"
+#include "Audio/Engine/TimePitchNode.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+constexpr AudioFormat stereo48k{48000, 2};
+constexpr uint32_t clickEvery = 12000; // 0.25 s
+constexpr uint32_t clicks = 16;        // the last at 3.75 s, the track ends at 3.9 s
+
+std::shared_ptr<PCMBuffer> clickTrack() {
+    const uint32_t frames = clickEvery * (clicks - 1) + 7200;
+    auto buffer = std::make_shared<PCMBuffer>(stereo48k, frames);
+    buffer->setFrameLength(frames);
+    std::fill_n(buffer->channelData(0), frames, 0.0f);
+    std::fill_n(buffer->channelData(1), frames, 0.0f);
+    for (uint32_t k = 0; k < clicks; ++k)
+        for (uint32_t i = 0; i < 48; ++i) // 1 ms of a 3 kHz burst
+            buffer->channelData(0)[k * clickEvery + i] = buffer->channelData(1)[k * clickEvery + i] =
+                float(0.8 * std::sin(2 * M_PI * 3000 * i / 48000.0));
+    return buffer;
+}
+
+// Where each click sounds: the first frame of each burst of loud samples.
+std::vector<int64_t> clickOnsets(const std::vector<float>& samples) {
+    std::vector<int64_t> onsets;
+    int64_t last = -100000;
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > 0.2f) {
+            if (int64_t(i) - last > 2400) onsets.push_back(int64_t(i));
+            last = int64_t(i);
+        }
+    return onsets;
+}
+
+} // namespace
+
+// At speed 2 every click is heard, the last one too, where it belongs: click k at
+// k × 0.25 s of the track sounds at k × 0.125 s. The track's completion comes only
+// after its end was heard, and the player's clock less the latency names the
+// frame that sounds.
+TEST(TimePitchNode, AtSpeedTwoEveryClickIsHeardWhereItBelongs) {
+    AudioEngine engine;
+    auto player = std::make_shared<PlayerNode>();
+    auto stretch = std::make_shared<TimePitchNode>();
+    player->setMaximumFramesToRender(maximumRenderFrames);
+    stretch->setMaximumFramesToRender(maximumRenderFrames);
+    engine.attach(player);
+    engine.attach(stretch);
+    ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+    ASSERT_FALSE(engine.connect(*player, *stretch, 0, stereo48k));
+    ASSERT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+    ASSERT_FALSE(engine.start());
+    stretch->setRate(2.0f);
+    const auto track = clickTrack();
+    std::atomic<bool> completed{false};
+    player->scheduleBuffer(track, [&] { completed = true; });
+    player->play();
+
+    constexpr uint32_t block = 256;
+    std::vector<float> out;
+    int64_t completedAt = -1;
+    int64_t worstPositionError = 0;
+    for (int n = 0; n < 1200 && completedAt < 0; ++n) {
+        std::vector<float> l(block), r(block);
+        AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), block);
+        ASSERT_EQ(engine.renderOffline(block, list), RenderStatus::success);
+        out.insert(out.end(), l.begin(), l.end());
+        // The frame of the track the output gave out last, by the player's clock.
+        const auto time = player->playerTimeAtLastRender();
+        if (time && out.size() > 4 * block && out.size() < 1.8 * 48000) {
+            const int64_t rendered = time->playerSampleTime; // at the start of its latest render
+            const int64_t heard = rendered - int64_t(time->latencyFrames);
+            const int64_t truth = int64_t(out.size()) * 2; // speed 2
+            worstPositionError = std::max<int64_t>(worstPositionError, std::llabs(heard - truth));
+        }
+        CompletionThread::drain();
+        if (completed) completedAt = int64_t(out.size());
+    }
+    const auto onsets = clickOnsets(out);
+    ASSERT_EQ(onsets.size(), size_t(clicks)) << "a click is missing";
+    for (uint32_t k = 0; k < clicks; ++k)
+        // Within the stretcher's analysis hop (a phase vocoder places a transient on
+        // its hop grid, which drifts and is corrected by a few hundred frames).
+        EXPECT_NEAR(double(onsets[k]), k * clickEvery / 2.0, 400) << "click " << k;
+    EXPECT_GT(completedAt, onsets.back());                          // heard before the completion
+    EXPECT_NEAR(double(completedAt), track->frameLength() / 2.0, 2.0 * block); // and soon after the end
+    // Positions stay within a block of the truth (the player's own blocks are
+    // pulled at speed 2, so a block of output is two of its blocks).
+    EXPECT_LE(worstPositionError, int64_t(4 * block));
+}
+
+// A rate change while playing glides: no gap, no repeated stretch of audio.
+TEST(TimePitchNode, ARateChangeDoesNotJump) {
+    AudioEngine engine;
+    auto player = std::make_shared<PlayerNode>();
+    auto stretch = std::make_shared<TimePitchNode>();
+    player->setMaximumFramesToRender(maximumRenderFrames);
+    stretch->setMaximumFramesToRender(maximumRenderFrames);
+    engine.attach(player);
+    engine.attach(stretch);
+    ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+    ASSERT_FALSE(engine.connect(*player, *stretch, 0, stereo48k));
+    ASSERT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+    ASSERT_FALSE(engine.start());
+    stretch->setRate(1.05f);
+    const auto track = clickTrack();
+    player->scheduleBuffer(track);
+    player->play();
+    std::vector<float> out;
+    for (int n = 0; n < 1100; ++n) {
+        if (n == 200) stretch->setRate(0.8f);
+        std::vector<float> l(256), r(256);
+        AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+        ASSERT_EQ(engine.renderOffline(256, list), RenderStatus::success);
+        out.insert(out.end(), l.begin(), l.end());
+    }
+    const auto onsets = clickOnsets(out);
+    ASSERT_EQ(onsets.size(), size_t(clicks));
+    const int64_t change = 200 * 256;
+    for (uint32_t k = 0; k + 1 < clicks; ++k) {
+        const double gap = double(onsets[k + 1] - onsets[k]);
+        const bool after = onsets[k] > change + 12000;
+        if (onsets[k + 1] < change) {
+            EXPECT_NEAR(gap, clickEvery / 1.05, 100) << k;
+        }
+        if (after) {
+            EXPECT_NEAR(gap, clickEvery / 0.8, 100) << k;
+        }
+        EXPECT_GT(gap, clickEvery / 1.05 - 100) << k; // never closer: nothing skipped back
+    }
+}
