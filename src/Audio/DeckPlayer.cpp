@@ -32,15 +32,14 @@ constexpr double smallestDelay = 0.0005;
 
 DeckPlayer::DeckPlayer(QString name, OutputBus& bus)
     : deckName(std::move(name)), outputBus(bus), playerNode(std::make_shared<PlayerNode>()),
-      gain(std::make_shared<EQNode>(0)), faderNode(std::make_shared<MixerNode>()),
-      timers(&RepeatingTimer::start) {
-    // The time-pitch unit of the chain (item speed) comes with the engine's own
-    // unit; until then the gain unit feeds the bus mixer directly.
-    OutputBus::allowLargeBuffers({playerNode.get(), faderNode.get(), gain.get()});
+      gain(std::make_shared<EQNode>(0)), pitch(std::make_shared<TimePitchNode>()),
+      faderNode(std::make_shared<MixerNode>()), timers(&RepeatingTimer::start) {
+    OutputBus::allowLargeBuffers({playerNode.get(), faderNode.get(), gain.get(), pitch.get()});
     AudioEngine& engine = outputBus.engine();
     engine.attach(playerNode);
     engine.attach(faderNode);
     engine.attach(gain);
+    engine.attach(pitch);
     connectChain(std::nullopt);
     applyItemSettings();
 }
@@ -52,6 +51,7 @@ DeckPlayer::~DeckPlayer() {
     if (outputBus.halContext()) gate = std::unique_lock(outputBus.halContext()->gate);
     AudioEngine& engine = outputBus.engine();
     if (streamNode) engine.detach(*streamNode);
+    engine.detach(*pitch);
     engine.detach(*gain);
     engine.detach(*faderNode);
     engine.detach(*playerNode);
@@ -152,9 +152,11 @@ void DeckPlayer::connectChain(std::optional<AudioFormat> format) {
     engine.disconnectNodeOutput(*playerNode);
     engine.disconnectNodeOutput(*faderNode);
     engine.disconnectNodeOutput(*gain);
+    engine.disconnectNodeOutput(*pitch);
     engine.connect(*playerNode, *faderNode, 0, format);
     engine.connect(*faderNode, *gain, 0, bus);
-    engine.connect(*gain, *outputBus.mixer(), bus);
+    engine.connect(*gain, *pitch, 0, bus);
+    engine.connect(*pitch, *outputBus.mixer(), bus);
     chainConnected = true;
 }
 
@@ -164,8 +166,12 @@ void DeckPlayer::applyItemSettings() {
     dB = std::clamp(dB, -60.0, 24.0);
     gain->setGlobalGain(float(dB));
     gain->setBypass(dB == 0);
-    // The rate (speed()) goes to the time-pitch unit once the engine has one; the
-    // clock and every read-out already count in it.
+    const float rate = float(speed());
+    pitch->setRate(rate);
+    pitch->setBypass(rate == 1.0f);
+    // Positions and completions upstream count the unit's look-ahead, which a new
+    // rate changes.
+    outputBus.engine().updateLatencies();
 }
 
 // ---- loading ---------------------------------------------------------------------
@@ -486,6 +492,7 @@ void DeckPlayer::hardStop() {
     fadeTimer.reset();
     setFading(false);
     playerNode->stop();
+    pitch->reset();
     setNodeVolume(level);
 }
 

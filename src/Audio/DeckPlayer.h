@@ -4,6 +4,7 @@
 #include "Audio/Engine/EQNode.h"
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
+#include "Audio/Engine/TimePitchNode.h"
 #include "Audio/OutputBus.h"
 #include "Audio/RepeatingTimer.h"
 #include "Core/PlaylistItem.h"
@@ -55,6 +56,7 @@ public:
     PlayerNode& node() const { return *playerNode; }
     MixerNode& fader() const { return *faderNode; }
     EQNode& gainUnit() const { return *gain; }
+    TimePitchNode& timePitch() const { return *pitch; }
 
     const std::optional<PlaylistItem>& item() const { return loaded; }
     State state() const { return deckState; }
@@ -185,6 +187,7 @@ private:
     OutputBus& outputBus;
     std::shared_ptr<PlayerNode> playerNode;
     std::shared_ptr<EQNode> gain;
+    std::shared_ptr<TimePitchNode> pitch;
     std::shared_ptr<MixerNode> faderNode;
     std::optional<PlaylistItem> loaded;
     State deckState = State::empty;

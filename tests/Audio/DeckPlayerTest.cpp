@@ -745,6 +745,10 @@ TEST_F(DeckOffline, EveryAcceptedFormatRendersTheFramesItsLengthSays) {
         ASSERT_TRUE(test::runFfmpeg(QStringList{"-i", wav} + f.arguments + QStringList{file})) << f.extension;
         check(file);
     }
+    // A file whose name says another format plays as what it is.
+    const QString misnamed = path("misnamed.wav");
+    ASSERT_TRUE(QFile::copy(path("signal.mp3"), misnamed));
+    check(misnamed);
     // Truncated files play up to their last whole frame, which is their length.
     for (const char* extension : {"wav", "mp3"}) {
         QFile whole(path(QStringLiteral("signal.") + extension));
@@ -783,4 +787,40 @@ TEST_F(DeckOffline, AFileAtAnotherRateIsConvertedFromItsCueInFrame) {
     EXPECT_NEAR(double(last + 1), 2.0 * 48000, 48);
     EXPECT_TRUE(finished);
     EXPECT_TRUE(deck->finishedAtEnd());
+}
+
+TEST_F(DeckOffline, AtASpeedOtherThanOneTheItemLastsItsAirLengthToItsLastFrame) {
+    const QString p = path("tone.wav");
+    ASSERT_TRUE(test::makeSignalFile(p, 48000, 6 * 48000));
+    for (const double speed : {1.5, 0.75}) {
+        SCOPED_TRACE(speed);
+        DeckRig stage;
+        auto deck = stage.deck("A");
+        std::optional<double> finishedAt;
+        deck->onFinished = [&](DeckPlayer&) { finishedAt = stage.time(); };
+        PlaylistItem item = fileItem(p, 6);
+        item.cueIn = 1;
+        item.cueOut = 4;
+        item.speed = speed;
+        ASSERT_FALSE(deck->load(item));
+        ASSERT_TRUE(stage.settleUntil([&] { return !deck->isLoading(); }));
+        EXPECT_FALSE(deck->timePitch().bypass());
+        EXPECT_FLOAT_EQ(deck->timePitch().rate(), float(speed));
+        deck->play();
+        stage.settle(10);
+        const double airLength = 3 / speed;
+        stage.render(airLength / 2);
+        // The clock and what was heard agree: no re-anchoring jumps at this speed.
+        ASSERT_TRUE(deck->renderedFilePosition());
+        EXPECT_NEAR(*deck->renderedFilePosition(), 1 + airLength / 2 * speed, 0.05);
+        EXPECT_NEAR(deck->livePosition(), 1 + airLength / 2 * speed, 0.05);
+        stage.render(airLength / 2 + 0.5);
+        ASSERT_TRUE(finishedAt);
+        EXPECT_NEAR(*finishedAt, airLength, 0.08);
+        int64_t last = -1;
+        for (int64_t k = 0; k < stage.frames(); ++k)
+            if (std::fabs(stage.right[size_t(k)]) > 0.05f) last = k;
+        // The last frames are heard, not cut off by the stop after the finish.
+        EXPECT_NEAR(double(last) / 48000, airLength, 0.03);
+    }
 }
