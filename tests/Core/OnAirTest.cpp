@@ -1,5 +1,6 @@
 #include "Core/OnAir.h"
 
+#include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Settings.h"
 
@@ -176,4 +177,13 @@ TEST(OnAir, TheAlertOffersOffAirAsDefaultAndAnnuleren) {
     seen.clear();
     answerWith("OFF AIR", &seen);
     EXPECT_TRUE(OnAir::askOffAir());
+
+    // In English the texts follow; "OFF AIR" is the same in every language.
+    AppLanguage::shared().set("en");
+    seen.clear();
+    answerWith("Cancel", &seen);
+    EXPECT_FALSE(OnAir::askOffAir());
+    EXPECT_EQ(seen.value(0), "Go OFF AIR?");
+    EXPECT_TRUE(seen.contains("OFF AIR"));
+    AppLanguage::shared().set("nl");
 }
