@@ -1,7 +1,10 @@
 #include "Audio/Engine/AudioEngine.h"
 
+#include "Audio/Engine/HostClock.h"
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace vorn {
 
@@ -38,8 +41,9 @@ void AudioEngine::attach(std::shared_ptr<AudioNode> node) {
 
 void AudioEngine::detach(AudioNode& node) {
     if (node.owner != this || &node == output.get()) return;
-    disconnectNodeOutput(node);
-    for (uint32_t bus = 0; bus < node.inputs.size(); ++bus) disconnectNodeInput(node, bus);
+    std::lock_guard edit(graphLock);
+    unlinkOutput(node);
+    for (uint32_t bus = 0; bus < node.inputs.size(); ++bus) unlinkInput(node, bus);
     node.inputs.clear();
     node.owner = nullptr;
     auto found = std::find_if(nodes.begin(), nodes.end(), [&](const auto& n) { return n.get() == &node; });
@@ -69,14 +73,28 @@ std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, 
     for (const AudioNode* node = &to; node; node = node->destination)
         if (node == &from) return "verbinding zou een kring maken";
 
-    disconnectNodeOutput(from);
-    disconnectNodeInput(to, bus);
+    {
+        std::lock_guard edit(graphLock);
+        unlinkOutput(from);
+        unlinkInput(to, bus);
+    }
+    // Off the render path now: allocate it and what its new input needs outside the
+    // lock, then link it in a few pointer writes.
+    const bool live = running.load();
+    if (live) {
+        from.allocateRenderResources(format.value_or(renderFormat));
+        to.prepareInput(bus, from);
+    }
+    std::lock_guard edit(graphLock);
     if (to.inputs.size() <= bus) to.inputs.resize(bus + 1, nullptr);
     to.inputs[bus] = &from;
     from.destination = &to;
     from.destinationBus = bus;
     connections.push_back({&from, &to, bus, format});
-    if (running.load()) allocateConnected();
+    if (live) {
+        to.inputsChanged();
+        updateLatenciesLocked();
+    }
     return std::nullopt;
 }
 
@@ -86,6 +104,16 @@ void AudioEngine::removeConnection(AudioNode* from, AudioNode* to, uint32_t bus)
 }
 
 void AudioEngine::disconnectNodeOutput(AudioNode& node) {
+    std::lock_guard edit(graphLock);
+    unlinkOutput(node);
+}
+
+void AudioEngine::disconnectNodeInput(AudioNode& node, uint32_t bus) {
+    std::lock_guard edit(graphLock);
+    unlinkInput(node, bus);
+}
+
+void AudioEngine::unlinkOutput(AudioNode& node) {
     AudioNode* to = node.destination;
     if (!to) return;
     if (node.destinationBus < to->inputs.size() && to->inputs[node.destinationBus] == &node)
@@ -95,7 +123,7 @@ void AudioEngine::disconnectNodeOutput(AudioNode& node) {
     node.destinationBus = 0;
 }
 
-void AudioEngine::disconnectNodeInput(AudioNode& node, uint32_t bus) {
+void AudioEngine::unlinkInput(AudioNode& node, uint32_t bus) {
     if (bus >= node.inputs.size() || !node.inputs[bus]) return;
     AudioNode* from = node.inputs[bus];
     node.inputs[bus] = nullptr;
@@ -116,6 +144,7 @@ std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFor
     if (!(format.sampleRate > 0) || format.channels != 2) return "ongeldig renderformaat";
     if (maximumFrameCount < 1 || maximumFrameCount > maximumRenderFrames)
         return "ongeldig maximum van " + std::to_string(maximumFrameCount) + " frames per render";
+    std::lock_guard edit(graphLock);
     if (manualMode && !(format == renderFormat))
         for (auto& node : nodes) node->deallocateRenderResources();
     renderFormat = format;
@@ -127,6 +156,7 @@ std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFor
 
 void AudioEngine::disableManualRenderingMode() {
     stop();
+    std::lock_guard edit(graphLock);
     manualMode = false;
     for (auto& node : nodes) node->deallocateRenderResources();
 }
@@ -134,18 +164,25 @@ void AudioEngine::disableManualRenderingMode() {
 // Every node renders in the format of its output connection (a player in its
 // file's format, say), or the engine's where the connection names none; a node
 // whose input arrives at another rate converts it (MixerNode).
+AudioFormat AudioEngine::formatFor(const AudioNode& node) const {
+    if (&node != output.get())
+        if (const auto connected = connectionFormat(node)) return *connected;
+    return renderFormat;
+}
+
 void AudioEngine::allocateConnected() {
-    for (auto& node : nodes) {
-        AudioFormat format = renderFormat;
-        if (node.get() != output.get())
-            if (const auto connected = connectionFormat(*node)) format = *connected;
-        node->allocateRenderResources(format);
-    }
+    std::lock_guard edit(graphLock);
+    for (auto& node : nodes) node->allocateRenderResources(formatFor(*node));
     for (auto& node : nodes) node->inputsChanged();
-    updateLatencies();
+    updateLatenciesLocked();
 }
 
 void AudioEngine::updateLatencies() {
+    std::lock_guard edit(graphLock);
+    updateLatenciesLocked();
+}
+
+void AudioEngine::updateLatenciesLocked() {
     for (auto& node : nodes) {
         double seconds = 0;
         for (const AudioNode* at = node.get(); at->destination; at = at->destination) {
@@ -182,6 +219,14 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     time.sampleTime = double(sampleTime.load(std::memory_order_relaxed));
     time.flags = AudioTimeStamp::sampleTimeValid;
     if (frames == 0) return RenderStatus::success;
+    // A graph edit holds the lock for microseconds: try again for a while rather
+    // than lose the period (bounded: a real-time thread never waits long).
+    if (!graphLock.try_lock()) {
+        const uint64_t giveUp = HostClock::now() + 300'000; // ns
+        while (!graphLock.try_lock())
+            if (HostClock::now() > giveUp) return RenderStatus::cannotDoInCurrentContext;
+    }
+    std::lock_guard edit(graphLock, std::adopt_lock);
     const RenderStatus status = output->pull(time, frames, list);
     if (status != RenderStatus::success) return status;
     for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));

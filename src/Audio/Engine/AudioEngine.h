@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Engine/AudioNode.h"
+#include "Audio/Engine/SpinLock.h"
 
 #include <atomic>
 #include <memory>
@@ -26,8 +27,11 @@ struct ManualRenderingBlock {
 // 8192 frames. It drives no device by itself: whoever owns it pulls it, a hardware
 // unit's callback or a test.
 //
-// Graph and mode changes are main-thread calls; while something pulls the engine
-// from another thread they are made with that puller's gate held.
+// Graph and mode changes are main-thread calls. They are safe while another
+// thread renders: each edit holds the engine's graph lock for a few microseconds
+// (what takes longer, allocating a node or a converter, is done before), and a
+// render that meets the lock tries again within the same period, so rewiring
+// one deck never costs another deck on the bus a period.
 class AudioEngine {
 public:
     AudioEngine();
@@ -85,6 +89,10 @@ private:
                                     int32_t* status) noexcept;
     void allocateConnected();
     void removeConnection(AudioNode* from, AudioNode* to, uint32_t bus);
+    void unlinkOutput(AudioNode& node);
+    void unlinkInput(AudioNode& node, uint32_t bus);
+    void updateLatenciesLocked();
+    AudioFormat formatFor(const AudioNode& node) const;
 
     std::vector<std::shared_ptr<AudioNode>> nodes;
     std::shared_ptr<OutputNode> output;
@@ -94,6 +102,7 @@ private:
     uint32_t maximumFrames = 0;
     std::atomic<bool> running{false};
     std::atomic<int64_t> sampleTime{0};
+    SpinLock graphLock; // the render only try-locks it, within a bounded retry
 };
 
 } // namespace vorn

@@ -105,8 +105,7 @@ AudioFileDecoder::~AudioFileDecoder() = default;
 AudioFileDecoder::OpenResult AudioFileDecoder::open(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return {nullptr, errno == ENOENT ? "Bestand bestaat niet" : "Bestand niet te openen (fout " +
-                                                                         std::to_string(errno) + ")"};
+        return {nullptr, errno == ENOENT ? "Bestand bestaat niet" : "Bestand niet te openen", errno};
     if (!S_ISREG(info.st_mode)) return {nullptr, "Geen gewoon bestand (map, apparaat of pipe)"};
 
     std::unique_ptr<AudioFileDecoder> decoder(new AudioFileDecoder);
@@ -115,7 +114,7 @@ AudioFileDecoder::OpenResult AudioFileDecoder::open(const std::string& path) {
     // Non-blocking, so a FIFO swapped in after the check cannot hang the open; the
     // second check on the descriptor closes that gap.
     c.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (c.fd < 0) return {nullptr, "Bestand niet te openen (fout " + std::to_string(errno) + ")"};
+    if (c.fd < 0) return {nullptr, "Bestand niet te openen", errno};
     if (::fstat(c.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return {nullptr, "Geen gewoon bestand (map, apparaat of pipe)"};
     ::fcntl(c.fd, F_SETFL, ::fcntl(c.fd, F_GETFL) & ~O_NONBLOCK);
@@ -198,7 +197,7 @@ std::string AudioFileDecoder::scan() {
                                                                    c.packet->size);
         if (duration <= 0) {
             av_packet_unref(c.packet);
-            return "Bestandsformaat niet herkend (pakketten zonder lengte)";
+            return "Bestandsformaat niet herkend";
         }
         const SkipSamples skip = takeSkipSamples(c.packet);
         priming += skip.start;

@@ -88,7 +88,10 @@ private:
 
 struct AudioFileDecoder::OpenResult {
     std::unique_ptr<AudioFileDecoder> decoder;
-    std::string error; // Dutch, empty with a decoder
+    // A fixed Dutch text (translated where it is shown), empty with a decoder;
+    // the system's error number where one caused it.
+    std::string error;
+    int systemError = 0;
 };
 
 } // namespace vorn

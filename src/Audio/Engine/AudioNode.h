@@ -88,6 +88,9 @@ protected:
     // The engine connected or re-allocated the graph: the inputs and their formats
     // may have changed (main thread, with the render gate held while a unit pulls).
     virtual void inputsChanged() {}
+    // Before `source` is linked to input `bus` (main thread, no lock held): make
+    // what the input will need, so inputsChanged() only has to swap it in.
+    virtual void prepareInput(uint32_t /*bus*/, const AudioNode& /*source*/) {}
     virtual RenderStatus render(const AudioTimeStamp& time, uint32_t frames,
                                 AudioBufferList& out) noexcept = 0;
 

@@ -18,8 +18,18 @@ void MixerNode::didDeallocate() {
     scratchFrames = 0;
 }
 
-// Main thread: a converter for every input that runs at another rate, made here
-// so the render never allocates.
+void MixerNode::prepareInput(uint32_t bus, const AudioNode& source) {
+    if (!renderResourcesAllocated()) return;
+    const AudioFormat theirs = source.renderFormat();
+    if (prepared.size() <= bus) prepared.resize(bus + 1);
+    prepared[bus].reset();
+    if (theirs.sampleRate > 0 && theirs.sampleRate != renderFormat().sampleRate)
+        prepared[bus] = std::make_unique<RateConverter>(theirs.sampleRate, renderFormat().sampleRate,
+                                                        theirs.channels, maximumFramesToRender());
+}
+
+// Main thread: a converter for every input that runs at another rate, so the
+// render never allocates. Converters made in prepareInput() are swapped in.
 void MixerNode::inputsChanged() {
     if (!renderResourcesAllocated()) return;
     const AudioFormat own = renderFormat();
@@ -44,7 +54,12 @@ void MixerNode::inputsChanged() {
         state.gain = GainRamp{};
         state.gain.setRate(own.sampleRate);
         state.converter.reset();
-        if (needsConverter)
+        if (!needsConverter) continue;
+        std::unique_ptr<RateConverter> ready = bus < prepared.size() ? std::move(prepared[bus]) : nullptr;
+        if (ready && ready->inputRate() == theirs.sampleRate && ready->outputRate() == own.sampleRate &&
+            ready->channels() == theirs.channels)
+            state.converter = std::move(ready);
+        else
             state.converter = std::make_unique<RateConverter>(theirs.sampleRate, own.sampleRate, theirs.channels,
                                                               maximumFramesToRender());
     }

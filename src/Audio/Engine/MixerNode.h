@@ -38,6 +38,7 @@ protected:
     void didAllocate(const AudioFormat& format, uint32_t maximumFrames) override;
     void didDeallocate() override;
     void inputsChanged() override;
+    void prepareInput(uint32_t bus, const AudioNode& source) override;
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
     void givenOut(int64_t through) noexcept override;
 
@@ -56,6 +57,7 @@ private:
     std::atomic<float> output{1.0f};
     GainRamp outputGain;
     std::vector<Input> inputs; // per bus; changed only in inputsChanged()
+    std::vector<std::unique_ptr<RateConverter>> prepared; // main thread: made before a link
     std::unique_ptr<float[]> scratch; // one input's render, 2 × maximum frames
     uint32_t scratchFrames = 0;
     std::atomic<uint64_t> failures{0};

@@ -4,6 +4,7 @@
 #include "Audio/Engine/GainRamp.h"
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
+#include "Audio/Engine/TimePitchNode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -350,7 +351,7 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
     auto player = graph.addPlayer();
     ASSERT_FALSE(graph.engine.start());
     auto tone = sine(48000);
-    for (int i = 0; i < 400; ++i) player->scheduleBuffer(tone);
+    for (int i = 0; i < 5000; ++i) player->scheduleBuffer(tone); // more than the test renders
     player->play();
 
     for (const bool withPauses : {false, true}) {
@@ -367,12 +368,10 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
             done = true;
         });
         const int64_t startNode = graph.engine.manualRenderingSampleTime();
-        const int64_t startPlayer = [&] {
-            Rendered first;
-            graph.render(256, first);
-            return player->playerTimeAtLastRender()->playerSampleTime;
-        }();
-        int periods = 1, silentPeriods = 0;
+        Rendered first;
+        graph.render(256, first);
+        const int64_t startPlayer = player->playerTimeAtLastRender()->playerSampleTime;
+        int periods = 1, silentPeriods = silent(first.left) ? 1 : 0;
         while (!done || periods < 50) {
             Rendered out;
             graph.render(256, out);
@@ -380,6 +379,7 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
             silentPeriods += silent(out.left) ? 1 : 0;
         }
         commands.join();
+        ASSERT_LT(periods, 5000 * 48000 / 256 / 2) << "the tone ran out";
         Rendered last;
         graph.render(256, last); // playing again: its clock counts what came before
         const auto time = player->playerTimeAtLastRender();
@@ -487,4 +487,68 @@ TEST(MixerNode, AFailingInputSilencesOnlyItself) {
     for (int i = 0; i < 4; ++i) ASSERT_EQ(graph.render(256, out), RenderStatus::success);
     for (uint32_t i = 0; i < 1024; ++i) ASSERT_EQ(out.left[i], tone->channelData(0)[i]) << i;
     EXPECT_EQ(graph.mixer->failedInputRenders(), 8u);
+}
+
+// Attaching, wiring and detaching a whole deck chain (player, fader, gain,
+// time-pitch) a hundred times while another player plays on the same bus never
+// costs that player a period: every render succeeds and its sine comes out whole.
+TEST(AudioEngine, GraphEditsNeverDropAnotherPlayersPeriod) {
+    Graph graph;
+    auto other = graph.addPlayer();
+    ASSERT_FALSE(graph.engine.start());
+    constexpr uint32_t length = 48000;
+    auto tone = sine(length, 375); // a whole number of cycles: it repeats seamlessly
+    for (int i = 0; i < 400; ++i) other->scheduleBuffer(tone);
+    other->play();
+
+    std::atomic<bool> quit{false};
+    std::atomic<int> failedRenders{0}, wrongPeriods{0}, renders{0};
+    std::thread renderer([&] {
+        std::vector<float> l(256), r(256);
+        uint64_t frame = 0;
+        while (!quit) {
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+            if (graph.engine.renderOffline(256, list) != RenderStatus::success) {
+                failedRenders.fetch_add(1);
+                continue;
+            }
+            bool whole = true;
+            for (uint32_t i = 0; i < 256; ++i)
+                whole = whole && std::fabs(l[i] - tone->channelData(0)[(frame + i) % length]) < 1e-6f;
+            wrongPeriods.fetch_add(whole ? 0 : 1);
+            frame += 256;
+            renders.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(50)); // ~100× real time
+        }
+    });
+    for (int round = 0; round < 100; ++round) {
+        auto player = std::make_shared<PlayerNode>();
+        auto fader = std::make_shared<MixerNode>();
+        auto gain = std::make_shared<EQNode>(0);
+        auto stretch = std::make_shared<TimePitchNode>();
+        for (AudioNode* node : {static_cast<AudioNode*>(player.get()), static_cast<AudioNode*>(fader.get()),
+                                static_cast<AudioNode*>(gain.get()), static_cast<AudioNode*>(stretch.get())})
+            node->setMaximumFramesToRender(maximumRenderFrames);
+        graph.engine.attach(player);
+        graph.engine.attach(fader);
+        graph.engine.attach(gain);
+        graph.engine.attach(stretch);
+        stretch->setRate(round % 2 ? 1.1f : 0.9f);
+        ASSERT_FALSE(graph.engine.connect(*player, *fader, 0, AudioFormat{44100, 2}));
+        ASSERT_FALSE(graph.engine.connect(*fader, *gain, 0, stereo48k));
+        ASSERT_FALSE(graph.engine.connect(*gain, *stretch, 0, stereo48k));
+        ASSERT_FALSE(graph.engine.connect(*stretch, *graph.mixer, stereo48k));
+        player->play();
+        const int seen = renders.load();
+        while (renders.load() < seen + 3) std::this_thread::yield();
+        graph.engine.detach(*stretch);
+        graph.engine.detach(*gain);
+        graph.engine.detach(*fader);
+        graph.engine.detach(*player);
+    }
+    quit = true;
+    renderer.join();
+    EXPECT_GT(renders.load(), 300);
+    EXPECT_EQ(failedRenders.load(), 0);
+    EXPECT_EQ(wrongPeriods.load(), 0);
 }

@@ -175,5 +175,7 @@ TEST(RateConversion, ALongFileStreamsInBoundedMemoryAndMatchesFfmpeg) {
     ::pclose(reference);
     EXPECT_EQ(graph.player->underruns().frames, 0u);
     EXPECT_LT(worst, 2e-3f);
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory in quarantine
     EXPECT_LT(peak - before, 20 * 1024) << "kB grown while playing";
+#endif
 }
