@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace vorn {
 
@@ -47,8 +46,6 @@ DeckPlayer::DeckPlayer(QString name, OutputBus& bus)
 DeckPlayer::~DeckPlayer() {
     hardStop();
     // Nothing of this deck keeps rendering on the bus once it is gone.
-    std::unique_lock<std::mutex> gate;
-    if (outputBus.halContext()) gate = std::unique_lock(outputBus.halContext()->gate);
     AudioEngine& engine = outputBus.engine();
     if (streamNode) engine.detach(*streamNode);
     engine.detach(*pitch);
@@ -144,10 +141,11 @@ std::optional<AudioFormat> DeckPlayer::busFormat(const std::optional<AudioFormat
 
 void DeckPlayer::connectChain(std::optional<AudioFormat> format) {
     const std::optional<AudioFormat> bus = busFormat(format);
-    // The hardware render thread try-locks the gate: while it is held here it
-    // renders silence instead of a half-connected graph.
-    std::unique_lock<std::mutex> gate;
-    if (outputBus.halContext()) gate = std::unique_lock(outputBus.halContext()->gate);
+    // Each edit is whole for the render thread: the engine holds its graph lock
+    // for the microseconds an edit takes and the render retries within its period.
+    // The bus's render gate is not taken here, because a render that finds it busy
+    // silences every deck of the bus for that period, and the jingle and preview
+    // buses carry several decks that may be sounding while this one loads.
     AudioEngine& engine = outputBus.engine();
     engine.disconnectNodeOutput(*playerNode);
     engine.disconnectNodeOutput(*faderNode);
@@ -407,8 +405,6 @@ void DeckPlayer::startStream(const PlaylistItem& forItem, double at) {
 // stream's own format, beside the (silent) player node.
 void DeckPlayer::streamFormatKnown(AudioFormat format, int current) {
     if (!streamNode || current != token) return;
-    std::unique_lock<std::mutex> gate;
-    if (outputBus.halContext()) gate = std::unique_lock(outputBus.halContext()->gate);
     AudioEngine& engine = outputBus.engine();
     if (!engine.isAttached(*streamNode)) engine.attach(streamNode);
     engine.connect(*streamNode, *faderNode, 1, format);
@@ -416,8 +412,6 @@ void DeckPlayer::streamFormatKnown(AudioFormat format, int current) {
 
 void DeckPlayer::detachStreamNode() {
     if (!streamNode) return;
-    std::unique_lock<std::mutex> gate;
-    if (outputBus.halContext()) gate = std::unique_lock(outputBus.halContext()->gate);
     if (outputBus.engine().isAttached(*streamNode)) outputBus.engine().detach(*streamNode);
     streamNode.reset();
 }

@@ -33,9 +33,9 @@ struct DeckJack : ::testing::Test {
             },
             milliseconds);
     }
-    QString file(const QString& name, float left, float right) {
+    QString file(const QString& name, float left, float right, int rate = 48000) {
         const QString p = dir.filePath(name);
-        EXPECT_TRUE(test::writeConstantWav(p, 48000, 4 * 48000, left, right));
+        EXPECT_TRUE(test::writeConstantWav(p, rate, 4 * rate, left, right));
         return p;
     }
     static int64_t onset(const std::vector<float>& channel) {
@@ -108,4 +108,32 @@ TEST_F(DeckJack, TheClockAndTheRenderAgreeWhileAHardwareUnitPulls) {
     ASSERT_TRUE(settleUntil([&] { return finished; }, 4000));
     EXPECT_EQ(deck.state(), DeckPlayer::State::ready);
     EXPECT_DOUBLE_EQ(deck.position(), 2.5);
+}
+
+TEST_F(DeckJack, LoadingOneDeckNeverSilencesAnotherOnTheSameBus) {
+    // The jingle and preview buses carry several decks: one loads while another airs.
+    DeckPlayer airing(QStringLiteral("Jingle 1"), bus), loading(QStringLiteral("Jingle 2"), bus);
+    ASSERT_FALSE(airing.load(PlaylistItem(QUrl::fromLocalFile(file("a.wav", 0.5f, 0.5f)), "A", "", 4)));
+    ASSERT_TRUE(settleUntil([&] { return !airing.isLoading(); }));
+    // Files of two rates: every load connects the deck's chain anew.
+    const PlaylistItem files[] = {PlaylistItem(QUrl::fromLocalFile(file("b.wav", 0, 0)), "B", "", 4),
+                                  PlaylistItem(QUrl::fromLocalFile(file("c.wav", 0, 0, 44100)), "C", "", 4)};
+
+    JackTestClient recorder(QStringLiteral("vorn-deck-recorder"));
+    recorder.recorder(3 * 48000);
+    const QString client = bus.hal()->clientName();
+    ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-deck-recorder:in_left"));
+    airing.play();
+    ASSERT_TRUE(waitUntil([&] { return onset(std::vector<float>(recorder.left.begin(), recorder.left.begin() + long(recorder.recorded.load()))) >= 0; }));
+    const int64_t from = int64_t(recorder.recorded.load());
+    for (int i = 0; i < 300 && recorder.recorded.load() < recorder.left.size(); ++i) {
+        ASSERT_FALSE(loading.load(files[i % 2]));
+        ASSERT_TRUE(settleUntil([&] { return !loading.isLoading(); }));
+        loading.play();
+        loading.eject();
+    }
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() >= recorder.left.size(); }, 8000));
+    recorder.close();
+    for (int64_t k = from; k < int64_t(recorder.left.size()); ++k)
+        ASSERT_EQ(recorder.left[size_t(k)], 0.5f) << "a gap at " << k;
 }
