@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -41,13 +41,14 @@ public:
     DummyServer() : name(QStringLiteral("vorn-deck-bench-%1").arg(QCoreApplication::applicationPid())) {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("jackd"), {"-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-P", "8",
-                                                "-C", "2"});
+        process.start(QStringLiteral("jackd"),
+                      {"-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-P", "8", "-C", "2"});
         qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
         qputenv("JACK_NO_START_SERVER", "1");
         for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
             jack_status_t status{};
-            if (jack_client_t* client = jack_client_open("vorn-deck-bench-probe", JackNoStartServer, &status)) {
+            if (jack_client_t* client =
+                    jack_client_open("vorn-deck-bench-probe", JackNoStartServer, &status)) {
                 jack_client_close(client);
                 ready = true;
             } else {
@@ -197,7 +198,8 @@ void Crossfade(benchmark::State& state) {
     DummyServer server;
     QTemporaryDir dir;
     const int seconds = benchSeconds();
-    const QString first = dir.filePath(QStringLiteral("a.mp3")), second = dir.filePath(QStringLiteral("b.mp3"));
+    const QString first = dir.filePath(QStringLiteral("a.mp3")),
+                  second = dir.filePath(QStringLiteral("b.mp3"));
     if (!server.ready || !makeMp3(first, 440, seconds + 5) || !makeMp3(second, 660, seconds + 5)) {
         state.SkipWithError("no server or no files");
         return;

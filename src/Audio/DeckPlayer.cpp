@@ -204,7 +204,8 @@ std::error_code DeckPlayer::load(const PlaylistItem& newItem) {
     }
 
     const QString path = newItem.url.toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return std::make_error_code(std::errc::no_such_file_or_directory);
 
     prepareLoad();
     setItem(newItem);

@@ -100,7 +100,8 @@ std::optional<double> DeckPlayer::renderedPosition(const PlaylistItem& forItem, 
 }
 
 std::optional<double> DeckPlayer::renderedFilePosition() const {
-    if (deckState != State::playing || looping || !loaded || loaded->isStream() || !renderBase) return std::nullopt;
+    if (deckState != State::playing || looping || !loaded || loaded->isStream() || !renderBase)
+        return std::nullopt;
     return renderedPosition(*loaded, livePosition());
 }
 

@@ -25,10 +25,10 @@ public:
         std::optional<PlaylistItem> item;
     };
     struct Hooks {
-        std::function<std::vector<MainDeck>()> mainDecks;              // player A, player B
-        std::function<void(const PlaylistItem&)> nowPlayingStarted;    // NowPlaying.started
-        std::function<void()> nowPlayingStoppedAll;                    // NowPlaying.stoppedAll
-        std::function<void()> clearSilenceAlarm;                       // SilenceMonitor.alarm = false
+        std::function<std::vector<MainDeck>()> mainDecks;           // player A, player B
+        std::function<void(const PlaylistItem&)> nowPlayingStarted; // NowPlaying.started
+        std::function<void()> nowPlayingStoppedAll;                 // NowPlaying.stoppedAll
+        std::function<void()> clearSilenceAlarm;                    // SilenceMonitor.alarm = false
         // The question before going OFF AIR during playout; true for "OFF AIR".
         std::function<bool()> confirmOffAir;
     };

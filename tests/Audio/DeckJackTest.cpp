@@ -124,7 +124,10 @@ TEST_F(DeckJack, LoadingOneDeckNeverSilencesAnotherOnTheSameBus) {
     const QString client = bus.hal()->clientName();
     ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-deck-recorder:in_left"));
     airing.play();
-    ASSERT_TRUE(waitUntil([&] { return onset(std::vector<float>(recorder.left.begin(), recorder.left.begin() + long(recorder.recorded.load()))) >= 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return onset(std::vector<float>(recorder.left.begin(),
+                                        recorder.left.begin() + long(recorder.recorded.load()))) >= 0;
+    }));
     const int64_t from = int64_t(recorder.recorded.load());
     for (int i = 0; i < 300 && recorder.recorded.load() < recorder.left.size(); ++i) {
         ASSERT_FALSE(loading.load(files[i % 2]));

@@ -1,8 +1,8 @@
 #include "Audio/DeckPlayer.h"
 
+#include "Audio/DeckTestRig.h"
 #include "Audio/Engine/AudioFileDecoder.h"
 #include "Audio/Engine/EngineTestFiles.h"
-#include "Audio/DeckTestRig.h"
 #include "Core/FadeShape.h"
 
 #include <QTemporaryDir>
@@ -123,10 +123,12 @@ TEST_F(DeckOffline, CueInAndCueOutLandOnExactFramesWithEachFadeShape) {
             const size_t k = size_t(step * stepFrames);
             ASSERT_NEAR(stage.right[k + rampFrames], level(step), 1e-6) << "step " << step;
             ASSERT_NEAR(stage.right[k + stepFrames - 1], level(step), 1e-6) << "step " << step;
-            if (step > 0) largestStep = std::max(largestStep, double(std::fabs(level(step) - level(step - 1))));
+            if (step > 0)
+                largestStep = std::max(largestStep, double(std::fabs(level(step) - level(step - 1))));
         }
         for (int64_t k = 1; k < length; ++k)
-            ASSERT_LE(std::fabs(stage.right[size_t(k)] - stage.right[size_t(k - 1)]), largestStep / rampFrames + rampRounding)
+            ASSERT_LE(std::fabs(stage.right[size_t(k)] - stage.right[size_t(k - 1)]),
+                      largestStep / rampFrames + rampRounding)
                 << "a step between samples " << k - 1 << " and " << k;
         EXPECT_EQ(finished, 1);
         EXPECT_TRUE(deck->finishedAtEnd());
@@ -641,7 +643,8 @@ TEST_F(DeckOffline, ThePublishedPositionMovesInStepsAndTheClockFollowsALaggingRe
     int changes = 0;
     QObject::connect(deck.get(), &DeckPlayer::positionChanged, [&] { ++changes; });
     std::vector<double> published;
-    QObject::connect(deck.get(), &DeckPlayer::positionChanged, [&] { published.push_back(deck->position()); });
+    QObject::connect(deck.get(), &DeckPlayer::positionChanged,
+                     [&] { published.push_back(deck->position()); });
     rig.render(1.0);
     EXPECT_GE(changes, 4);
     for (size_t i = 1; i < published.size(); ++i) EXPECT_GE(published[i] - published[i - 1], 0.2 - 1e-9);

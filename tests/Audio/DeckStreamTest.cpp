@@ -110,7 +110,8 @@ TEST_F(DeckStream, AnAacMountAtAnotherRateSoundsAtItsPitch) {
     // The fixture's tone: 440 Hz on the left, 660 Hz on the right, at the bus rate.
     const auto frequency = [&](const std::vector<float>& channel) {
         int crossings = 0;
-        for (size_t k = from + 1; k < from + 24000; ++k) crossings += (channel[k - 1] < 0) != (channel[k] < 0);
+        for (size_t k = from + 1; k < from + 24000; ++k)
+            crossings += (channel[k - 1] < 0) != (channel[k] < 0);
         return crossings / 2.0 / 0.5;
     };
     EXPECT_NEAR(frequency(rig.left), 440, 5);

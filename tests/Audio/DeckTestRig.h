@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vorn::test {
@@ -56,7 +56,9 @@ inline bool writeWav(const QString& path, int rate, int64_t frames,
 // constant 0.5: left ÷ right × 2^19 is the source frame of any output sample, and
 // right ÷ 0.5 the gain it was played at.
 inline bool writeFrameIndexWav(const QString& path, int rate, int64_t frames) {
-    return writeWav(path, rate, frames, [](int64_t n) { return std::pair{float(double(n) / 1048576.0), 0.5f}; });
+    return writeWav(path, rate, frames, [](int64_t n) {
+        return std::pair{float(double(n) / 1048576.0), 0.5f};
+    });
 }
 
 inline bool writeConstantWav(const QString& path, int rate, int64_t frames, float l, float r) {
@@ -81,7 +83,8 @@ public:
     std::unique_ptr<DeckPlayer> deck(const QString& name) {
         auto d = std::make_unique<DeckPlayer>(name, bus);
         d->setRendersOffline(true);
-        d->setTimerFactory([this](int ms, std::function<void()> tick) { return startTimer(ms, std::move(tick)); });
+        d->setTimerFactory(
+            [this](int ms, std::function<void()> tick) { return startTimer(ms, std::move(tick)); });
         decks.push_back(d.get());
         return d;
     }

@@ -170,10 +170,11 @@ TEST(OnAir, TheAlertOffersOffAirAsDefaultAndAnnuleren) {
     QStringList seen;
     answerWith("Annuleren", &seen);
     EXPECT_FALSE(OnAir::askOffAir());
-    EXPECT_EQ(seen, (QStringList{"Naar OFF AIR?",
-                                 "Er speelt iets. In OFF AIR telt niets als uitgezonden: geen speellijst, geen "
-                                 "now playing en geen stiltealarm.",
-                                 "OFF AIR", "Annuleren"}));
+    EXPECT_EQ(seen,
+              (QStringList{"Naar OFF AIR?",
+                           "Er speelt iets. In OFF AIR telt niets als uitgezonden: geen speellijst, geen "
+                           "now playing en geen stiltealarm.",
+                           "OFF AIR", "Annuleren"}));
     seen.clear();
     answerWith("OFF AIR", &seen);
     EXPECT_TRUE(OnAir::askOffAir());
