@@ -1,6 +1,7 @@
 // Deck speed on a JACK dummy server of the benchmark's own:
 //   DeckBench --benchmark_filter=LoadToFirstFrame   time from play() on a ready deck
-//       until its first non-silent frame leaves the bus (50 starts; see the median)
+//       until its first non-silent frame leaves the bus (50 starts; see the median);
+//       a 44.1 kHz MP3, or with VORN_BENCH_WAV=1 a float WAV at the bus rate
 //   VORN_BENCH_SECONDS=20 DeckBench --benchmark_filter=Crossfade   process CPU of
 //       players A and B crossfading two MP3s, beside mpv --no-video --ao=jack playing
 //       one of them on the same server for as long
@@ -120,7 +121,8 @@ bool makeMp3(const QString& path, double frequency, int seconds) {
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                   QStringLiteral("sine=f=%1:r=44100:d=%2").arg(frequency).arg(seconds), "-ac", "2", "-c:a",
-                  "libmp3lame", "-b:a", "192k", path});
+                  path.endsWith(QLatin1String(".wav")) ? "pcm_f32le" : "libmp3lame", "-ar",
+                  path.endsWith(QLatin1String(".wav")) ? "48000" : "44100", path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
@@ -146,7 +148,8 @@ template <typename Condition> bool settleUntil(Condition condition, int millisec
 struct StartStage {
     DummyServer server;
     QTemporaryDir dir;
-    QString file = dir.filePath(QStringLiteral("song.mp3"));
+    QString file = dir.filePath(qEnvironmentVariableIsSet("VORN_BENCH_WAV") ? QStringLiteral("song.wav")
+                                                                            : QStringLiteral("song.mp3"));
     bool made = server.ready && makeMp3(file, 440, 30);
     OutputBus bus{BusID::playerA};
     std::unique_ptr<Watcher> watcher;
