@@ -827,3 +827,34 @@ TEST_F(DeckOffline, AtASpeedOtherThanOneTheItemLastsItsAirLengthToItsLastFrame) 
         EXPECT_NEAR(double(last) / 48000, airLength, 0.03);
     }
 }
+
+TEST_F(DeckOffline, ABusThatDoesNotRunStartsNothing) {
+    // A bus without a hardware unit that nobody pulls: play changes nothing.
+    OutputBus silent(BusID::cart1);
+    DeckPlayer deck("Cart 1", silent);
+    ASSERT_FALSE(deck.load(fileItem(indexFile(), 12)));
+    ASSERT_TRUE(rig.settleUntil([&] { return !deck.isLoading(); }));
+    deck.play();
+    EXPECT_EQ(deck.state(), DeckPlayer::State::ready);
+    EXPECT_DOUBLE_EQ(deck.airTime(), 0);
+}
+
+TEST_F(DeckOffline, ASeekDuringAFadeEndsTheFadeAndPlaysOnAtTheDeckLevel) {
+    auto deck = rig.deck("A");
+    int finished = 0;
+    deck->onFinished = [&](DeckPlayer&) { ++finished; };
+    loadReady(*deck, fileItem(indexFile(), 12));
+    deck->setVolume(0.8f);
+    playAndSettle(*deck);
+    deck->fadeOutAndFinish(1);
+    rig.render(0.5);
+    EXPECT_LT(deck->node().volume(), 0.8f);
+    deck->seek(6);
+    EXPECT_FALSE(deck->isFading());
+    EXPECT_FLOAT_EQ(deck->node().volume(), 0.8f);
+    rig.settle(10);
+    rig.render(1.0);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(deck->state(), DeckPlayer::State::playing);
+    EXPECT_NEAR(rig.right.back(), 0.5 * 0.8, 1e-6);
+}
