@@ -83,6 +83,7 @@ std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, 
     const bool live = running.load();
     if (live) {
         from.allocateRenderResources(format.value_or(renderFormat));
+        from.inputsChanged(); // its own inputs, for its (new) format
         to.prepareInput(bus, from);
     }
     std::lock_guard edit(graphLock);
@@ -222,7 +223,9 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     // A graph edit holds the lock for microseconds: try again for a while rather
     // than lose the period (bounded: a real-time thread never waits long).
     if (!graphLock.try_lock()) {
-        const uint64_t giveUp = HostClock::now() + 300'000; // ns
+        // Up to a quarter of the period: the render itself needs far less than the rest.
+        const auto budget = uint64_t(double(frames) / renderFormat.sampleRate * 0.25e9);
+        const uint64_t giveUp = HostClock::now() + budget;
         while (!graphLock.try_lock())
             if (HostClock::now() > giveUp) return RenderStatus::cannotDoInCurrentContext;
     }

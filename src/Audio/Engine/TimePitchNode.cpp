@@ -74,15 +74,21 @@ bool TimePitchNode::feed(uint32_t frames) noexcept {
 }
 
 RenderStatus TimePitchNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
-    const float rate = wantedRate.load(std::memory_order_relaxed);
-    const bool wantActive = !bypassed.load(std::memory_order_relaxed) && stretcher;
+    float rate = wantedRate.load(std::memory_order_relaxed);
+    const uint32_t resetCount = resets.load(std::memory_order_acquire);
+    bool wantActive = !bypassed.load(std::memory_order_relaxed) && stretcher;
+    // Bypassed while it stretches: it goes on at rate 1 until the next reset, as
+    // dropping what it has read ahead would make the audio jump.
+    if (!wantActive && active && stretcher && resetCount == appliedResets) {
+        wantActive = true;
+        rate = 1.0f;
+    }
     if (!wantActive) {
         active = false;
         passThroughTime = true;
         delay.store(0, std::memory_order_relaxed);
         return pullInput(0, time, frames, out);
     }
-    const uint32_t resetCount = resets.load(std::memory_order_acquire);
     if (!active || resetCount != appliedResets || passThroughTime) {
         appliedResets = resetCount;
         appliedRate = rate;

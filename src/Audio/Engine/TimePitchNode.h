@@ -19,7 +19,9 @@ namespace vorn {
 // trimmed from its output), so output frame k sounds input time k × rate from the
 // start; it pulls its input ahead by its look-ahead instead, which latencyFrames()
 // reports and givenOut() maps back, so positions and completions upstream still
-// name the frames that are heard. Bypassed, it passes its input through.
+// name the frames that are heard. Bypassed, it passes its input through; a bypass
+// that comes while it stretches takes effect at the next reset (a hard stop), and
+// until then it runs at rate 1, so the audio never jumps.
 class TimePitchNode : public AudioNode {
 public:
     TimePitchNode();

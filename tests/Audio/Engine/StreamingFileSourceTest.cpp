@@ -174,7 +174,9 @@ TEST_F(Streaming, ARunDryGivesSilenceAndCatchesUpOnTheExactFrame) {
     }
     for (int i = 0; i < 100; ++i) graph.renderPaced(4096, out);
     const auto underruns = graph.player->underruns();
-    ASSERT_GT(underruns.frames, 40u * 4096 - 2 * 48000); // at least what the ring could not hold
+    // At least what the ring could not hold (less a fill that was under way when the
+    // stall began).
+    ASSERT_GT(underruns.frames, 40u * 4096 - 2 * 48000 - 16 * StreamingFileSource::blockFrames);
     EXPECT_GT(underruns.renders, 0u);
 
     const Channels expected = decodeRange(mp3(), first, count);
