@@ -1,4 +1,7 @@
-// One library search as the browser runs it per keystroke, over 100,000 rows.
+// The library at station size, 100,000 rows, 30 % of them with accented file names:
+// start-up (open + load, against the sqlite3 program printing every row), the memory
+// the rows take against the database file, one search per keystroke as the browser
+// runs it, and the sidebar's counts per draw.
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
 
@@ -6,9 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <sqlite3.h>
 
@@ -21,7 +27,7 @@ constexpr int rowCount = 100'000;
 // A library of the shape a station has: a few thousand artists with many titles each,
 // some accented names, a handful of genres and categories.
 void fillDatabase() {
-    TrackDatabase::shared(); // the schema
+    TrackDatabase::shared().isOpen(); // the schema
     sqlite3* db = nullptr;
     sqlite3_open(TrackDatabase::filePath().toUtf8().constData(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -42,7 +48,9 @@ void fillDatabase() {
         const QString title =
             pick(words) + " " + pick(words) + (i % 7 == 0 ? QStringLiteral(" (Remix)") : QString());
         const QString album = QStringLiteral("Album %1").arg(i % 9000);
-        const QString file = QStringLiteral("%1 %2 - %3.mp3").arg(i).arg(artist, title);
+        // Three in ten files have accented names, as a Dutch and French collection has.
+        const QString accent = i % 10 < 3 ? QStringLiteral(" Élodie à Gérard ça") : QString();
+        const QString file = QStringLiteral("%1 %2 - %3%4.mp3").arg(i).arg(artist, title, accent);
         const QString path = QStringLiteral("/srv/muziek/%1/%2/%3").arg(artist, album, file);
         const QByteArray values[] = {path.toUtf8(),
                                      file.toUtf8(),
@@ -67,15 +75,65 @@ void fillDatabase() {
     sqlite3_close(db);
 }
 
+// Resident memory of the process, in kilobytes.
+long residentKB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+double sqliteCLIMilliseconds() {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("sqlite3"),
+                  {TrackDatabase::filePath(), QStringLiteral("SELECT * FROM tracks")});
+    process.waitForFinished(-1);
+    return double(timer.elapsed());
+}
+
 void loadLibrary() {
+    const long before = residentKB();
     QElapsedTimer timer;
     timer.start();
     Library& library = Library::shared(); // its first reload runs now
     QEventLoop loop;
-    QObject::connect(&library, &Library::tracksChanged, &loop, [&] { loop.quit(); });
+    double shown = 0;
+    QObject::connect(&library, &Library::tracksChanged, &loop, [&] {
+        if (shown == 0) shown = double(timer.elapsed());
+    });
+    QObject::connect(&library, &Library::filesChecked, &loop, [&] { loop.quit(); });
     loop.exec();
-    std::printf("library: %lld rows loaded in %.0f ms\n", static_cast<long long>(library.tracks().size()),
-                double(timer.elapsed()));
+    const double checked = double(timer.elapsed());
+    const long peak = residentKB();
+    malloc_trim(0); // what stays: freed work memory handed back
+    const long after = residentKB();
+    const double fileKB = double(QFileInfo(TrackDatabase::filePath()).size()) / 1024.0;
+    QElapsedTimer read;
+    read.start();
+    const qsizetype reread = TrackDatabase::shared().allTracks(TrackDatabase::Reading::forIndex).size();
+    std::printf("rows read again from the database alone: %lld in %.0f ms\n", static_cast<long long>(reread),
+                double(read.elapsed()));
+    QElapsedTimer again;
+    again.start();
+    library.reload();
+    QEventLoop second;
+    QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
+    second.exec();
+    std::printf("a reload (read and index, no opening) shows its rows after %.0f ms\n",
+                double(again.elapsed()));
+    double cli = 0;
+    for (int i = 0; i < 3; ++i) cli += sqliteCLIMilliseconds() / 3;
+    std::printf("library: %lld rows shown after %.0f ms, files checked after %.0f ms; "
+                "sqlite3 SELECT * to /dev/null %.0f ms (shown/sqlite3 %.2f)\n",
+                static_cast<long long>(library.tracks().size()), shown, checked, cli, shown / cli);
+    std::printf("resident growth %.1f MB (%.1f MB before freed work memory went back) for a database file of "
+                "%.1f MB (%.2fx)\n",
+                double(after - before) / 1024.0, double(peak - before) / 1024.0, fileKB / 1024.0,
+                double(after - before) / fileKB);
     std::fflush(stdout);
 }
 
@@ -121,6 +179,21 @@ void indexesFresh(benchmark::State& state, QStringList queries) {
     }
 }
 
+void duplicateCount(benchmark::State& state) {
+    const Library& library = Library::shared();
+    for (auto _ : state) benchmark::DoNotOptimize(library.duplicateCount());
+}
+
+void genres(benchmark::State& state) {
+    const Library& library = Library::shared();
+    for (auto _ : state) benchmark::DoNotOptimize(library.genres().constData());
+}
+
+void categories(benchmark::State& state) {
+    const Library& library = Library::shared();
+    for (auto _ : state) benchmark::DoNotOptimize(library.categories().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +233,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Search/rows/all/emptyQuery", perKeystroke<rows>, LibraryFilter::all(),
                                  QString(" "))
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sidebar/duplicateCount", duplicateCount)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Sidebar/genres", genres)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Sidebar/categories", categories)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

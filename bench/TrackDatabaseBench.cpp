@@ -1,5 +1,6 @@
 // The track database at station size: 100,000 tracks.
 //   OpenAndLoadAll      opening the file plus the whole library read (what start-up and reload cost)
+//   MergeDuplicates     opening a file with 5,000 paths stored twice and 100,000 history rows
 //   SqliteCLISelectAll  the sqlite3 program printing every row of the same file to /dev/null, as a yardstick
 //   PlayoutWriteCall    what one aired item (play count plus history row) costs the calling thread
 //   PlayoutWriteOnDisk  the same writes until they are on disk (the queue's cost, not the caller's)
@@ -104,7 +105,62 @@ void OpenAndLoadAll(benchmark::State& state) {
 
 void OpenOnly(benchmark::State& state) {
     const QString path = fixture().path;
-    for (auto _ : state) benchmark::DoNotOptimize(TrackDatabase::openSeparate(path).get());
+    for (auto _ : state) benchmark::DoNotOptimize(TrackDatabase::openSeparate(path)->isOpen());
+}
+
+// The merge at opening: 5,000 files stored twice (composed and decomposed names),
+// 100,000 history rows, a tenth of them under the decomposed forms.
+void MergeDuplicates(benchmark::State& state) {
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vorn-bench-XXXXXX"));
+    const QString original = folder.path() + QStringLiteral("/original.sqlite");
+    const QString path = folder.path() + QStringLiteral("/Vorn.sqlite");
+    TrackDatabase::openSeparate(original)->isOpen();
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(original).constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* track = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO tracks (path, filename, title, artist, duration, play_count) "
+                       "VALUES (?1, ?1, 'Titel', 'Artiest', 180, 1)",
+                       -1, &track, nullptr);
+    sqlite3_stmt* aired = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO history (started, path, title, artist) VALUES (?1, ?2, 't', 'a')", -1,
+                       &aired, nullptr);
+    const auto name = [](int i, QString::NormalizationForm form) {
+        return (QStringLiteral("/Muziek/Café %1/Chanson %1.mp3").arg(i)).normalized(form).toUtf8();
+    };
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray file =
+            name(i, i < 5000 ? QString::NormalizationForm_D : QString::NormalizationForm_C);
+        sqlite3_bind_text(track, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        sqlite3_step(track);
+        sqlite3_reset(track);
+        if (i < 5000) {
+            const QByteArray composed = name(i, QString::NormalizationForm_C);
+            sqlite3_bind_text(track, 1, composed.constData(), int(composed.size()), SQLITE_TRANSIENT);
+            sqlite3_step(track);
+            sqlite3_reset(track);
+        }
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray file =
+            name(i % 10000, i % 10 == 0 ? QString::NormalizationForm_D : QString::NormalizationForm_C);
+        sqlite3_bind_double(aired, 1, 1.7e9 + i);
+        sqlite3_bind_text(aired, 2, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        sqlite3_step(aired);
+        sqlite3_reset(aired);
+    }
+    sqlite3_finalize(track);
+    sqlite3_finalize(aired);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        QFile::copy(original, path);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(TrackDatabase::openSeparate(path)->isOpen());
+    }
 }
 
 void SqliteCLISelectAll(benchmark::State& state) {
@@ -172,6 +228,7 @@ void SearchAllRows(benchmark::State& state) {
 
 BENCHMARK(OpenAndLoadAll)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(MergeDuplicates)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SqliteCLISelectAll)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(PlayoutWriteCall)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(PlayoutWriteOnDisk)->Unit(benchmark::kMicrosecond)->Iterations(300);

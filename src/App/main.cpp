@@ -1,9 +1,11 @@
 #include "Audio/BusID.h"
 #include "Audio/BusRoute.h"
+#include "Audio/DecoderFrameSource.h"
 #include "Audio/OutputBus.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Product.h"
+#include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 
 #include <QApplication>
@@ -53,7 +55,11 @@ int main(int argc, char* argv[]) {
     log.log(vorn::AppLog::Kind::info, vorn::Product::name + QStringLiteral(" ") + vorn::Product::version() +
                                           QStringLiteral(" gestart"));
 
+    // Every measure (loudness, intro, tempo, waveform) reads files through the decoder the decks play with.
+    vorn::DecoderFrameSource::install();
     vorn::Library::shared().reload();
+    // Follows the library's folder list from its first publication on.
+    vorn::FolderWatcher::shared();
     // One bus per player group; until routes are stored each plays on the default output.
     std::vector<std::unique_ptr<vorn::OutputBus>> buses;
     for (const vorn::BusID id : vorn::allBusIDs()) {

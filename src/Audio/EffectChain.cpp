@@ -48,11 +48,20 @@ int32_t EffectChain::pullSource(void* context, uint32_t*, const AudioTimeStamp&,
                                 AudioBufferList& input) noexcept {
     if (uint64_t(frames) * sizeof(float) > std::numeric_limits<uint32_t>::max()) return -1; // a broken caller
     const auto* from = static_cast<const Source*>(context);
+    // A unit asking for more than the slice it is rendering gets the slice, and
+    // silence past it in a buffer of its own: never what lies beyond the scratch
+    // memory or an older slice.
+    const uint32_t held = std::min(frames, from->frames);
     for (uint32_t b = 0; b < input.count && b < AudioBufferList::capacity; ++b) {
         float* channel = b == 0 ? from->left : from->right;
         AudioBuffer& buffer = input.buffers[b];
-        if (!buffer.data) buffer.data = channel;
-        else if (buffer.data != channel) std::memcpy(buffer.data, channel, size_t(frames) * sizeof(float));
+        if (!buffer.data) {
+            buffer.data = channel;
+            buffer.byteSize = held * uint32_t(sizeof(float));
+            continue;
+        }
+        if (buffer.data != channel) std::memcpy(buffer.data, channel, size_t(held) * sizeof(float));
+        if (held < frames) std::memset(buffer.data + held, 0, size_t(frames - held) * sizeof(float));
         buffer.byteSize = frames * uint32_t(sizeof(float));
     }
     return 0;
@@ -86,6 +95,7 @@ void EffectChain::process(float* left, float* right, int64_t count,
                 float* r = right + d + e;
                 if (l != inL.get()) std::memcpy(inL.get(), l, f * sizeof(float));
                 if (r != inR.get()) std::memcpy(inR.get(), r, f * sizeof(float));
+                source.frames = f;
                 chunkList.count = 2;
                 chunkList.buffers[0] = {l, f * uint32_t(sizeof(float))};
                 chunkList.buffers[1] = {r, f * uint32_t(sizeof(float))};

@@ -38,6 +38,7 @@ private:
     struct Source {
         float* left = nullptr;
         float* right = nullptr;
+        uint32_t frames = 0; // of the slice being rendered: all a unit can pull
     };
     struct Stage {
         EffectUnit* unit = nullptr;

@@ -25,6 +25,12 @@ void HALContext::recordLoad(double load, bool failed) noexcept {
     statsLock.unlock();
 }
 
+void HALContext::rateChanged(void* opaque, double sampleRate) {
+    auto* context = static_cast<HALContext*>(opaque);
+    context->flag.store(false, std::memory_order_release);
+    if (context->onRateChange) context->onRateChange(sampleRate);
+}
+
 void halRenderCallback(void* opaque, float* left, float* right, uint32_t frames) noexcept {
     if (!opaque || !left || !right) return;
     auto* context = static_cast<HALContext*>(opaque);

@@ -5,6 +5,7 @@
 #include "Audio/Engine/SpinLock.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -35,6 +36,14 @@ public:
 
     Stats takeStats();                                  // main thread: the statistics, reset in the same step
     void recordLoad(double load, bool failed) noexcept; // render thread; skipped while taken
+
+    // Told when the server's rate changed under the unit (JACK's notification thread,
+    // not real-time): set by the bus before the unit starts.
+    std::function<void(double sampleRate)> onRateChange;
+    // The unit's rate-change handler (HardwareUnit::RateChangeFunction) with the
+    // context as its argument: clears `flag`, so the callback outputs silence from
+    // now on, then calls onRateChange.
+    static void rateChanged(void* context, double sampleRate);
 
     // Render thread only: the sample time of the next buffer, for the chain's time stamps.
     double renderSampleTime = 0;

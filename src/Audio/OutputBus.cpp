@@ -5,6 +5,7 @@
 #include "Audio/Engine/HostClock.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/MainThread.h"
 #include "Core/SerialQueue.h"
 #include "Core/Settings.h"
 
@@ -43,6 +44,7 @@ OutputBus::OutputBus(BusID id)
 }
 
 OutputBus::~OutputBus() {
+    alive.reset(); // a rate notice still queued for this bus finds it gone
     tearDownHardwareUnit();
     if (notifyIsInstalled) meterTap->removeRenderNotify();
     busEngine.stop();
@@ -53,7 +55,33 @@ void OutputBus::allowLargeBuffers(const std::vector<AudioNode*>& nodes) {
         if (node && !node->renderResourcesAllocated()) node->setMaximumFramesToRender(maximumRenderFrames);
 }
 
+std::optional<QString> OutputBus::lastError() const {
+    if (!error) return std::nullopt;
+    return error->dutch();
+}
+
+std::optional<QString> OutputBus::lastErrorShown() const {
+    if (!error) return std::nullopt;
+    return error->shown();
+}
+
+QString OutputBus::activeDeviceName() const {
+    if (!deviceID) return QStringLiteral("-");
+    return replaced ? L("%1 (vervanger)").arg(deviceName) : deviceName;
+}
+
+void OutputBus::reapplyAfterRateChange(uint64_t generation, double newRate) {
+    // A unit that was replaced meanwhile was not the one that heard of the change.
+    if (generation != unitGeneration || !unit || !appliedRoute) return;
+    logLine(AppLog::Kind::info, displayName(busID) + QStringLiteral(": samplerate gewijzigd naar ") +
+                                    QString::number(qint64(newRate)) +
+                                    QStringLiteral(" Hz, uitgang opnieuw ingesteld"));
+    const BusRoute route = *appliedRoute;
+    apply(route);
+}
+
 void OutputBus::apply(const BusRoute& route) {
+    appliedRoute = route;
     tearDownHardwareUnit();
     busEngine.stop();
     error.reset();
@@ -66,7 +94,7 @@ void OutputBus::apply(const BusRoute& route) {
             return d.uid == *route.deviceUID;
         });
         if (found == devices.end()) {
-            error = L("Gekozen interface is er niet – andere uitgang gebruikt");
+            error = AudioMessage("Gekozen interface is er niet – andere uitgang gebruikt");
             replaced = true;
         } else if (AudioDeviceManager::isUsable(found->id)) {
             chosen = *found;
@@ -74,9 +102,9 @@ void OutputBus::apply(const BusRoute& route) {
             const bool unplugged = AudioDeviceManager::jackConnected(found->id) == false;
             const QString reason =
                 unplugged ? QStringLiteral("niets aangesloten") : QStringLiteral("reageert niet");
-            error = found->name + QStringLiteral(": ") +
-                    (unplugged ? L("niets aangesloten") : L("reageert niet")) +
-                    L(" – andere uitgang gebruikt");
+            error = AudioMessage(unplugged ? "%1: niets aangesloten – andere uitgang gebruikt"
+                                           : "%1: reageert niet – andere uitgang gebruikt")
+                        .arg(found->name);
             logLine(AppLog::Kind::warning,
                     found->name + QStringLiteral(": ") + reason +
                         QStringLiteral("; andere uitgang gebruikt tot hij er weer is"));
@@ -96,7 +124,7 @@ void OutputBus::apply(const BusRoute& route) {
                 break;
             }
         if (!chosen) {
-            error = L("Geen werkende audio-uitgang gevonden");
+            error = AudioMessage("Geen werkende audio-uitgang gevonden");
             deviceID.reset();
             deviceName = QStringLiteral("-");
             logLine(AppLog::Kind::error, QStringLiteral("Geen werkende audio-uitgang gevonden"));
@@ -105,14 +133,14 @@ void OutputBus::apply(const BusRoute& route) {
     }
 
     deviceID = chosen->id;
-    deviceName = replaced ? chosen->name + L(" (vervanger)") : chosen->name;
+    deviceName = chosen->name;
     const double r = AudioDeviceManager::nominalSampleRate(chosen->id).value_or(48000.0);
     const AudioFormat format{r, 2};
 
     if (!busEngine.isInManualRenderingMode() || rate != r) {
         if (busEngine.isInManualRenderingMode()) busEngine.disableManualRenderingMode();
         if (const auto failure = busEngine.enableManualRenderingMode(format, maximumRenderFrames)) {
-            error = L("Audio-engine niet in te stellen: ") + QString::fromStdString(*failure);
+            error = AudioMessage("Audio-engine niet in te stellen: %1").argText(*failure);
             return;
         }
         rate = r;
@@ -124,14 +152,24 @@ void OutputBus::apply(const BusRoute& route) {
     busEngine.connect(*meterTap, busEngine.outputNode(), 0, format);
     busEngine.prepare();
     if (const auto failure = busEngine.start()) {
-        error = L("Audio starten mislukt: ") + QString::fromStdString(*failure);
+        error = AudioMessage("Audio starten mislukt: %1").argText(*failure);
         return;
+    }
+
+    // A chain readied at another rate must not render a single period of the new
+    // unit: it is detached here and readied again below (setEffects).
+    if (effectChain) {
+        const auto& running = effectChain->units();
+        if (std::any_of(running.begin(), running.end(), [r](const std::shared_ptr<EffectUnit>& u) {
+                return u->outputFormat() && u->outputFormat()->sampleRate != r;
+            }))
+            installChain(nullptr);
     }
 
     if (const auto message =
             startHardwareUnit(chosen->id, chosen->outputChannels, route.firstChannel, format)) {
         error = *message;
-        logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": ") + *message);
+        logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": ") + message->dutch());
     }
 
     if (!effectUnits.empty())
@@ -141,8 +179,8 @@ void OutputBus::apply(const BusRoute& route) {
                                                QStringLiteral(": ") + message);
 }
 
-std::optional<QString> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
-                                                    const AudioFormat& format) {
+std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
+                                                         const AudioFormat& format) {
     auto newUnit = std::make_unique<HardwareOutputUnit>();
     newUnit->setName(QStringLiteral("Vorn ") + toString(busID));
     // The context gets the chain and the meter before the unit may call it.
@@ -150,6 +188,16 @@ std::optional<QString> OutputBus::startHardwareUnit(uint32_t device, int channel
     newContext->chain = effectChain;
     newContext->meter = &OutputBus::measureBus;
     newContext->meterContext = this;
+    // The server's rate changed under the unit: silent at once (the unit stops
+    // calling us and the flag is cleared), and the route is applied again on the
+    // main thread at the new rate.
+    const uint64_t generation = ++unitGeneration;
+    newContext->onRateChange = [this, generation, token = std::weak_ptr<bool>(alive)](double newRate) {
+        MainThread::post([this, generation, token, newRate] {
+            if (token.lock()) reapplyAfterRateChange(generation, newRate);
+        });
+    };
+    newUnit->setRateChangeHandler(&HALContext::rateChanged, newContext.get());
     if (auto message = newUnit->start(device, channels, firstChannel, &halRenderCallback, newContext.get()))
         return message;
     if (const auto mapFailure = newUnit->channelMapError()) error = *mapFailure;
@@ -173,7 +221,7 @@ bool OutputBus::ensureRunning() {
     if (!unit) return false;
     if (busEngine.isRunning()) return true;
     if (const auto failure = busEngine.start()) {
-        error = L("Audio starten mislukt: ") + QString::fromStdString(*failure);
+        error = AudioMessage("Audio starten mislukt: %1").argText(*failure);
         return false;
     }
     return true;
@@ -229,20 +277,34 @@ void OutputBus::measure(const AudioBufferList& list, uint32_t frames) noexcept {
     const double dbR = 20 * std::log10(std::max(double(peakR), 0.00001));
     const double now = HostClock::mediaTime();
     const double rateOfFall = fall.load(std::memory_order_relaxed);
-    std::lock_guard guard(meterLock);
+    if (meterWriting.test_and_set(std::memory_order_acquire)) return;
+    const double stamp = meterStamp.load(std::memory_order_relaxed);
     // An unmeasured meter lets any level through (90 dB of decay).
-    const double decay = meterState.stamp > 0 ? rateOfFall * std::max(0.0, now - meterState.stamp) : 90;
-    meterState.envL = std::max(dbL, meterState.envL - decay);
-    meterState.envR = std::max(dbR, meterState.envR - decay);
-    meterState.stamp = now;
+    const double decay = stamp > 0 ? rateOfFall * std::max(0.0, now - stamp) : 90;
+    const double envL = std::max(dbL, meterEnvL.load(std::memory_order_relaxed) - decay);
+    const double envR = std::max(dbR, meterEnvR.load(std::memory_order_relaxed) - decay);
+    const uint64_t sequence = meterSequence.load(std::memory_order_relaxed);
+    meterSequence.store(sequence + 1, std::memory_order_relaxed); // odd: a write is under way
+    std::atomic_thread_fence(std::memory_order_release);
+    meterEnvL.store(envL, std::memory_order_relaxed);
+    meterEnvR.store(envR, std::memory_order_relaxed);
+    meterStamp.store(now, std::memory_order_relaxed);
+    meterSequence.store(sequence + 2, std::memory_order_release);
+    meterWriting.clear(std::memory_order_release);
+}
+
+OutputBus::MeterState OutputBus::meterState() const {
+    for (;;) {
+        const uint64_t before = meterSequence.load(std::memory_order_acquire);
+        MeterState state{meterEnvL.load(std::memory_order_relaxed), meterEnvR.load(std::memory_order_relaxed),
+                         meterStamp.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (!(before & 1) && meterSequence.load(std::memory_order_relaxed) == before) return state;
+    }
 }
 
 OutputBus::Levels OutputBus::meterLevels(double now) const {
-    MeterState state;
-    {
-        std::lock_guard guard(meterLock);
-        state = meterState;
-    }
+    const MeterState state = meterState();
     if (!(state.stamp > 0)) return {-90, -90};
     const double d = std::max(0.0, now - state.stamp) * Settings::number(fallKey, defaultFall);
     return {std::max(state.envL - d, -90.0), std::max(state.envR - d, -90.0)};
@@ -259,7 +321,10 @@ int32_t busMeterNotify(void* opaque, uint32_t actionFlags, const AudioTimeStamp&
     // After a render only, and not after a failed one: its buffers hold nothing to show.
     if (!(actionFlags & renderActionPostRender) || (actionFlags & renderActionPostRenderError) || !list)
         return 0;
+    // A render that loaded the notify just as the bus removed it can come with the
+    // context already cleared: nothing to meter then.
     auto* bus = static_cast<OutputBus*>(opaque);
+    if (!bus) return 0;
     if (!bus->meterAfterChain()) bus->measure(*list, frames);
     return 0;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Audio/AudioMessage.h"
 #include "Audio/BusID.h"
 #include "Audio/BusRoute.h"
 #include "Audio/EffectChain.h"
 #include "Audio/Engine/AudioEngine.h"
 #include "Audio/Engine/EQNode.h"
 #include "Audio/Engine/MixerNode.h"
-#include "Audio/Engine/SpinLock.h"
 #include "Audio/HALContext.h"
 #include "Audio/HardwareOutputUnit.h"
 
@@ -53,8 +53,12 @@ public:
 
     std::function<void()> onEngineReset; // set by the owner; the bus never calls it
 
-    const std::optional<QString>& lastError() const { return error; }
-    const QString& activeDeviceName() const { return deviceName; }
+    // The current error or warning as its Dutch source text, and as the interface
+    // shows it now (translated when it is asked for, so a language switch re-translates).
+    std::optional<QString> lastError() const;
+    std::optional<QString> lastErrorShown() const;
+    // Shown to the user: " (vervanger)" in the language in force.
+    QString activeDeviceName() const;
     std::optional<uint32_t> activeDeviceID() const { return deviceID; }
     bool fellBack() const { return replaced; }
     bool notifyInstalled() const { return notifyIsInstalled; }
@@ -75,6 +79,7 @@ public:
     static void allowLargeBuffers(const std::vector<AudioNode*>& nodes);
 
     Levels meterLevels(double now) const; // `now` in media time (HostClock::mediaTime)
+    MeterState meterState() const;        // a consistent reading of the envelopes
     std::optional<Performance> takePerformance();
 
 private:
@@ -82,8 +87,9 @@ private:
                                   AudioBufferList*) noexcept;
     void measure(const AudioBufferList& list, uint32_t frames) noexcept;
     static void measureBus(void* bus, const AudioBufferList& list, uint32_t frames) noexcept;
-    std::optional<QString> startHardwareUnit(uint32_t device, int channels, int firstChannel,
-                                             const AudioFormat& format);
+    std::optional<AudioMessage> startHardwareUnit(uint32_t device, int channels, int firstChannel,
+                                                  const AudioFormat& format);
+    void reapplyAfterRateChange(uint64_t generation, double newRate);
     void tearDownHardwareUnit();
     void installChain(std::shared_ptr<EffectChain> newChain);
 
@@ -91,12 +97,17 @@ private:
     AudioEngine busEngine;
     std::shared_ptr<MixerNode> mixerNode;
     std::shared_ptr<EQNode> meterTap;
-    std::optional<QString> error;
+    std::optional<AudioMessage> error;
     QString deviceName = QStringLiteral("-");
     std::optional<uint32_t> deviceID;
     bool replaced = false;
-    mutable SpinLock meterLock;
-    MeterState meterState;
+    // The meter state under a sequence lock: the render thread (its only writer)
+    // never waits; a reader that met a write in progress reads again. The flag
+    // keeps a second writer out (an old unit's callback overlapping a new one):
+    // that block is simply not metered.
+    std::atomic<uint64_t> meterSequence{0};
+    std::atomic<double> meterEnvL{-90}, meterEnvR{-90}, meterStamp{0};
+    std::atomic_flag meterWriting = ATOMIC_FLAG_INIT;
     bool notifyIsInstalled = false;
     std::atomic<bool> meterFollowsChain{false};
     std::atomic<double> fall{20};
@@ -106,6 +117,11 @@ private:
     std::vector<std::shared_ptr<EffectUnit>> effectUnits;
     double latency = 0;
     std::shared_ptr<EffectChain> effectChain;
+    // The last route applied, applied again when the server's rate changes under
+    // the unit; the unit generation tells a stale notice from a current one.
+    std::optional<BusRoute> appliedRoute;
+    uint64_t unitGeneration = 0;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true); // main thread: whether a queued task may run
 };
 
 // The render notify on a bus's meter node; `bus` is the OutputBus. Real-time.

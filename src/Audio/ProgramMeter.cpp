@@ -1,4 +1,5 @@
 #include "Audio/ProgramMeter.h"
+#include "Audio/Analysis/Loudness.h"
 
 #include "Audio/Engine/HostClock.h"
 #include "Core/Clock.h"
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <numbers>
 
 namespace vorn {
 
@@ -32,33 +32,6 @@ ProgramMeter::ProgramMeter()
 
 ProgramMeter::~ProgramMeter() = default;
 
-std::array<double, 10> ProgramMeter::kWeighting(double fs) {
-    std::array<double, 10> c{};
-    {
-        const double K = std::tan(std::numbers::pi * 1681.974450955533 / fs);
-        const double P = K / 0.7071752369554196;
-        const double Vh = 1.5848647011308556;
-        const double Vb = 1.2587209302325617;
-        const double a0 = 1.0 + P + K * K;
-        c[0] = (Vh + Vb * P + K * K) / a0;
-        c[1] = 2.0 * (K * K - Vh) / a0;
-        c[2] = (Vh - Vb * P + K * K) / a0;
-        c[3] = 2.0 * (K * K - 1.0) / a0;
-        c[4] = (1.0 - P + K * K) / a0;
-    }
-    {
-        const double K = std::tan(std::numbers::pi * 38.13547087602444 / fs);
-        const double P = K / 0.5003270373238773;
-        const double a0 = 1.0 + P + K * K;
-        c[5] = 1.0;
-        c[6] = -2.0;
-        c[7] = 1.0;
-        c[8] = 2.0 * (K * K - 1.0) / a0;
-        c[9] = (1.0 - P + K * K) / a0;
-    }
-    return c;
-}
-
 void ProgramMeter::resetShared(Shared& state, double fallRate) noexcept {
     state = Shared{};
     state.fallRate = fallRate;
@@ -66,7 +39,7 @@ void ProgramMeter::resetShared(Shared& state, double fallRate) noexcept {
 
 void ProgramMeter::startUnit(double sampleRate, double fallRate) {
     const double rate = sampleRate > 0 ? sampleRate : 48000.0;
-    const auto coefficients = kWeighting(rate);
+    const auto coefficients = Loudness::kWeighting(rate);
     {
         // The gate keeps an analysing audio thread off the filter while it changes;
         // audio threads only try it, so this waits for one chunk at most.

@@ -48,9 +48,6 @@ public:
     ProgramMeter(const ProgramMeter&) = delete;
     ProgramMeter& operator=(const ProgramMeter&) = delete;
 
-    // The two K-weighting biquad sections for a sample rate: b0 b1 b2 a1 a2 each (a0 = 1).
-    static std::array<double, 10> kWeighting(double sampleRate);
-
     // Main thread. The input's unit started at this rate: the filter is set up, a
     // sub-block is a tenth of a second, and the shared state starts afresh (so the
     // integrated loudness starts again with every start of the input).

@@ -93,8 +93,15 @@ std::optional<PlaylistItem::Status> PlaylistItem::statusFromString(const QString
     return std::nullopt;
 }
 
+// A length that is not a number (a broken file, a failed measurement) would make the
+// saved state unreadable: it enters as 0, and the item cannot be played.
 PlaylistItem::PlaylistItem(QUrl url, QString title, QString artist, double duration)
-    : url(std::move(url)), title(std::move(title)), artist(std::move(artist)), duration(duration) {}
+    : url(std::move(url)), title(std::move(title)), artist(std::move(artist)), duration(duration) {
+    if (!std::isfinite(this->duration)) {
+        this->duration = 0;
+        status = Status::error;
+    }
+}
 
 const QSet<QString>& PlaylistItem::audioExtensions() {
     static const QSet<QString> extensions{"wav", "wave", "aif",  "aiff", "aifc", "mp3",
@@ -154,6 +161,14 @@ bool PlaylistItem::matches(const QString& query) const {
 }
 
 QJsonObject PlaylistItem::toJson() const {
+    // JSON has no form for a number that is not finite (Qt writes null, which no reader
+    // takes), and one such item would make the whole document unreadable. A time that
+    // is not a number is left out where it may be absent; a required one is written as
+    // 0 and the item as failed, so it cannot play from a nonsense position.
+    const auto finite = [](const std::optional<double>& value) {
+        return value && std::isfinite(*value) ? value : std::nullopt;
+    };
+    const bool broken = !std::isfinite(duration) || !std::isfinite(cueIn);
     QJsonObject object;
     object[kId] = id.toString(QUuid::WithoutBraces).toUpper();
     object[kUrl] = QString::fromUtf8(url.toEncoded());
@@ -162,18 +177,18 @@ QJsonObject PlaylistItem::toJson() const {
     if (album) object[kAlbum] = *album;
     if (genre) object[kGenre] = *genre;
     if (year) object[kYear] = *year;
-    object[kDuration] = duration;
-    object[kCueIn] = cueIn;
-    if (cueOut) object[kCueOut] = *cueOut;
-    object[kStatus] = toString(status);
-    if (gainDB) object[kGainDB] = *gainDB;
-    if (speed) object[kSpeed] = *speed;
+    object[kDuration] = std::isfinite(duration) ? duration : 0.0;
+    object[kCueIn] = std::isfinite(cueIn) ? cueIn : 0.0;
+    if (const auto value = finite(cueOut)) object[kCueOut] = *value;
+    object[kStatus] = toString(broken ? Status::error : status);
+    if (const auto value = finite(gainDB)) object[kGainDB] = *value;
+    if (const auto value = finite(speed)) object[kSpeed] = *value;
     if (fadeShape) object[kFadeShape] = vorn::toString(*fadeShape);
-    if (introEnd) object[kIntroEnd] = *introEnd;
-    if (startNext) object[kStartNext] = *startNext;
+    if (const auto value = finite(introEnd)) object[kIntroEnd] = *value;
+    if (const auto value = finite(startNext)) object[kStartNext] = *value;
     if (linkNext) object[kLinkNext] = *linkNext;
-    if (fadeIn) object[kFadeIn] = *fadeIn;
-    if (fadeOut) object[kFadeOut] = *fadeOut;
+    if (const auto value = finite(fadeIn)) object[kFadeIn] = *value;
+    if (const auto value = finite(fadeOut)) object[kFadeOut] = *value;
     if (voiceTrack) object[kVoiceTrack] = *voiceTrack;
     return object;
 }

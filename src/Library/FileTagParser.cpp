@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tiostream.h>
 #include <taglib/tpropertymap.h>
 
 namespace vorn::FileTagParser {
@@ -99,10 +101,60 @@ std::optional<QString> propertyText(const TagLib::PropertyMap& properties, const
     return nonEmpty(joined);
 }
 
+// TagLib reading the file the own parser already holds open: no second open, and its
+// many small reads of the same header and tag areas come from one window in memory.
+class SharedStream : public TagLib::IOStream {
+public:
+    SharedStream(Handle& handle, const QString& path)
+        : handle(handle), fileName(QFile::encodeName(path)), size(long(handle.length().value_or(0))) {}
+
+    TagLib::FileName name() const override { return fileName.constData(); }
+    TagLib::ByteVector readBlock(unsigned long length) override {
+        if (position >= size || length == 0) return {};
+        const long wanted = long(std::min<unsigned long>(length, (unsigned long)(size - position)));
+        TagLib::ByteVector bytes;
+        if (position >= windowStart && position + wanted <= windowStart + window.size()) {
+            bytes.setData(window.constData() + (position - windowStart), unsigned(wanted));
+        } else if (wanted <= windowSize) {
+            window = vorn::FileTagParser::read(handle, std::uint64_t(position), windowSize);
+            windowStart = position;
+            const long got = std::min<long>(wanted, long(window.size()));
+            bytes.setData(window.constData(), unsigned(got));
+        } else {
+            const QByteArray direct = vorn::FileTagParser::read(handle, std::uint64_t(position), wanted);
+            bytes.setData(direct.constData(), unsigned(direct.size()));
+        }
+        position += long(bytes.size());
+        return bytes;
+    }
+    // Only ever read: TagLib is opened without saving.
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return handle.isOpen(); }
+    void seek(long offset, Position from) override {
+        const long base = from == Beginning ? 0 : from == Current ? position : size;
+        position = std::max<long>(0, base + offset);
+    }
+    long tell() const override { return position; }
+    long length() override { return size; }
+    void truncate(long) override {}
+
+private:
+    static constexpr qint64 windowSize = 8 * 1024;
+    Handle& handle;
+    QByteArray fileName;
+    long size;
+    long position = 0;
+    QByteArray window;
+    long windowStart = 0;
+};
+
 } // namespace
 
-// Non-blocking, so a named pipe among the music files reads as empty instead of waiting
-// for a writer; regular files read the same either way.
+// Non-blocking, so opening a named pipe among the music files returns at once instead
+// of waiting for a writer; regular files read the same either way.
 Handle::Handle(const QString& path)
     : Handle(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
 
@@ -110,6 +162,12 @@ Handle::Handle(const QString& path)
 // is bounded by it.
 Handle::Handle(int adoptedDescriptor) : fd_(adoptedDescriptor) {
     if (fd_ < 0) return;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     const off_t end = ::lseek(fd_, 0, SEEK_END);
     if (end >= 0) length_ = std::uint64_t(end);
 }
@@ -158,13 +216,17 @@ std::uint32_t be32(QByteArrayView bytes, qsizetype offset) {
 
 TagReader::Tags read(const QString& path) {
     Handle handle(path);
+    return read(handle, path);
+}
+
+TagReader::Tags read(Handle& handle, const QString& path) {
     if (!handle.isOpen()) return {};
     auto own = parseOwn(handle);
     if (!own) return {}; // too short to be audio: TagLib is not asked either
     Tags tags = *own;
     // Filling in a record that has every field would change nothing; skipping TagLib
     // then is what keeps well-tagged files fast.
-    if (!(tags.hasAllTexts() && tags.bpm)) tags.fillIn(coreAudio(path));
+    if (!(tags.hasAllTexts() && tags.bpm)) tags.fillIn(coreAudio(handle, path));
     return tags;
 }
 
@@ -304,7 +366,14 @@ TagReader::Tags vorbisComments(QByteArrayView data) {
 }
 
 TagReader::Tags coreAudio(const QString& path) {
-    const TagLib::FileRef file(QFile::encodeName(path).constData(), false);
+    Handle handle(path);
+    return coreAudio(handle, path);
+}
+
+TagReader::Tags coreAudio(Handle& handle, const QString& path) {
+    if (!handle.isOpen()) return {};
+    SharedStream stream(handle, path);
+    const TagLib::FileRef file(&stream, false);
     if (file.isNull() || !file.file()) return {};
     const TagLib::PropertyMap properties = file.file()->properties();
     Tags tags;

@@ -13,7 +13,9 @@ namespace vorn::FileTagParser {
 // FLAC), then filled in from TagLib's view of the file. Never fails; blocking.
 TagReader::Tags read(const QString& path);
 
-// An open file, read by offset only. Closed when it goes out of scope.
+// An open regular file, read by offset only. Closed when it goes out of scope. A
+// name that is not a regular file (a named pipe, a socket, a device, a folder) is
+// refused at once, so no reader of it ever waits for a writer.
 class Handle {
 public:
     explicit Handle(const QString& path);
@@ -24,12 +26,16 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     std::optional<std::uint64_t> length() const { return length_; } // absent where it cannot seek
+    int descriptor() const { return fd_; } // for the readers that share the open file
 
 private:
     friend QByteArray read(Handle&, std::uint64_t, qint64);
     int fd_ = -1;
     std::optional<std::uint64_t> length_;
 };
+
+// read(path) on a file already open; the name only tells TagLib the file type.
+TagReader::Tags read(Handle& handle, const QString& path);
 
 // Up to count bytes at offset: fewer where the file ends, none on any failure or count <= 0.
 // Never allocates more than the file still holds.
@@ -53,6 +59,7 @@ TagReader::Tags vorbisComments(QByteArrayView blockData);
 // The per-file text dictionary of the platform's tag library (TagLib's property map here):
 // title, artist, album, genre, year or recorded date, tempo or bpm.
 TagReader::Tags coreAudio(const QString& path);
+TagReader::Tags coreAudio(Handle& handle, const QString& path); // TagLib reading the open file
 
 // The limits that keep a damaged or hostile file from costing more than a tag should.
 inline constexpr qint64 maxID3Body = 16'000'000;

@@ -6,6 +6,7 @@
 #include "Core/MainThread.h"
 #include "Core/TextTools.h"
 #include "Library/CategoryList.h"
+#include "Library/TrackDatabaseSQL.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -18,16 +19,12 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vorn {
 
 namespace {
-
-// The duplicate key of a row: artist key, U+0001, title key; empty for rows without a title.
-QString duplicateKeyOf(const LibraryTrack& track) {
-    if (track.title.isEmpty()) return {};
-    return TextTools::key(track.artist) + QChar(0x0001) + TextTools::key(track.title);
-}
 
 // The file manager's order of names: case-insensitive, digit runs by value, the current locale.
 QCollator standardOrder() {
@@ -58,8 +55,8 @@ bool codePointLess(const QString& a, const QString& b) {
 }
 
 // A row to keep sorts before a row to remove.
-bool keeperBefore(const LibraryTrack& a, const LibraryTrack& b) {
-    if (a.missing != b.missing) return !a.missing;
+bool keeperBefore(const LibraryTrack& a, bool aMissing, const LibraryTrack& b, bool bMissing) {
+    if (aMissing != bMissing) return !aMissing;
     if (a.hasMarkers != b.hasMarkers) return a.hasMarkers;
     if (a.edited != b.edited) return a.edited;
     return a.added < b.added;
@@ -113,7 +110,10 @@ bool hasOwnBit(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byt
 } // namespace
 
 struct Library::Index {
-    QStringList duplicateKeys; // in the order of the rows
+    // Every row's duplicate key as UTF-8, one after the other (row i's from keyStarts[i]
+    // to keyStarts[i + 1]); empty for rows without a title.
+    QByteArray duplicateKeys;
+    std::vector<quint32> keyStarts{0};
     // The folded search texts as UTF-8, one after the other; row i's text runs from
     // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
     QByteArray searchText;
@@ -122,9 +122,61 @@ struct Library::Index {
     // or digit needs nothing more than this test.
     std::vector<TextMask> masks;
 
-    void add(const LibraryTrack& track) {
-        duplicateKeys.append(duplicateKeyOf(track));
-        const QByteArray text = track.searchText().toUtf8();
+    // Counts and groups of these rows; see Library::genres, categories, duplicateGroups.
+    QList<QList<qsizetype>> duplicateGroups;
+    int duplicateCount = 0;
+    QString noGenreLabel;
+    QList<Count> genres;
+    QHash<QString, int> categoryCounts;
+
+    static std::shared_ptr<Index> of(const QList<LibraryTrack>& rows) {
+        auto index = std::make_shared<Index>();
+        index->keyStarts.reserve(size_t(rows.size()) + 1);
+        index->starts.reserve(size_t(rows.size()) + 1);
+        index->masks.reserve(size_t(rows.size()));
+        // Artists repeat across a library: each one's key is worked out once.
+        QHash<QString, QByteArray> artistKeys;
+        for (const LibraryTrack& row : rows) index->add(row, artistKeys);
+        index->count(rows, {});
+        return index;
+    }
+    // The parts that depend on more than the texts (the missing flag orders the keepers);
+    // `missing` overrides the rows' own flags where given.
+    void count(const QList<LibraryTrack>& rows, const std::vector<char>& missing) {
+        duplicateGroups = groupDuplicates(rows, missing);
+        duplicateCount = 0;
+        for (const auto& group : duplicateGroups) duplicateCount += int(group.size()) - 1;
+        noGenreLabel = LibraryFilter::noGenreLabel();
+        genres = genreCounts(rows, noGenreLabel);
+        categoryCounts.clear();
+        for (const LibraryTrack& track : rows)
+            if (!track.category.isEmpty()) ++categoryCounts[track.category];
+    }
+    static QList<Count> genreCounts(const QList<LibraryTrack>& rows, const QString& noGenre) {
+        QHash<QString, int> counts;
+        for (const LibraryTrack& track : rows) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
+        return sortedByName(counts);
+    }
+    QList<QList<qsizetype>> groupDuplicates(const QList<LibraryTrack>& rows,
+                                            const std::vector<char>& missing) const;
+    std::string_view duplicateKey(qsizetype row) const {
+        const quint32 from = keyStarts[size_t(row)];
+        return {duplicateKeys.constData() + from, size_t(keyStarts[size_t(row) + 1] - from)};
+    }
+
+    void add(const LibraryTrack& track, QHash<QString, QByteArray>& artistKeys) {
+        // The duplicate key: artist key, U+0001, title key; none for rows without a title.
+        if (!track.title.isEmpty()) {
+            auto artistKey = artistKeys.find(track.artist);
+            if (artistKey == artistKeys.end())
+                artistKey = artistKeys.insert(track.artist, TextTools::key(track.artist).toUtf8());
+            duplicateKeys.append(*artistKey);
+            duplicateKeys.append('\x01');
+            duplicateKeys.append(TextTools::key(track.title).toUtf8());
+        }
+        keyStarts.push_back(quint32(duplicateKeys.size()));
+        const QByteArray text =
+            track.searchBytes().isEmpty() ? track.searchText().toUtf8() : track.searchBytes();
         masks.push_back(TextMask::of(text));
         searchText.append(text);
         starts.push_back(searchText.size());
@@ -162,8 +214,13 @@ Library& Library::shared() {
         // Published state belongs to the main thread whoever touched the library first.
         if (auto* app = QCoreApplication::instance(); app && library->thread() != app->thread())
             library->moveToThread(app->thread());
+        TrackDatabase& database = TrackDatabase::shared();
+        database.setWriteProblemHandler([](const std::optional<QString>& problem) {
+            MainThread::post([problem] { Library::shared().setDatabaseStatus(problem); });
+        });
+        library->currentDatabaseStatus = database.writeProblem();
         library->reload();
-        TrackDatabase::shared().maintenanceIfDue();
+        database.maintenanceIfDue();
         return library;
     }();
     return *instance;
@@ -199,20 +256,45 @@ void Library::setMaintenanceStatus(const std::optional<QString>& status) {
     emit maintenanceStatusChanged();
 }
 
+void Library::setDatabaseStatus(const std::optional<QString>& status) {
+    if (status == currentDatabaseStatus) return;
+    currentDatabaseStatus = status;
+    emit databaseStatusChanged();
+}
+
 void Library::reload() {
     QThreadPool::globalInstance()->start([] {
         TrackDatabase& database = TrackDatabase::shared();
         // The database queue is serial, so these reads come after every write queued
         // before this moment (registrations, notes).
-        QList<LibraryTrack> rows = database.allTracks();
+        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex);
         QStringList folderList = database.folders();
-        auto keys = std::make_shared<Index>();
-        keys->duplicateKeys.reserve(rows.size());
-        keys->starts.reserve(size_t(rows.size()) + 1);
-        for (const LibraryTrack& row : rows) keys->add(row);
-        MainThread::post([rows = std::move(rows), folderList = std::move(folderList),
-                          keys = std::shared_ptr<const Index>(std::move(keys))]() mutable {
+        std::shared_ptr<const Index> keys = Index::of(rows);
+        MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
             Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
+        });
+        // The rows show at once; which files are gone (one look at the disk per row)
+        // follows, read from the same rows, which are shared, not copied. The flags go
+        // to the main thread with the counts they change.
+        std::vector<char> missing(size_t(rows.size()), 0);
+        bool anyMissing = false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QByteArray path = rows.at(i).path.toUtf8(); // at(): reading never detaches the shared rows
+            if (TrackDatabaseSQL::fileExists(path.constData(), int(path.size()))) continue;
+            missing[size_t(i)] = 1;
+            anyMissing = true;
+        }
+        std::shared_ptr<Index> flagged;
+        if (anyMissing) {
+            flagged = std::make_shared<Index>(*keys);
+            flagged->count(rows, missing);
+        } else {
+            missing.clear();
+        }
+        rows = {}; // the main thread's rows are then its own, and take the flags in place
+        MainThread::post([before = keys.get(), keysHeld = keys, missing = std::move(missing),
+                          flagged = std::shared_ptr<const Index>(std::move(flagged))]() mutable {
+            Library::shared().publishMissing(before, missing, std::move(flagged));
         });
     });
 }
@@ -225,6 +307,23 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
         watchedFolders = std::move(folderList);
         emit foldersChanged();
     }
+    if (stillLoading) {
+        stillLoading = false;
+        emit loadingChanged();
+    }
+}
+
+void Library::publishMissing(const Index* before, const std::vector<char>& missing,
+                             std::shared_ptr<const Index> keys) {
+    // A newer reload got there first: its rows stand, with flags of their own coming.
+    if (index.get() != before) return;
+    if (keys) {
+        for (qsizetype i = 0; i < allTracks.size(); ++i)
+            if (missing[size_t(i)]) allTracks[i].missing = true;
+        index = std::move(keys);
+        emit tracksChanged();
+    }
+    emit filesChecked();
 }
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
@@ -319,17 +418,16 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
 }
 
 QList<Library::Count> Library::genres() const {
+    // Counted when the rows arrived; only a change of interface language since then
+    // (another label for rows without a genre) counts again.
     const QString noGenre = LibraryFilter::noGenreLabel();
-    QHash<QString, int> counts;
-    for (const LibraryTrack& track : allTracks) ++counts[track.genre.isEmpty() ? noGenre : track.genre];
-    return sortedByName(counts);
+    if (noGenre == index->noGenreLabel) return index->genres;
+    return Index::genreCounts(allTracks, noGenre);
 }
 
 QList<Library::Count> Library::categories() const {
-    QHash<QString, int> counts;
-    for (const QString& name : CategoryList::current()) counts.insert(name, 0);
-    for (const LibraryTrack& track : allTracks)
-        if (!track.category.isEmpty()) ++counts[track.category];
+    QHash<QString, int> counts = index->categoryCounts;
+    for (const QString& name : CategoryList::current()) counts.insert(name, counts.value(name));
     return sortedByName(counts);
 }
 
@@ -344,23 +442,28 @@ QList<QList<LibraryTrack>> Library::duplicateGroups() const {
     return groups;
 }
 
-QList<QList<qsizetype>> Library::duplicateGroupIndexes() const {
-    QHash<QString, QList<qsizetype>> rowsByKey;
-    QStringList keyOrder;
+QList<QList<qsizetype>> Library::Index::groupDuplicates(const QList<LibraryTrack>& allTracks,
+                                                        const std::vector<char>& missing) const {
+    std::unordered_map<std::string_view, QList<qsizetype>> rowsByKey;
+    rowsByKey.reserve(size_t(allTracks.size()));
+    std::vector<std::string_view> keyOrder;
     for (qsizetype i = 0; i < allTracks.size(); ++i) {
-        const QString& key = index->duplicateKeys[i];
-        if (key.isEmpty()) continue;
+        const std::string_view key = duplicateKey(i);
+        if (key.empty()) continue;
         auto& rows = rowsByKey[key];
-        if (rows.isEmpty()) keyOrder.append(key);
+        if (rows.isEmpty()) keyOrder.push_back(key);
         rows.append(i);
     }
 
+    const auto isMissing = [&](qsizetype row) {
+        return missing.empty() ? allTracks[row].missing : missing[size_t(row)] != 0;
+    };
     const auto keeperFirst = [&](qsizetype a, qsizetype b) {
-        return keeperBefore(allTracks[a], allTracks[b]);
+        return keeperBefore(allTracks[a], isMissing(a), allTracks[b], isMissing(b));
     };
     QList<QList<qsizetype>> groups;
-    for (const QString& key : keyOrder) {
-        QList<qsizetype> rows = rowsByKey.value(key);
+    for (const std::string_view key : keyOrder) {
+        QList<qsizetype> rows = std::move(rowsByKey[key]);
         if (rows.size() < 2) continue;
         std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
             return allTracks[a].duration < allTracks[b].duration;
@@ -385,11 +488,9 @@ QList<QList<qsizetype>> Library::duplicateGroupIndexes() const {
     return groups;
 }
 
-int Library::duplicateCount() const {
-    int count = 0;
-    for (const auto& group : duplicateGroupIndexes()) count += int(group.size()) - 1;
-    return count;
-}
+const QList<QList<qsizetype>>& Library::duplicateGroupIndexes() const { return index->duplicateGroups; }
+
+int Library::duplicateCount() const { return index->duplicateCount; }
 
 int Library::removeDuplicates(bool moveFilesToTrash) {
     QStringList surplus;

@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorn {
 
@@ -29,12 +31,18 @@ public:
     double importProgress() const { return currentImportProgress; }
     bool importing() const { return importRunning; }
     const std::optional<QString>& maintenanceStatus() const { return currentMaintenanceStatus; }
+    // True until the first rows have arrived; the window shows its loading state meanwhile.
+    bool loading() const { return stillLoading; }
+    // Why the database takes no writes at the moment (locked, disk full, read-only);
+    // absent while it does. The waiting writes are kept and written later.
+    const std::optional<QString>& databaseStatus() const { return currentDatabaseStatus; }
 
     // Import and batch analysis report through these (main thread).
     void setImportStatus(const std::optional<QString>& status);
     void setImportProgress(double progress);
     void setImporting(bool running);
     void setMaintenanceStatus(const std::optional<QString>& status);
+    void setDatabaseStatus(const std::optional<QString>& status);
 
     // Re-reads every row and the watched folders in the background, after every
     // database write queued before the call, and publishes them. Any thread.
@@ -68,6 +76,22 @@ public:
     bool exportDatabase(bool csv, const QString& path); // waits for the export
     void runMaintenance();                              // returns at once
 
+    // Import and rescans (LibraryImport.cpp). One run at a time, shared with the batch
+    // analyses through importing(); a request while one runs is dropped.
+    void chooseFolderToImport();                   // the open panel, then importChosen
+    void importChosen(const QList<QUrl>& locations); // chosen folders become watched folders
+    void rescanFolders();                          // new files of the watched folders
+    void rereadAllTags();                          // every stored file through the factory again
+    void importFiles(const QList<QUrl>& locations, bool rescan);
+    static bool autoMeasureBPM(); // "autoMeasureBPM", on when absent or not a flag
+
+    // Batch analysis (LibraryBatchAnalysis.cpp): main thread, returns at once, reports
+    // through importStatus and importProgress.
+    void normalizeLoudness(const QList<LibraryTrack>& tracks);
+    void measureBPM(const QList<LibraryTrack>& tracks, bool onlyMissing);
+    void suggestIntros(const QList<LibraryTrack>& tracks, bool onlyMissing);
+    void analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing);
+
     // What the library needs from services of higher layers, filled in at start-up.
     // Without them a tag edit compares notes with the library's own rows and no
     // playlist is re-read.
@@ -78,6 +102,8 @@ public:
         std::function<void(const QString& path, const QString& notes)> notesChanged;
         // The station re-reads the tags of its playlist items whose file is one of these.
         std::function<void(const QStringList& paths)> rereadPlaylistItems;
+        // The station gives every playlist item, player and pad of the file this intro end.
+        std::function<void(const QString& path, double introEnd)> applyIntro;
     };
     void setHooks(Hooks hooks);
 
@@ -89,13 +115,23 @@ signals:
     void importProgressChanged();
     void importingChanged();
     void maintenanceStatusChanged();
+    void loadingChanged();
+    // After every reload, once the missing flags of its rows are known (tracksChanged
+    // came before it when any file is missing).
+    void filesChecked();
+    void databaseStatusChanged();
 
 private:
     Library();
     struct Index;
     void publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys);
-    QList<QList<qsizetype>> duplicateGroupIndexes() const;
+    void publishMissing(const Index* before, const std::vector<char>& missing,
+                        std::shared_ptr<const Index> keys);
+    const QList<QList<qsizetype>>& duplicateGroupIndexes() const;
     void showMaintenanceResult(const QString& text);
+    void clearImportStatusLater(int milliseconds);
+    struct Batch;
+    void runBatch(std::shared_ptr<Batch> batch);
     struct LastSearch;
 
     QList<LibraryTrack> allTracks;
@@ -104,10 +140,14 @@ private:
     double currentImportProgress = 0;
     bool importRunning = false;
     std::optional<QString> currentMaintenanceStatus;
+    bool stillLoading = true;
+    std::optional<QString> currentDatabaseStatus;
 
     // Worked out from the rows in the background at every reload, so a keystroke or a
     // redraw of the sidebar only compares: every row's duplicate key and its folded
-    // search text, all rows in one buffer.
+    // search text, all rows in one buffer; the duplicate groups, the genre counts and
+    // the category counts of the rows. Replaced, never changed, with every new set of
+    // rows, so nothing computed from older rows can be shown.
     std::shared_ptr<const Index> index;
     std::unique_ptr<LastSearch> lastSearch; // main thread, like every query
     Hooks hooks;

@@ -63,6 +63,7 @@ struct LibraryTrack {
     // without it folds on the fly. Not part of the row's value (equality, hash).
     void refreshSearchText();
     QString searchText() const;
+    const QByteArray& searchBytes() const { return foldedSearchText; } // empty when not kept
 
     bool operator==(const LibraryTrack& other) const;
 

@@ -1,5 +1,6 @@
 #include "Library/PlaylistItemFactory.h"
 
+#include "Audio/Engine/AudioFileDecoder.h"
 #include "Core/AppLanguage.h"
 #include "Core/TextTools.h"
 #include "Library/TagReader.h"
@@ -13,87 +14,16 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/intreadwrite.h>
-}
 
 namespace vorn::PlaylistItemFactory {
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
-// Counts the frames the decoder actually delivers, with the codec's own delay and
-// gapless padding already dropped by libavcodec.
-std::optional<qint64> decodedFrames(AVFormatContext* format, int streamIndex, AVCodecContext* codec) {
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-    if (!packet || !frame) return std::nullopt;
-    qint64 frames = 0;
-    const auto drain = [&] {
-        while (avcodec_receive_frame(codec, frame.get()) == 0) {
-            frames += frame->nb_samples;
-            av_frame_unref(frame.get());
-        }
-    };
-    while (av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == streamIndex && avcodec_send_packet(codec, packet.get()) == 0) drain();
-        av_packet_unref(packet.get());
-    }
-    avcodec_send_packet(codec, nullptr);
-    drain();
-    return frames;
-}
-
-// The frames of a lossy stream from its packets alone, without decoding: each packet's
-// length less the encoder delay and padding that the container states (the LAME/Info
-// frame of an MP3, the edit list of an MP4) as skip side data. Nothing when a packet
-// carries no length.
-std::optional<qint64> packetFrames(AVFormatContext* format, int streamIndex, int rate) {
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    if (!packet) return std::nullopt;
-    const AVRational timeBase = format->streams[streamIndex]->time_base;
-    qint64 frames = 0;
-    bool complete = true;
-    while (complete && av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == streamIndex) {
-            if (packet->duration <= 0) complete = false;
-            frames += av_rescale_q(packet->duration, timeBase, AVRational{1, rate});
-            size_t size = 0;
-            const uint8_t* skip = av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
-            if (skip && size >= 8) frames -= qint64(AV_RL32(skip)) + qint64(AV_RL32(skip + 4));
-        }
-        av_packet_unref(packet.get());
-    }
-    if (!complete) return std::nullopt;
-    return std::max<qint64>(frames, 0);
-}
-
-// Codecs whose container header states the exact number of frames.
-bool statesExactLength(AVCodecID codec) {
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
-    const bool lossless = descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS);
-    return lossless && !(descriptor->props & AV_CODEC_PROP_LOSSY);
-}
-
 const QCollator& fileBrowserOrder() {
-    // The file manager's order: case-insensitive, digit runs by their value.
-    static const QCollator collator = [] {
+    // The file manager's order: case-insensitive, digit runs by their value. One per
+    // thread: a collator sets itself up on its first compare, so one shared by the
+    // pool's threads would be set up by several at once.
+    thread_local const QCollator collator = [] {
         // Qt's collator ignores the numeric mode under the C locale; the root order keeps it.
         QCollator c{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
         c.setCaseSensitivity(Qt::CaseInsensitive);
@@ -127,53 +57,17 @@ template <typename T> std::optional<T> orElse(const std::optional<T>& first, con
 } // namespace
 
 std::optional<AudioLength> audioLength(const QString& path) {
-    // Regular files only: opening a named pipe or a device would block the reader.
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    // Only the file protocol: a path must never make FFmpeg open a network address or a device.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray target = "file:" + QFile::encodeName(path);
-    AVFormatContext* opened = nullptr;
-    const int status = avformat_open_input(&opened, target.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (status < 0) return std::nullopt;
-    std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) return std::nullopt;
-
-    const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (index < 0 || !decoder) return std::nullopt;
-    const AVStream* stream = format->streams[index];
-    const int rate = stream->codecpar->sample_rate;
-    if (rate <= 0) return std::nullopt;
-
-    // A file counts as audio only when its decoder really opens.
-    std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) return std::nullopt;
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return std::nullopt;
-
+    // The length is what the program's one decoder delivers from frame 0 to the end,
+    // priming and padding removed: the frames a deck plays and the measures count.
+    // The decoder refuses what is not a regular file before it opens anything.
+    if (path.isEmpty()) return std::nullopt;
+    const auto opened = AudioFileDecoder::open(QFile::encodeName(path).toStdString());
+    if (!opened.decoder) return std::nullopt;
+    const AudioFormat format = opened.decoder->format();
+    if (format.sampleRate <= 0) return std::nullopt;
     AudioLength length;
-    length.sampleRate = rate;
-    // WAV, AIFF and FLAC headers state the length exactly. Lossy streams are counted
-    // from their packets, so the encoder's delay and padding do not count; where the
-    // packets give no lengths, the decoder's frames are counted.
-    const bool stated = stream->duration != AV_NOPTS_VALUE && stream->duration >= 0 &&
-                        format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
-    if (stated && statesExactLength(stream->codecpar->codec_id)) {
-        length.frames = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
-        return length;
-    }
-    if (const auto counted = packetFrames(format.get(), index, rate)) {
-        length.frames = *counted;
-        return length;
-    }
-    if (av_seek_frame(format.get(), index, 0, AVSEEK_FLAG_BACKWARD) < 0) return std::nullopt;
-    avcodec_flush_buffers(codec.get());
-    const auto decoded = decodedFrames(format.get(), index, codec.get());
-    if (!decoded) return std::nullopt;
-    length.frames = *decoded;
+    length.frames = opened.decoder->length();
+    length.sampleRate = int(format.sampleRate);
     return length;
 }
 

@@ -27,7 +27,7 @@ PlaylistItem stream(const QUrl& url, const QString& title, double minutes);
 // the file browser's order.
 QList<QUrl> expandAudioFiles(const QList<QUrl>& urls);
 
-// The length of an audio file as the platform's decoder gives it.
+// The length of an audio file in the frames the program's decoder delivers.
 struct AudioLength {
     qint64 frames = 0;
     int sampleRate = 0;

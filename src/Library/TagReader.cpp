@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cstring>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -55,23 +57,96 @@ void appendCommon(std::vector<MetadataItem>& common, const AVDictionary* diction
 
 } // namespace
 
+// One open file for every reader: the own parser, TagLib through a stream over the
+// same descriptor, FFmpeg through an I/O context over it. The open refuses a name
+// that is not a regular file, so a named pipe, socket or device returns at once.
 Tags read(const QString& path) {
-    Tags own = FileTagParser::read(path);
+    FileTagParser::Handle handle(path);
+    if (!handle.isOpen()) return {};
+    Tags own = FileTagParser::read(handle, path);
     // A complete set of texts is the usual case; FFmpeg's open is the slow path.
     if (own.hasAllTexts()) return own;
-    own.fillIn(readAVFoundation(path));
+    own.fillIn(fromMediaMetadata(loadMediaMetadata(handle)));
     return own;
 }
 
 MediaMetadata loadMediaMetadata(const QString& path) {
+    FileTagParser::Handle handle(path);
+    return loadMediaMetadata(handle);
+}
+
+namespace {
+
+// FFmpeg reads the open file by offset, like the own parser, never by name.
+struct HandleReader {
+    FileTagParser::Handle& handle;
+    std::uint64_t position = 0;
+
+    static int readPacket(void* opaque, std::uint8_t* buffer, int size) {
+        auto* self = static_cast<HandleReader*>(opaque);
+        const QByteArray bytes = FileTagParser::read(self->handle, self->position, size);
+        if (bytes.isEmpty()) return AVERROR_EOF;
+        std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+        self->position += std::uint64_t(bytes.size());
+        return int(bytes.size());
+    }
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<HandleReader*>(opaque);
+        const auto length = std::int64_t(self->handle.length().value_or(0));
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return length;
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += std::int64_t(self->position);
+            break;
+        case SEEK_END:
+            offset += length;
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        if (offset < 0) return AVERROR(EINVAL);
+        self->position = std::uint64_t(offset);
+        return offset;
+    }
+};
+
+} // namespace
+
+MediaMetadata loadMediaMetadata(FileTagParser::Handle& handle) {
+    if (!handle.isOpen()) return {};
+    constexpr int bufferSize = 32 * 1024;
+    HandleReader reader{handle};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+    if (!buffer) return {};
+    AVIOContext* io = avio_alloc_context(buffer, bufferSize, 0, &reader, &HandleReader::readPacket, nullptr,
+                                         &HandleReader::seek);
+    if (!io) {
+        av_free(buffer);
+        return {};
+    }
+    const auto freeIO = [&] {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    };
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        freeIO();
+        return {};
+    }
+    context->pb = io;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Nothing but this file: no protocol may be opened from inside it (playlists, references).
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* context = nullptr;
-    // The "file:" prefix keeps a name with a colon from being read as another protocol.
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&context, url.constData(), nullptr, &options);
+    const int opened = avformat_open_input(&context, nullptr, nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0) return {};
+    if (opened < 0) { // the context is freed by the failed open
+        freeIO();
+        return {};
+    }
 
     MediaMetadata metadata;
     const QString format = QString::fromLatin1(context->iformat->name).section(QLatin1Char(','), 0, 0);
@@ -85,6 +160,7 @@ MediaMetadata loadMediaMetadata(const QString& path) {
         appendItems(metadata.items, stream->metadata, format + QLatin1String("/stream/"));
     }
     avformat_close_input(&context);
+    freeIO();
     return metadata;
 }
 

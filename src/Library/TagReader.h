@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+namespace vorn::FileTagParser {
+class Handle;
+}
+
 namespace vorn::TagReader {
 
 // What a reader found in a file's tags. Absent means "not found"; the readers drop
@@ -61,6 +65,7 @@ inline const QString commonCreationDate = QStringLiteral("common/date");
 // FFmpeg's view of the file's metadata (container and audio streams); empty when
 // FFmpeg cannot open it.
 MediaMetadata loadMediaMetadata(const QString& path);
+MediaMetadata loadMediaMetadata(FileTagParser::Handle& handle); // the file already open
 
 // The record the media metadata gives: common title, artist and album, then the
 // items by identifier, the common creation date as the last resort for the year.

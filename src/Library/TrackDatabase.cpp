@@ -13,16 +13,13 @@
 #include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn {
 
 using namespace TrackDatabaseSQL;
 
 namespace {
-
-// A write lock held elsewhere (a maintenance tool, a backup run) is waited for this
-// long before a statement gives up; playout writes wait on the queue, not the caller.
-constexpr int busyTimeoutMilliseconds = 3000;
 
 const char* const openFailedText = "Vorn: database openen mislukt";
 
@@ -115,12 +112,15 @@ QString TrackDatabase::filePath() {
 
 TrackDatabase::TrackDatabase(const QString& path)
     : databasePath(path), queue(Product::bundleIdentifier + QStringLiteral(".database")) {
-    // Opening runs on the thread that first asks for the database, before anyone
-    // else can reach it; from then on the connection is only used on the queue.
-    if (open()) {
+    // Opening is the queue's first task: the thread that first asks for the database
+    // (the main thread at start-up) goes on at once, and every operation waits its
+    // turn behind the schema work and the merge.
+    queue.async([this] {
+        if (!open()) return;
         createSchema();
         mergeDuplicatePaths();
-    }
+        probeWritable();
+    });
 }
 
 TrackDatabase::~TrackDatabase() {
@@ -130,13 +130,16 @@ TrackDatabase::~TrackDatabase() {
         scheduleWake.notify_all();
         scheduleWake.wait(lock, [this] { return scheduledRuns == 0; });
     }
-    waitForWrites();
+    if (retryThread.joinable()) retryThread.join();
+    if (!waitForWrites()) {
+        // Closing with writes the database never took: said, not hidden.
+        const QString text = QStringLiteral("FOUT: database gesloten met %1 niet bewaarde wijzigingen")
+                                 .arg(pendingWriteCount());
+        systemLog(text);
+        AppLog::shared().log(AppLog::Kind::error, text);
+    }
     if (db) sqlite3_close_v2(db);
     db = nullptr;
-}
-
-void TrackDatabase::waitForWrites() {
-    queue.sync([] {});
 }
 
 bool TrackDatabase::open() {
@@ -158,24 +161,32 @@ bool TrackDatabase::open() {
         break;
     }
     const QByteArray path = QFile::encodeName(databasePath);
-    if (sqlite3_open_v2(path.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        return fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
-    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
-    // SQLite opens lazily: only a first read shows whether the file is a usable
-    // database, and whether another process holds it locked.
-    sqlite3_stmt* probe = nullptr;
-    int status = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (status == SQLITE_OK) status = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    if (status != SQLITE_ROW) return fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        const QString text =
-            QStringLiteral("Vorn: database alleen-lezen geopend; wijzigingen worden niet bewaard");
-        systemLog(text);
-        AppLog::shared().log(AppLog::Kind::warning, text);
+    const auto connect = [&](int flags, const QByteArray& name) {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+        if (sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            return db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+        sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+        // SQLite opens lazily: only a first read shows whether the file is a usable
+        // database, and whether another process holds it locked.
+        sqlite3_stmt* probe = nullptr;
+        int status = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+        if (status == SQLITE_OK) status = sqlite3_step(probe);
+        sqlite3_finalize(probe);
+        return status == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    };
+    int status = connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
+    // A database on a read-only disk or in a read-only folder cannot make its -wal and
+    // -shm. Opened read-only it still reads, with its companions where they are left
+    // and as an unchanging file where there are none; its writes wait.
+    if (status != SQLITE_OK && QFileInfo::exists(databasePath) && ::access(path.constData(), W_OK) != 0) {
+        status = connect(SQLITE_OPEN_READONLY, path);
+        if (status != SQLITE_OK)
+            status = connect(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             QUrl::fromLocalFile(databasePath).toEncoded() + "?immutable=1");
     }
+    if (status != SQLITE_OK)
+        return fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
     return true;
 }
 
@@ -361,14 +372,52 @@ void TrackDatabase::mergeDuplicatePaths() {
     }
 
     // The whole merge is one transaction taken with the write lock up front: when any
-    // step fails (or the program stops half-way) the file stays as it was.
+    // step fails (or the program stops half-way) the file stays as it was. Each
+    // statement is prepared once; the history, which has no index on its paths, is
+    // rewritten by one statement over a mapping of every old form to its key.
     if (!exec("BEGIN IMMEDIATE;")) return;
-    bool ok = true;
+    bool ok = exec("CREATE TEMP TABLE IF NOT EXISTS merge_paths (old TEXT PRIMARY KEY, key TEXT);") &&
+              exec("DELETE FROM temp.merge_paths;");
     int merged = 0;
-    const auto step = [&](const char* sql, const QList<Bind>& binds) {
-        if (ok && !exec(sql, binds)) ok = false;
+    struct Prepared {
+        sqlite3_stmt* statement = nullptr;
+        ~Prepared() { sqlite3_finalize(statement); }
+    };
+    Prepared combine, remove, unzero, rename, map;
+    const auto ready = [&](Prepared& prepared, const char* sql) {
+        prepared.statement = prepare(sql, true);
+        return prepared.statement != nullptr;
+    };
+    ok = ok &&
+         ready(combine,
+               "UPDATE tracks SET "
+               "loudness = IFNULL(tracks.loudness, o.loudness), "
+               "bpm = IFNULL(tracks.bpm, o.bpm), "
+               "bpm_source = IFNULL(tracks.bpm_source, o.bpm_source), "
+               "info = IFNULL(tracks.info, o.info), "
+               "info_fetched = IFNULL(tracks.info_fetched, o.info_fetched), "
+               "category = CASE WHEN tracks.category IS NULL OR tracks.category = '' THEN o.category "
+               "ELSE tracks.category END, "
+               "notes = CASE WHEN tracks.notes IS NULL OR tracks.notes = '' THEN o.notes ELSE tracks.notes "
+               "END, "
+               "last_played = max(IFNULL(tracks.last_played, 0), IFNULL(o.last_played, 0)), "
+               "play_count = max(IFNULL(tracks.play_count, 0), IFNULL(o.play_count, 0)), "
+               "added = CASE WHEN tracks.added IS NULL THEN o.added WHEN o.added IS NULL THEN tracks.added "
+               "ELSE min(tracks.added, o.added) END "
+               "FROM (SELECT * FROM tracks WHERE rowid = ?2) AS o WHERE tracks.rowid = ?1;") &&
+         ready(remove, "DELETE FROM tracks WHERE rowid = ?;") &&
+         ready(unzero, "UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;") &&
+         ready(rename, "UPDATE tracks SET path = ?, filename = ? WHERE rowid = ?;") &&
+         ready(map, "INSERT OR IGNORE INTO temp.merge_paths (old, key) VALUES (?, ?);");
+    const auto step = [&](Prepared& prepared, const QList<Bind>& binds) {
+        if (!ok) return;
+        sqlite3_reset(prepared.statement);
+        bind(prepared.statement, binds);
+        const int status = sqlite3_step(prepared.statement);
+        if (status != SQLITE_DONE && status != SQLITE_ROW) ok = false;
     };
     for (const QString& key : std::as_const(work)) {
+        if (!ok) break;
         QList<Row> group = groups[key];
         std::stable_sort(group.begin(), group.end(), [](const Row& a, const Row& b) {
             if (a.edited != b.edited) return a.edited;
@@ -377,35 +426,21 @@ void TrackDatabase::mergeDuplicatePaths() {
         });
         const Row& kept = group.first();
         for (qsizetype i = 1; i < group.size(); ++i) {
-            step("UPDATE tracks SET "
-                 "loudness = IFNULL(tracks.loudness, o.loudness), "
-                 "bpm = IFNULL(tracks.bpm, o.bpm), "
-                 "bpm_source = IFNULL(tracks.bpm_source, o.bpm_source), "
-                 "info = IFNULL(tracks.info, o.info), "
-                 "info_fetched = IFNULL(tracks.info_fetched, o.info_fetched), "
-                 "category = CASE WHEN tracks.category IS NULL OR tracks.category = '' THEN o.category "
-                 "ELSE tracks.category END, "
-                 "notes = CASE WHEN tracks.notes IS NULL OR tracks.notes = '' THEN o.notes ELSE tracks.notes "
-                 "END, "
-                 "last_played = max(IFNULL(tracks.last_played, 0), IFNULL(o.last_played, 0)), "
-                 "play_count = max(IFNULL(tracks.play_count, 0), IFNULL(o.play_count, 0)), "
-                 "added = CASE WHEN tracks.added IS NULL THEN o.added WHEN o.added IS NULL THEN tracks.added "
-                 "ELSE min(tracks.added, o.added) END "
-                 "FROM (SELECT * FROM tracks WHERE rowid = ?2) AS o WHERE tracks.rowid = ?1;",
-                 {Bind::integer(kept.id), Bind::integer(group[i].id)});
-            step("DELETE FROM tracks WHERE rowid = ?;", {Bind::integer(group[i].id)});
+            step(combine, {Bind::integer(kept.id), Bind::integer(group[i].id)});
+            step(remove, {Bind::integer(group[i].id)});
         }
-        step("UPDATE tracks SET last_played = NULL WHERE rowid = ? AND last_played = 0;",
-             {Bind::integer(kept.id)});
-        step("UPDATE tracks SET path = ?, filename = ? WHERE rowid = ?;",
-             {Bind::text(key), Bind::text(lastPathComponent(key)), Bind::integer(kept.id)});
+        step(unzero, {Bind::integer(kept.id)});
+        step(rename, {Bind::text(key), Bind::text(lastPathComponent(key)), Bind::integer(kept.id)});
         // History rows are found by the exact bytes of the old form.
         for (const Row& row : std::as_const(group))
-            if (row.stored != key)
-                step("UPDATE history SET path = ? WHERE path = ?;",
-                     {Bind::text(key), Bind::rawText(row.stored)});
+            if (row.stored != key) step(map, {Bind::rawText(row.stored), Bind::text(key)});
         merged += static_cast<int>(group.size() - 1);
     }
+    // One pass over the history, each path looked up in the mapping's own index.
+    ok = ok &&
+         exec("UPDATE history SET path = (SELECT key FROM temp.merge_paths WHERE old = history.path) "
+              "WHERE path IN (SELECT old FROM temp.merge_paths);") &&
+         exec("DELETE FROM temp.merge_paths;");
     if (ok && exec("COMMIT;")) {
         if (merged > 0)
             systemLog(QStringLiteral("Vorn: %1 dubbele nummers in de bibliotheek samengevoegd").arg(merged));

@@ -10,10 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,11 +28,15 @@ namespace vorn {
 // tracks, the watched folders and the play history, behind one connection that is
 // only ever used on the database's own serial queue.
 //
-// Operations that return something, and the bulk edits, wait for the queue. The
-// writes made by playout, the playlist-item factory and track information
-// (registerItem, saveEdited, setTagBPM, markPlayed, addHistory, setNotes, setInfo)
-// return at once and never wait for the disk; a later waiting operation sees them.
-// None of the waiting operations may be called from a task on the queue.
+// Opening (schema, migration, the merge of duplicate paths) is the queue's first
+// task, so whoever asks for the database first never waits for it. Operations that
+// return something wait for the queue. Every write returns at once and never waits
+// for the disk; a later waiting operation sees it. None of the waiting operations
+// may be called from a task on the queue.
+//
+// A write that fails for a passing cause (a write lock held by another program, a
+// full disk, a file that cannot be written) is logged once per cause with "FOUT",
+// kept in order with every later write and tried again until the database takes it.
 //
 // When the file cannot be opened as a database, the instance keeps no connection
 // for the whole run: queries give empty results and writes do nothing. The file
@@ -115,16 +123,33 @@ public:
     static QUrl fileURL() { return QUrl::fromLocalFile(filePath()); }
     static inline const QString maintenanceSettingsKey = QStringLiteral("lastDatabaseMaintenance");
 
-    bool isOpen() const { return db != nullptr; }
+    bool isOpen(); // waits for the opening
     const QString& path() const { return databasePath; }
-    // Waits until every write queued so far is on disk (quit, tests).
-    void waitForWrites();
+    // Waits until every write queued so far has been tried; false when some could not
+    // be written yet and are still waiting (quit, tests).
+    bool waitForWrites();
+
+    // Why writes fail at the moment, as the library's status shows it; absent while
+    // the database takes writes. Any thread. The handler is called on the database
+    // queue whenever the answer changes.
+    std::optional<QString> writeProblem() const;
+    void setWriteProblemHandler(std::function<void(const std::optional<QString>&)> handler);
+    // Writes waiting to be tried again, and how many the wait holds at most: beyond
+    // that the newest are refused (logged), so the oldest history stays.
+    qsizetype pendingWriteCount() const;
+    static constexpr qsizetype maximumPendingWrites = 10000;
+    // How often waiting writes are tried again.
+    static constexpr int retryMilliseconds = 1000;
 
     // Track rows and folders.
     void registerItem(const PlaylistItem& item);
     void saveEdited(const PlaylistItem& item);
     std::optional<Record> record(const QString& path, double duration);
-    QList<LibraryTrack> allTracks();
+    // Every row. For an index of the caller's own, rows come without the file check
+    // (every row reads as present) and without their folded search text: the library
+    // sets the missing flags from a pass of its own, so a large library shows at once.
+    enum class Reading { full, forIndex };
+    QList<LibraryTrack> allTracks(Reading reading = Reading::full);
     QSet<QString> knownPaths();
     void deleteTracks(const QStringList& paths);
     QStringList folders();
@@ -188,6 +213,27 @@ private:
         static Bind rawText(const QString& value) { return {Kind::rawText, value, {}, 0}; }
         static Bind integer(qint64 value) { return {Kind::integer, {}, {}, value}; }
     };
+    // One write of an operation: its statements run together, in one transaction
+    // when there are several; `what` names it in the log.
+    struct Statement {
+        QByteArray sql;
+        QList<Bind> binds;
+    };
+    struct Write {
+        QString what;
+        QList<Statement> statements;
+    };
+    void enqueue(Write write);
+    void enqueue(const QString& what, const char* sql, QList<Bind> binds);
+    void writeOnQueue(Write write); // behind the writes already waiting
+    bool runWrites();               // on the queue: the waiting writes, in order
+    int step(const Statement& statement, QString* message);
+    void writeFailed(int code, const QString& message, const QString& what);
+    void writesWork();
+    void setProblem(const std::optional<QString>& problem);
+    void scheduleRetry();
+    void probeWritable();
+
     bool exec(const char* sql, const QList<Bind>& binds = {});
     bool exec(const QByteArray& sql, const QList<Bind>& binds = {});
     void bind(sqlite3_stmt* statement, const QList<Bind>& binds);
@@ -201,9 +247,25 @@ private:
 
     std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);
     bool isLiveFile(const QString& path) const;
+    static void removeStagingFiles(const QString& folder);
 
     QString databasePath;
     sqlite3* db = nullptr;
+
+    // Queue side: the writes waiting for their turn or for a cause to pass, and the
+    // cause already logged in this episode of failures (0: none).
+    std::deque<Write> pending;
+    qsizetype lastRowCount = 0;
+    int loggedCause = 0;
+    bool refusalLogged = false;
+    bool readOnly = false;
+    std::atomic<qsizetype> pendingCount{0};
+    mutable std::mutex problemMutex;
+    std::optional<QString> problem;
+    std::function<void(const std::optional<QString>&)> problemHandler;
+    bool retryWanted = false; // under scheduleMutex
+    std::thread retryThread;
+
     SerialQueue queue;
 
     // Maintenance runs scheduled by maintenanceIfDue, waited for (or called off) on destruction.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
 #include <cstdio>
@@ -149,8 +150,7 @@ bool TrackDatabase::exportCSV(const QString& path) {
 }
 
 bool TrackDatabase::exportCopy(const QString& path) {
-    if (isLiveFile(path)) return false;
-    if (!db) return false;
+    if (isLiveFile(path) || !isOpen()) return false;
     const QString target = resolvedPath(path);
 
     // VACUUM INTO writes a new file only; it goes beside the target and replaces it
@@ -158,11 +158,27 @@ bool TrackDatabase::exportCopy(const QString& path) {
     const QString staging = target + QStringLiteral(".") +
                             QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     bool copied = false;
-    queue.sync([&] { copied = exec("VACUUM INTO ?;", {Bind::rawText(staging)}); });
+    queue.sync([&] {
+        // A copy that was stopped half-way (the program killed during VACUUM INTO)
+        // leaves its staging file, as large as the database; gone before the next.
+        removeStagingFiles(QFileInfo(target).absolutePath());
+        copied = exec("VACUUM INTO ?;", {Bind::rawText(staging)});
+    });
     const QByteArray from = QFile::encodeName(staging);
     if (copied && std::rename(from.constData(), QFile::encodeName(target).constData()) == 0) return true;
-    QFile::remove(staging);
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+        QFile::remove(staging + suffix);
     return false;
+}
+
+// The staging files of copies into a folder: "<target>.<uuid>.tmp" and SQLite's
+// journal beside it.
+void TrackDatabase::removeStagingFiles(const QString& folder) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.tmp(-journal|-wal)?$"));
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch()) dir.remove(name);
 }
 
 qint64 TrackDatabase::sizeOnDisk() const {
@@ -172,10 +188,11 @@ qint64 TrackDatabase::sizeOnDisk() const {
 
 TrackDatabase::MaintenanceResult TrackDatabase::maintenance() {
     MaintenanceResult result;
-    result.before = sizeOnDisk();
     // Only a check that ran and answered "ok" counts as a sound database.
     result.integrityOK = false;
     queue.sync([&] {
+        // Measured on the queue: after the opening and every write queued before.
+        result.before = sizeOnDisk();
         if (!db) return;
         if (sqlite3_stmt* statement = prepare("PRAGMA integrity_check", false)) {
             if (sqlite3_step(statement) == SQLITE_ROW) {

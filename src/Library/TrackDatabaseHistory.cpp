@@ -22,10 +22,9 @@ QDateTime moment(double seconds) {
 
 void TrackDatabase::markPlayed(const QString& path) {
     QList<Bind> binds{Bind::real(nowSeconds()), Bind::text(path)};
-    queue.async([this, binds = std::move(binds)] {
-        exec("UPDATE tracks SET last_played = ?, play_count = IFNULL(play_count, 0) + 1 WHERE path = ?;",
-             binds);
-    });
+    enqueue(QStringLiteral("speeltelling van ") + path,
+            "UPDATE tracks SET last_played = ?, play_count = IFNULL(play_count, 0) + 1 WHERE path = ?;",
+            std::move(binds));
 }
 
 void TrackDatabase::addHistory(const PlaylistItem& item, const QDateTime& started, double played,
@@ -46,13 +45,12 @@ void TrackDatabase::addHistory(const PlaylistItem& item, const QDateTime& starte
                       Bind::real(item.airLength()),
                       Bind::text(player),
                       Bind::integer(stream ? 1 : 0)};
-    queue.async([this, binds = std::move(binds)] {
-        exec("INSERT INTO history (started, path, title, artist, album, year, category, played, length, "
-             "player, "
-             "stream) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-             "IFNULL((SELECT category FROM tracks WHERE path = ?2), ?7), ?8, ?9, ?10, ?11);",
-             binds);
-    });
+    enqueue(QStringLiteral("speelgeschiedenis van ") + path,
+            "INSERT INTO history (started, path, title, artist, album, year, category, played, length, "
+            "player, "
+            "stream) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+            "IFNULL((SELECT category FROM tracks WHERE path = ?2), ?7), ?8, ?9, ?10, ?11);",
+            std::move(binds));
 }
 
 QList<TrackDatabase::HistoryEntry> TrackDatabase::history(const QDateTime& from, const QDateTime& to) {
@@ -85,17 +83,14 @@ QList<TrackDatabase::HistoryEntry> TrackDatabase::history(const QDateTime& from,
 }
 
 void TrackDatabase::resetLastPlayed(const std::optional<QStringList>& paths) {
-    queue.sync([&] {
-        if (!db) return;
-        if (!paths) {
-            exec("UPDATE tracks SET last_played = NULL;");
-            return;
-        }
-        exec("BEGIN;");
-        for (const QString& path : *paths)
-            exec("UPDATE tracks SET last_played = NULL WHERE path = ?;", {Bind::text(path)});
-        exec("COMMIT;");
-    });
+    if (!paths) {
+        enqueue(QStringLiteral("wissen van laatst gespeeld"), "UPDATE tracks SET last_played = NULL;", {});
+        return;
+    }
+    Write write{QStringLiteral("wissen van laatst gespeeld voor %1 nummers").arg(paths->size()), {}};
+    for (const QString& path : *paths)
+        write.statements.append({"UPDATE tracks SET last_played = NULL WHERE path = ?;", {Bind::text(path)}});
+    if (!write.statements.isEmpty()) enqueue(std::move(write));
 }
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include "Library/TrackDatabaseSQL.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -46,16 +47,15 @@ void TrackDatabase::registerItem(const PlaylistItem& item) {
         Bind::text(path),         Bind::text(lastPathComponent(path)), Bind::text(item.title),
         Bind::text(item.artist),  Bind::optText(item.album),           Bind::optText(item.genre),
         Bind::optText(item.year), Bind::real(item.duration),           Bind::real(nowSeconds())};
-    queue.async([this, binds = std::move(binds)] {
-        exec("INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, edited, "
-             "added, updated) "
-             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?9) "
-             "ON CONFLICT(path) DO UPDATE SET title = excluded.title, artist = excluded.artist, "
-             "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = "
-             "excluded.duration, "
-             "updated = excluded.updated WHERE tracks.edited = 0;",
-             binds);
-    });
+    enqueue(QStringLiteral("registreren van ") + path,
+            "INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, edited, "
+            "added, updated) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?9) "
+            "ON CONFLICT(path) DO UPDATE SET title = excluded.title, artist = excluded.artist, "
+            "album = excluded.album, genre = excluded.genre, year = excluded.year, duration = "
+            "excluded.duration, "
+            "updated = excluded.updated WHERE tracks.edited = 0;",
+            std::move(binds));
 }
 
 void TrackDatabase::saveEdited(const PlaylistItem& item) {
@@ -79,8 +79,7 @@ void TrackDatabase::saveEdited(const PlaylistItem& item) {
         Bind::optDouble(item.speed),
         Bind::optText(item.fadeShape ? std::optional<QString>(toString(*item.fadeShape)) : std::nullopt),
         Bind::real(nowSeconds())};
-    queue.async([this, binds = std::move(binds)] {
-        exec(
+    enqueue(QStringLiteral("bewaren van de bewerking van ") + path,
             "INSERT INTO tracks (path, filename, title, artist, album, genre, year, duration, cue_in, "
             "cue_out, "
             "fade_in, intro_end, start_next, fade_out, gain_db, speed, fade_shape, edited, added, updated) "
@@ -94,8 +93,7 @@ void TrackDatabase::saveEdited(const PlaylistItem& item) {
             "gain_db = excluded.gain_db, speed = excluded.speed, fade_shape = excluded.fade_shape, edited = "
             "1, "
             "updated = excluded.updated;",
-            binds);
-    });
+            std::move(binds));
 }
 
 std::optional<TrackDatabase::Record> TrackDatabase::fetch(const char* condition, const QList<Bind>& binds) {
@@ -156,14 +154,33 @@ std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, 
         if (!moved) return;
         result = fetch("path = ?", {Bind::rawText(*moved)});
         if (!result) return;
-        exec("UPDATE tracks SET path = ? WHERE path = ?;", {Bind::text(path), Bind::rawText(*moved)});
+        writeOnQueue(
+            {QStringLiteral("verplaatsen van ") + path,
+             {{"UPDATE tracks SET path = ? WHERE path = ?;", {Bind::text(path), Bind::rawText(*moved)}}}});
     });
     return result;
 }
 
-QList<LibraryTrack> TrackDatabase::allTracks() {
+QList<LibraryTrack> TrackDatabase::allTracks(Reading reading) {
     QList<LibraryTrack> tracks;
+    const bool full = reading == Reading::full;
     queue.sync([&] {
+        // Artists, albums, genres, years and categories repeat across a library: each
+        // distinct text is converted once and its buffer shared by every row holding it.
+        QHash<QByteArray, QString> pool;
+        const auto sharedText = [&](sqlite3_stmt* statement, int column) -> QString {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            if (!bytes) return {};
+            const int size = sqlite3_column_bytes(statement, column);
+            const auto found = pool.constFind(QByteArray::fromRawData(bytes, size));
+            if (found != pool.cend()) return *found;
+            QString value = QString::fromUtf8(bytes, size);
+            pool.insert(QByteArray(bytes, size), value);
+            return value;
+        };
+        // Room for as many rows as the last read gave (counting first would read the
+        // whole table twice), a little more for the ones added since.
+        tracks.reserve(lastRowCount + lastRowCount / 16);
         sqlite3_stmt* statement = prepare(
             "SELECT path, title, artist, album, genre, year, duration, edited, "
             "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS NOT NULL "
@@ -178,10 +195,10 @@ QList<LibraryTrack> TrackDatabase::allTracks() {
             if (sqlite3_column_type(statement, 1) == SQLITE_NULL)
                 track.title = withoutExtension(lastPathComponent(track.path));
             else track.title = text(statement, 1);
-            track.artist = text(statement, 2);
-            track.album = text(statement, 3);
-            track.genre = text(statement, 4);
-            track.year = text(statement, 5);
+            track.artist = sharedText(statement, 2);
+            track.album = sharedText(statement, 3);
+            track.genre = sharedText(statement, 4);
+            track.year = sharedText(statement, 5);
             track.duration = real(statement, 6);
             track.edited = flag(statement, 7);
             track.hasMarkers = flag(statement, 8);
@@ -189,17 +206,23 @@ QList<LibraryTrack> TrackDatabase::allTracks() {
             track.loudness = optReal(statement, 10);
             track.bpm = optReal(statement, 11);
             if (const auto source = optText(statement, 12)) track.bpmSource = bpmSourceFromString(*source);
-            track.category = text(statement, 13);
+            track.category = sharedText(statement, 13);
             track.lastPlayed = optReal(statement, 14);
             track.playCount = static_cast<int>(sqlite3_column_int64(statement, 15));
             if (const auto introEnd = optReal(statement, 16)) track.intro = *introEnd - real(statement, 17);
-            const auto* pathBytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            track.missing = !pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0));
+            if (full) {
+                const auto* pathBytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                track.missing = !pathBytes || !fileExists(pathBytes, sqlite3_column_bytes(statement, 0));
+            }
             track.notes = text(statement, 18);
-            track.refreshSearchText();
+            if (full) track.refreshSearchText();
             tracks.append(std::move(track));
         }
         sqlite3_finalize(statement);
+        // A list grown row by row holds up to twice the room it needs, for as long as
+        // the library keeps these rows.
+        if (tracks.capacity() > tracks.size() + tracks.size() / 8) tracks.squeeze();
+        lastRowCount = tracks.size();
     });
     return tracks;
 }
@@ -217,12 +240,10 @@ QSet<QString> TrackDatabase::knownPaths() {
 }
 
 void TrackDatabase::deleteTracks(const QStringList& paths) {
-    queue.sync([&] {
-        if (!db) return;
-        exec("BEGIN;");
-        for (const QString& path : paths) exec("DELETE FROM tracks WHERE path = ?;", {Bind::text(path)});
-        exec("COMMIT;");
-    });
+    Write write{QStringLiteral("verwijderen van %1 nummers").arg(paths.size()), {}};
+    for (const QString& path : paths)
+        write.statements.append({"DELETE FROM tracks WHERE path = ?;", {Bind::text(path)}});
+    if (!write.statements.isEmpty()) enqueue(std::move(write));
 }
 
 QStringList TrackDatabase::folders() {
@@ -238,26 +259,22 @@ QStringList TrackDatabase::folders() {
 }
 
 void TrackDatabase::addFolder(const QString& path) {
-    const double now = nowSeconds();
-    queue.sync([&] {
-        exec("INSERT OR IGNORE INTO folders (path, added) VALUES (?, ?);",
-             {Bind::text(path), Bind::real(now)});
-    });
+    enqueue(QStringLiteral("toevoegen van de map ") + path,
+            "INSERT OR IGNORE INTO folders (path, added) VALUES (?, ?);",
+            {Bind::text(path), Bind::real(nowSeconds())});
 }
 
 void TrackDatabase::removeFolder(const QString& path) {
-    queue.sync([&] { exec("DELETE FROM folders WHERE path = ?;", {Bind::text(path)}); });
+    enqueue(QStringLiteral("vergeten van de map ") + path, "DELETE FROM folders WHERE path = ?;",
+            {Bind::text(path)});
 }
 
 void TrackDatabase::setCategory(const QStringList& paths, const std::optional<QString>& category) {
-    queue.sync([&] {
-        if (!db) return;
-        exec("BEGIN;");
-        for (const QString& path : paths)
-            exec("UPDATE tracks SET category = ? WHERE path = ?;",
-                 {Bind::optText(category), Bind::text(path)});
-        exec("COMMIT;");
-    });
+    Write write{QStringLiteral("categorie van %1 nummers").arg(paths.size()), {}};
+    for (const QString& path : paths)
+        write.statements.append(
+            {"UPDATE tracks SET category = ? WHERE path = ?;", {Bind::optText(category), Bind::text(path)}});
+    if (!write.statements.isEmpty()) enqueue(std::move(write));
 }
 
 void TrackDatabase::updateTags(const QStringList& paths, const TagEdit& edit) {
@@ -265,41 +282,38 @@ void TrackDatabase::updateTags(const QStringList& paths, const TagEdit& edit) {
     const std::optional<double> tempo = edit.bpm ? typedTempo(*edit.bpm) : std::nullopt;
     const bool anyTag = edit.title || edit.artist || edit.album || edit.genre || edit.year;
     const double now = nowSeconds();
-    queue.sync([&] {
-        if (!db) return;
-        exec("BEGIN;");
-        for (const QString& path : paths) {
-            if (edit.category)
-                exec("UPDATE tracks SET category = ? WHERE path = ?;",
-                     {Bind::optText(edit.category), Bind::text(path)});
-            if (edit.bpm)
-                exec(
-                    "UPDATE tracks SET bpm = ?, bpm_source = ? WHERE path = ?;",
-                    {Bind::optDouble(tempo),
-                     Bind::optText(edit.bpm->isEmpty() ? std::nullopt
-                                                       : std::optional<QString>(toString(BPMSource::manual))),
-                     Bind::text(path)});
-            if (anyTag)
-                exec("UPDATE tracks SET "
-                     "title = CASE WHEN ?1 IS NULL THEN title WHEN ?1 = '' THEN NULL ELSE ?1 END, "
-                     "artist = CASE WHEN ?2 IS NULL THEN artist WHEN ?2 = '' THEN NULL ELSE ?2 END, "
-                     "album = CASE WHEN ?3 IS NULL THEN album WHEN ?3 = '' THEN NULL ELSE ?3 END, "
-                     "genre = CASE WHEN ?4 IS NULL THEN genre WHEN ?4 = '' THEN NULL ELSE ?4 END, "
-                     "year = CASE WHEN ?5 IS NULL THEN year WHEN ?5 = '' THEN NULL ELSE ?5 END, "
-                     "edited = 1, updated = ?6 WHERE path = ?7;",
-                     {Bind::nullableText(edit.title), Bind::nullableText(edit.artist),
-                      Bind::nullableText(edit.album), Bind::nullableText(edit.genre),
-                      Bind::nullableText(edit.year), Bind::real(now), Bind::text(path)});
-        }
-        exec("COMMIT;");
-    });
+    Write write{QStringLiteral("tags van %1 nummers").arg(paths.size()), {}};
+    for (const QString& path : paths) {
+        if (edit.category)
+            write.statements.append({"UPDATE tracks SET category = ? WHERE path = ?;",
+                                     {Bind::optText(edit.category), Bind::text(path)}});
+        if (edit.bpm)
+            write.statements.append(
+                {"UPDATE tracks SET bpm = ?, bpm_source = ? WHERE path = ?;",
+                 {Bind::optDouble(tempo),
+                  Bind::optText(edit.bpm->isEmpty() ? std::nullopt
+                                                    : std::optional<QString>(toString(BPMSource::manual))),
+                  Bind::text(path)}});
+        if (anyTag)
+            write.statements.append(
+                {"UPDATE tracks SET "
+                 "title = CASE WHEN ?1 IS NULL THEN title WHEN ?1 = '' THEN NULL ELSE ?1 END, "
+                 "artist = CASE WHEN ?2 IS NULL THEN artist WHEN ?2 = '' THEN NULL ELSE ?2 END, "
+                 "album = CASE WHEN ?3 IS NULL THEN album WHEN ?3 = '' THEN NULL ELSE ?3 END, "
+                 "genre = CASE WHEN ?4 IS NULL THEN genre WHEN ?4 = '' THEN NULL ELSE ?4 END, "
+                 "year = CASE WHEN ?5 IS NULL THEN year WHEN ?5 = '' THEN NULL ELSE ?5 END, "
+                 "edited = 1, updated = ?6 WHERE path = ?7;",
+                 {Bind::nullableText(edit.title), Bind::nullableText(edit.artist),
+                  Bind::nullableText(edit.album), Bind::nullableText(edit.genre),
+                  Bind::nullableText(edit.year), Bind::real(now), Bind::text(path)}});
+    }
+    if (!write.statements.isEmpty()) enqueue(std::move(write));
 }
 
 void TrackDatabase::setIntro(const QString& path, std::optional<double> introEnd) {
-    queue.sync([&] {
-        exec("UPDATE tracks SET intro_end = ?, edited = 1 WHERE path = ?;",
-             {Bind::optDouble(introEnd), Bind::text(path)});
-    });
+    enqueue(QStringLiteral("intro van ") + path,
+            "UPDATE tracks SET intro_end = ?, edited = 1 WHERE path = ?;",
+            {Bind::optDouble(introEnd), Bind::text(path)});
 }
 
 namespace {
@@ -310,32 +324,29 @@ const char* const tempoUpdate = "UPDATE tracks SET bpm = ?1, bpm_source = ?2 WHE
 
 void TrackDatabase::setTagBPM(const QString& path, double bpm) {
     QList<Bind> binds{Bind::real(bpm), Bind::text(toString(BPMSource::tag)), Bind::text(path)};
-    queue.async([this, binds = std::move(binds)] { exec(tempoUpdate, binds); });
+    enqueue(QStringLiteral("tempo van ") + path, tempoUpdate, std::move(binds));
 }
 
 void TrackDatabase::setMeasuredBPM(const QString& path, double bpm) {
-    queue.sync([&] {
-        exec(tempoUpdate, {Bind::real(bpm), Bind::text(toString(BPMSource::measured)), Bind::text(path)});
-    });
+    enqueue(QStringLiteral("gemeten tempo van ") + path, tempoUpdate,
+            {Bind::real(bpm), Bind::text(toString(BPMSource::measured)), Bind::text(path)});
 }
 
 void TrackDatabase::updateLoudness(const QString& path, double lufs, std::optional<double> gainDB) {
-    const double now = nowSeconds();
-    queue.sync([&] {
-        if (!gainDB) {
-            exec("UPDATE tracks SET loudness = ? WHERE path = ?;", {Bind::real(lufs), Bind::text(path)});
-            return;
-        }
-        const std::optional<double> gain = std::abs(*gainDB) < 0.05 ? std::nullopt : gainDB;
-        exec("UPDATE tracks SET loudness = ?, gain_db = ?, edited = 1, updated = ? WHERE path = ?;",
-             {Bind::real(lufs), Bind::optDouble(gain), Bind::real(now), Bind::text(path)});
-    });
+    const QString what = QStringLiteral("luidheid van ") + path;
+    if (!gainDB) {
+        enqueue(what, "UPDATE tracks SET loudness = ? WHERE path = ?;", {Bind::real(lufs), Bind::text(path)});
+        return;
+    }
+    const std::optional<double> gain = std::abs(*gainDB) < 0.05 ? std::nullopt : gainDB;
+    enqueue(what, "UPDATE tracks SET loudness = ?, gain_db = ?, edited = 1, updated = ? WHERE path = ?;",
+            {Bind::real(lufs), Bind::optDouble(gain), Bind::real(nowSeconds()), Bind::text(path)});
 }
 
 void TrackDatabase::setNotes(const QString& path, const QString& notes) {
     QList<Bind> binds{Bind::optText(notes), Bind::text(path)};
-    queue.async(
-        [this, binds = std::move(binds)] { exec("UPDATE tracks SET notes = ? WHERE path = ?;", binds); });
+    enqueue(QStringLiteral("notities van ") + path, "UPDATE tracks SET notes = ? WHERE path = ?;",
+            std::move(binds));
 }
 
 std::optional<TrackDatabase::InfoRecord> TrackDatabase::info(const QString& path) {
@@ -358,9 +369,8 @@ std::optional<TrackDatabase::InfoRecord> TrackDatabase::info(const QString& path
 
 void TrackDatabase::setInfo(const QString& path, const QString& info) {
     QList<Bind> binds{Bind::optText(info), Bind::real(nowSeconds()), Bind::text(path)};
-    queue.async([this, binds = std::move(binds)] {
-        exec("UPDATE tracks SET info = ?, info_fetched = ? WHERE path = ?;", binds);
-    });
+    enqueue(QStringLiteral("achtergrondtekst van ") + path,
+            "UPDATE tracks SET info = ?, info_fetched = ? WHERE path = ?;", std::move(binds));
 }
 
 } // namespace vorn

@@ -30,6 +30,10 @@ inline std::optional<double> optReal(sqlite3_stmt* statement, int column) {
 
 inline bool flag(sqlite3_stmt* statement, int column) { return sqlite3_column_int64(statement, column) != 0; }
 
+// A write lock held elsewhere (a maintenance tool, a backup run) is waited for this
+// long before a statement gives up; writes that give up wait in the write queue.
+constexpr int busyTimeoutMilliseconds = 3000;
+
 // Seconds since 1970 of the injectable clock.
 double nowSeconds();
 

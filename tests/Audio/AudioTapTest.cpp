@@ -1,5 +1,7 @@
 #include "Audio/AudioTap.h"
 
+#include "support/InterruptedCopy.h"
+
 #include <atomic>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -100,4 +102,49 @@ TEST(AudioTap, TwoThreadsLoseOnlyWhatTheyCountAsLost) {
     if (received < total) {
         EXPECT_GT(state.overruns, 0);
     }
+}
+
+// The reader's copy stops halfway; meanwhile the audio thread writes. It must get
+// through at once (the reader holds no lock while it copies) and its block must
+// arrive whole, after what the reader was copying.
+TEST(AudioTap, TheWriterNeverWaitsForTheReadersCopy) {
+    AudioTap tap;
+    tap.setActive(true);
+    std::vector<float> first(3000), second(256);
+    std::iota(first.begin(), first.end(), 0.0f);
+    std::iota(second.begin(), second.end(), 5000.0f);
+    tap.write(first.data(), first.data(), 3000);
+    test::InterruptedCopy intoLeft(3000, 1500, [&] { tap.write(second.data(), second.data(), 256); });
+    std::vector<float> intoRight(3000);
+    ASSERT_EQ(tap.read(intoLeft.data(), intoRight.data(), 3000), 3000);
+    EXPECT_TRUE(intoLeft.paused());
+    EXPECT_TRUE(intoLeft.actionFinishedDuringCopy());
+    EXPECT_EQ(std::vector<float>(intoLeft.data(), intoLeft.data() + 3000), first);
+    EXPECT_EQ(intoRight, first);
+    std::vector<float> l(300), r(300);
+    ASSERT_EQ(tap.read(l.data(), r.data(), 300), 256);
+    EXPECT_EQ(std::vector<float>(l.begin(), l.begin() + 256), second);
+    EXPECT_EQ(tap.state().overruns, 0);
+}
+
+// A reader 8 s behind whose copy the writer laps: only the frames still intact
+// are handed out, the newest ones, in order.
+TEST(AudioTap, FramesOverwrittenDuringTheCopyAreNotHandedOut) {
+    AudioTap tap;
+    tap.setActive(true);
+    std::vector<float> full(AudioTap::capacity), more(1000);
+    std::iota(full.begin(), full.end(), 0.0f);
+    std::iota(more.begin(), more.end(), float(AudioTap::capacity));
+    tap.write(full.data(), full.data(), AudioTap::capacity);
+    test::InterruptedCopy intoLeft(size_t(AudioTap::capacity), 10,
+                                   [&] { tap.write(more.data(), more.data(), 1000); });
+    std::vector<float> intoRight(size_t(AudioTap::capacity));
+    // Frames 0…999 were overwritten by the second block while being copied.
+    ASSERT_EQ(tap.read(intoLeft.data(), intoRight.data(), AudioTap::capacity), AudioTap::capacity - 1000);
+    EXPECT_EQ(intoLeft.data()[0], 1000.0f);
+    EXPECT_EQ(intoRight[size_t(AudioTap::capacity - 1001)], float(AudioTap::capacity - 1));
+    std::vector<float> l(2000), r(2000);
+    ASSERT_EQ(tap.read(l.data(), r.data(), 2000), 1000);
+    EXPECT_EQ(l[0], float(AudioTap::capacity));
+    EXPECT_EQ(tap.state().overruns, 1);
 }

@@ -158,3 +158,43 @@ TEST(EffectChain, PrepareReadiesOrSaysWhyNot) {
     EXPECT_EQ(EffectChain::prepare(*none, 48000), QString("Niet klaar te zetten: te weinig geheugen"));
     EXPECT_FALSE(none->renderResourcesAllocated());
 }
+
+// A unit that asks its input for more than the slice it was given: it gets the
+// slice and silence after it, never the scratch memory's neighbours.
+TEST(EffectChain, APullLargerThanTheSliceIsClamped) {
+    struct Greedy : TestUnit {
+        int32_t render(uint32_t*, const AudioTimeStamp& time, uint32_t frames, int32_t,
+                       AudioBufferList& output, const PullInput& pullInput) noexcept override {
+            AudioBufferList input;
+            input.count = 2;
+            input.buffers[0] = {mine[0].data(), 0};
+            input.buffers[1] = {mine[1].data(), 0};
+            std::fill(mine[0].begin(), mine[0].end(), 7.0f);
+            std::fill(mine[1].begin(), mine[1].end(), 7.0f);
+            pullInput(nullptr, time, 9000, 0, input); // 9000 > 8192 scratch frames
+            byteSizes[0] = input.buffers[0].byteSize;
+            AudioBufferList pointed;
+            pointed.count = 2;
+            pullInput(nullptr, time, 9000, 0, pointed);
+            byteSizes[1] = pointed.buffers[0].byteSize;
+            for (uint32_t c = 0; c < 2; ++c) std::copy_n(mine[c].data(), frames, output.buffers[c].data);
+            return 0;
+        }
+        std::vector<float> mine[2] = {std::vector<float>(9000), std::vector<float>(9000)};
+        uint32_t byteSizes[2] = {0, 0};
+    };
+    auto unit = std::make_shared<Greedy>();
+    ASSERT_FALSE(EffectChain::prepare(*unit, 48000));
+    EffectChain chain({unit});
+    std::vector<float> left(100, 0.5f), right(100, 3.0f);
+    chain.process(left.data(), right.data(), 100, AudioTimeStamp{});
+    EXPECT_EQ(std::vector<float>(unit->mine[0].begin(), unit->mine[0].begin() + 100),
+              std::vector<float>(100, 0.5f));
+    EXPECT_EQ(std::vector<float>(unit->mine[0].begin() + 100, unit->mine[0].end()),
+              std::vector<float>(8900, 0.0f));
+    EXPECT_EQ(std::vector<float>(unit->mine[1].begin() + 100, unit->mine[1].end()),
+              std::vector<float>(8900, 0.0f));
+    EXPECT_EQ(unit->byteSizes[0], 9000u * 4);
+    EXPECT_EQ(unit->byteSizes[1], 100u * 4); // pointed at the chain's copy: only what it holds
+    EXPECT_EQ(left, std::vector<float>(100, 0.5f));
+}

@@ -48,6 +48,20 @@ public:
         client.activate();
     }
 
+    // A card whose `capture` physical ports play a known signal: every period,
+    // channel k (1-based) carries frames numbered by a counter of its own calls,
+    // as signalValue(frame, k).
+    static void signalCard(JackTestClient& client, int capture) {
+        for (int i = 1; i <= capture; ++i)
+            client.addPort("capture_" + std::to_string(i), JackPortIsOutput, true);
+        jack_set_process_callback(client.jack, playSignal, &client);
+        client.activate();
+    }
+    static float signalValue(uint64_t frame, int channel) {
+        return float(frame & 0xFFFFF) + float(channel) * float(1 << 21); // exact in a float
+    }
+    std::atomic<uint64_t> sent{0};
+
     void addPort(const std::string& name, unsigned long direction, bool physical) {
         const unsigned long flags = direction | (physical ? (JackPortIsPhysical | JackPortIsTerminal) : 0UL);
         ports.push_back(jack_port_register(jack, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0));
@@ -93,6 +107,16 @@ public:
     std::atomic<size_t> recorded{0};
 
 private:
+    static int playSignal(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackTestClient*>(arg);
+        const uint64_t first = self->sent.load();
+        for (size_t p = 0; p < self->ports.size(); ++p) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(self->ports[p], frames));
+            for (jack_nframes_t i = 0; i < frames; ++i) out[i] = signalValue(first + i, int(p) + 1);
+        }
+        self->sent.store(first + frames);
+        return 0;
+    }
     static int record(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackTestClient*>(arg);
         const auto* inLeft = static_cast<const float*>(jack_port_get_buffer(self->ports[0], frames));

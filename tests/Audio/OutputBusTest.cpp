@@ -4,15 +4,19 @@
 #include "Audio/DeviceProbe.h"
 #include "Audio/Engine/HostClock.h"
 #include "Audio/Engine/PlayerNode.h"
+#include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Settings.h"
 #include "JackTestClient.h"
+#include "support/JackDBusServer.h"
 #include "support/JackServer.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vorn;
 using vorn::test::JackTestClient;
@@ -40,6 +44,28 @@ public:
     float gain;
     std::string label;
 };
+
+// A gain that counts its renders by the rate it was readied for.
+class RateCountingUnit : public GainUnit {
+public:
+    RateCountingUnit() : GainUnit(1, "rates") {}
+    int32_t render(uint32_t* flags, const AudioTimeStamp& time, uint32_t frames, int32_t bus,
+                   AudioBufferList& output, const PullInput& pull) noexcept override {
+        (outputFormat() && outputFormat()->sampleRate == 44100 ? at44100 : at48000).fetch_add(1);
+        return GainUnit::render(flags, time, frames, bus, output, pull);
+    }
+    std::atomic<int> at48000{0}, at44100{0};
+};
+
+// waitUntil with the main loop running, for what the bus is told through it.
+template <typename Condition> bool waitProcessing(Condition condition, int milliseconds = 5000) {
+    return waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        milliseconds);
+}
 
 // jack_lsp -c as a map from each port to the ports it is connected to.
 QMap<QString, QStringList> jackConnections() {
@@ -130,6 +156,43 @@ TEST_F(OutputBusTest, SilenceAndMonoLists) {
     const auto levels = other.meterLevels(10);
     EXPECT_DOUBLE_EQ(levels.left, 20 * std::log10(0.5));
     EXPECT_DOUBLE_EQ(levels.right, levels.left);
+
+    // A render that met the notify's removal half-way passes no bus.
+    std::vector<float> left(64, 1.0f), right(64, 1.0f);
+    AudioBufferList list = listOf(left, right);
+    EXPECT_EQ(busMeterNotify(nullptr, renderActionPostRender, {}, 64, &list), 0);
+}
+
+// The render thread meters while the main thread reads: every reading is one
+// block's whole state. Block k comes at k seconds with a peak of k / total on both
+// channels, so a reading's level follows from its stamp, and a reading that mixed
+// two blocks shows.
+TEST_F(OutputBusTest, MeterReadingsAreNeverTornBetweenBlocks) {
+    OutputBus bus(BusID::cart4);
+    constexpr int total = 200000;
+    std::atomic<bool> done{false};
+    std::thread renderThread([&] {
+        std::vector<float> left(64), right(64);
+        for (int k = 1; k <= total; ++k) {
+            frozenNanoseconds = uint64_t(k) * 1'000'000'000;
+            left[3] = right[7] = float(k) / float(total);
+            AudioBufferList list = listOf(left, right);
+            busMeterNotify(&bus, renderActionPostRender, {}, 64, &list);
+        }
+        done = true;
+    });
+    int readings = 0, torn = 0;
+    while (!done) {
+        const OutputBus::MeterState state = bus.meterState();
+        if (state.stamp == 0) continue;
+        ++readings;
+        const double expected = 20 * std::log10(std::max(double(float(state.stamp) / float(total)), 0.00001));
+        torn += state.envL != expected || state.envR != expected ? 1 : 0;
+    }
+    renderThread.join();
+    EXPECT_GT(readings, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_DOUBLE_EQ(bus.meterState().envL, 0);
 }
 
 TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
@@ -251,6 +314,14 @@ TEST_F(OutputBusTest, MissingOrSilentDevicesFallBack) {
     EXPECT_EQ(bus.lastError(), QString("system: reageert niet – andere uitgang gebruikt"));
     EXPECT_EQ(bus.activeDeviceName(), "vorn-spare-card (vervanger)");
     EXPECT_TRUE(bus.fellBack());
+    // Kept as its Dutch source and shown in the language in force when asked for:
+    // a switch re-translates the whole text.
+    AppLanguage::shared().set(QStringLiteral("en"));
+    EXPECT_EQ(bus.lastError(), QString("system: reageert niet – andere uitgang gebruikt"));
+    EXPECT_EQ(bus.lastErrorShown(), QString("system: not responding – using another output"));
+    EXPECT_EQ(bus.activeDeviceName(), "vorn-spare-card (substitute)");
+    AppLanguage::shared().set(QStringLiteral("nl"));
+    EXPECT_EQ(bus.lastErrorShown(), QString("system: reageert niet – andere uitgang gebruikt"));
     EXPECT_TRUE(
         std::any_of(AppLog::shared().lines().begin(), AppLog::shared().lines().end(), [](const auto& line) {
             return line.kind == AppLog::Kind::warning &&
@@ -354,20 +425,25 @@ TEST(OutputBusRate, ARateChangeReadiesTheEffectsAgain) {
         bool supportsFormat(const AudioFormat& format) const override { return format.sampleRate != 44100; }
     };
     OutputBus bus(BusID::playerA);
-    auto gain = std::make_shared<GainUnit>(2.0f);
+    auto gain = std::make_shared<RateCountingUnit>();
     auto picky = std::make_shared<Picky>();
     ASSERT_TRUE(bus.setEffects({gain, picky}).empty());
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
     EXPECT_EQ(bus.renderRate(), 48000);
+    ASSERT_TRUE(waitUntil([&] { return gain->at48000.load() > 0; }));
 
     server.reset(); // the server goes away and comes back at another rate
     server = std::make_unique<test::JackServer>(name, 44100, 2, 0);
     server->start();
     ASSERT_TRUE(waitUntil([&] { return rateNow() == 44100; }, 10000));
+    const int before = gain->at48000.load();
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
     EXPECT_EQ(bus.renderRate(), 44100);
+    // The chain readied at 48 kHz never ran a period of the 44.1 kHz unit.
+    EXPECT_TRUE(waitUntil([&] { return gain->at44100.load() > 10; }));
+    EXPECT_EQ(gain->at48000.load(), before);
     EXPECT_EQ(bus.engine().manualRenderingFormat().sampleRate, 44100);
     EXPECT_EQ(gain->outputFormat()->sampleRate, 44100);
     ASSERT_TRUE(bus.chain());
@@ -381,4 +457,44 @@ TEST(OutputBusRate, ARateChangeReadiesTheEffectsAgain) {
     }));
     bus.setEffects({});
     server->stop();
+}
+
+// The server's rate changes under a running bus (a card re-clocked): the unit goes
+// silent at once, and the bus, told on the main thread, applies its route again at
+// the new rate with its effects readied for it.
+TEST(OutputBusRate, ARateChangeUnderTheUnitSilencesItAndAppliesTheRouteAgain) {
+    test::JackDBusServer server(QStringLiteral("vorn-test-switch"), 48000, 2, 0);
+    server.select();
+    server.start();
+    ASSERT_TRUE(waitUntil([] { return !AudioDeviceManager::outputDevices().isEmpty(); }, 10000));
+
+    OutputBus bus(BusID::jingles);
+    auto gain = std::make_shared<RateCountingUnit>();
+    ASSERT_TRUE(bus.setEffects({gain}).empty());
+    bus.apply(BusRoute{QStringLiteral("system"), 0});
+    ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
+    EXPECT_EQ(bus.renderRate(), 48000);
+    ASSERT_TRUE(waitUntil([&] { return gain->at48000.load() > 10; }));
+    const std::shared_ptr<HALContext> oldContext = bus.halContext();
+
+    server.switchRate(44100);
+    // Silent before the main thread has done anything.
+    EXPECT_TRUE(waitUntil([&] { return !oldContext->flag.load(); }, 10000));
+    EXPECT_TRUE(bus.hal()->rateChanged());
+    ASSERT_TRUE(waitProcessing([&] { return bus.renderRate() == 44100; }, 10000));
+    EXPECT_NE(bus.halContext(), oldContext);
+    ASSERT_TRUE(bus.hal());
+    EXPECT_FALSE(bus.hal()->rateChanged());
+    EXPECT_EQ(bus.hal()->sampleRate(), 44100);
+    EXPECT_EQ(bus.engine().manualRenderingFormat().sampleRate, 44100);
+    EXPECT_EQ(gain->outputFormat()->sampleRate, 44100);
+    ASSERT_TRUE(bus.halContext()->chain);
+    EXPECT_EQ(bus.halContext()->chain->units(), std::vector<std::shared_ptr<EffectUnit>>{gain});
+    EXPECT_FALSE(bus.lastError());
+    EXPECT_TRUE(waitUntil([&] { return gain->at44100.load() > 10; }));
+    const auto& lines = AppLog::shared().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.text == "Jingles: samplerate gewijzigd naar 44100 Hz, uitgang opnieuw ingesteld";
+    }));
+    bus.setEffects({});
 }

@@ -1,5 +1,7 @@
 #include "Audio/RealtimeRing.h"
 
+#include "support/InterruptedCopy.h"
+
 #include <atomic>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -98,25 +100,80 @@ TEST(RealtimeRing, TwoThreadsDeliverEveryFrameInOrder) {
     EXPECT_EQ(checksum, (long double)(total - 1) * total / 2);
 }
 
-TEST(RealtimeRing, ResetsRacingWithCopiesKeepTheIndicesSound) {
-    RealtimeRing ring(1000);
+// Resets from a third thread while both sides copy. Frames are numbered across
+// the resets and the writer never drops for want of room, so one read may only ever
+// hand out consecutive frames that were published in one generation: a read that
+// raced with a reset answers 0, never frames the next writer was already putting
+// into the same memory.
+TEST(RealtimeRing, ResetsRacingWithCopiesNeverHandOutOverwrittenFrames) {
+    RealtimeRing ring(64);
     ring.setActive(true);
     std::atomic<bool> stop{false};
+    std::atomic<int64_t> written{0};
     std::thread writer([&] {
-        std::vector<float> block(300, 1.0f);
-        while (!stop) ring.write(block.data(), block.data(), 300);
+        std::vector<float> l(48), r(48);
+        int64_t next = 0;
+        while (!stop) {
+            const int64_t n = 1 + next % 47;
+            if (ring.capacity() - ring.count() < n) continue;
+            for (int64_t i = 0; i < n; ++i) {
+                l[size_t(i)] = float((next + i) & 0xFFFF);
+                r[size_t(i)] = float((next + i) >> 16);
+            }
+            ring.write(l.data(), r.data(), n);
+            next += n;
+            written = next;
+        }
     });
     std::thread resetter([&] {
-        for (int i = 0; i < 20000; ++i) ring.setActive(true);
+        for (int i = 0; i < 200000 && !stop; ++i) ring.setActive(true);
     });
-    std::vector<float> l(400), r(400);
-    for (int i = 0; i < 200000; ++i) {
-        const int64_t n = ring.read(l.data(), r.data(), 400);
+    std::vector<float> l(64), r(64);
+    int64_t reads = 0, frames = 0, torn = 0;
+    long double checksum = 0, expectedChecksum = 0;
+    for (int i = 0; i < 2'000'000; ++i) {
+        const int64_t n = ring.read(l.data(), r.data(), 1 + i % 64);
         ASSERT_GE(n, 0);
         ASSERT_LE(ring.count(), ring.capacity());
+        if (n == 0) continue;
+        ++reads;
+        const int64_t first = int64_t(l[0]) + (int64_t(r[0]) << 16);
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t frame = int64_t(l[size_t(k)]) + (int64_t(r[size_t(k)]) << 16);
+            torn += frame != first + k ? 1 : 0;
+            checksum += frame;
+            expectedChecksum += first + k;
+        }
+        frames += n;
     }
-    resetter.join();
     stop = true;
+    resetter.join();
     writer.join();
-    EXPECT_LE(ring.count(), ring.capacity());
+    EXPECT_GT(reads, 1000);
+    EXPECT_GT(written.load(), frames);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(checksum, expectedChecksum);
+}
+
+// The same race made certain: the reader's copy stops after 8 frames, and while it
+// waits the ring is reset and the writer fills the same memory with new audio.
+TEST(RealtimeRing, AReadThatARacedResetAnswersNothing) {
+    RealtimeRing ring(64);
+    ring.setActive(true);
+    auto old = counting(0, 32);
+    ring.write(old.data(), old.data(), 32);
+    auto fresh = counting(1000, 32);
+    test::InterruptedCopy intoLeft(32, 8, [&] {
+        ring.setActive(true);
+        ring.write(fresh.data(), fresh.data(), 32);
+    });
+    std::vector<float> intoRight(32);
+    EXPECT_EQ(ring.read(intoLeft.data(), intoRight.data(), 32), 0);
+    EXPECT_TRUE(intoLeft.paused());
+    EXPECT_TRUE(intoLeft.actionFinishedDuringCopy());
+    // The new generation is intact and reads whole.
+    std::vector<float> l(32), r(32);
+    ASSERT_EQ(ring.read(l.data(), r.data(), 32), 32);
+    EXPECT_EQ(l, fresh);
+    EXPECT_EQ(r, fresh);
 }

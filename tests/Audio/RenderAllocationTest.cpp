@@ -3,6 +3,10 @@
 // global operator new and delete, so it is a test program of its own.
 #include "Audio/OutputBus.h"
 
+#include "Audio/AudioTap.h"
+#include "Audio/HardwareInputUnit.h"
+#include "Audio/RealtimeRing.h"
+
 #include "Audio/Engine/PlayerNode.h"
 #include "JackTestClient.h"
 #include "support/JackServer.h"
@@ -156,4 +160,45 @@ TEST(RenderPath, AllocatesNothingOnTheAudioThread) {
     }).join();
     EXPECT_EQ(audioAllocations.load(), 1);
     EXPECT_EQ(audioFrees.load(), 1);
+}
+
+// The capture side as the programme input fans it out: every period into a tap and
+// a ring, which ordinary threads drain and reset meanwhile. Nothing on the input's
+// JACK thread allocates or frees.
+TEST(CapturePath, AllocatesNothingOnTheInputThread) {
+    ASSERT_TRUE(vorn::test::JackServer::shared().running());
+    struct FanOut {
+        AudioTap tap;
+        RealtimeRing ring{96000};
+        std::atomic<int> blocks{0};
+        static void take(void* context, const float* left, const float* right, uint32_t frames) noexcept {
+            onAudioThread = true;
+            auto* self = static_cast<FanOut*>(context);
+            self->tap.write(left, right, frames);
+            self->ring.write(left, right, frames);
+            self->blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+    } fanOut;
+    fanOut.tap.setActive(true);
+    fanOut.ring.setActive(true);
+    const auto devices = AudioDeviceManager::inputDevices();
+    const auto device = HardwareInputUnit::chooseDevice(devices, QStringLiteral("system"));
+    ASSERT_TRUE(device);
+    HardwareInputUnit unit;
+    ASSERT_EQ(unit.start(device->id, device->inputChannels, 0, FanOut::take, &fanOut), std::nullopt);
+    const int allocationsBefore = audioAllocations.load(), freesBefore = audioFrees.load();
+    std::vector<float> l(48000), r(48000);
+    for (int round = 0; round < 60; ++round) {
+        fanOut.tap.read(l.data(), r.data(), 48000);
+        fanOut.ring.read(l.data(), r.data(), 4800);
+        if (round % 15 == 7) {
+            fanOut.tap.setActive(true);
+            fanOut.ring.setActive(true);
+        }
+        QThread::msleep(10);
+    }
+    EXPECT_GT(fanOut.blocks.load(), 20);
+    unit.stop();
+    EXPECT_EQ(audioAllocations.load(), allocationsBefore);
+    EXPECT_EQ(audioFrees.load(), freesBefore);
 }

@@ -59,3 +59,33 @@ TEST(Dialogs, CancelGivesNothing) {
     whenModal([](QWidget* dialog) { clickButton(dialog, "Verwijderen"); });
     EXPECT_TRUE(Dialogs::confirm("Klok verwijderen?", std::nullopt, "Verwijderen"));
 }
+
+// Return answers with the default button, the confirming one; in askText the field
+// holds the focus, so typing and Return is all it takes.
+TEST(Dialogs, TheConfirmingButtonIsTheDefaultAndTheFieldHasTheFocus) {
+    whenModal([](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>("askTextField");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(dialog->focusWidget(), field);
+        EXPECT_EQ(field->size(), QSize(260, 24));
+        QStringList defaults;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isDefault()) defaults.append(button->text());
+        EXPECT_EQ(defaults, QStringList{"Bewaren"});
+        QTest::keyClicks(field, " Avond"); // the value is selected: typing replaces it
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_EQ(Dialogs::askText("Naam", std::nullopt, "Vroege", "Bewaren"), "Avond");
+
+    whenModal([](QWidget* dialog) {
+        QStringList defaults, all;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            all.append(button->text());
+            if (button->isDefault()) defaults.append(button->text());
+        }
+        EXPECT_EQ(all, (QStringList{"Verwijderen", "Annuleren"}));
+        EXPECT_EQ(defaults, QStringList{"Verwijderen"});
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    EXPECT_TRUE(Dialogs::confirm("Pagina verwijderen?", std::nullopt, "Verwijderen"));
+}

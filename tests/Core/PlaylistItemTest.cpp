@@ -1,5 +1,6 @@
 #include "Core/PlaylistItem.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -146,4 +147,121 @@ TEST(PlaylistItem, ReadingAcceptsExactlyTheStoredForm) {
         R"({})",
     };
     for (const char* json : bad) EXPECT_FALSE(PlaylistItem::fromJson(parse(json)).has_value()) << json;
+}
+
+// Every key written under its own name with its own value: a renamed key, or one
+// field written under another's key, fails here.
+TEST(PlaylistItem, EveryKeyIsWrittenAndReadUnderItsOwnName) {
+    PlaylistItem a(QUrl("https://stream.example.nl/live.aac"), "Titel", "Artiest", 200.5);
+    a.id = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    a.album = "Album";
+    a.genre = "Genre";
+    a.year = "1999";
+    a.cueIn = 1.25;
+    a.cueOut = 190.5;
+    a.status = PlaylistItem::Status::loaded;
+    a.gainDB = -3.5;
+    a.speed = 1.125;
+    a.fadeShape = FadeShape::linear;
+    a.introEnd = 12.75;
+    a.startNext = 185.25;
+    a.linkNext = true;
+    a.fadeIn = 2.5;
+    a.fadeOut = 180.125;
+    a.voiceTrack = false;
+    const QJsonObject expected = parse(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF",
+        "url":"https://stream.example.nl/live.aac","title":"Titel","artist":"Artiest","album":"Album",
+        "genre":"Genre","year":"1999","duration":200.5,"cueIn":1.25,"cueOut":190.5,"status":"loaded",
+        "gainDB":-3.5,"speed":1.125,"fadeShape":"linear","introEnd":12.75,"startNext":185.25,
+        "linkNext":true,"fadeIn":2.5,"fadeOut":180.125,"voiceTrack":false})");
+    ASSERT_EQ(expected.size(), 20);
+    const QJsonObject written = a.toJson();
+    EXPECT_EQ(written.keys(), expected.keys());
+    for (const QString& key : expected.keys())
+        EXPECT_EQ(written.value(key), expected.value(key)) << key.toStdString();
+
+    // Read from the hand-written text, each field from its key.
+    const auto read = PlaylistItem::fromJson(expected);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->id, a.id);
+    EXPECT_EQ(read->url, a.url);
+    EXPECT_EQ(read->title, "Titel");
+    EXPECT_EQ(read->artist, "Artiest");
+    EXPECT_EQ(read->album, "Album");
+    EXPECT_EQ(read->genre, "Genre");
+    EXPECT_EQ(read->year, "1999");
+    EXPECT_EQ(read->duration, 200.5);
+    EXPECT_EQ(read->cueIn, 1.25);
+    EXPECT_EQ(read->cueOut, 190.5);
+    EXPECT_EQ(read->status, PlaylistItem::Status::loaded);
+    EXPECT_EQ(read->gainDB, -3.5);
+    EXPECT_EQ(read->speed, 1.125);
+    EXPECT_EQ(read->fadeShape, FadeShape::linear);
+    EXPECT_EQ(read->introEnd, 12.75);
+    EXPECT_EQ(read->startNext, 185.25);
+    EXPECT_EQ(read->linkNext, true);
+    EXPECT_EQ(read->fadeIn, 2.5);
+    EXPECT_EQ(read->fadeOut, 180.125);
+    EXPECT_EQ(read->voiceTrack, false);
+    EXPECT_EQ(*read, a);
+
+    // Each optional key alone reaches its own field and no other.
+    for (const QString& key : expected.keys()) {
+        QJsonObject single = PlaylistItem(QUrl("file:///a.mp3"), "T", "", 10).toJson();
+        if (single.contains(key)) continue;
+        single.insert(key, expected.value(key));
+        const auto one = PlaylistItem::fromJson(single);
+        ASSERT_TRUE(one) << key.toStdString();
+        EXPECT_EQ(one->toJson().value(key), expected.value(key)) << key.toStdString();
+        EXPECT_EQ(one->toJson().size(), 8) << key.toStdString();
+    }
+    for (const char* status : {"pending", "loaded", "playing", "played", "error"}) {
+        QJsonObject withStatus = expected;
+        withStatus["status"] = status;
+        EXPECT_EQ(PlaylistItem::toString(PlaylistItem::fromJson(withStatus)->status), status);
+    }
+    for (const char* shape : {"sCurve", "linear", "equalPower"}) {
+        QJsonObject withShape = expected;
+        withShape["fadeShape"] = shape;
+        EXPECT_EQ(toString(*PlaylistItem::fromJson(withShape)->fadeShape), shape);
+    }
+}
+
+// Times that are not numbers never reach a stored document: one bad item must not
+// make a saved playlist unreadable.
+TEST(PlaylistItem, TimesThatAreNotNumbersNeverReachTheStoredForm) {
+    const double nan = std::nan(""), inf = INFINITY;
+    PlaylistItem bad = item(nan);
+    EXPECT_EQ(bad.duration, 0);
+    EXPECT_EQ(bad.status, PlaylistItem::Status::error);
+    bad.cueOut = inf;
+    bad.fadeIn = nan;
+    bad.introEnd = -inf;
+    bad.gainDB = nan;
+    bad.fadeOut = 12;
+    PlaylistItem badCue = item(100);
+    badCue.cueIn = nan;
+    PlaylistItem good = item(180);
+    good.cueOut = 170;
+
+    QJsonArray list;
+    for (const PlaylistItem& each : {good, bad, badCue}) list.append(each.toJson());
+    const QByteArray text = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    EXPECT_FALSE(text.contains("null")) << text.toStdString();
+    const QJsonArray back = QJsonDocument::fromJson(text).array();
+    ASSERT_EQ(back.size(), 3);
+    std::vector<PlaylistItem> items;
+    for (const QJsonValue& value : back) {
+        const auto read = PlaylistItem::fromJson(value.toObject());
+        ASSERT_TRUE(read) << text.toStdString();
+        items.push_back(*read);
+    }
+    EXPECT_EQ(items[0], good);
+    EXPECT_EQ(items[1].duration, 0);
+    EXPECT_EQ(items[1].status, PlaylistItem::Status::error);
+    EXPECT_FALSE(items[1].cueOut || items[1].fadeIn || items[1].introEnd || items[1].gainDB);
+    EXPECT_EQ(items[1].fadeOut, 12);
+    EXPECT_EQ(items[2].cueIn, 0);
+    EXPECT_EQ(items[2].duration, 100);
+    EXPECT_EQ(items[2].status, PlaylistItem::Status::error);
 }

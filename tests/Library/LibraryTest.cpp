@@ -10,9 +10,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -50,11 +52,14 @@ struct Row {
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TrackDatabase::shared(); // creates the file and its schema before the second connection
+        // The file and its schema exist before the second connection.
+        ASSERT_TRUE(TrackDatabase::shared().isOpen());
         ASSERT_EQ(sqlite3_open(TrackDatabase::filePath().toUtf8().constData(), &file), SQLITE_OK);
         sqlite3_busy_timeout(file, 5000);
-        QSignalSpy first(&Library::shared(), &Library::tracksChanged);
+        QSignalSpy first(&Library::shared(), &Library::filesChecked);
+        EXPECT_TRUE(Library::shared().loading());
         ASSERT_TRUE(first.wait(10000)); // the reload of the library's creation
+        EXPECT_FALSE(Library::shared().loading());
     }
     void TearDown() override { sqlite3_close(file); }
 
@@ -93,15 +98,15 @@ protected:
 
     QString text(const QString& sql) { return test::sqliteText(file, sql); }
 
-    // Starts a reload and waits until its rows are published.
+    // Starts a reload and waits until its rows are published with their missing flags.
     static void reload() {
-        QSignalSpy published(&Library::shared(), &Library::tracksChanged);
+        QSignalSpy published(&Library::shared(), &Library::filesChecked);
         Library::shared().reload();
         ASSERT_TRUE(published.wait(10000));
     }
     // Waits for the reload an edit started by itself.
     static void published() {
-        QSignalSpy spy(&Library::shared(), &Library::tracksChanged);
+        QSignalSpy spy(&Library::shared(), &Library::filesChecked);
         ASSERT_TRUE(spy.wait(10000));
     }
 
@@ -441,6 +446,27 @@ TEST_F(LibraryTest, TagEditsStoreChangedNotesAndAskForTheTagsToBeReRead) {
     EXPECT_TRUE(row(a)->edited);
     EXPECT_EQ(row(b)->notes, "Al bekend");
     Library::shared().setHooks({});
+}
+
+TEST_F(LibraryTest, AnEditWhileTheDatabaseIsLockedWaitsAndTheStatusSaysSo) {
+    const QString a = home() + "/Music/a.mp3";
+    insert({a, "A", "x"});
+    reload();
+    ASSERT_EQ(sqlite3_exec(file, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QSignalSpy status(&Library::shared(), &Library::databaseStatusChanged);
+    QElapsedTimer timer;
+    timer.start();
+    Library::shared().setCategory({a}, QStringLiteral("Jingle"));
+    EXPECT_LT(timer.elapsed(), 200); // the interface never waits for the lock
+    ASSERT_TRUE(status.wait(10000));
+    ASSERT_TRUE(Library::shared().databaseStatus());
+    EXPECT_TRUE(Library::shared().databaseStatus()->contains("bezet"));
+
+    ASSERT_EQ(sqlite3_exec(file, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(status.wait(10000));
+    EXPECT_FALSE(Library::shared().databaseStatus());
+    reload();
+    EXPECT_EQ(row(a)->category, "Jingle");
 }
 
 TEST_F(LibraryTest, DeletedRowsGoFromTheLibraryButTheirFilesAndHistoryStay) {

@@ -1,19 +1,27 @@
 #include "Library/PlaylistItemFactory.h"
 
+#include "Audio/Engine/AudioFileDecoder.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
 #include "TrackDatabaseTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vorn;
 
@@ -143,6 +151,15 @@ TEST(PlaylistItemFactory, FoldersExpandToTheirAudioFilesInFileBrowserOrder) {
                                                "https://a.nl/stream.mp3");
     EXPECT_TRUE(
         PlaylistItemFactory::expandAudioFiles({QUrl::fromLocalFile(root + "/leeg-onbestaand")}).isEmpty());
+
+    // Several drops expanded at once, each thread in the same order from its first compare.
+    std::vector<std::future<QList<QUrl>>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs.push_back(
+            std::async(std::launch::async, [&] { return PlaylistItemFactory::expandAudioFiles({folder}); }));
+    const QList<QUrl> once = PlaylistItemFactory::expandAudioFiles({folder});
+    ASSERT_EQ(once.size(), 4);
+    for (auto& run : runs) EXPECT_EQ(run.get(), once);
 }
 
 TEST(PlaylistItemFactory, FileLengthsAreCountedInFrames) {
@@ -208,6 +225,31 @@ TEST(PlaylistItemFactory, UnopenableAddressesGiveNothingAndTouchNoDatabase) {
     }
     drainDatabase();
     EXPECT_TRUE(TrackDatabase::shared().knownPaths().isEmpty());
+}
+
+// A named pipe, a socket or a device under an audio name gives no item, at once.
+TEST(PlaylistItemFactory, FilesThatAreNotRegularGiveNothingWithoutWaiting) {
+    const QString root = musicFolder();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pijp.mp3").constData(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(root + "/socket.wav").constData(),
+                 sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", root + "/nul.flac"));
+    for (const char* name : {"pijp.mp3", "socket.wav", "nul.flac"}) {
+        auto future = PlaylistItemFactory::make(QUrl::fromLocalFile(root + "/" + name));
+        QElapsedTimer timer;
+        timer.start();
+        while (!future.isFinished() && timer.elapsed() < 10000) QThread::msleep(10);
+        if (!future.isFinished()) {
+            ADD_FAILURE() << "the factory hangs on " << name;
+            std::_Exit(1); // the reader cannot be stopped; do not wait for it at exit
+        }
+        EXPECT_FALSE(future.result()) << name;
+    }
+    ::close(listening);
 }
 
 TEST(PlaylistItemFactory, AFileGetsItsTagsARowAndTheTagTempo) {
@@ -315,4 +357,177 @@ TEST(PlaylistItemFactory, AnEditedRecordWinsAndIsNotRegisteredAgain) {
             quoted(path)),
         "Eigen Titel|1.0|90.0|tag");
     EXPECT_EQ(file.count("SELECT COUNT(*) FROM tracks"), 2);
+}
+
+namespace {
+
+// The frames ffmpeg's own decode delivers for a file, gapless delay and padding removed.
+std::optional<qint64> ffmpegFrames(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "quiet", "-i", path, "-ac", "1", "-f", "s16le", "-"});
+    if (!ffmpeg.waitForStarted(10000)) return std::nullopt;
+    qint64 bytes = 0;
+    while (ffmpeg.state() != QProcess::NotRunning) {
+        ffmpeg.waitForReadyRead(1000);
+        bytes += ffmpeg.readAllStandardOutput().size();
+    }
+    bytes += ffmpeg.readAllStandardOutput().size();
+    return bytes / 2;
+}
+
+bool runFfmpeg(const QStringList& arguments) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
+// GSM 6.10 in an AIFF-C file, as other programs write it (ffmpeg's muxer cannot): the
+// header states the frame count, which is no whole number of 160-frame blocks.
+void writeGsmAiff(const QString& source, const QString& path, quint32 frames) {
+    const QString raw = path + ".gsm";
+    ASSERT_TRUE(runFfmpeg({"-i", source, "-ar", "8000", "-ac", "1", "-af",
+                           QStringLiteral("atrim=end_sample=%1").arg(frames), "-c:a", "libgsm", "-f", "gsm", raw}));
+    QFile rawFile(raw);
+    ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+    const QByteArray blocks = rawFile.readAll();
+    QFile::remove(raw);
+    const auto be32 = [](QByteArray& out, quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.append(char((v >> shift) & 0xff));
+    };
+    const auto be16 = [](QByteArray& out, quint16 v) {
+        out.append(char(v >> 8));
+        out.append(char(v & 0xff));
+    };
+    const auto chunk = [&](const char* id, const QByteArray& body) {
+        QByteArray out(id, 4);
+        be32(out, quint32(body.size()));
+        out += body;
+        if (body.size() % 2) out.append('\0');
+        return out;
+    };
+    QByteArray comm;
+    be16(comm, 1);
+    be32(comm, frames);
+    be16(comm, 16);
+    // 8000 as an 80-bit extended float: exponent 16383 + 12, mantissa 8000 << 51.
+    be16(comm, 16383 + 12);
+    const quint64 mantissa = quint64(8000) << 51;
+    be32(comm, quint32(mantissa >> 32));
+    be32(comm, quint32(mantissa));
+    comm += QByteArray("GSM ") + char(8) + QByteArray("GSM 6.10") + '\0';
+    QByteArray version;
+    be32(version, 0xA2805140u);
+    QByteArray sound;
+    be32(sound, 0);
+    be32(sound, 0);
+    sound += blocks;
+    const QByteArray body = QByteArray("AIFC") + chunk("FVER", version) + chunk("COMM", comm) + chunk("SSND", sound);
+    QByteArray file("FORM");
+    be32(file, quint32(body.size()));
+    file += body;
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+}
+
+void truncateCopy(const QString& from, const QString& to, qint64 size) {
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to));
+    ASSERT_TRUE(QFile::resize(to, size));
+}
+
+} // namespace
+
+// One PCM source in every format the factory accepts (and some it meets by content
+// under another name), whole and cut short: the item's length is always the number of
+// frames a decode of the file delivers, as ffmpeg counts them and as the decoder plays them.
+TEST(PlaylistItemFactory, LengthsAreTheFramesADecodeDelivers) {
+    const QString root = musicFolder();
+    const QString source = root + "/bron.wav";
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i",
+                           "aevalsrc=0.4*sin(2*PI*440*t)|0.3*sin(2*PI*660*t):s=44100:d=7.3", "-af",
+                           "atrim=end_sample=321987", "-c:a", "pcm_s16le", source}));
+    struct Format {
+        const char* file;
+        QStringList codec;
+        // MP4 states its own end in the edit list; ffmpeg's program decodes past it.
+        bool editList = false;
+        // The decoder still counts a cut-off last frame of these (as silence), where
+        // ffmpeg drops it; the factory follows the decoder.
+        bool cutTailCounted = false;
+        // Containers whose packet durations are rounded or fall short of their time
+        // stamps (Matroska's 1 ms time base, Ogg's block-size changes): the decoder's
+        // count is near ffmpeg's, and the factory follows the decoder.
+        bool roundedPackets = false;
+    };
+    const std::vector<Format> formats{
+        {"a.wav", {"-c:a", "pcm_s24le"}},
+        {"b.aiff", {"-c:a", "pcm_s16be"}},
+        {"c.aifc", {"-c:a", "pcm_s16be", "-f", "aiff"}},
+        {"d.flac", {"-c:a", "flac"}, false, true},
+        {"e.mp3", {"-c:a", "libmp3lame", "-b:a", "160k"}},
+        {"f.mp2", {"-c:a", "mp2", "-b:a", "192k"}},
+        {"g.m4a", {"-c:a", "aac", "-b:a", "128k"}, true},
+        {"h.mp4", {"-c:a", "aac", "-b:a", "96k"}, true},
+        {"i.aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}, false, true},
+        {"j.caf", {"-c:a", "pcm_s16le"}},
+        {"l.m4a", {"-c:a", "alac"}},
+        // Content under an audio name: the decoder judges the content.
+        {"mkv.m4a", {"-c:a", "libvorbis", "-f", "matroska"}, false, false, true},
+        {"mkaflac.flac", {"-c:a", "flac", "-f", "matroska"}, false, false, true},
+        {"vorbis.mp3", {"-c:a", "libvorbis", "-q:a", "4", "-f", "ogg"}, false, false, true},
+        {"opus.m4a", {"-c:a", "libopus", "-b:a", "96k", "-f", "ogg"}, false, false, true},
+    };
+    struct File {
+        QString path;
+        bool editList;
+        bool cutTailCounted;
+        bool roundedPackets;
+    };
+    std::vector<File> files;
+    for (const Format& f : formats) {
+        const QString path = root + "/" + f.file;
+        ASSERT_TRUE(runFfmpeg(QStringList{"-i", source} + f.codec + QStringList{path})) << f.file;
+        files.push_back({path, f.editList, false, f.roundedPackets});
+        const QString cut = root + "/kort-" + f.file;
+        truncateCopy(path, cut, QFileInfo(path).size() * 3 / 5);
+        // A cut MP4 has lost its index (the moov box comes last) and opens as nothing.
+        files.push_back({cut, false, f.cutTailCounted, f.roundedPackets});
+    }
+    writeGsmAiff(source, root + "/gsm.aiff", 7954);
+    files.push_back({root + "/gsm.aiff", false, false, false});
+    truncateCopy(root + "/d.flac", root + "/kop.flac", 1000); // a header and no whole frame
+    files.push_back({root + "/kop.flac", false, false, false});
+
+    for (const File& file : files) {
+        const QString& path = file.path;
+        SCOPED_TRACE(path.toStdString());
+        const auto decoded = ffmpegFrames(path);
+        ASSERT_TRUE(decoded);
+        const auto length = PlaylistItemFactory::audioLength(path);
+        const auto decoder = AudioFileDecoder::open(QFile::encodeName(path).toStdString());
+        if (*decoded == 0) {
+            EXPECT_FALSE(length);
+            EXPECT_FALSE(decoder.decoder);
+            continue;
+        }
+        ASSERT_TRUE(length);
+        ASSERT_TRUE(decoder.decoder) << decoder.error;
+        EXPECT_EQ(length->frames, decoder.decoder->length());
+        EXPECT_EQ(length->sampleRate, int(decoder.decoder->format().sampleRate));
+        if (file.editList) {
+            // The edit list's end lies within the last AAC frame that ffmpeg hands out whole.
+            EXPECT_LE(length->frames, *decoded);
+            EXPECT_GT(length->frames, *decoded - 1024);
+            EXPECT_NEAR(length->frames, 321987, 64);
+        } else if (file.roundedPackets) {
+            EXPECT_NEAR(double(length->frames), double(*decoded), 0.1 * length->sampleRate);
+        } else if (file.cutTailCounted) {
+            EXPECT_GE(length->frames, *decoded);
+            EXPECT_LT(length->frames, *decoded + 8192);
+        } else {
+            EXPECT_EQ(length->frames, *decoded);
+        }
+    }
 }

@@ -3,8 +3,17 @@
 
 #include "TagTestBytes.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -156,4 +165,40 @@ TEST_F(TagReaderFiles, TheOwnParsersFieldsWinOverThePlatformsAndTheGapsAreFilled
     // A file neither reader understands gives an empty record.
     ASSERT_TRUE(writeBytes(dir.filePath("ruis.mp3"), QByteArray(4096, '\x5A')));
     EXPECT_EQ(TagReader::read(dir.filePath("ruis.mp3")), Tags());
+}
+
+// A name that is not a regular file: every reader returns at once with nothing, never
+// waiting for a writer or reading a device's endless stream.
+TEST(TagReaderSpecialFiles, NamedPipesSocketsDevicesAndFoldersReturnAtOnce) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pijp.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socketPath = dir.filePath("socket.mp3");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const QString device = dir.filePath("nul.flac");
+    ASSERT_TRUE(QFile::link("/dev/zero", device)); // a device under an audio name
+    const QString folder = dir.filePath("map.ogg");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    const std::pair<const char*, std::function<bool(const QString&)>> readers[] = {
+        {"TagReader::read", [](const QString& p) { return TagReader::read(p) == Tags(); }},
+        {"FileTagParser::read", [](const QString& p) { return FileTagParser::read(p) == Tags(); }},
+        {"coreAudio", [](const QString& p) { return FileTagParser::coreAudio(p) == Tags(); }},
+        {"loadMediaMetadata", [](const QString& p) { return TagReader::loadMediaMetadata(p).items.empty(); }},
+    };
+    for (const QString& path : {pipe, socketPath, device, folder, QStringLiteral("/dev/zero")}) {
+        for (const auto& [name, reader] : readers) {
+            auto done = std::async(std::launch::async, reader, path);
+            if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ADD_FAILURE() << name << " hangs on " << path.toStdString();
+                std::_Exit(1); // the reader cannot be stopped; do not wait for it at exit
+            }
+            EXPECT_TRUE(done.get()) << name << " " << path.toStdString();
+        }
+    }
+    ::close(listening);
 }

@@ -144,6 +144,34 @@ TEST_F(DatabaseExport, AFailedCopyKeepsTheEarlierBackupAndTheLiveFileIsRefused) 
     EXPECT_EQ(db.allTracks().size(), 1);
 }
 
+TEST_F(DatabaseExport, StagingFilesOfStoppedOrFailedCopiesDoNotStay) {
+    for (int i = 0; i < 300; ++i)
+        db.registerItem(item(QStringLiteral("%1/%2.mp3").arg(home).arg(i), QString(200, QLatin1Char('t'))));
+    // What a copy killed during VACUUM INTO leaves, beside files that only look alike.
+    const QString stale = home + "/backup.sqlite.0f8fad5b-d9cb-469f-a165-70867728950e.tmp";
+    const QString other = home + "/older.sqlite.1b4e28ba-2fa1-11d2-883f-0016d3cca427.tmp";
+    const QStringList own{stale, stale + "-journal", other};
+    const QStringList foreign{home + "/notes.tmp", home + "/x.sqlite.not-a-uuid.tmp",
+                              home + "/backup.sqlite.tmp"};
+    for (const QString& file : own + foreign) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a copy");
+    }
+    ASSERT_TRUE(db.exportCopy(home + "/backup.sqlite"));
+    for (const QString& file : own) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : foreign) EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+
+    // A copy onto a disk too small for it fails and leaves nothing behind.
+    if (!FaultMount::available()) GTEST_SKIP() << "mounting needs root in a private mount namespace";
+    FaultMount mounts;
+    const QString small = home + "/small";
+    QDir().mkpath(small);
+    ASSERT_TRUE(mounts.smallDisk(small, 64));
+    EXPECT_FALSE(db.exportCopy(small + "/backup.sqlite"));
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(DatabaseExport, MaintenanceChecksCompactsAndRecordsTheDate) {
     ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
     for (int i = 0; i < 500; ++i) db.registerItem(item(QStringLiteral("%1/%2.mp3").arg(home).arg(i)));

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <optional>
 #include <unistd.h>
 
 using namespace vorn;
@@ -203,6 +204,42 @@ TEST_F(TrackDatabaseOpening, AMergeThatFailsHalfWayLeavesTheFileAsItWas) {
         SystemLogCapture::taken().contains("Vorn: 2 dubbele nummers in de bibliotheek samengevoegd"));
 }
 
+// Opening, with its merge, is the database queue's first task: the thread that asks
+// first (the main thread at start-up) goes on, and the merge happens behind it.
+TEST_F(TrackDatabaseOpening, TheMergeRunsBehindTheCallerAndHistoryFollowsInOneStatement) {
+    QString sql = QString::fromUtf8(oldTable) +
+                  "ALTER TABLE tracks ADD COLUMN play_count INTEGER DEFAULT 0;" +
+                  "CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, "
+                  "title TEXT, artist TEXT, album TEXT, year TEXT, category TEXT, played REAL, length REAL, "
+                  "player TEXT, stream INTEGER DEFAULT 0);";
+    for (int i = 0; i < 50; ++i) {
+        const QString folder = QStringLiteral("/M%1/").arg(i);
+        sql += "INSERT INTO tracks (path, title, play_count) VALUES ('" + folder + composedName +
+               "', 'c', 1), ('" + folder + decomposedName + "', 'd', 3);";
+        sql += "INSERT INTO history (started, path) VALUES (1, '" + folder + decomposedName + "'), (2, '" +
+               folder + composedName + "');";
+    }
+    int exitCode = -1;
+    sqliteCLI(path, sql, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    ASSERT_EQ(cli("SELECT count(*) FROM tracks;"), "100");
+    SystemLogCapture log;
+    std::optional<LockingProcess> holder;
+    holder.emplace(path, "BEGIN IMMEDIATE");
+    QElapsedTimer timer;
+    timer.start();
+    TrackDatabase& database = open();
+    EXPECT_LT(timer.elapsed(), 500); // the merge waits for the lock, the caller does not
+    holder.reset();
+    ASSERT_TRUE(database.isOpen());
+    close();
+    EXPECT_EQ(cli("SELECT count(*), sum(play_count) FROM tracks;"), "50|150");
+    EXPECT_EQ(cli("SELECT count(DISTINCT path), count(*) FROM history;"), "50|100");
+    EXPECT_EQ(cli("SELECT count(*) FROM history h JOIN tracks t ON t.path = h.path;"), "100");
+    EXPECT_TRUE(
+        SystemLogCapture::taken().contains("Vorn: 50 dubbele nummers in de bibliotheek samengevoegd"));
+}
+
 TEST_F(TrackDatabaseOpening, TextsRoundTripExactlyAndAreStoredComposed) {
     QString control;
     for (char16_t c = 1; c < 32; ++c) control.append(QChar(c));
@@ -351,29 +388,6 @@ TEST_F(TrackDatabaseBadFile, AFolderInPlaceOfTheFileMakesEveryCallEmpty) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
-namespace {
-// A second process holding the database: the sqlite3 program inside an open transaction.
-class LockingProcess {
-public:
-    LockingProcess(const QString& file, const char* begin) {
-        process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
-        process.waitForStarted();
-        process.write(begin);
-        process.write(";\nINSERT INTO folders (path, added) VALUES ('/held', 1);\nSELECT 'holding';\n");
-        while (!process.readAllStandardOutput().contains("holding") && process.waitForReadyRead(10000)) {
-        }
-    }
-    ~LockingProcess() {
-        process.write("ROLLBACK;\n.quit\n");
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000)) process.kill();
-    }
-
-private:
-    QProcess process;
-};
-} // namespace
-
 TEST_F(TrackDatabaseBadFile, AFileLockedByAnotherProgramIsNotOpenedNorChanged) {
     // An older file in rollback-journal mode: an exclusive lock keeps even readers out.
     cli(QString::fromUtf8(oldTable) +
@@ -408,19 +422,4 @@ TEST_F(TrackDatabaseBadFile, WhileAnotherProgramHoldsTheWriteLockReadsWorkAndPla
     EXPECT_LT(timer.elapsed(), 100); // the caller went on while the queue waits for the lock
     QThread::msleep(300);
     EXPECT_EQ(cli("SELECT count(*) FROM tracks;"), "1"); // the write is still waiting
-}
-
-TEST_F(TrackDatabaseBadFile, AReadOnlyFileStillReads) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
-    TrackDatabase& first = open();
-    first.registerItem(item("/Music/a.mp3"));
-    close();
-    QFile::setPermissions(path, QFileDevice::ReadOwner);
-    const QByteArray before = contents(path);
-    TrackDatabase& database = open();
-    EXPECT_EQ(database.allTracks().size(), 1);
-    database.registerItem(item("/Music/b.mp3"));
-    EXPECT_EQ(database.allTracks().size(), 1);
-    close();
-    EXPECT_EQ(contents(path), before);
 }

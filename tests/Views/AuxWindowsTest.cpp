@@ -41,6 +41,7 @@ void settle() {
 class AuxWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AppLanguage::shared().set("nl"); // the titles checked are the Dutch ones, whatever the locale
         AuxWindows::Contents contents;
         contents.library = library.content("bibliotheek");
         contents.log = probe.content("log");

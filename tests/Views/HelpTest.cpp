@@ -17,10 +17,14 @@ using Kind = HelpChapterView::Block::Kind;
 
 namespace {
 
-// A manual folder of the test's own, found through the resources root.
+// A manual folder of the test's own, found through the resources root; the interface
+// speaks Dutch, whatever the machine's locale, unless a test switches it.
 class ManualFolder {
 public:
-    ManualFolder() { qputenv("VORN_RESOURCES", folder.path().toUtf8()); }
+    ManualFolder() {
+        qputenv("VORN_RESOURCES", folder.path().toUtf8());
+        AppLanguage::shared().set("nl");
+    }
     ~ManualFolder() { qunsetenv("VORN_RESOURCES"); }
     void write(const QString& name, const QByteArray& bytes) {
         QDir().mkpath(folder.path() + "/manual");

@@ -1,8 +1,8 @@
 #include "Views/Kit/GenreList.h"
 
+#include "Core/TextTools.h"
 #include "Library/Library.h"
 
-#include <QCollator>
 #include <QSet>
 #include <algorithm>
 
@@ -27,15 +27,7 @@ QStringList GenreList::all(const QList<LibraryTrack>& tracks) {
     for (const LibraryTrack& track : tracks)
         if (!track.genre.isEmpty()) names.insert(track.genre);
     QStringList sorted(names.begin(), names.end());
-    // Letters without regard to case, runs of digits by value; equal under that order
-    // (pop and Pop) falls back to the exact text so the order never depends on hashing.
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(sorted.begin(), sorted.end(), [&collator](const QString& a, const QString& b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(sorted.begin(), sorted.end(), TextTools::standardLess);
     return sorted;
 }
 

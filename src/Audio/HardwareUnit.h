@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Audio/AudioMessage.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vorn {
+
+// What the output and the capture units share: one JACK client of ours with two
+// ports, connected to a device's ports, whose process thread calls the owner's
+// function; the server's rate is watched and the server's loss is survived. A rate
+// that changes under a running unit silences it at once and tells the owner.
+class HardwareUnit {
+public:
+    enum class Direction { output, input };
+    // The process thread, with this period's buffers of our two ports (at most
+    // maximumFrames at a time). Real-time: no allocation, no blocking lock, no Qt.
+    using ProcessFunction = void (*)(void* context, float* left, float* right, uint32_t frames) noexcept;
+    // JACK's notification thread (not real-time): the server runs at another rate
+    // now and the unit no longer calls its process function.
+    using RateChangeFunction = void (*)(void* context, double sampleRate);
+
+    static constexpr uint32_t maximumFrames = 8192;
+
+    // The Dutch failure texts of one kind of unit.
+    struct Texts {
+        const char* noServer;      // no JACK server answers
+        const char* noDevice;      // the device has no such ports; %1 the code, %2 the device name
+        const char* notCreated;    // the server refused the client or its ports
+        const char* noCallback;    // the process callback was refused; %1 the code
+        const char* notStarted;    // activation failed; %1 the code, %2 the device name
+        const char* channelFailed; // a port connection was refused; %1 the code
+    };
+
+    struct Link {
+        int ourPort;       // 0 left, 1 right
+        int deviceChannel; // index into the device's ports
+    };
+
+    HardwareUnit(Direction direction, Texts texts, QString portLeft, QString portRight);
+    ~HardwareUnit(); // stops first when still running
+    HardwareUnit(const HardwareUnit&) = delete;
+    HardwareUnit& operator=(const HardwareUnit&) = delete;
+
+    // Opens the client under `name`, registers the ports, activates it and makes the
+    // links. Starting a running unit stops it first. A refused link does not fail the
+    // start; it is answered by channelMapError().
+    std::optional<AudioMessage> start(const QString& name, uint32_t deviceID, const QList<Link>& links,
+                                      ProcessFunction process, void* context);
+    std::optional<AudioMessage> channelMapError() const { return channelMapFailure; }
+    // Deactivates and closes the client; the process function is never called after.
+    void stop();
+    // Called once per rate change, on JACK's thread; set before start.
+    void setRateChangeHandler(RateChangeFunction handler, void* context);
+
+    bool running() const;        // false after stop() and once the server went away
+    QString clientName() const;  // empty when not running
+    double sampleRate() const;   // of the server, 0 when not running
+    uint32_t bufferSize() const; // the server's period in frames, 0 when not running
+    uint64_t xrunCount() const;  // processor overloads the server reported while this unit ran
+    bool rateChanged() const;    // the server's rate changed under this unit: it is silent
+
+private:
+    struct Client;
+    Direction direction;
+    Texts texts;
+    QString portNames[2];
+    std::unique_ptr<Client> client;
+    std::optional<AudioMessage> channelMapFailure;
+    RateChangeFunction rateHandler = nullptr;
+    void* rateContext = nullptr;
+};
+
+} // namespace vorn

@@ -1,0 +1,156 @@
+// The library's import runs: files and folders chosen by the user, rescans of the
+// watched folders and a new reading of every stored file.
+#include "Library/Library.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/MainThread.h"
+#include "Core/Settings.h"
+#include "Library/PlaylistItemFactory.h"
+#include "Library/TrackDatabase.h"
+#include "Library/UtilityTask.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace vorn {
+
+namespace {
+
+constexpr int rescanRetryMs = 15000;
+constexpr int importStatusClearMs = 4000;
+
+// The open panel of the import: files and folders together, several at once. Qt's
+// own dialog only accepts a folder in folder mode, so accepting is taken over.
+class ImportPanel : public QFileDialog {
+public:
+    ImportPanel() {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly, false);
+        QStringList patterns;
+        for (const QString& extension : PlaylistItem::audioExtensions()) patterns << "*." + extension;
+        patterns.sort();
+        setNameFilter(L("Audio") + " (" + patterns.join(' ') + ")");
+        setLabelText(QFileDialog::Accept, L("Importeren"));
+        for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    void accept() override { QDialog::accept(); }
+
+    // What is selected in the list, files and folders alike; else what was typed.
+    QStringList chosen() const {
+        QStringList paths;
+        if (const auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+            if (const auto* model = qobject_cast<const QFileSystemModel*>(view->model()))
+                for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+                    if (index.column() == 0) paths.append(model->filePath(index));
+        return paths.isEmpty() ? selectedFiles() : paths;
+    }
+};
+
+} // namespace
+
+bool Library::autoMeasureBPM() { return Settings::flag(QStringLiteral("autoMeasureBPM"), true); }
+
+void Library::chooseFolderToImport() {
+    ImportPanel panel;
+    if (panel.exec() != QDialog::Accepted) return;
+    QList<QUrl> chosen;
+    for (const QString& path : panel.chosen()) chosen.append(QUrl::fromLocalFile(path));
+    importChosen(chosen);
+}
+
+void Library::importChosen(const QList<QUrl>& locations) {
+    if (locations.isEmpty()) return;
+    // Registered even when a run is busy and this import is dropped: the folders are
+    // then watched and the next rescan brings their files in.
+    for (const QUrl& url : locations)
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
+            TrackDatabase::shared().addFolder(url.toLocalFile());
+    importFiles(locations, false);
+}
+
+void Library::rescanFolders() {
+    if (importRunning) {
+        QTimer::singleShot(rescanRetryMs, Qt::PreciseTimer, this, [this] { rescanFolders(); });
+        return;
+    }
+    QList<QUrl> locations;
+    for (const QString& folder : watchedFolders) locations.append(QUrl::fromLocalFile(folder));
+    importFiles(locations, false);
+}
+
+void Library::rereadAllTags() {
+    // The stored paths are read off the main thread; the run starts back on it.
+    QThreadPool::globalInstance()->start([] {
+        const QSet<QString> known = TrackDatabase::shared().knownPaths();
+        QList<QUrl> locations;
+        locations.reserve(known.size());
+        for (const QString& path : known) locations.append(QUrl::fromLocalFile(path));
+        MainThread::post([locations] { Library::shared().importFiles(locations, true); });
+    });
+}
+
+void Library::importFiles(const QList<QUrl>& locations, bool rescan) {
+    if (importRunning) return;
+    setImporting(true);
+    setImportStatus(L("Bestanden zoeken…"));
+    setImportProgress(0);
+
+    UtilityTask::start([this, locations, rescan] {
+        TrackDatabase& database = TrackDatabase::shared();
+        QList<QUrl> files = PlaylistItemFactory::expandAudioFiles(locations);
+        if (!rescan) {
+            const QSet<QString> known = database.knownPaths();
+            files.removeIf([&](const QUrl& url) { return url.isLocalFile() && known.contains(url.toLocalFile()); });
+        }
+        const qsizetype n = files.size();
+        QSet<QString> processed;
+        processed.reserve(n);
+        for (qsizetype d = 1; d <= n; ++d) {
+            const QUrl& url = files[d - 1];
+            // The item itself is not needed: making it reads the tags and registers the file.
+            PlaylistItemFactory::makeHere(url);
+            if (url.isLocalFile()) processed.insert(url.toLocalFile());
+            if (d % 10 == 0 || d == n) {
+                MainThread::post([this, d, n] {
+                    setImportProgress(double(d) / double(n));
+                    setImportStatus(L("Importeren %1 / %2").arg(d).arg(n));
+                });
+            }
+        }
+        database.waitForWrites(); // the registrations the factory queued
+        const QList<LibraryTrack> rows = database.allTracks();
+
+        QList<LibraryTrack> toMeasure;
+        if (autoMeasureBPM())
+            for (const LibraryTrack& row : rows)
+                if (processed.contains(row.path) && !row.bpm && row.category.isEmpty()) toMeasure.append(row);
+
+        MainThread::post([this, n, toMeasure] {
+            setImporting(false);
+            setImportStatus(n > 0 ? std::optional<QString>(L("%1 nummers verwerkt").arg(n)) : std::nullopt);
+            reload();
+            if (!toMeasure.isEmpty()) {
+                measureBPM(toMeasure, true); // its texts take over the status line
+                return;
+            }
+            clearImportStatusLater(importStatusClearMs);
+        });
+    });
+}
+
+void Library::clearImportStatusLater(int milliseconds) {
+    // Only the text shown now: a run that started and ended in between keeps its own
+    // closing text for its own time.
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, this, [this, shown = currentImportStatus] {
+        if (!importRunning && currentImportStatus == shown) setImportStatus(std::nullopt);
+    });
+}
+
+} // namespace vorn

@@ -1,0 +1,357 @@
+#include "Surfaces/RemoteControl.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/Clock.h"
+#include "Core/Keychain.h"
+#include "Core/MainThread.h"
+#include "Core/Settings.h"
+#include "Surfaces/RemotePage.h"
+#include "Surfaces/RemotePin.h"
+#include "Surfaces/RemoteRequest.h"
+#include "Surfaces/RemoteResponse.h"
+#include "Surfaces/RemoteServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QNetworkInterface>
+
+namespace vorn {
+
+namespace {
+
+const QString enabledKey = QStringLiteral("remote.enabled");
+const QString portKey = QStringLiteral("remote.port");
+const QString pinKey = QStringLiteral("remote.pin"); // only read to move an old PIN into the keychain
+const QString controlKey = QStringLiteral("remote.control");
+
+constexpr double clientWindowSeconds = 10.0;
+
+// The panel page of the program's resources, read once per process; absent when missing.
+const std::optional<QByteArray>& panelPage() {
+    static const std::optional<QByteArray> page = []() -> std::optional<QByteArray> {
+        QFile file(QStringLiteral(":/web/vtpanel-vorn.html"));
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        return file.readAll();
+    }();
+    return page;
+}
+
+QByteArray simplePageForLanguage() {
+    const bool english = AppLanguage::locale().startsWith(QLatin1String("en"));
+    return english ? RemotePage::english(RemotePage::simplePage()) : RemotePage::simplePage();
+}
+
+QJsonObject errorObject(const QString& value) { return QJsonObject{{QStringLiteral("error"), value}}; }
+
+} // namespace
+
+RemoteControl& RemoteControl::shared() {
+    static RemoteControl* instance = [] {
+        auto* control = new RemoteControl();
+        // The server thread must be gone before the application object is.
+        qAddPostRoutine([] { RemoteControl::shared().server.reset(); });
+        return control;
+    }();
+    return *instance;
+}
+
+RemoteControl::RemoteControl() : pinLock(std::make_unique<RemotePin>()) {}
+
+RemoteControl::~RemoteControl() = default;
+
+// MARK: settings
+
+quint16 RemoteControl::port() {
+    const qint64 value = Settings::integer(portKey, 8080);
+    return quint16(std::clamp<qint64>(value, 0, 65535));
+}
+
+bool RemoteControl::allowControl() { return Settings::flag(controlKey, true); }
+
+QStringList RemoteControl::addresses() {
+    const QString portText = QString::number(port());
+    QStringList list;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (address.protocol() != QAbstractSocket::IPv4Protocol) continue;
+            list.append(QStringLiteral("http://%1:%2").arg(address.toString(), portText));
+        }
+    }
+    QString name = QHostInfo::localHostName();
+    if (!name.isEmpty()) {
+        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        list.append(QStringLiteral("http://%1.local:%2").arg(name, portText));
+    }
+    return list;
+}
+
+// MARK: PIN
+
+QString RemoteControl::pin() const {
+    std::lock_guard lock(pinMutex);
+    return currentPin;
+}
+
+bool RemoteControl::setPin(const QString& pin) {
+    if (!Keychain::write(pin, keychainAccount)) return false;
+    // An old copy in the settings file would otherwise come back at the next start.
+    Settings::remove(pinKey);
+    std::lock_guard lock(pinMutex);
+    currentPin = pin;
+    pinSetHere = true;
+    pinLoaded = true;
+    return true;
+}
+
+void RemoteControl::loadPin() {
+    {
+        std::lock_guard lock(pinMutex);
+        if (pinLoaded) return;
+    }
+    QString loaded;
+    const std::optional<QString> stored = Keychain::read(keychainAccount);
+    const QString oldPin = Settings::text(pinKey, QString());
+    if (stored) {
+        loaded = *stored;
+        // What an interrupted move left behind.
+        if (!oldPin.isEmpty() && oldPin == *stored) Settings::remove(pinKey);
+    } else if (!oldPin.isEmpty()) {
+        // The settings text leaves only once the keyring is known to hold it; until then
+        // it still guards the requests.
+        loaded = oldPin;
+        if (Keychain::write(oldPin, keychainAccount) && Keychain::read(keychainAccount) == oldPin)
+            Settings::remove(pinKey);
+    }
+    std::lock_guard lock(pinMutex);
+    if (!pinSetHere) currentPin = loaded;
+    pinLoaded = true;
+}
+
+bool RemoteControl::authorized(const RemoteRequest& request, const QString& host) {
+    const QString expected = pin();
+    if (expected.isEmpty()) return true;
+    const double now = Clock::elapsed();
+    if (pinLock->isLocked(host, now)) return false;
+    const auto header = request.header(QStringLiteral("x-vorn-pin"));
+    if (header && RemotePin::matches(*header, expected)) return true;
+    const auto query = request.queryItem(QStringLiteral("pin"));
+    if (query && RemotePin::matches(*query, expected)) return true;
+    if (header) pinLock->noteWrong(host, *header, now);
+    if (query) pinLock->noteWrong(host, *query, now);
+    return false;
+}
+
+// MARK: codes and hooks
+
+QString RemoteControl::Command::code() const {
+    switch (own) {
+    case Own::autoOn:
+        return QStringLiteral("AUTOON");
+    case Own::autoOff:
+        return QStringLiteral("AUTOOFF");
+    case Own::silenceOK:
+        return QStringLiteral("SILENCEOK");
+    case Own::none:
+        break;
+    }
+    return action.code();
+}
+
+std::optional<RemoteControl::Command> RemoteControl::command(const QString& code) {
+    if (code == QLatin1String("AUTOON")) return Command{Command::Own::autoOn, {}};
+    if (code == QLatin1String("AUTOOFF")) return Command{Command::Own::autoOff, {}};
+    if (code == QLatin1String("SILENCEOK")) return Command{Command::Own::silenceOK, {}};
+    const SurfaceAction action(code);
+    if (action.kind() == SurfaceAction::Kind::none) return std::nullopt;
+    return Command{Command::Own::none, action};
+}
+
+bool RemoteControl::perform(const QString& code) {
+    const auto wanted = command(code);
+    const auto& perform = shared().hooks.perform;
+    if (!wanted || !perform) return false;
+    return perform(*wanted);
+}
+
+void RemoteControl::setHooks(Hooks given) {
+    if (given.status) hooks.status = std::move(given.status);
+    if (given.perform) hooks.perform = std::move(given.perform);
+    if (given.traffic) hooks.traffic = std::move(given.traffic);
+    if (given.trafficKeys) hooks.trafficKeys = std::move(given.trafficKeys);
+}
+
+QJsonObject RemoteControl::trafficKeys() const {
+    return hooks.trafficKeys ? hooks.trafficKeys() : defaultTrafficKeys();
+}
+
+QJsonObject RemoteControl::defaultTrafficKeys() {
+    const QJsonObject view{
+        {QStringLiteral("province"), Settings::text(QStringLiteral("traffic.province"), QString())},
+        {QStringLiteral("minKm"), Settings::integer(QStringLiteral("traffic.minKm"), 0)},
+        {QStringLiteral("minDelay"), Settings::integer(QStringLiteral("traffic.minDelay"), 0)},
+        {QStringLiteral("kind"), Settings::text(QStringLiteral("traffic.kind"), QStringLiteral("jam"))},
+    };
+    return QJsonObject{{QStringLiteral("trafficOpened"), 0},
+                       {QStringLiteral("trafficClosed"), 0},
+                       {QStringLiteral("trafficView"), view}};
+}
+
+QJsonObject RemoteControl::defaultTrafficDocument() {
+    return QJsonObject{{QStringLiteral("items"), QJsonArray()},
+                       {QStringLiteral("provinces"), QJsonArray()},
+                       {QStringLiteral("source"), QStringLiteral("NDW")},
+                       {QStringLiteral("error"), QStringLiteral("uit")}};
+}
+
+// MARK: listener
+
+void RemoteControl::ensureServer() {
+    if (server) return;
+    server = std::make_unique<RemoteServer>(
+        [this](quint64 id, const QString& host, const QByteArray& head) { handle(id, host, head); });
+}
+
+void RemoteControl::restart() {
+    const quint64 current = ++generation;
+    setRunning(false);
+    setError(std::nullopt);
+    const bool enabled = Settings::flag(enabledKey, false);
+    const quint16 listenPort = port();
+    ensureServer();
+    server->post([this, current, enabled, listenPort] {
+        loadPin();
+        server->close();
+        if (!enabled) return;
+        QString failure;
+        const bool ok = server->listen(listenPort, &failure);
+        MainThread::post([this, current, ok, failure] {
+            if (ok) listenerReady(current);
+            else listenerFailed(current, failure);
+        });
+    });
+}
+
+// A late event of a listener that a newer restart replaced changes nothing.
+void RemoteControl::listenerReady(quint64 of) {
+    if (of != generation) return;
+    setRunning(true);
+    AppLog::shared().log(AppLog::Kind::info, L("Bediening op afstand actief op poort %1").arg(port()));
+}
+
+void RemoteControl::listenerFailed(quint64 of, const QString& text) {
+    if (of != generation) return;
+    setRunning(false);
+    setError(text);
+    AppLog::shared().log(AppLog::Kind::error, L("Bediening op afstand: %1").arg(text));
+}
+
+void RemoteControl::setRunning(bool value) {
+    if (isRunning == value) return;
+    isRunning = value;
+    emit runningChanged();
+}
+
+void RemoteControl::setError(std::optional<QString> value) {
+    if (error == value) return;
+    error = std::move(value);
+    emit lastErrorChanged();
+}
+
+void RemoteControl::countClient(const QString& host) {
+    const double now = Clock::elapsed();
+    lastSeen.insert(host, now);
+    for (auto it = lastSeen.begin(); it != lastSeen.end();) {
+        if (now - it.value() >= clientWindowSeconds) it = lastSeen.erase(it);
+        else ++it;
+    }
+    if (clientCount == lastSeen.size()) return;
+    clientCount = int(lastSeen.size());
+    emit clientsChanged();
+}
+
+// MARK: requests
+
+void RemoteControl::answerOnMain(quint64 id, bool withBody, std::function<RemoteResponse()> work) {
+    // The server thread never waits: the work is queued on the main thread, whose answer
+    // is queued back to the connection (dropped there when the peer is gone).
+    MainThread::post([this, id, withBody, work = std::move(work)] { server->reply(id, work(), withBody); });
+}
+
+void RemoteControl::handle(quint64 id, const QString& host, const QByteArray& head) {
+    const std::optional<RemoteRequest> parsed = RemoteRequest::parse(head);
+    if (!parsed) {
+        server->reply(id, RemoteResponse::text(400, QByteArrayLiteral("Bad request")), true);
+        return;
+    }
+    const RemoteRequest& request = *parsed;
+    MainThread::post([this, host] { countClient(host); });
+    // HEAD gets GET's status and head, without the body.
+    const bool withBody = request.method != QLatin1String("HEAD");
+    const QString& path = request.path;
+
+    if (request.method == QLatin1String("OPTIONS")) {
+        server->reply(id, RemoteResponse::text(204, QByteArray()), withBody);
+    } else if (path == QLatin1String("/") || path == QLatin1String("/index.html")) {
+        const auto& panel = panelPage();
+        server->reply(id, RemoteResponse::html(panel ? *panel : simplePageForLanguage()), withBody);
+    } else if (path == QLatin1String("/eenvoudig") || path == QLatin1String("/simple")) {
+        server->reply(id, RemoteResponse::html(simplePageForLanguage()), withBody);
+    } else if (path == QLatin1String("/api/status")) {
+        if (!authorized(request, host)) {
+            server->reply(id, RemoteResponse::json(401, errorObject(QStringLiteral("pin"))), withBody);
+            return;
+        }
+        answerOnMain(id, withBody, [this] {
+            return RemoteResponse::json(200, hooks.status ? hooks.status() : QJsonObject());
+        });
+    } else if (path == QLatin1String("/api/traffic")) {
+        if (!authorized(request, host)) {
+            server->reply(id, RemoteResponse::json(401, errorObject(QStringLiteral("pin"))), withBody);
+            return;
+        }
+        const bool refresh = request.queryItem(QStringLiteral("refresh")) == QLatin1String("1");
+        answerOnMain(id, withBody, [this, refresh] {
+            return RemoteResponse::json(200,
+                                        hooks.traffic ? hooks.traffic(refresh) : defaultTrafficDocument());
+        });
+    } else if (path == QLatin1String("/api/press")) {
+        if (request.method != QLatin1String("POST")) {
+            server->reply(id, RemoteResponse::json(405, errorObject(QStringLiteral("POST"))), withBody);
+            return;
+        }
+        if (!authorized(request, host)) {
+            server->reply(id, RemoteResponse::json(401, errorObject(QStringLiteral("pin"))), withBody);
+            return;
+        }
+        // A press needs no preflight, so any page in a studio browser could send one;
+        // without a PIN only pages of this server itself may press.
+        if (pin().isEmpty() && request.isCrossSite()) {
+            server->reply(id, RemoteResponse::json(403, errorObject(QStringLiteral("origin"))), withBody);
+            return;
+        }
+        if (!allowControl()) {
+            server->reply(id, RemoteResponse::json(403, errorObject(QStringLiteral("alleen kijken"))),
+                          withBody);
+            return;
+        }
+        const QString code = request.queryItem(QStringLiteral("code")).value_or(QString()).toUpper();
+        answerOnMain(id, withBody, [code] {
+            const auto wanted = command(code);
+            const bool done = perform(code);
+            if (done && wanted)
+                AppLog::shared().log(AppLog::Kind::control, L("Op afstand: %1").arg(wanted->code()));
+            return RemoteResponse::json(done ? 200 : 400, QJsonObject{{QStringLiteral("ok"), done}});
+        });
+    } else {
+        server->reply(id, RemoteResponse::text(404, QByteArrayLiteral("Niet gevonden")), withBody);
+    }
+}
+
+} // namespace vorn

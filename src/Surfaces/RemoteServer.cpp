@@ -1,0 +1,174 @@
+#include "Surfaces/RemoteServer.h"
+
+#include "Surfaces/RemoteRequest.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <sys/socket.h>
+
+namespace vorn {
+
+// One accepted socket from its first byte to its close.
+class RemoteServer::Connection {
+public:
+    enum class Phase { readingHead, waitingForAnswer, closing };
+
+    Connection(RemoteServer& server, quint64 id, QTcpSocket* socket)
+        : server(server), id(id), socket(socket) {
+        socket->setReadBufferSize(readSize);
+        host = RemoteRequest::hostText(socket->peerAddress());
+        // A peer that never completes its head, or never reads its answer, is let go.
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, socket, [this] { this->server.finish(this->id); });
+        timer.start(headTimeoutMs);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { read(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                         [this] { this->server.finish(this->id); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this] { written(); });
+    }
+
+    ~Connection() {
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    void read() {
+        while (socket->bytesAvailable() > 0) {
+            const QByteArray chunk = socket->read(readSize);
+            if (chunk.isEmpty()) break;
+            if (phase != Phase::readingHead) continue; // a body or a second request: never read
+            const qsizetype searchFrom = std::max<qsizetype>(0, buffer.size() - 3);
+            buffer += chunk;
+            const qsizetype end = buffer.indexOf("\r\n\r\n", searchFrom);
+            if (end >= 0) {
+                phase = Phase::waitingForAnswer;
+                timer.stop();
+                const QByteArray head = buffer.left(end);
+                buffer.clear();
+                server.handler(id, host, head);
+                return; // `this` may be gone once an answer has closed the connection
+            }
+            if (buffer.size() > headLimit) {
+                server.finish(id);
+                return;
+            }
+        }
+    }
+
+    void send(const QByteArray& bytes) {
+        if (phase != Phase::waitingForAnswer) return;
+        phase = Phase::closing;
+        timer.start(closeTimeoutMs);
+        socket->write(bytes);
+    }
+
+    void written() {
+        if (phase != Phase::closing || socket->bytesToWrite() > 0) return;
+        // Half-close and drain: closing with unread request bytes in the socket would
+        // reset the connection and could cost the peer the answer it has not read yet.
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    }
+
+    RemoteServer& server;
+    const quint64 id;
+    QTcpSocket* socket;
+    QString host;
+    QByteArray buffer;
+    QTimer timer;
+    Phase phase = Phase::readingHead;
+};
+
+RemoteServer::RemoteServer(Handler handler) : handler(std::move(handler)), thread(new QThread) {
+    thread->setObjectName(QStringLiteral("Vorn remote"));
+    moveToThread(thread);
+    thread->start();
+}
+
+RemoteServer::~RemoteServer() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            close();
+            const auto open = connections;
+            connections.clear();
+            for (Connection* connection : open) delete connection;
+        },
+        thread == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+void RemoteServer::post(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+bool RemoteServer::listen(quint16 port, QString* error) {
+    close();
+    listener = new QTcpServer(this);
+    // Pending sockets are taken at once and counted against the limit here, not by Qt.
+    connect(listener, &QTcpServer::newConnection, this, [this] { accept(); });
+    if (listener->listen(QHostAddress::Any, port)) return true;
+    if (error) *error = listener->errorString();
+    delete listener;
+    listener = nullptr;
+    return false;
+}
+
+void RemoteServer::close() {
+    if (!listener) return;
+    listener->close();
+    delete listener;
+    listener = nullptr;
+}
+
+void RemoteServer::accept() {
+    while (listener && listener->hasPendingConnections()) {
+        QTcpSocket* socket = listener->nextPendingConnection();
+        socket->setParent(nullptr);
+        if (connections.size() >= maximumConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        const quint64 id = nextId++;
+        connections.insert(id, new Connection(*this, id, socket));
+        // Bytes that came with the connection are there before the first readyRead.
+        if (socket->bytesAvailable() > 0) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id] {
+                    if (Connection* connection = connections.value(id)) connection->read();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+void RemoteServer::reply(quint64 id, const RemoteResponse& response, bool withBody) {
+    QByteArray bytes = response.bytes(withBody);
+    auto task = [this, id, bytes = std::move(bytes)] {
+        if (Connection* connection = connections.value(id)) connection->send(bytes);
+    };
+    if (QThread::currentThread() == thread) task();
+    else QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void RemoteServer::finish(quint64 id) {
+    // Deferred: finish is reached from the connection's own socket signals.
+    Connection* connection = connections.take(id);
+    if (!connection) return;
+    connection->phase = Connection::Phase::closing;
+    connection->timer.stop();
+    connection->socket->disconnect();
+    QMetaObject::invokeMethod(
+        this, [connection] { delete connection; }, Qt::QueuedConnection);
+}
+
+int RemoteServer::openConnections() const { return int(connections.size()); }
+
+} // namespace vorn
