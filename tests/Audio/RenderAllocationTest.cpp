@@ -10,50 +10,14 @@
 #include "Audio/Engine/PlayerNode.h"
 #include "JackTestClient.h"
 #include "support/JackServer.h"
+#include "support/AllocationCounter.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
 
-namespace {
-thread_local bool onAudioThread = false;
-std::atomic<int> audioAllocations{0};
-std::atomic<int> audioFrees{0};
-
-void* allocate(std::size_t size, std::size_t alignment = 0) {
-    if (onAudioThread) audioAllocations.fetch_add(1);
-    void* p = alignment ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                        : std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void* allocateOrNull(std::size_t size) noexcept {
-    if (onAudioThread) audioAllocations.fetch_add(1);
-    return std::malloc(size ? size : 1);
-}
-void release(void* p) noexcept {
-    if (p && onAudioThread) audioFrees.fetch_add(1);
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+using vorn::test::audioAllocations;
+using vorn::test::audioFrees;
+using vorn::test::onAudioThread;
 
 using namespace vorn;
 using vorn::test::waitUntil;

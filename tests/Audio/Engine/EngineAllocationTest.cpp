@@ -8,44 +8,16 @@
 #include "Audio/Engine/TimePitchNode.h"
 
 #include "EngineTestFiles.h"
+#include "support/AllocationCounter.h"
 
 #include <QTemporaryDir>
 #include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
 #include <thread>
 
-namespace {
-thread_local bool onAudioThread = false;
-std::atomic<int> audioAllocations{0};
-std::atomic<int> audioFrees{0};
-
-void* allocate(std::size_t size, std::size_t alignment = 0) {
-    if (onAudioThread) audioAllocations.fetch_add(1);
-    void* p = alignment ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                        : std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void release(void* p) noexcept {
-    if (p && onAudioThread) audioFrees.fetch_add(1);
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, std::size_t(a)); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+using vorn::test::audioAllocations;
+using vorn::test::audioFrees;
+using vorn::test::onAudioThread;
 
 using namespace vorn;
 
