@@ -79,6 +79,9 @@ TEST_F(DeckJack, ADelayedStartSoundsExactlyItsDelayAfterTheOtherDeck) {
     const int64_t startA = onset(recorder.left), startB = onset(recorder.right);
     ASSERT_GE(startA, 0);
     ASSERT_GE(startB, 0);
+    // A cycle the server could not finish (a loaded machine, a sanitizer build) moves
+    // what the recorder hears; the delay is exact on a server that kept its time.
+    if (recorder.xruns.load() > 0) GTEST_SKIP() << recorder.xruns.load() << " overloads of the server while recording";
     EXPECT_EQ(startB - startA, 12000);
     EXPECT_EQ(a.node().underruns().frames, 0u);
     EXPECT_EQ(b.node().underruns().frames, 0u);

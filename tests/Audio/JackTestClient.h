@@ -75,8 +75,11 @@ public:
         left.assign(frames, 0.0f);
         right.assign(frames, 0.0f);
         jack_set_process_callback(jack, record, this);
+        jack_set_xrun_callback(jack, countXrun, this);
         activate();
     }
+    // Overloads of the server while recording: a cycle it could not finish in time.
+    std::atomic<int> xruns{0};
 
     void activate() { jack_activate(jack); }
     void close() {
@@ -114,6 +117,10 @@ public:
     std::atomic<size_t> recorded{0};
 
 private:
+    static int countXrun(void* arg) {
+        static_cast<JackTestClient*>(arg)->xruns.fetch_add(1);
+        return 0;
+    }
     static int playSignal(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackTestClient*>(arg);
         const uint64_t first = self->sent.load();

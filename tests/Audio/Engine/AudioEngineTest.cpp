@@ -494,6 +494,11 @@ TEST(MixerNode, AFailingInputSilencesOnlyItself) {
 // time-pitch) a hundred times while another player plays on the same bus never
 // costs that player a period: every render succeeds and its sine comes out whole.
 TEST(AudioEngine, GraphEditsNeverDropAnotherPlayersPeriod) {
+#ifdef __SANITIZE_ADDRESS__
+    // A timing rule: under AddressSanitizer a debug build's graph edits take longer
+    // than the engine lets a render wait for them.
+    GTEST_SKIP() << "timing test, not run under AddressSanitizer";
+#endif
     Graph graph;
     auto other = graph.addPlayer();
     ASSERT_FALSE(graph.engine.start());
