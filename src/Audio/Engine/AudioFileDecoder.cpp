@@ -214,10 +214,11 @@ std::string AudioFileDecoder::scan() {
     const AVCodecParameters* parameters = c.format->streams[c.stream]->codecpar;
     const int rate = parameters->sample_rate;
     const AVRational samples{1, rate};
-    // Time stamps count samples where a tick is no longer than a sample (Ogg, MP4,
-    // FLAC, CAF, MP3's fine time base); Matroska's millisecond ticks do not, and
-    // there the codec's own frame lengths are summed.
-    const bool exactStamps = c.timeBase.num > 0 && int64_t(c.timeBase.num) * rate <= int64_t(c.timeBase.den);
+    // Time stamps count samples where a sample is a whole number of ticks (Ogg,
+    // MP4, FLAC, CAF, MP3's fine time base); Matroska's milliseconds and the
+    // 90 kHz clock of raw AC-3 round each packet, and there the codec's own frame
+    // lengths are summed.
+    const bool exactStamps = c.timeBase.num > 0 && c.timeBase.den % (int64_t(c.timeBase.num) * rate) == 0;
     if (!exactStamps) {
         c.parser = av_parser_init(parameters->codec_id);
         c.parserCodec = c.parser ? avcodec_alloc_context3(nullptr) : nullptr;

@@ -45,7 +45,10 @@ const Case cases[] = {
     {"m4a", "signal.m4a", {"-c:a", "aac", "-b:a", "192k"}, false, Length::container},
     // Packets without lengths: placed by their time stamps, the end found by decoding.
     {"alacInCaf", "signal.caf", {"-c:a", "alac"}, true},
-    // Millisecond time stamps: the codec's own frame lengths count.
+    // Millisecond time stamps, or a 90 kHz clock that rounds every packet: the
+    // codec's own frame lengths count.
+    {"ac3", "signal.ac3", {"-c:a", "ac3"}, false, Length::decoded},
+    {"aacInMatroska", "aac.mka", {"-c:a", "aac"}, false, Length::decoded},
     {"flacInMatroska", "signal.mka", {"-c:a", "flac"}, true},
     {"vorbisInMatroska", "vorbis.mka", {"-c:a", "libvorbis"}, false, Length::decoded},
     // Ogg's time stamps, with the priming and the end trim its pages state.
