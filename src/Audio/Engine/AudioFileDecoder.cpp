@@ -87,7 +87,10 @@ std::optional<int64_t> aiffFrameCount(int fd) {
         uint8_t head[14];
         if (::pread(fd, head, sizeof head, at) != ssize_t(sizeof head)) return std::nullopt;
         const uint32_t size = bigEndian32(head + 4);
-        if (std::memcmp(head, "COMM", 4) == 0) return size >= 18 ? std::optional<int64_t>(bigEndian32(head + 10)) : std::nullopt;
+        if (std::memcmp(head, "COMM", 4) == 0) {
+            if (size < 18) return std::nullopt;
+            return int64_t(bigEndian32(head + 10));
+        }
         at += 8 + off_t(size) + off_t(size & 1);
     }
     return std::nullopt;
