@@ -386,8 +386,9 @@ bool runFfmpeg(const QStringList& arguments) {
 // header states the frame count, which is no whole number of 160-frame blocks.
 void writeGsmAiff(const QString& source, const QString& path, quint32 frames) {
     const QString raw = path + ".gsm";
-    ASSERT_TRUE(runFfmpeg({"-i", source, "-ar", "8000", "-ac", "1", "-af",
-                           QStringLiteral("atrim=end_sample=%1").arg(frames), "-c:a", "libgsm", "-f", "gsm", raw}));
+    ASSERT_TRUE(runFfmpeg({"-i", source, "-ac", "1", "-af",
+                           QStringLiteral("aresample=8000,atrim=end_sample=%1").arg(frames), "-c:a", "libgsm",
+                           "-f", "gsm", raw}));
     QFile rawFile(raw);
     ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
     const QByteArray blocks = rawFile.readAll();
@@ -453,52 +454,50 @@ TEST(PlaylistItemFactory, LengthsAreTheFramesADecodeDelivers) {
         QStringList codec;
         // MP4 states its own end in the edit list; ffmpeg's program decodes past it.
         bool editList = false;
-        // The decoder still counts a cut-off last frame of these (as silence), where
-        // ffmpeg drops it; the factory follows the decoder.
-        bool cutTailCounted = false;
-        // Containers whose packet durations are rounded or fall short of their time
-        // stamps (Matroska's 1 ms time base, Ogg's block-size changes): the decoder's
-        // count is near ffmpeg's, and the factory follows the decoder.
-        bool roundedPackets = false;
     };
     const std::vector<Format> formats{
         {"a.wav", {"-c:a", "pcm_s24le"}},
         {"b.aiff", {"-c:a", "pcm_s16be"}},
         {"c.aifc", {"-c:a", "pcm_s16be", "-f", "aiff"}},
-        {"d.flac", {"-c:a", "flac"}, false, true},
+        {"d.flac", {"-c:a", "flac"}},
         {"e.mp3", {"-c:a", "libmp3lame", "-b:a", "160k"}},
         {"f.mp2", {"-c:a", "mp2", "-b:a", "192k"}},
         {"g.m4a", {"-c:a", "aac", "-b:a", "128k"}, true},
         {"h.mp4", {"-c:a", "aac", "-b:a", "96k"}, true},
-        {"i.aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}, false, true},
+        {"i.aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}},
         {"j.caf", {"-c:a", "pcm_s16le"}},
+        {"k.caf", {"-c:a", "alac"}}, // packets without lengths
         {"l.m4a", {"-c:a", "alac"}},
-        // Content under an audio name: the decoder judges the content.
-        {"mkv.m4a", {"-c:a", "libvorbis", "-f", "matroska"}, false, false, true},
-        {"mkaflac.flac", {"-c:a", "flac", "-f", "matroska"}, false, false, true},
-        {"vorbis.mp3", {"-c:a", "libvorbis", "-q:a", "4", "-f", "ogg"}, false, false, true},
-        {"opus.m4a", {"-c:a", "libopus", "-b:a", "96k", "-f", "ogg"}, false, false, true},
+        // Content under an audio name: the decoder judges the content. Matroska's
+        // millisecond time stamps and Ogg's block-size changes do not add up to the
+        // frames; the codec's own frame lengths and Ogg's time stamps do.
+        {"mkv.m4a", {"-c:a", "libvorbis", "-f", "matroska"}},
+        {"mkaflac.flac", {"-c:a", "flac", "-f", "matroska"}},
+        {"vorbis.mp3", {"-c:a", "libvorbis", "-q:a", "4", "-f", "ogg"}},
+        {"opus.m4a", {"-c:a", "libopus", "-b:a", "96k", "-f", "ogg"}},
     };
     struct File {
         QString path;
         bool editList;
-        bool cutTailCounted;
-        bool roundedPackets;
+        std::optional<qint64> stated; // the frame count the header states, where ffmpeg ignores it
     };
     std::vector<File> files;
     for (const Format& f : formats) {
         const QString path = root + "/" + f.file;
         ASSERT_TRUE(runFfmpeg(QStringList{"-i", source} + f.codec + QStringList{path})) << f.file;
-        files.push_back({path, f.editList, false, f.roundedPackets});
+        files.push_back({path, f.editList, std::nullopt});
+        // A cut-off last frame is no part of the length. A cut MP4 has lost its index
+        // (the moov box comes last) and opens as nothing.
         const QString cut = root + "/kort-" + f.file;
         truncateCopy(path, cut, QFileInfo(path).size() * 3 / 5);
-        // A cut MP4 has lost its index (the moov box comes last) and opens as nothing.
-        files.push_back({cut, false, f.cutTailCounted, f.roundedPackets});
+        files.push_back({cut, false, std::nullopt});
     }
+    // GSM blocks hold 160 frames; the header says where the last one ends (ffmpeg
+    // reads the count as blocks and plays all 8000).
     writeGsmAiff(source, root + "/gsm.aiff", 7954);
-    files.push_back({root + "/gsm.aiff", false, false, false});
+    files.push_back({root + "/gsm.aiff", false, 7954});
     truncateCopy(root + "/d.flac", root + "/kop.flac", 1000); // a header and no whole frame
-    files.push_back({root + "/kop.flac", false, false, false});
+    files.push_back({root + "/kop.flac", false, std::nullopt});
 
     for (const File& file : files) {
         const QString& path = file.path;
@@ -521,11 +520,9 @@ TEST(PlaylistItemFactory, LengthsAreTheFramesADecodeDelivers) {
             EXPECT_LE(length->frames, *decoded);
             EXPECT_GT(length->frames, *decoded - 1024);
             EXPECT_NEAR(length->frames, 321987, 64);
-        } else if (file.roundedPackets) {
-            EXPECT_NEAR(double(length->frames), double(*decoded), 0.1 * length->sampleRate);
-        } else if (file.cutTailCounted) {
-            EXPECT_GE(length->frames, *decoded);
-            EXPECT_LT(length->frames, *decoded + 8192);
+        } else if (file.stated) {
+            EXPECT_EQ(*decoded, 8000);
+            EXPECT_EQ(length->frames, *file.stated);
         } else {
             EXPECT_EQ(length->frames, *decoded);
         }

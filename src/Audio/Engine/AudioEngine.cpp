@@ -11,6 +11,8 @@ namespace vorn {
 class AudioEngine::OutputNode final : public AudioNode {
 public:
     uint32_t inputBusLimit() const override { return 1; }
+    uint32_t latencyFrames() const override { return after.load(std::memory_order_relaxed); }
+    std::atomic<uint32_t> after{0}; // what follows the engine's output (a bus's effect chain)
 
 protected:
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override {
@@ -177,6 +179,13 @@ void AudioEngine::allocateConnected() {
     for (auto& node : nodes) node->inputsChanged();
     updateLatenciesLocked();
 }
+
+void AudioEngine::setOutputLatencyFrames(uint32_t frames) {
+    output->after.store(frames, std::memory_order_relaxed);
+    updateLatencies();
+}
+
+uint32_t AudioEngine::outputLatencyFrames() const { return output->after.load(std::memory_order_relaxed); }
 
 void AudioEngine::updateLatencies() {
     std::lock_guard edit(graphLock);

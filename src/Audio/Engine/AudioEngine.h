@@ -65,6 +65,11 @@ public:
     // Works out every node's latency to the output again (after a node's own
     // latency changed, a time-pitch rate for one). Main thread.
     void updateLatencies();
+    // Frames that the rendered output still passes through before it is heard
+    // (the effect chain its bus runs on it). Every node's latency to the output,
+    // and so every player's heard position and completions, include them. Main thread.
+    void setOutputLatencyFrames(uint32_t frames);
+    uint32_t outputLatencyFrames() const;
 
     void prepare();
     std::optional<std::string> start();

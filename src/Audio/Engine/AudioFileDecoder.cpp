@@ -22,7 +22,9 @@ namespace {
 
 constexpr int ioBufferSize = 64 * 1024;
 // Decoding restarts at least this far before a seek target: enough for the MP3 bit
-// reservoir and the overlap of every transform codec (AAC, Vorbis, Opus pre-roll).
+// reservoir and the overlap of every transform codec (AAC, Vorbis), plus twice the
+// pre-roll a codec declares (Opus: 80 ms, after which its output is the same as
+// an unbroken decode's only some time later).
 constexpr int prerollPackets = 4;
 constexpr int64_t prerollSamples = 4096;
 // A forward seek this short decodes on instead of restarting.
@@ -69,6 +71,31 @@ SkipSamples takeSkipSamples(AVPacket* packet) {
     return skip;
 }
 
+uint32_t bigEndian32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// The sample-frame count of an AIFF or AIFF-C file's COMM chunk. FFmpeg reads
+// it as a count of blocks for compressed codecs (GSM), so it is read here.
+std::optional<int64_t> aiffFrameCount(int fd) {
+    uint8_t header[12];
+    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header) || std::memcmp(header, "FORM", 4) != 0 ||
+        (std::memcmp(header + 8, "AIFF", 4) != 0 && std::memcmp(header + 8, "AIFC", 4) != 0))
+        return std::nullopt;
+    off_t at = 12;
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        uint8_t head[14];
+        if (::pread(fd, head, sizeof head, at) != ssize_t(sizeof head)) return std::nullopt;
+        const uint32_t size = bigEndian32(head + 4);
+        if (std::memcmp(head, "COMM", 4) == 0) {
+            if (size < 18) return std::nullopt;
+            return int64_t(bigEndian32(head + 10));
+        }
+        at += 8 + off_t(size) + off_t(size & 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 struct AudioFileDecoder::Context {
@@ -78,6 +105,10 @@ struct AudioFileDecoder::Context {
     AVCodecContext* codec = nullptr;
     const AVCodec* decoder = nullptr;
     SwrContext* converter = nullptr;
+    // Only while open() walks the packets of a container whose time stamps are
+    // coarser than a sample: the codec's own frame lengths.
+    AVCodecParserContext* parser = nullptr;
+    AVCodecContext* parserCodec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     int stream = -1;
@@ -88,6 +119,8 @@ struct AudioFileDecoder::Context {
     std::vector<float> converted[2];
 
     ~Context() {
+        if (parser) av_parser_close(parser);
+        avcodec_free_context(&parserCodec);
         swr_free(&converter);
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -150,10 +183,15 @@ AudioFileDecoder::OpenResult AudioFileDecoder::open(const std::string& path) {
     const int channels = stream->codecpar->ch_layout.nb_channels;
     if (rate <= 0 || channels < 1) return {nullptr, "Audioformaat wordt niet ondersteund"};
 
+    static constexpr const char* byteSeekable[] = {"mp3", "aac", "flac", "wav", "ogg", "ac3", "eac3"};
+    for (const char* name : byteSeekable)
+        if (std::strcmp(c.format->iformat->name, name) == 0 && !(c.format->iformat->flags & AVFMT_NO_BYTE_SEEK))
+            decoder->byteSeeks = true;
     c.decoder = codec;
     if (!decoder->reopenCodec()) return {nullptr, "Audioformaat wordt niet ondersteund"};
 
     decoder->processingFormat = AudioFormat{double(rate), channels >= 2 ? 2u : 1u};
+    decoder->preroll = prerollSamples + 2 * int64_t(std::max(0, stream->codecpar->seek_preroll));
     if (std::string failure = decoder->scan(); !failure.empty()) return {nullptr, failure};
     if (decoder->frameCount <= 0) return {nullptr, "Bestand bevat geen audio"};
     if (!decoder->restartAt(0)) return {nullptr, "Bestand niet te lezen"};
@@ -171,14 +209,32 @@ bool AudioFileDecoder::reopenCodec() {
     return avcodec_open2(c.codec, c.decoder, nullptr) >= 0;
 }
 
-// One pass over the packets: where each starts in raw samples, the priming and
-// padding the container declares, and so the exact frame count.
+// One pass over the packets: where each starts in raw samples and the priming
+// and padding the container declares; then the first packet and the last few are
+// decoded for where frame 0 and the end lie.
 std::string AudioFileDecoder::scan() {
     Context& c = *context;
     const AVCodecParameters* parameters = c.format->streams[c.stream]->codecpar;
-    const AVRational samples{1, parameters->sample_rate};
-    int64_t raw = 0;
+    const int rate = parameters->sample_rate;
+    const AVRational samples{1, rate};
+    // Time stamps count samples where a sample is a whole number of ticks (Ogg,
+    // MP4, FLAC, CAF, MP3's fine time base); Matroska's milliseconds and the
+    // 90 kHz clock of raw AC-3 round each packet, and there the codec's own frame
+    // lengths are summed.
+    const bool exactStamps = c.timeBase.num > 0 && c.timeBase.den % (int64_t(c.timeBase.num) * rate) == 0;
+    if (!exactStamps) {
+        c.parser = av_parser_init(parameters->codec_id);
+        c.parserCodec = c.parser ? avcodec_alloc_context3(nullptr) : nullptr;
+        if (c.parserCodec && avcodec_parameters_to_context(c.parserCodec, parameters) >= 0)
+            c.parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+        else if (c.parser) {
+            av_parser_close(c.parser);
+            c.parser = nullptr;
+        }
+    }
+    int64_t raw = 0; // just past the last packet, as far as known
     int64_t padding = 0;
+    int64_t paddedPacket = 0; // raw start of the packet that declared padding
     int64_t lastPosition = -1;
     packets.reserve(1024);
     for (;;) {
@@ -192,28 +248,129 @@ std::string AudioFileDecoder::scan() {
             av_packet_unref(c.packet);
             continue;
         }
-        int64_t duration = c.packet->duration > 0 ? av_rescale_q(c.packet->duration, c.timeBase, samples) : 0;
-        if (duration <= 0) duration = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(parameters),
-                                                                   c.packet->size);
-        if (duration <= 0) {
+        int64_t duration = -1;
+        if (c.parser) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            c.parser->duration = -1;
+            av_parser_parse2(c.parser, c.parserCodec, &out, &outSize, c.packet->data, c.packet->size,
+                             AV_NOPTS_VALUE, AV_NOPTS_VALUE, -1);
+            if (c.parser->duration >= 0) duration = c.parser->duration;
+        }
+        if (duration < 0 && !exactStamps)
+            duration = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(parameters), c.packet->size);
+        if (duration <= 0 && c.packet->duration > 0 && !(c.parser && duration == 0))
+            duration = av_rescale_q(c.packet->duration, c.timeBase, samples);
+        if (duration <= 0 && exactStamps)
+            duration = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(parameters), c.packet->size);
+
+        int64_t start = raw;
+        bool stamped = false;
+        if (exactStamps && c.packet->pts != AV_NOPTS_VALUE) {
+            const int64_t at = av_rescale_q(c.packet->pts, c.timeBase, samples);
+            if (packets.empty() || at >= packets.back().rawStart) {
+                start = at;
+                stamped = true;
+            }
+        }
+        // A packet with neither a time stamp nor a length cannot be placed.
+        if (!stamped && duration < 0) {
             av_packet_unref(c.packet);
             return "Bestandsformaat niet herkend";
         }
         const SkipSamples skip = takeSkipSamples(c.packet);
         priming += skip.start;
-        padding += skip.end;
+        if (skip.end > 0) {
+            padding += skip.end;
+            paddedPacket = start;
+        }
         if (c.packet->pos >= 0 && c.packet->pos <= lastPosition) positionsAscending = false;
         if (c.packet->pos >= 0) lastPosition = c.packet->pos;
-        packets.push_back({c.packet->pos, c.packet->pts, raw});
-        raw += duration;
+        packets.push_back({c.packet->pos, c.packet->pts, start, c.packet->size});
+        raw = std::max(raw, start + std::max<int64_t>(duration, 0));
         av_packet_unref(c.packet);
+    }
+    if (c.parser) {
+        av_parser_close(c.parser);
+        c.parser = nullptr;
+        avcodec_free_context(&c.parserCodec);
     }
     if (packets.empty()) return "Bestand bevat geen audio";
     // Sentinel: the raw end.
-    packets.push_back({-1, AV_NOPTS_VALUE, raw});
+    packets.push_back({-1, AV_NOPTS_VALUE, raw, 0});
     packets.shrink_to_fit();
-    frameCount = std::max<int64_t>(0, raw - priming - padding);
+
+    // Frame 0 lies the priming after the stream's first packet, and never before
+    // the decoder's first sample (Vorbis gives nothing for its first packet; an MP4
+    // priming frame is dropped whole).
+    const std::optional<Span> head = decodedSpan(0, true);
+    if (!head) return "Bestand bevat geen audio";
+    priming = std::max(packets.front().rawStart + priming, head->first);
+    // The end is where the last frame that decodes whole ends, less the padding.
+    const size_t last = packets.size() - 2;
+    std::optional<Span> tail;
+    for (size_t back = prerollPackets + 1;; back *= 4) {
+        size_t from = last > back ? last - back : 0;
+        while (from > 0 && packets[from].rawStart > packets[last].rawStart - preroll) --from;
+        tail = decodedSpan(from, false);
+        if (tail || from == 0) break;
+    }
+    if (!tail) return "Bestand bevat geen audio";
+    int64_t end = tail->end;
+    if (padding > 0 && end > paddedPacket) end = std::max(paddedPacket, end - padding);
+    frameCount = std::max<int64_t>(0, end - priming);
+    // A count the container states exactly ends the file within its last packet.
+    if (const std::optional<int64_t> stated = statedFrames();
+        stated && *stated > 0 && *stated < frameCount && *stated >= packets[last].rawStart - priming)
+        frameCount = *stated;
     return {};
+}
+
+// The frame count the container states, where it states one exactly.
+std::optional<int64_t> AudioFileDecoder::statedFrames() const {
+    const Context& c = *context;
+    if (std::strcmp(c.format->iformat->name, "aiff") == 0) return aiffFrameCount(c.fd);
+    const AVStream* stream = c.format->streams[c.stream];
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0 ||
+        c.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return std::nullopt;
+    const AVRational samples{1, stream->codecpar->sample_rate};
+    const int64_t frames = av_rescale_q(stream->duration, c.timeBase, samples);
+    // Only a whole number of frames is a count (an estimate from the bit rate is not).
+    if (av_rescale_q(frames, samples, c.timeBase) != stream->duration) return std::nullopt;
+    return frames;
+}
+
+// Decodes from packet `index` on, to the end or to the first frame, and answers
+// the raw samples the decoder delivered; none when nothing decoded.
+std::optional<AudioFileDecoder::Span> AudioFileDecoder::decodedSpan(size_t index, bool firstFrameOnly) {
+    Context& c = *context;
+    if (!restartAt(index)) return std::nullopt;
+    std::optional<Span> span;
+    bool drained = false;
+    int failures = 0;
+    for (;;) {
+        const int received = avcodec_receive_frame(c.codec, c.frame);
+        if (received == 0) {
+            const int64_t count = c.frame->nb_samples;
+            if (count > 0) {
+                const int64_t at = c.frame->pts != AV_NOPTS_VALUE ? c.frame->pts : (span ? span->end : c.lastRawEnd);
+                if (!span) span = Span{at, at};
+                span->end = std::max(span->end, at + count);
+            }
+            av_frame_unref(c.frame);
+            if (firstFrameOnly && span) break;
+            continue;
+        }
+        if (received == AVERROR_EOF) break;
+        if (received != AVERROR(EAGAIN)) {
+            if (++failures > 1000) break; // a decoder that keeps failing: what it gave counts
+            continue;
+        }
+        if (drained) break;
+        drained = !feedPacket();
+    }
+    return span;
 }
 
 // The last packet that starts at or before raw sample `rawFrame`.
@@ -224,31 +381,41 @@ size_t AudioFileDecoder::packetFor(int64_t rawFrame) const {
 }
 
 // Which packet of the index a freshly read packet is: by byte position where the
-// container gives ascending ones, else by time stamp; a packet found by neither
-// follows the one before it (none when nothing matched).
-std::optional<int64_t> AudioFileDecoder::rawStartOf(const void* raw) const {
+// container gives ascending ones, else by time stamp; after a restart, a packet
+// with neither (Ogg gives no time stamps before a page's end is known) is the
+// first packet at the position restarted at, and once one matched, each further
+// packet is the next in the index. The size must agree too.
+std::optional<size_t> AudioFileDecoder::indexOf(const void* raw) const {
     const auto* packet = static_cast<const AVPacket*>(raw);
     const auto body = packets.begin(), bodyEnd = packets.end() - 1;
     if (positionsAscending && packet->pos >= 0) {
         const auto found = std::lower_bound(body, bodyEnd, packet->pos,
                                             [](const Packet& p, int64_t value) { return p.position < value; });
-        if (found != bodyEnd && found->position == packet->pos) return found->rawStart;
+        if (found != bodyEnd && found->position == packet->pos) return size_t(found - body);
     }
     if (packet->pts != AV_NOPTS_VALUE) {
         const auto found = std::lower_bound(body, bodyEnd, packet->pts,
                                             [](const Packet& p, int64_t value) { return p.pts < value; });
-        if (found != bodyEnd && found->pts == packet->pts) return found->rawStart;
+        if (found != bodyEnd && found->pts == packet->pts) return size_t(found - body);
     }
+    size_t guess = nextIndex;
+    if (!synced) {
+        if (packet->pos < 0 || packet->pos != packets[restartIndex].position) return std::nullopt;
+        guess = restartIndex;
+        while (guess > 0 && packets[guess - 1].position == packet->pos) --guess;
+    }
+    if (guess + 1 < packets.size() && packets[guess].size == packet->size) return guess;
     return std::nullopt;
 }
 
 bool AudioFileDecoder::restartAt(size_t index) {
     Context& c = *context;
     const Packet& target = packets[index];
-    // Byte positions are exact wherever the container allows them (MP3, ADTS,
-    // FLAC, WAV); MP4 seeks by time stamp, which its sample tables make exact.
+    // Byte positions are exact in the streams that resynchronise on any frame
+    // (MP3, ADTS, FLAC, WAV); containers that keep their own reading
+    // state (MP4, CAF, Matroska, Ogg, AIFF) seek by time stamp, to or before the packet.
     int result = -1;
-    if (target.position >= 0 && !(c.format->iformat->flags & AVFMT_NO_BYTE_SEEK))
+    if (target.position >= 0 && byteSeeks)
         result = av_seek_frame(c.format, c.stream, target.position, AVSEEK_FLAG_BYTE);
     if (result < 0 && target.pts != AV_NOPTS_VALUE)
         result = av_seek_frame(c.format, c.stream, target.pts, AVSEEK_FLAG_BACKWARD);
@@ -260,6 +427,7 @@ bool AudioFileDecoder::restartAt(size_t index) {
     pendingOffset = 0;
     endOfInput = !reopened;
     synced = false;
+    restartIndex = nextIndex = index;
     c.lastRawEnd = target.rawStart;
     pendingStart = decodedUpTo = target.rawStart - priming;
     return reopened && result >= 0;
@@ -268,7 +436,6 @@ bool AudioFileDecoder::restartAt(size_t index) {
 // Decodes the next packet's worth of frames into `pending`. False at the end.
 bool AudioFileDecoder::decodeMore() {
     Context& c = *context;
-    const AVRational samples{1, int(processingFormat.sampleRate)};
     while (!endOfInput) {
         const int received = avcodec_receive_frame(c.codec, c.frame);
         if (received == 0) {
@@ -282,17 +449,28 @@ bool AudioFileDecoder::decodeMore() {
         }
         if (received != AVERROR(EAGAIN)) continue; // a broken frame: the gap is filled below
 
+        feedPacket(); // at the end of the input it drains what the decoder holds
+    }
+    return false;
+}
+
+// Sends the next packet of the stream to the decoder, numbered by its raw start;
+// at the end of the input it starts the drain and answers false.
+bool AudioFileDecoder::feedPacket() {
+    Context& c = *context;
+    const AVRational samples{1, int(processingFormat.sampleRate)};
+    for (;;) {
         const int result = av_read_frame(c.format, c.packet);
         if (result < 0) {
             if (result == AVERROR(EAGAIN)) continue;
-            avcodec_send_packet(c.codec, nullptr); // drain what the decoder holds
-            continue;
+            avcodec_send_packet(c.codec, nullptr);
+            return false;
         }
         if (c.packet->stream_index != c.stream) {
             av_packet_unref(c.packet);
             continue;
         }
-        const std::optional<int64_t> found = rawStartOf(c.packet);
+        const std::optional<size_t> found = indexOf(c.packet);
         // Until a packet of the index is met, what a seek lands on (a container
         // header frame, a partial frame) is not sent: its frame number is unknown.
         if (!found && !synced) {
@@ -300,7 +478,8 @@ bool AudioFileDecoder::decodeMore() {
             continue;
         }
         synced = true;
-        const int64_t start = found.value_or(c.lastRawEnd);
+        if (found) nextIndex = *found + 1;
+        const int64_t start = found ? packets[*found].rawStart : c.lastRawEnd;
         takeSkipSamples(c.packet);
         int64_t duration = c.packet->duration > 0 ? av_rescale_q(c.packet->duration, c.timeBase, samples) : 0;
         if (duration <= 0) duration = av_get_audio_frame_duration2(c.format->streams[c.stream]->codecpar,
@@ -310,8 +489,8 @@ bool AudioFileDecoder::decodeMore() {
         c.lastRawEnd = start + duration;
         avcodec_send_packet(c.codec, c.packet); // a damaged packet is dropped; its frames become a gap
         av_packet_unref(c.packet);
+        return true;
     }
-    return false;
 }
 
 // Converts the decoded frame to float and appends the part past what is pending.
@@ -385,7 +564,7 @@ bool AudioFileDecoder::seek(int64_t frame) {
         return true;
     }
     size_t index = packetFor(frame + priming);
-    const int64_t wanted = frame + priming - prerollSamples;
+    const int64_t wanted = frame + priming - preroll;
     int back = 0;
     while (index > 0 && (back < prerollPackets || packets[index].rawStart > wanted)) {
         --index;

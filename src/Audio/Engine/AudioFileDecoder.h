@@ -18,9 +18,14 @@ namespace vorn {
 // Frame numbers are exact: the codec's priming and padding (gapless information)
 // are removed, frame 0 is the first frame a listener hears, and length() is the
 // number of frames read() delivers from frame 0 to the end. To get there, open()
-// walks every packet of the file once (demuxing only, no decoding) and keeps a
-// small index of where each packet starts; a seek then restarts decoding a few
-// packets before the target on a known frame and drops what lies before it.
+// walks every packet of the file once (demuxing only) and keeps a small index of
+// where each packet starts, by the stream's time stamps where they count samples
+// exactly and else by the codec's own frame lengths; it then decodes only the
+// first packet (where frame 0 lies) and the last few (where the end lies: a
+// cut-off last frame that cannot be decoded whole is no part of the file). A
+// frame count the container states exactly (AIFF's, an MP4 edit list) ends the
+// file within its last packet. A seek restarts decoding a few packets before the
+// target on a known frame and drops what lies before it.
 //
 // Only regular files are opened: a FIFO, a device or a folder is refused before
 // anything opens it (reading one would hang or have side effects).
@@ -56,6 +61,7 @@ private:
         int64_t position; // byte offset in the file, or -1
         int64_t pts;      // in the stream's time base
         int64_t rawStart; // first decoded sample of the packet, priming included
+        int size;         // bytes, to recognise it where nothing else does
     };
     struct Context;
     AudioFileDecoder();
@@ -63,16 +69,25 @@ private:
     bool reopenCodec();
     bool restartAt(size_t packetIndex);
     bool decodeMore();
+    bool feedPacket();
+    struct Span {
+        int64_t first; // raw sample of the first decoded frame
+        int64_t end;   // raw sample just past the last one
+    };
+    std::optional<Span> decodedSpan(size_t packetIndex, bool firstFrameOnly);
+    std::optional<int64_t> statedFrames() const;
     void takeFrame();
     size_t packetFor(int64_t rawFrame) const;
-    std::optional<int64_t> rawStartOf(const void* packet) const;
+    std::optional<size_t> indexOf(const void* packet) const;
 
     std::string filePath;
     AudioFormat processingFormat;
     std::unique_ptr<Context> context;
     std::vector<Packet> packets;
     bool positionsAscending = true;
-    int64_t priming = 0;    // raw samples dropped before frame 0
+    int64_t preroll = 0;    // raw samples decoded before a seek target
+    bool byteSeeks = false; // the container restarts exactly at a packet's byte position
+    int64_t priming = 0;    // raw sample number of frame 0: where decoding starts plus the codec's priming
     int64_t frameCount = 0; // frames after priming and padding
     int64_t nextFrame = 0;  // frame the next read() delivers
     // Decoded frames not yet handed out: `pendingStart` is the frame number of
@@ -83,6 +98,8 @@ private:
     int64_t decodedUpTo = 0; // frame number just past the last decoded sample
     bool endOfInput = false;
     bool synced = false; // a packet of the index was met since the last restart
+    size_t restartIndex = 0; // the packet the last restart sought
+    size_t nextIndex = 0;    // the packet expected next
     int decodeErrors = 0;
 };
 

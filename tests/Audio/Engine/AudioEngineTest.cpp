@@ -637,3 +637,34 @@ TEST(AudioNode, ARenderNeverSeesAHalfChangedNotify) {
     ASSERT_EQ(graph.render(64, out), RenderStatus::success);
     EXPECT_EQ(firstContext.calls.load() - before, 10u);
 }
+
+// What follows the engine's output (a bus's effect chain) delays what is heard:
+// the player's latency, its heard position and its completions include it.
+TEST(AudioEngine, OutputLatencyDelaysWhatPlayersCountAsHeard) {
+    const auto completedAfter = [](uint32_t outputLatency, uint32_t* reported) {
+        Graph graph;
+        auto player = graph.addPlayer();
+        graph.engine.setOutputLatencyFrames(outputLatency);
+        EXPECT_EQ(graph.engine.outputLatencyFrames(), outputLatency);
+        EXPECT_EQ(player->latencyToOutput(), outputLatency);
+        EXPECT_FALSE(graph.engine.start());
+        Events events;
+        player->scheduleBuffer(ramp(1000, 0), events.note(1));
+        player->play();
+        Rendered out;
+        int64_t rendered = 0;
+        while (events.list().empty() && rendered < 10000) {
+            EXPECT_EQ(graph.render(16, out), RenderStatus::success);
+            rendered += 16;
+        }
+        *reported = player->playerTimeAtLastRender()->latencyFrames;
+        EXPECT_EQ(out.left[999], 999.0f); // the engine's own output is not delayed
+        return rendered;
+    };
+    uint32_t none = 99, some = 0;
+    const int64_t direct = completedAfter(0, &none);
+    const int64_t delayed = completedAfter(480, &some);
+    EXPECT_EQ(none, 0u);
+    EXPECT_EQ(some, 480u);
+    EXPECT_EQ(delayed - direct, 480);
+}

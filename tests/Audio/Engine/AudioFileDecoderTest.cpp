@@ -2,6 +2,7 @@
 
 #include "EngineTestFiles.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -14,12 +15,18 @@ using namespace vorn::test;
 
 namespace {
 
+// What a case's length must be: the source's, the one the container declares, or
+// what ffmpeg's own decode delivers (where the codec's frames pass the source's end
+// and no container says by how much).
+enum class Length { source, container, decoded };
+
 struct Case {
     const char* name;
     const char* file;
     QStringList codec;
     bool lossless;
-    bool containerLength = false;
+    Length length = Length::source;
+    int rate = 44100; // the file's rate
 };
 
 // The stream length the container declares, as ffprobe reads it.
@@ -35,7 +42,18 @@ const Case cases[] = {
     {"wav", "signal.wav", {"-c:a", "pcm_s16le"}, true},
     {"flac", "signal.flac", {"-c:a", "flac"}, true},
     {"mp3", "signal.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, false},
-    {"m4a", "signal.m4a", {"-c:a", "aac", "-b:a", "192k"}, false, true},
+    {"m4a", "signal.m4a", {"-c:a", "aac", "-b:a", "192k"}, false, Length::container},
+    // Packets without lengths: placed by their time stamps, the end found by decoding.
+    {"alacInCaf", "signal.caf", {"-c:a", "alac"}, true},
+    // Millisecond time stamps, or a 90 kHz clock that rounds every packet: the
+    // codec's own frame lengths count.
+    {"ac3", "signal.ac3", {"-c:a", "ac3"}, false, Length::decoded},
+    {"aacInMatroska", "aac.mka", {"-c:a", "aac"}, false, Length::decoded},
+    {"flacInMatroska", "signal.mka", {"-c:a", "flac"}, true},
+    {"vorbisInMatroska", "vorbis.mka", {"-c:a", "libvorbis"}, false, Length::decoded},
+    // Ogg's time stamps, with the priming and the end trim its pages state.
+    {"vorbisInOgg", "signal.ogg", {"-c:a", "libvorbis", "-q:a", "4"}, false},
+    {"opusInOgg", "signal.opus", {"-c:a", "libopus", "-b:a", "128k", "-ar", "48000"}, false, Length::decoded, 48000},
 };
 
 constexpr int rate = 44100;
@@ -85,15 +103,20 @@ TEST_P(Decoder, DeliversWhatFfmpegDecodesWithoutPrimingOrPadding) {
     auto opened = AudioFileDecoder::open(file(c).toStdString());
     ASSERT_TRUE(opened.decoder) << opened.error;
     AudioFileDecoder& decoder = *opened.decoder;
-    EXPECT_EQ(decoder.format(), (AudioFormat{rate, 2}));
-    // MP4 states its own length in the edit list (FFmpeg's muxer writes it a few
-    // frames short); the decoder honours what the container says.
-    EXPECT_EQ(decoder.length(), c.containerLength ? declaredLength(file(c)) : sourceFrames);
-    ASSERT_GT(decoder.length(), sourceFrames - 50);
-
+    EXPECT_EQ(decoder.format(), (AudioFormat{double(c.rate), 2}));
     const auto reference = ffmpegDecode(file(c), 2);
     ASSERT_EQ(reference.size(), 2u);
     ASSERT_GE(int64_t(reference[0].size()), decoder.length());
+    // MP4 states its own length in the edit list (FFmpeg's muxer writes it a few
+    // frames short); the decoder honours what the container says.
+    const int64_t source = sourceFrames * c.rate / rate;
+    switch (c.length) {
+    case Length::source: EXPECT_EQ(decoder.length(), source); break;
+    case Length::container: EXPECT_EQ(decoder.length(), declaredLength(file(c))); break;
+    case Length::decoded: EXPECT_EQ(decoder.length(), int64_t(reference[0].size())); break;
+    }
+    ASSERT_GT(decoder.length(), source - 50);
+
     const auto ours = readAll(decoder, 1000);
     ASSERT_EQ(int64_t(ours[0].size()), decoder.length());
     for (int ch = 0; ch < 2; ++ch)
@@ -192,4 +215,83 @@ TEST(AudioFileDecoder, RefusesWhatIsNoReadableAudioFile) {
         EXPECT_EQ(opened.error, r.error) << r.path;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << r.path;
     }
+}
+
+namespace {
+std::string truncatedCopy(const QString& from, const QString& to, double fraction) {
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to));
+    EXPECT_TRUE(QFile::resize(to, qint64(double(QFileInfo(from).size()) * fraction)));
+    return to.toStdString();
+}
+} // namespace
+
+// A file cut off in the middle of a frame ends at its last whole frame: that is
+// its length and what it plays, exactly as ffmpeg decodes it, with no silence
+// counted for the frame that cannot be decoded.
+TEST(AudioFileDecoder, ACutOffFileEndsAtItsLastWholeFrame) {
+    QTemporaryDir folder;
+    const struct {
+        const char* file;
+        QStringList codec;
+    } cut[] = {
+        {"whole.flac", {"-c:a", "flac"}},
+        {"whole.aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}},
+        {"whole.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}},
+        {"whole.ogg", {"-c:a", "libvorbis"}},
+    };
+    for (const auto& c : cut) {
+        SCOPED_TRACE(c.file);
+        const QString whole = folder.filePath(c.file);
+        ASSERT_TRUE(makeSignalFile(whole, rate, sourceFrames, c.codec));
+        const std::string path = truncatedCopy(whole, folder.filePath(QString("cut-") + c.file), 0.6);
+        auto opened = AudioFileDecoder::open(path);
+        ASSERT_TRUE(opened.decoder) << opened.error;
+        AudioFileDecoder& decoder = *opened.decoder;
+        const auto reference = ffmpegDecode(QString::fromStdString(path), 2);
+        ASSERT_EQ(reference.size(), 2u);
+        EXPECT_EQ(decoder.length(), int64_t(reference[0].size()));
+        EXPECT_LT(decoder.length(), sourceFrames * 7 / 10);
+        const auto ours = readAll(decoder, 1000);
+        ASSERT_EQ(int64_t(ours[0].size()), decoder.length());
+        EXPECT_FALSE(decoder.hadDecodeError());
+        EXPECT_LE(largestDifference(ours[0], 0, reference[0], 0, ours[0].size()), 1e-6f);
+        // The last frames are reached by a seek as well.
+        const int64_t near = decoder.length() - 300;
+        ASSERT_TRUE(decoder.seek(near));
+        std::vector<float> left(400), right(400);
+        float* out[2] = {left.data(), right.data()};
+        ASSERT_EQ(decoder.read(out, 400), 300u);
+        EXPECT_LE(largestDifference(left, 0, ours[0], size_t(near), 300), 1e-4f);
+    }
+    // A header and not one whole frame: no audio at all.
+    const std::string header = truncatedCopy(folder.filePath("whole.flac"), folder.filePath("head.flac"), 0.0);
+    QFile::resize(QString::fromStdString(header), 1000);
+    auto none = AudioFileDecoder::open(header);
+    EXPECT_FALSE(none.decoder);
+    EXPECT_FALSE(none.error.empty());
+}
+
+// GSM in AIFF-C: 160-frame blocks, and the header states where the audio ends
+// within the last one (ffmpeg reads the count as blocks and plays all of them).
+TEST(AudioFileDecoder, TheFrameCountAnAiffHeaderStatesEndsTheFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("speech.aiff");
+    ASSERT_TRUE(writeGsmAiff(path, 7954));
+    auto opened = AudioFileDecoder::open(path.toStdString());
+    ASSERT_TRUE(opened.decoder) << opened.error;
+    AudioFileDecoder& decoder = *opened.decoder;
+    EXPECT_EQ(decoder.format(), (AudioFormat{8000, 1}));
+    EXPECT_EQ(decoder.length(), 7954);
+    const auto reference = ffmpegDecode(path, 1);
+    ASSERT_EQ(reference.size(), 1u);
+    ASSERT_EQ(reference[0].size(), 8000u);
+    const auto ours = readAll(decoder, 512);
+    ASSERT_EQ(ours[0].size(), 7954u);
+    EXPECT_LE(largestDifference(ours[0], 0, reference[0], 0, 7954), 1e-6f);
+    ASSERT_TRUE(decoder.seek(7900));
+    float scratch[100];
+    float* out[1] = {scratch};
+    ASSERT_EQ(decoder.read(out, 100), 54u);
+    EXPECT_LE(largestDifference(std::vector<float>(scratch, scratch + 54), 0, reference[0], 7900, 54), 1e-6f);
 }
