@@ -233,6 +233,8 @@ void OutputBus::installChain(std::shared_ptr<EffectChain> newChain) {
     std::shared_ptr<EffectChain> old = std::exchange(effectChain, newChain);
     if (context) context->chain = newChain;
     meterFollowsChain.store(bool(newChain), std::memory_order_relaxed);
+    // The chain follows the engine's output: what the decks hear is later by its latency.
+    busEngine.setOutputLatencyFrames(newChain ? newChain->latencyFrames() : 0);
     old.reset(); // released with the gate held, so never while it renders
 }
 

@@ -41,8 +41,10 @@ public:
             for (uint32_t i = 0; i < frames; ++i) output.buffers[c].data[i] = gain * input.buffers[c].data[i];
         return 0;
     }
+    uint32_t latencyFrames() const override { return latency; }
     float gain;
     std::string label;
+    uint32_t latency = 0; // as a look-ahead plug-in would report
 };
 
 // A gain that counts its renders by the rate it was readied for.
@@ -350,11 +352,14 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
 
     auto gain = std::make_shared<GainUnit>(2.0f);
     auto picky = std::make_shared<GainUnit>(3.0f, "picky");
+    gain->latency = 64;
+    picky->latency = 100;
     auto failures = bus.setEffects({gain, picky}); // before any route: readied at 48000
     EXPECT_TRUE(failures.empty());
     ASSERT_TRUE(bus.chain());
     EXPECT_EQ(bus.chain()->units().size(), 2u);
     EXPECT_TRUE(bus.meterAfterChain());
+    EXPECT_EQ(bus.engine().outputLatencyFrames(), 164u); // the decks hear the chain's delay
 
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.halContext());
@@ -371,6 +376,7 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
     failures = bus.setEffects({});
     EXPECT_TRUE(failures.empty());
     EXPECT_FALSE(bus.chain());
+    EXPECT_EQ(bus.engine().outputLatencyFrames(), 0u);
     EXPECT_FALSE(bus.halContext()->chain);
     EXPECT_FALSE(bus.meterAfterChain()); // the render notify meters again
     EXPECT_FALSE(other->renderResourcesAllocated());
