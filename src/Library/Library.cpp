@@ -8,7 +8,6 @@
 #include "Library/CategoryList.h"
 #include "Library/TrackDatabaseSQL.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -30,24 +29,12 @@ namespace vorn {
 
 namespace {
 
-// The file manager's order of names: case-insensitive, digit runs by value, the current locale.
-QCollator standardOrder() {
-    // Qt's collator ignores the numeric mode under the C locale; the root order keeps it.
-    QCollator collator{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    return collator;
-}
-
 QList<Library::Count> sortedByName(const QHash<QString, int>& counts) {
     QList<Library::Count> result;
     result.reserve(counts.size());
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) result.append({it.key(), it.value()});
-    const QCollator collator = standardOrder();
-    // Names the collator counts as equal (rock, Rock) still get one fixed order.
-    std::sort(result.begin(), result.end(), [&](const Library::Count& a, const Library::Count& b) {
-        const int order = collator.compare(a.name, b.name);
-        return order != 0 ? order < 0 : a.name < b.name;
+    std::sort(result.begin(), result.end(), [](const Library::Count& a, const Library::Count& b) {
+        return TextTools::standardLess(a.name, b.name);
     });
     return result;
 }

@@ -19,20 +19,6 @@ namespace vorn::PlaylistItemFactory {
 
 namespace {
 
-const QCollator& fileBrowserOrder() {
-    // The file manager's order: case-insensitive, digit runs by their value. One per
-    // thread: a collator sets itself up on its first compare, so one shared by the
-    // pool's threads would be set up by several at once.
-    thread_local const QCollator collator = [] {
-        // Qt's collator ignores the numeric mode under the C locale; the root order keeps it.
-        QCollator c{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(true);
-        return c;
-    }();
-    return collator;
-}
-
 bool hasAudioExtension(const QString& path) {
     return PlaylistItem::audioExtensions().contains(QFileInfo(path).suffix().toLower());
 }
@@ -155,7 +141,7 @@ QList<QUrl> expandAudioFiles(const QList<QUrl>& urls) {
         if (!path.isEmpty() && QFileInfo(path).isDir()) {
             QStringList found;
             collectAudioFiles(path, found);
-            const QCollator& order = fileBrowserOrder();
+            const QCollator& order = TextTools::standardOrder();
             std::stable_sort(found.begin(), found.end(),
                              [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
             for (const QString& file : found) result.append(QUrl::fromLocalFile(file));
