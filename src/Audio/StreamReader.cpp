@@ -126,6 +126,17 @@ std::optional<StreamReader::Response> StreamReader::parseHead(const QByteArray& 
     return response;
 }
 
+std::optional<qint64> StreamReader::parseChunkSize(const QByteArray& line) {
+    QByteArray size = line;
+    const qsizetype semicolon = size.indexOf(';');
+    if (semicolon >= 0) size.truncate(semicolon);
+    size = size.trimmed();
+    bool ok = false;
+    const qint64 value = size.toLongLong(&ok, 16);
+    if (!ok || value < 0 || size.size() > 15) return std::nullopt;
+    return value;
+}
+
 void StreamReader::start(const QUrl& url) {
     original = url;
     current = url;
@@ -329,24 +340,23 @@ bool StreamReader::readChunks() {
         else if (closedByPeer) finish(lostText());
         return false;
     }
-    const QByteArray line = socket->readLine(chunkLineBytes + 1).trimmed();
-    if (line.size() > chunkLineBytes) {
+    // At most chunkLineBytes with its line end: a longer line comes back without the
+    // line end, and its rest must not be taken for chunk data.
+    QByteArray line = socket->readLine(chunkLineBytes + 1);
+    if (!line.endsWith('\n')) {
         finish(badResponseText());
         return false;
     }
+    line = line.trimmed();
     switch (chunk) {
     case Chunk::sizeLine: {
-        QByteArray size = line;
-        const qsizetype semicolon = size.indexOf(';');
-        if (semicolon >= 0) size.truncate(semicolon);
-        bool ok = false;
-        const qint64 value = size.trimmed().toLongLong(&ok, 16);
-        if (!ok || value < 0 || size.trimmed().size() > 15) {
+        const std::optional<qint64> value = parseChunkSize(line);
+        if (!value) {
             finish(badResponseText());
             return false;
         }
-        chunkLeft = value;
-        chunk = value == 0 ? Chunk::trailer : Chunk::data;
+        chunkLeft = *value;
+        chunk = *value == 0 ? Chunk::trailer : Chunk::data;
         return true;
     }
     case Chunk::dataEnd:

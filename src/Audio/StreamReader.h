@@ -65,6 +65,8 @@ public:
     static QByteArray request(const QUrl& url, const QList<Header>& extra, bool withCredentials);
     // Parses a status line and header lines (without the blank line); none when malformed.
     static std::optional<Response> parseHead(const QByteArray& head);
+    // The size in a chunk size line (hex digits, then any ";extension"); none when malformed.
+    static std::optional<qint64> parseChunkSize(const QByteArray& line);
 
 private:
     enum class Phase { idle, head, body, done };

@@ -78,6 +78,22 @@ TEST(StreamReader, ParsesHttpAndIcyHeadsAndRefusesMalformedOnes) {
     EXPECT_EQ(StreamReader::parseHead("HTTP/1.1 200\r\nX-Folded: a\r\n  b\r\n")->header("x-folded"), "a b");
 }
 
+TEST(StreamReader, ReadsChunkSizeLines) {
+    const std::pair<QByteArray, std::optional<qint64>> cases[] = {
+        {"1a", 26},
+        {"0", 0},
+        {"10;name=value", 16},
+        {" 7 ; ext", 7},
+        {"FFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFll},
+        {"1000000000000000", std::nullopt}, // sixteen digits: more than a body can hold
+        {"-1", std::nullopt},
+        {"zz", std::nullopt},
+        {"", std::nullopt},
+        {";ext", std::nullopt},
+    };
+    for (const auto& [line, size] : cases) EXPECT_EQ(StreamReader::parseChunkSize(line), size) << line.data();
+}
+
 TEST(StreamReader, RequestCarriesPathQueryHostAndHeadersAndCredentialsOnlyWhenAsked) {
     const QUrl url(QStringLiteral("http://user:p%40ss@radio.example:8000/live/stream.mp3?sid=1&x=a%20b"));
     const QByteArray wire =
@@ -116,6 +132,15 @@ TEST(StreamReader, BodyEndsByCloseByLengthOrByLastChunkAndADropIsAnError) {
         if (request.startsWith("GET /chunk-bad "))
             return {StreamTestPeer::head("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}) + "zz\r\nxx\r\n",
                     false};
+        // A size line longer than its limit is refused; the rest of it is no chunk data.
+        if (request.startsWith("GET /chunk-long-line "))
+            return {StreamTestPeer::head("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}) + "5;" +
+                        QByteArray(1022, 'x') + "abcde\r\n0\r\n\r\n",
+                    false};
+        if (request.startsWith("GET /chunk-long-trailer "))
+            return {StreamTestPeer::head("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}) +
+                        "2\r\nok\r\n0\r\nX-T: " + QByteArray(1016, 'y') + "\r\n\r\n",
+                    false};
         return {StreamTestPeer::head("HTTP/1.1 404 Not Found")};
     };
     struct Case {
@@ -130,6 +155,8 @@ TEST(StreamReader, BodyEndsByCloseByLengthOrByLastChunkAndADropIsAnError) {
         {"/chunked", "Wikipedia in \r\n", std::nullopt},
         {"/chunk-drop", "only a bit", QStringLiteral("De netwerkverbinding is verbroken.")},
         {"/chunk-bad", "", QStringLiteral("Ongeldig antwoord van de server.")},
+        {"/chunk-long-line", "", QStringLiteral("Ongeldig antwoord van de server.")},
+        {"/chunk-long-trailer", "ok", std::nullopt},
     };
     for (const Case& c : cases) {
         const Outcome outcome = fetch(peer.url(QString::fromLatin1(c.path)));
