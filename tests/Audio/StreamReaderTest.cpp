@@ -192,6 +192,37 @@ TEST(StreamReader, BoundsTheHeadAndRefusesGarbage) {
     EXPECT_EQ(cut.error, QStringLiteral("De netwerkverbinding is verbroken."));
 }
 
+TEST(StreamReader, TheHeadLimitsHoldToTheByteAndTheLine) {
+    // 16 KiB with the blank line that ends the head; 100 lines with the status line.
+    const auto padded = [](qsizetype total) {
+        const QByteArray start = "HTTP/1.1 200 OK\r\nX-Pad: ";
+        return start + QByteArray(total - start.size() - 4, 'p') + "\r\n\r\n";
+    };
+    const auto lines = [](int headerLines) {
+        QByteArray head = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < headerLines; ++i) head += "X-" + QByteArray::number(i) + ": y\r\n";
+        return head + "\r\n";
+    };
+    StreamTestPeer peer;
+    peer.respond = [&](const QByteArray& request) -> StreamTestPeer::Reply {
+        if (request.startsWith("GET /bytes-16384 ")) return {padded(16384) + "body"};
+        if (request.startsWith("GET /bytes-16385 ")) return {padded(16385) + "body"};
+        if (request.startsWith("GET /lines-99 ")) return {lines(99) + "body"};
+        return {lines(100) + "body"};
+    };
+    const std::pair<const char*, bool> cases[] = {
+        {"/bytes-16384", true}, {"/bytes-16385", false}, {"/lines-99", true}, {"/lines-100", false}};
+    for (const auto& [path, accepted] : cases) {
+        const Outcome outcome = fetch(peer.url(QString::fromLatin1(path)));
+        ASSERT_TRUE(outcome.completed) << path;
+        EXPECT_EQ(outcome.response.has_value(), accepted) << path;
+        EXPECT_EQ(outcome.body, accepted ? "body" : "") << path;
+        EXPECT_EQ(outcome.error, accepted ? std::nullopt
+                                          : std::optional<QString>(QStringLiteral("Ongeldig antwoord van de server.")))
+            << path;
+    }
+}
+
 TEST(StreamReader, FollowsAtMostFiveRedirectsAndKeepsCredentialsOnTheirHost) {
     StreamTestPeer peer;
     const quint16 port = peer.port();
