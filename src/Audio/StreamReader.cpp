@@ -126,6 +126,17 @@ std::optional<StreamReader::Response> StreamReader::parseHead(const QByteArray& 
     return response;
 }
 
+std::optional<qint64> StreamReader::parseChunkSize(const QByteArray& line) {
+    QByteArray size = line;
+    const qsizetype semicolon = size.indexOf(';');
+    if (semicolon >= 0) size.truncate(semicolon);
+    size = size.trimmed();
+    bool ok = false;
+    const qint64 value = size.toLongLong(&ok, 16);
+    if (!ok || value < 0 || size.size() > 15) return std::nullopt;
+    return value;
+}
+
 void StreamReader::start(const QUrl& url) {
     original = url;
     current = url;
@@ -141,7 +152,7 @@ void StreamReader::open(const QUrl& url) {
     headBuffer.clear();
     closedByPeer = false;
     framing = Framing::untilClose;
-    chunk = Chunk::sizeLine;
+    chunks = {};
 
     const QByteArray wire = request(url, extraHeaders, true);
     if (!readableScheme(url) || !url.isValid()) {
@@ -313,57 +324,61 @@ void StreamReader::readBody() {
         finish(framing == Framing::untilClose ? std::nullopt : std::optional<QString>(lostText()));
 }
 
-// One step of chunked transfer coding; false when nothing more can be done now.
-bool StreamReader::readChunks() {
-    if (chunk == Chunk::data) {
+StreamReader::ChunkStep StreamReader::readChunk(QIODevice& in, ChunkState& state, qint64 allowance,
+                                                const std::function<bool(const char*, qint64)>& deliver) {
+    using Part = ChunkState::Part;
+    if (state.part == Part::data) {
         char slice[readSliceBytes];
-        const qint64 n =
-            socket->read(slice, std::min({chunkLeft, allowance(), socket->bytesAvailable(), readSliceBytes}));
-        if (n <= 0) return false;
-        chunkLeft -= n;
-        if (chunkLeft == 0) chunk = Chunk::dataEnd;
-        return deliver(slice, n);
+        const qint64 n = in.read(slice, std::min({state.left, allowance, in.bytesAvailable(), readSliceBytes}));
+        if (n <= 0) return ChunkStep::stop;
+        state.left -= n;
+        if (state.left == 0) state.part = Part::dataEnd;
+        return deliver(slice, n) ? ChunkStep::more : ChunkStep::stop;
     }
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > chunkLineBytes) finish(badResponseText());
-        else if (closedByPeer) finish(lostText());
+    if (!in.canReadLine()) return in.bytesAvailable() > chunkLineBytes ? ChunkStep::malformed : ChunkStep::wait;
+    // At most chunkLineBytes with its line end: a longer line comes back without the
+    // line end, and its rest must not be taken for chunk data.
+    QByteArray line = in.readLine(chunkLineBytes + 1);
+    if (!line.endsWith('\n')) return ChunkStep::malformed;
+    line = line.trimmed();
+    switch (state.part) {
+    case Part::sizeLine: {
+        const std::optional<qint64> value = parseChunkSize(line);
+        if (!value) return ChunkStep::malformed;
+        state.left = *value;
+        state.part = *value == 0 ? Part::trailer : Part::data;
+        return ChunkStep::more;
+    }
+    case Part::dataEnd:
+        if (!line.isEmpty()) return ChunkStep::malformed;
+        state.part = Part::sizeLine;
+        return ChunkStep::more;
+    case Part::trailer:
+        return line.isEmpty() ? ChunkStep::done : ChunkStep::more;
+    case Part::data:
+        break;
+    }
+    return ChunkStep::stop;
+}
+
+// One step of chunked transfer coding on the socket; false when nothing more can be done now.
+bool StreamReader::readChunks() {
+    switch (readChunk(*socket, chunks, allowance(), [this](const char* data, qint64 size) {
+        return deliver(data, size);
+    })) {
+    case ChunkStep::more:
+        return true;
+    case ChunkStep::stop:
         return false;
-    }
-    const QByteArray line = socket->readLine(chunkLineBytes + 1).trimmed();
-    if (line.size() > chunkLineBytes) {
+    case ChunkStep::wait:
+        if (closedByPeer) finish(lostText());
+        return false;
+    case ChunkStep::done:
+        finish(std::nullopt);
+        return false;
+    case ChunkStep::malformed:
         finish(badResponseText());
         return false;
-    }
-    switch (chunk) {
-    case Chunk::sizeLine: {
-        QByteArray size = line;
-        const qsizetype semicolon = size.indexOf(';');
-        if (semicolon >= 0) size.truncate(semicolon);
-        bool ok = false;
-        const qint64 value = size.trimmed().toLongLong(&ok, 16);
-        if (!ok || value < 0 || size.trimmed().size() > 15) {
-            finish(badResponseText());
-            return false;
-        }
-        chunkLeft = value;
-        chunk = value == 0 ? Chunk::trailer : Chunk::data;
-        return true;
-    }
-    case Chunk::dataEnd:
-        if (!line.isEmpty()) {
-            finish(badResponseText());
-            return false;
-        }
-        chunk = Chunk::sizeLine;
-        return true;
-    case Chunk::trailer:
-        if (line.isEmpty()) {
-            finish(std::nullopt);
-            return false;
-        }
-        return true;
-    case Chunk::data:
-        break;
     }
     return false;
 }

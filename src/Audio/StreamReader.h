@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
 class QTcpSocket;
 class QTimer;
 
@@ -65,6 +66,27 @@ public:
     static QByteArray request(const QUrl& url, const QList<Header>& extra, bool withCredentials);
     // Parses a status line and header lines (without the blank line); none when malformed.
     static std::optional<Response> parseHead(const QByteArray& head);
+    // The size in a chunk size line (hex digits, then any ";extension"); none when malformed.
+    static std::optional<qint64> parseChunkSize(const QByteArray& line);
+
+    // Where a chunked body is: a size line, the data of a chunk, the line end after it,
+    // or the trailer lines after the last chunk.
+    struct ChunkState {
+        enum class Part { sizeLine, data, dataEnd, trailer };
+        Part part = Part::sizeLine;
+        qint64 left = 0; // data bytes of the chunk still to come
+    };
+    enum class ChunkStep {
+        more,      // one line or one slice of data was taken: step again
+        stop,      // the receiver wants no more, or nothing could be read
+        wait,      // the next line has not arrived completely
+        done,      // the last chunk and its trailer have arrived
+        malformed, // a line that is not what the coding allows there, or too long
+    };
+    // One step of chunked transfer coding on what `in` holds now: at most `allowance`
+    // data bytes, which go to `deliver` (false from it stops).
+    static ChunkStep readChunk(QIODevice& in, ChunkState& state, qint64 allowance,
+                               const std::function<bool(const char* data, qint64 size)>& deliver);
 
 private:
     enum class Phase { idle, head, body, done };
@@ -96,10 +118,8 @@ private:
     Phase phase = Phase::idle;
     Framing framing = Framing::untilClose;
     QByteArray headBuffer;
-    qint64 bodyLeft = 0; // Framing::length
-    enum class Chunk { sizeLine, data, dataEnd, trailer };
-    Chunk chunk = Chunk::sizeLine; // Framing::chunked
-    qint64 chunkLeft = 0;
+    qint64 bodyLeft = 0;   // Framing::length
+    ChunkState chunks;     // Framing::chunked
     bool closedByPeer = false;
 };
 

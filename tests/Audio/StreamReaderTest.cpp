@@ -78,6 +78,22 @@ TEST(StreamReader, ParsesHttpAndIcyHeadsAndRefusesMalformedOnes) {
     EXPECT_EQ(StreamReader::parseHead("HTTP/1.1 200\r\nX-Folded: a\r\n  b\r\n")->header("x-folded"), "a b");
 }
 
+TEST(StreamReader, ReadsChunkSizeLines) {
+    const std::pair<QByteArray, std::optional<qint64>> cases[] = {
+        {"1a", 26},
+        {"0", 0},
+        {"10;name=value", 16},
+        {" 7 ; ext", 7},
+        {"FFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFll},
+        {"1000000000000000", std::nullopt}, // sixteen digits: more than a body can hold
+        {"-1", std::nullopt},
+        {"zz", std::nullopt},
+        {"", std::nullopt},
+        {";ext", std::nullopt},
+    };
+    for (const auto& [line, size] : cases) EXPECT_EQ(StreamReader::parseChunkSize(line), size) << line.data();
+}
+
 TEST(StreamReader, RequestCarriesPathQueryHostAndHeadersAndCredentialsOnlyWhenAsked) {
     const QUrl url(QStringLiteral("http://user:p%40ss@radio.example:8000/live/stream.mp3?sid=1&x=a%20b"));
     const QByteArray wire =
@@ -116,6 +132,15 @@ TEST(StreamReader, BodyEndsByCloseByLengthOrByLastChunkAndADropIsAnError) {
         if (request.startsWith("GET /chunk-bad "))
             return {StreamTestPeer::head("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}) + "zz\r\nxx\r\n",
                     false};
+        // A size line longer than its limit is refused; the rest of it is no chunk data.
+        if (request.startsWith("GET /chunk-long-line "))
+            return {StreamTestPeer::head("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}) + "5;" +
+                        QByteArray(1022, 'x') + "abcde\r\n0\r\n\r\n",
+                    false};
+        if (request.startsWith("GET /chunk-long-trailer "))
+            return {StreamTestPeer::head("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}) +
+                        "2\r\nok\r\n0\r\nX-T: " + QByteArray(1016, 'y') + "\r\n\r\n",
+                    false};
         return {StreamTestPeer::head("HTTP/1.1 404 Not Found")};
     };
     struct Case {
@@ -130,6 +155,8 @@ TEST(StreamReader, BodyEndsByCloseByLengthOrByLastChunkAndADropIsAnError) {
         {"/chunked", "Wikipedia in \r\n", std::nullopt},
         {"/chunk-drop", "only a bit", QStringLiteral("De netwerkverbinding is verbroken.")},
         {"/chunk-bad", "", QStringLiteral("Ongeldig antwoord van de server.")},
+        {"/chunk-long-line", "", QStringLiteral("Ongeldig antwoord van de server.")},
+        {"/chunk-long-trailer", "ok", std::nullopt},
     };
     for (const Case& c : cases) {
         const Outcome outcome = fetch(peer.url(QString::fromLatin1(c.path)));
@@ -163,6 +190,37 @@ TEST(StreamReader, BoundsTheHeadAndRefusesGarbage) {
     }
     const Outcome cut = fetch(peer.url(QStringLiteral("/cut")));
     EXPECT_EQ(cut.error, QStringLiteral("De netwerkverbinding is verbroken."));
+}
+
+TEST(StreamReader, TheHeadLimitsHoldToTheByteAndTheLine) {
+    // 16 KiB with the blank line that ends the head; 100 lines with the status line.
+    const auto padded = [](qsizetype total) {
+        const QByteArray start = "HTTP/1.1 200 OK\r\nX-Pad: ";
+        return start + QByteArray(total - start.size() - 4, 'p') + "\r\n\r\n";
+    };
+    const auto lines = [](int headerLines) {
+        QByteArray head = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < headerLines; ++i) head += "X-" + QByteArray::number(i) + ": y\r\n";
+        return head + "\r\n";
+    };
+    StreamTestPeer peer;
+    peer.respond = [&](const QByteArray& request) -> StreamTestPeer::Reply {
+        if (request.startsWith("GET /bytes-16384 ")) return {padded(16384) + "body"};
+        if (request.startsWith("GET /bytes-16385 ")) return {padded(16385) + "body"};
+        if (request.startsWith("GET /lines-99 ")) return {lines(99) + "body"};
+        return {lines(100) + "body"};
+    };
+    const std::pair<const char*, bool> cases[] = {
+        {"/bytes-16384", true}, {"/bytes-16385", false}, {"/lines-99", true}, {"/lines-100", false}};
+    for (const auto& [path, accepted] : cases) {
+        const Outcome outcome = fetch(peer.url(QString::fromLatin1(path)));
+        ASSERT_TRUE(outcome.completed) << path;
+        EXPECT_EQ(outcome.response.has_value(), accepted) << path;
+        EXPECT_EQ(outcome.body, accepted ? "body" : "") << path;
+        EXPECT_EQ(outcome.error, accepted ? std::nullopt
+                                          : std::optional<QString>(QStringLiteral("Ongeldig antwoord van de server.")))
+            << path;
+    }
 }
 
 TEST(StreamReader, FollowsAtMostFiveRedirectsAndKeepsCredentialsOnTheirHost) {
