@@ -1,9 +1,9 @@
 #include "Audio/DeckPlayer.h"
 
 #include "Audio/DeckTestRig.h"
-#include "Audio/Engine/AudioFileDecoder.h"
 #include "Audio/Engine/EngineTestFiles.h"
 #include "Core/FadeShape.h"
+#include "Library/PlaylistItemFactory.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -699,8 +699,8 @@ TEST_F(DeckOffline, VolumeAppliesAtOnceButNotDuringAFade) {
 // ---- lengths ---------------------------------------------------------------------------
 
 TEST_F(DeckOffline, EveryAcceptedFormatRendersTheFramesItsLengthSays) {
-    // The decoder's length is the item length the factory gives; a transition computed
-    // from it lands where the audio ends only when the deck renders exactly that many.
+    // A transition computed from the length the playlist-item factory gives lands
+    // where the audio ends only when the deck renders exactly that many frames.
     const QString wav = path("source.wav");
     ASSERT_TRUE(test::makeSignalFile(wav, 48000, 2 * 48000 + 123));
     struct Format {
@@ -723,15 +723,17 @@ TEST_F(DeckOffline, EveryAcceptedFormatRendersTheFramesItsLengthSays) {
     };
     const auto check = [&](const QString& file) {
         SCOPED_TRACE(file.toStdString());
-        AudioFileDecoder::OpenResult opened = AudioFileDecoder::open(QFile::encodeName(file).toStdString());
-        ASSERT_TRUE(opened.decoder) << opened.error;
-        const int64_t length = opened.decoder->length();
+        const std::optional<PlaylistItemFactory::AudioLength> measured =
+            PlaylistItemFactory::audioLength(file);
+        ASSERT_TRUE(measured);
+        ASSERT_EQ(measured->sampleRate, 48000);
+        const int64_t length = measured->frames;
         ASSERT_GT(length, 0);
         DeckRig stage;
         auto deck = stage.deck("A");
         bool finished = false;
         deck->onFinished = [&](DeckPlayer&) { finished = true; };
-        ASSERT_FALSE(deck->load(fileItem(file, double(length) / 48000)));
+        ASSERT_FALSE(deck->load(fileItem(file, measured->seconds())));
         ASSERT_TRUE(stage.settleUntil([&] { return !deck->isLoading(); }));
         deck->play();
         stage.settle(10);
