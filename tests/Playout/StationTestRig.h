@@ -84,6 +84,10 @@ public:
         }
         return condition();
     }
+    // Real time for the file readers after a start, as the gap to the next period gives them.
+    void letReadersFill() { settleUntil([] { return false; }, 30); }
+    // Frames a deck could not be fed in time: a timing check is only valid without them.
+    static uint64_t underruns(DeckPlayer& deck) { return deck.node().underruns().frames; }
     bool ready(DeckPlayer& deck) {
         return settleUntil([&] { return deck.state() == DeckPlayer::State::ready && !deck.isLoading(); });
     }
@@ -108,7 +112,7 @@ public:
             CompletionThread::drain();
             QCoreApplication::processEvents();
             fireTimers();
-            QThread::usleep(300);
+            QThread::usleep(1500); // the file readers stay ahead of the render
         }
     }
     template <typename Condition> bool renderUntil(Condition condition, double limit) {
