@@ -118,7 +118,13 @@ void Station::checkDevices() {
             if (!bus.fellBack()) reapply(id);
             continue;
         }
-        if (!bus.fellBack()) continue;
+        if (!bus.fellBack()) {
+            // A bus that a safe start put on the system output is not fallen back,
+            // yet not on its device either; with good answers that hold, its device
+            // would never count as lost again, so it is moved here.
+            if (bus.activeDeviceID() != device->id) reapply(id);
+            continue;
+        }
         const auto playing = decks(id);
         if (std::any_of(playing.begin(), playing.end(),
                         [](const DeckPlayer* d) { return d->state() == DeckPlayer::State::playing; }))

@@ -123,3 +123,43 @@ TEST_F(StationStart, SafeStartFromTheEnvironment) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StationStart, StoredRouteTables) {
+    const QString card = QStringLiteral("kaart (USB)");
+    struct Case {
+        const char* what;
+        std::optional<QString> stored;
+        BusRoute playerA;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, BusRoute{}},
+        {"a bus and an unknown member",
+         QString::fromUtf8(R"j({"playerA":{"deviceUID":"kaart (USB)","firstChannel":2},"studio":{"firstChannel":4}})j"),
+         BusRoute{card, 2}},
+        {"no JSON", QStringLiteral("{playerA"), BusRoute{}},
+        {"a member that is no route", QString::fromUtf8(R"j({"playerA":{"deviceUID":"kaart (USB)","firstChannel":2},"cart1":{"deviceUID":"x"}})j"),
+         BusRoute{}},
+    };
+    for (const Case& c : cases) {
+        Settings::remove(QStringLiteral("routes"));
+        if (c.stored) Settings::setText(QStringLiteral("routes"), *c.stored);
+        const auto table = Station::loadRoutes();
+        EXPECT_EQ(table.size(), 8) << c.what;
+        for (const BusID id : allBusIDs())
+            EXPECT_EQ(table.value(id), id == BusID::playerA ? c.playerA : BusRoute{}) << c.what;
+    }
+    // The stored form: compact JSON, one member per bus, "deviceUID" left out when absent.
+    auto table = Station::defaultRoutes();
+    table[BusID::cart1] = BusRoute{card, 2};
+    Station::saveRoutes(table);
+    EXPECT_EQ(Settings::text(QStringLiteral("routes")),
+              QString::fromUtf8(R"j({"cart1":{"deviceUID":"kaart (USB)","firstChannel":2},"cart2":{"firstChannel":0},)j"
+                             R"j("cart3":{"firstChannel":0},"cart4":{"firstChannel":0},"jingles":{"firstChannel":0},)j"
+                             R"j("playerA":{"firstChannel":0},"playerB":{"firstChannel":0},"preview":{"firstChannel":0}})j"));
+    StationRig rig;
+    EXPECT_EQ(rig.station->routes(), table);
+}
+
+} // namespace
