@@ -1,5 +1,6 @@
 #include "Playout/Station.h"
 
+#include "Core/AppLanguage.h"
 #include "Core/OnAir.h"
 #include "Library/TrackDatabase.h"
 #include "StationTestRig.h"
@@ -130,6 +131,11 @@ TEST_F(StationAiring, SkippedItemIsPlayedAndTheDeckRefilled) {
     ASSERT_TRUE(s.playerA().item());
     EXPECT_EQ(s.playerA().item()->id, third.id) << "B holds the second";
     EXPECT_TRUE(historyOf(first.url.path()).isEmpty());
+    // The line follows the interface language.
+    AppLanguage::shared().set(QStringLiteral("en"));
+    s.stopAndEject(s.playerA());
+    AppLanguage::shared().set(QStringLiteral("nl"));
+    EXPECT_TRUE(test::logHas(QStringLiteral("A skipped: derde")));
 }
 
 // One missing file never stops the queue: it is marked and the next item is loaded.
@@ -193,6 +199,87 @@ TEST_F(StationAiring, ManualFadeBeforeTheThresholdPutsTheItemBack) {
     EXPECT_EQ(statusOf(s, first.id), PlaylistItem::Status::loaded) << "pending again, and loaded once more";
     EXPECT_EQ(s.playerA().item()->id, first.id);
     EXPECT_TRUE(historyOf(first.url.path()).isEmpty());
+}
+
+TEST_F(StationAiring, StartWithFadeOtherTakesOverFromThePlayingOrPausedDeck) {
+    for (const bool paused : {false, true}) {
+        StationRig rig;
+        Station& s = *rig.station;
+        s.setFadeOnNext(1);
+        const PlaylistItem first = rig.item(QStringLiteral("eerst"), 20);
+        const PlaylistItem second = rig.item(QStringLiteral("dan"), 20);
+        s.setPlaylist({first, second});
+        ASSERT_TRUE(rig.ready(s.playerA()));
+        ASSERT_TRUE(rig.ready(s.playerB()));
+        s.start(s.playerA(), false, 0);
+        rig.render(2);
+        if (paused) s.playerA().pause();
+        s.start(s.playerB(), true, 0);
+        if (paused) {
+            // Stopped and ejected with its line: 2 s is below the threshold, so back to loaded.
+            EXPECT_TRUE(test::logHas(QStringLiteral("A gestopt na 2 s: eerst")));
+            EXPECT_EQ(statusOf(s, first.id), PlaylistItem::Status::loaded);
+        } else {
+            EXPECT_TRUE(s.playerA().isFading());
+            ASSERT_TRUE(rig.renderUntil([&] { return s.playerA().state() != DeckPlayer::State::playing; }, 1.2));
+            // Faded out before it counted: pending again, and back on the freed deck.
+            EXPECT_EQ(statusOf(s, first.id), PlaylistItem::Status::loaded);
+        }
+        EXPECT_EQ(statusOf(s, second.id), PlaylistItem::Status::playing);
+    }
+}
+
+// After an item whose start-next marker lies past its end, the next player starts
+// after the gap; a manual start meanwhile cancels that.
+TEST_F(StationAiring, GapAfterAStartNextMarkerPastTheEnd) {
+    for (const bool cancelled : {false, true}) {
+        StationRig rig;
+        Station& s = *rig.station;
+        PlaylistItem first = rig.item(QStringLiteral("gat"), 2);
+        first.startNext = 6; // 4 s past the end, at speed 2: a gap of 2 s
+        first.speed = 2;
+        const PlaylistItem second = rig.item(QStringLiteral("erna"), 4);
+        const PlaylistItem cart = rig.item(QStringLiteral("cart"), 4);
+        s.setPlaylist({first, second});
+        ASSERT_TRUE(rig.ready(s.playerA()));
+        ASSERT_TRUE(rig.ready(s.playerB()));
+        s.setAutoMode(true);
+        s.start(s.playerA(), false, 0);
+        ASSERT_TRUE(rig.renderUntil([&] { return statusOf(s, first.id) != PlaylistItem::Status::playing; }, 2));
+        ASSERT_FALSE(s.cart(1).load(cart));
+        ASSERT_TRUE(rig.ready(s.cart(1)));
+        if (cancelled) s.start(s.cart(1), false, 0);
+        rig.render(1.9);
+        EXPECT_EQ(s.playerB().state(), DeckPlayer::State::ready);
+        rig.render(0.2);
+        EXPECT_EQ(s.playerB().state(), cancelled ? DeckPlayer::State::ready : DeckPlayer::State::playing) << cancelled;
+    }
+}
+
+TEST_F(StationAiring, LoadMovesAnItemFromTheIdleOtherDeck) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const PlaylistItem first = rig.item(QStringLiteral("een"), 4);
+    const PlaylistItem second = rig.item(QStringLiteral("twee"), 4);
+    const PlaylistItem third = rig.item(QStringLiteral("drie"), 4);
+    s.setPlaylist({first, second, third});
+    ASSERT_TRUE(rig.ready(s.playerB()));
+    ASSERT_EQ(s.playerB().item()->id, second.id);
+    s.load(second.id, s.playerA());
+    EXPECT_EQ(s.playerA().item()->id, second.id);
+    // A's item went back to pending; B was ejected and refilled with the first
+    // pending entry, which is that very item.
+    ASSERT_TRUE(s.playerB().item());
+    EXPECT_EQ(s.playerB().item()->id, first.id);
+    EXPECT_EQ(statusOf(s, first.id), PlaylistItem::Status::loaded);
+    EXPECT_EQ(statusOf(s, second.id), PlaylistItem::Status::loaded);
+    EXPECT_EQ(statusOf(s, third.id), PlaylistItem::Status::pending);
+    EXPECT_FALSE(s.isAnythingPlaying());
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    s.start(s.playerA(), false, 0);
+    EXPECT_TRUE(s.isAnythingPlaying());
+    s.load(first.id, s.playerA()); // refused: the deck is active
+    EXPECT_EQ(s.playerA().item()->id, second.id);
 }
 
 } // namespace
