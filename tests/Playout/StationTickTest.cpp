@@ -3,6 +3,7 @@
 #include "Core/Settings.h"
 #include "StationTestRig.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,33 @@ TEST_F(StationTick, VoiceTrackDucksTheOtherDeckAndLetsGo) {
         EXPECT_NEAR(a.fader().outputVolume(), 1.0f, 1e-6);
         Settings::remove(QStringLiteral("vt.duckDB"));
     }
+}
+
+// A file that cannot be played never leaves dead air in automatic mode: it is
+// marked and the next item follows at the transition point.
+TEST_F(StationTick, BrokenFileIsSkippedWithoutDeadAir) {
+    StationRig rig;
+    const QString notAudio = test::TestEnvironment::home() + QStringLiteral("/kapot.wav");
+    {
+        QFile f(notAudio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("RIFF, maar geen geluid");
+    }
+    const PlaylistItem first = rig.item(QStringLiteral("een"), 3);
+    const PlaylistItem broken(QUrl::fromLocalFile(notAudio), QStringLiteral("kapot"), {}, 3);
+    const PlaylistItem after = rig.item(QStringLiteral("daarna"), 3);
+    Station& s = *rig.station;
+    s.setPlaylist({first, broken, after});
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    ASSERT_TRUE(rig.settleUntil([&] { return s.playerB().item() && s.playerB().item()->id == after.id; }));
+    ASSERT_TRUE(rig.ready(s.playerB()));
+    EXPECT_EQ(s.playlist()[1].status, PlaylistItem::Status::error);
+    s.setAutoMode(true);
+    s.start(s.playerA(), false, 0);
+    rig.letReadersFill();
+    ASSERT_TRUE(rig.renderUntil([&] { return s.playerB().state() == DeckPlayer::State::playing; }, 4));
+    rig.render(0.3);
+    EXPECT_NEAR(double(StationRig::firstSound(rig.outB) - StationRig::firstSound(rig.outA)), 2.95 * StationRig::rate, 1);
 }
 
 TEST_F(StationTick, NextReadyPlayerFollowsThePlaylistOrder) {
