@@ -215,6 +215,51 @@ TEST_F(StationTick, BrokenFileIsSkippedWithoutDeadAir) {
     EXPECT_NEAR(double(StationRig::firstSound(rig.outB) - StationRig::firstSound(rig.outA)), 2.95 * StationRig::rate, 1);
 }
 
+// Live mode: only an item linked in the playlist transitions; the deck's own copy
+// of the flag does not count. The count-down target follows the same rule.
+TEST_F(StationTick, LiveModeTransitionsOnlyLinkedItems) {
+    for (const bool linkedInPlaylist : {true, false}) {
+        StationRig rig;
+        Station& s = *rig.station;
+        PlaylistItem first = rig.item(QStringLiteral("een"), 2);
+        if (linkedInPlaylist) first.linkNext = true;
+        const PlaylistItem second = rig.item(QStringLiteral("twee"), 2);
+        s.setPlaylist({first, second});
+        ASSERT_TRUE(rig.ready(s.playerA()));
+        ASSERT_TRUE(rig.ready(s.playerB()));
+        if (!linkedInPlaylist) {
+            PlaylistItem deckCopy = *s.playerA().item();
+            deckCopy.linkNext = true;
+            s.playerA().updateMarkers(deckCopy);
+            ASSERT_TRUE(rig.ready(s.playerA()));
+        }
+        s.start(s.playerA(), false, 0);
+        rig.render(0.1);
+        if (linkedInPlaylist) EXPECT_NEAR(*s.playerA().transitionTarget(), 1.95, 1e-9);
+        else EXPECT_FALSE(s.playerA().transitionTarget());
+        rig.render(2.2);
+        EXPECT_EQ(s.playerB().state(), linkedInPlaylist ? DeckPlayer::State::playing : DeckPlayer::State::ready)
+            << linkedInPlaylist;
+    }
+}
+
+TEST_F(StationTick, TransitionPreviewStartsTheSecondPreviewDeckAtItsPoint) {
+    StationRig rig;
+    Station& s = *rig.station;
+    ASSERT_FALSE(s.preview().load(rig.item(QStringLiteral("uit"), 4)));
+    ASSERT_FALSE(s.previewNext().load(rig.item(QStringLiteral("in"), 4)));
+    ASSERT_TRUE(rig.ready(s.preview()));
+    ASSERT_TRUE(rig.ready(s.previewNext()));
+    s.setPreviewTransitionAt(2.0);
+    s.preview().play(0);
+    rig.letReadersFill();
+    const qsizetype lines = AppLog::shared().lines().size();
+    ASSERT_TRUE(rig.renderUntil([&] { return s.previewNext().state() == DeckPlayer::State::playing; }, 3));
+    EXPECT_FALSE(s.previewTransitionAt());
+    EXPECT_NEAR(s.preview().livePosition(), 2.0, 0.16);
+    EXPECT_EQ(AppLog::shared().lines().size(), lines) << "no log line";
+}
+
 TEST_F(StationTick, NextReadyPlayerFollowsThePlaylistOrder) {
     StationRig rig;
     const PlaylistItem first = rig.item(QStringLiteral("een"), 2);
