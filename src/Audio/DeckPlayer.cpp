@@ -155,7 +155,6 @@ void DeckPlayer::connectChain(std::optional<AudioFormat> format) {
     engine.connect(*faderNode, *gain, 0, bus);
     engine.connect(*gain, *pitch, 0, bus);
     engine.connect(*pitch, *outputBus.mixer(), bus);
-    chainConnected = true;
 }
 
 void DeckPlayer::applyItemSettings() {
@@ -238,7 +237,7 @@ void DeckPlayer::finishLoad(std::optional<OpenedFile> opened, int number, const 
     if (number != loadToken || !loaded || loaded->id != forItem.id) return;
     if (opened) {
         file = std::move(opened);
-        if (!chainFormat || !(*chainFormat == file->format) || !chainConnected) {
+        if (!chainFormat || !(*chainFormat == file->format)) {
             connectChain(file->format);
             chainFormat = file->format;
         }

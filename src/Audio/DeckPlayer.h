@@ -214,7 +214,6 @@ private:
     int pendingSegments = 0;
     RepeatingTimer::Handle fadeTimer;
     std::optional<AudioFormat> chainFormat;
-    bool chainConnected = false;
     double anchorPosition = 0;
     double anchorTime = 0;
     double airBefore = 0;

@@ -44,6 +44,16 @@ EffectChain::EffectChain(std::vector<std::shared_ptr<EffectUnit>> units)
 
 EffectChain::~EffectChain() = default;
 
+uint32_t EffectChain::latencyFrames() const {
+    uint64_t total = 0;
+    for (const Stage& stage : stages) total += stage.unit->latencyFrames();
+    return uint32_t(std::min<uint64_t>(total, std::numeric_limits<uint32_t>::max()));
+}
+
+double EffectChain::latencySeconds(double sampleRate) const {
+    return sampleRate > 0 ? double(latencyFrames()) / sampleRate : 0;
+}
+
 int32_t EffectChain::pullSource(void* context, uint32_t*, const AudioTimeStamp&, uint32_t frames, int32_t,
                                 AudioBufferList& input) noexcept {
     if (uint64_t(frames) * sizeof(float) > std::numeric_limits<uint32_t>::max()) return -1; // a broken caller

@@ -24,6 +24,11 @@ public:
     EffectChain& operator=(const EffectChain&) = delete;
 
     const std::vector<std::shared_ptr<EffectUnit>>& units() const { return chainUnits; }
+    // The delay the chain adds: its units' latencies summed, in frames at the rate
+    // the units were prepared for. Read afresh from the units on each call.
+    uint32_t latencyFrames() const;
+    // The same in seconds at `sampleRate` (0 for a rate that is not positive).
+    double latencySeconds(double sampleRate) const;
 
     // Real-time. The first two buffers of the list are processed in place; a
     // one-buffer list is processed as both channels.

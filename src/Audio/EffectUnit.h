@@ -44,6 +44,10 @@ public:
     void setMaximumFramesToRender(uint32_t frames);
 
     bool renderResourcesAllocated() const { return allocated; }
+    // Frames by which the unit's output lags its input (a look-ahead limiter, a
+    // linear-phase filter), at the rate of its output format. A plug-in may change
+    // it while it runs, so it is read afresh each time; readable on any thread.
+    virtual uint32_t latencyFrames() const { return 0; }
     // Answers a description of the failure, or none once the unit can render.
     std::optional<std::string> allocateRenderResources();
     void deallocateRenderResources();

@@ -329,8 +329,12 @@ TEST_F(DeckOffline, GainAndSpeedChangeLiveAndTheClockStaysContinuous) {
     EXPECT_NEAR(deck->livePosition() - before, 1.5, 1e-9);
     EXPECT_NEAR(deck->remaining(), (10 - deck->livePosition()) / 1.5, 1e-9);
 
+    EXPECT_FLOAT_EQ(deck->timePitch().rate(), 1.5f);
+    EXPECT_FALSE(deck->timePitch().bypass());
     deck->updateLevelAndSpeed(std::nullopt, std::nullopt);
     EXPECT_TRUE(deck->gainUnit().bypass());
+    EXPECT_TRUE(deck->timePitch().bypass());
+    EXPECT_FLOAT_EQ(deck->timePitch().rate(), 1.0f);
     EXPECT_FALSE(deck->item()->gainDB.has_value());
     EXPECT_FALSE(deck->item()->speed.has_value());
     const double at = deck->livePosition();

@@ -1,5 +1,7 @@
 #include "Audio/EffectChain.h"
 
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
@@ -197,4 +199,50 @@ TEST(EffectChain, APullLargerThanTheSliceIsClamped) {
     EXPECT_EQ(unit->byteSizes[0], 9000u * 4);
     EXPECT_EQ(unit->byteSizes[1], 100u * 4); // pointed at the chain's copy: only what it holds
     EXPECT_EQ(left, std::vector<float>(100, 0.5f));
+}
+
+// Units state how far their output lags their input; the chain adds them up and
+// reads them afresh, as a plug-in may change its latency while it runs.
+TEST(EffectChain, LatencyIsTheSumOfItsUnits) {
+    struct Delay : TestUnit {
+        uint32_t latencyFrames() const override { return delay.load(std::memory_order_relaxed); }
+        int32_t render(uint32_t*, const AudioTimeStamp& time, uint32_t frames, int32_t, AudioBufferList& output,
+                       const PullInput& pullInput) noexcept override {
+            AudioBufferList input;
+            input.count = 2;
+            if (pullInput(nullptr, time, frames, 0, input) != 0) return -1;
+            const uint32_t d = delay.load(std::memory_order_relaxed);
+            for (uint32_t c = 0; c < 2; ++c)
+                for (uint32_t i = 0; i < frames; ++i) {
+                    line[c].push_back(input.buffers[c].data[i]);
+                    output.buffers[c].data[i] = line[c].size() > d ? line[c][line[c].size() - 1 - d] : 0.0f;
+                }
+            return 0;
+        }
+        std::atomic<uint32_t> delay{0};
+        std::vector<float> line[2];
+    };
+    auto first = std::make_shared<Delay>();
+    first->delay = 64;
+    auto plain = prepared(1, 0);
+    auto second = std::make_shared<Delay>();
+    second->delay = 100;
+    ASSERT_FALSE(EffectChain::prepare(*first, 48000));
+    ASSERT_FALSE(EffectChain::prepare(*second, 48000));
+    EXPECT_EQ(EffectChain({}).latencyFrames(), 0u);
+    EffectChain chain({first, plain, second});
+    EXPECT_EQ(chain.latencyFrames(), 164u);
+    EXPECT_DOUBLE_EQ(chain.latencySeconds(48000), 164.0 / 48000);
+    EXPECT_EQ(chain.latencySeconds(0), 0);
+
+    // What the chain reports is what it does: an impulse comes out that much later.
+    std::vector<float> left(1000, 0.0f), right(1000, 0.0f);
+    left[10] = right[10] = 1;
+    chain.process(left.data(), right.data(), 1000);
+    const auto peak = size_t(std::max_element(left.begin(), left.end()) - left.begin());
+    EXPECT_EQ(peak, 10u + chain.latencyFrames());
+    EXPECT_EQ(right[peak], 1.0f);
+
+    second->delay = 300;
+    EXPECT_EQ(chain.latencyFrames(), 364u);
 }

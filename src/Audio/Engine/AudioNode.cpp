@@ -16,16 +16,42 @@ void AudioNode::setMaximumFramesToRender(uint32_t frames) {
     if (!allocated && frames > 0) maximumFrames = frames;
 }
 
+namespace {
+// Writers of any node's notify take turns; the audio thread never takes it.
+std::mutex notifyWriters;
+} // namespace
+
 bool AudioNode::setRenderNotify(RenderNotify notify, void* context) {
-    if (!notify || notifyFunction.load()) return false;
-    notifyContext.store(context, std::memory_order_release);
-    notifyFunction.store(notify, std::memory_order_release);
+    if (!notify) return false;
+    const std::lock_guard<std::mutex> writer(notifyWriters);
+    if (notifyFunction.load(std::memory_order_relaxed)) return false;
+    writeNotify(notify, context);
     return true;
 }
 
 void AudioNode::removeRenderNotify() {
-    notifyFunction.store(nullptr, std::memory_order_release);
-    notifyContext.store(nullptr, std::memory_order_release);
+    const std::lock_guard<std::mutex> writer(notifyWriters);
+    writeNotify(nullptr, nullptr);
+}
+
+// With the writers' lock held.
+void AudioNode::writeNotify(RenderNotify notify, void* context) {
+    const uint64_t sequence = notifySequence.load(std::memory_order_relaxed);
+    notifySequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release); // the odd count is seen before either field
+    notifyFunction.store(notify, std::memory_order_relaxed);
+    notifyContext.store(context, std::memory_order_relaxed);
+    notifySequence.store(sequence + 2, std::memory_order_release);
+}
+
+// Real-time: the installed pair, or none while a writer is changing it.
+AudioNode::Notify AudioNode::currentNotify() const noexcept {
+    const uint64_t before = notifySequence.load(std::memory_order_acquire);
+    if (before & 1) return {};
+    Notify notify{notifyFunction.load(std::memory_order_relaxed), notifyContext.load(std::memory_order_relaxed)};
+    std::atomic_thread_fence(std::memory_order_acquire); // both fields are read before the count again
+    if (notifySequence.load(std::memory_order_relaxed) != before) return {};
+    return notify;
 }
 
 void AudioNode::allocateRenderResources(const AudioFormat& renderFormat) {
@@ -50,14 +76,14 @@ RenderStatus AudioNode::pull(const AudioTimeStamp& time, uint32_t frames, AudioB
         if (!out.buffers[c].data || out.buffers[c].byteSize < frames * sizeof(float))
             return RenderStatus::error;
 
-    const RenderNotify notify = notifyFunction.load(std::memory_order_acquire);
-    void* context = notifyContext.load(std::memory_order_acquire);
-    if (notify) notify(context, renderActionPreRender, time, frames, &out);
+    // One pair for both calls, so a notify always sees its pre- and post-render.
+    const Notify notify = currentNotify();
+    if (notify.function) notify.function(notify.context, renderActionPreRender, time, frames, &out);
     const RenderStatus status = render(time, frames, out);
-    if (notify) {
+    if (notify.function) {
         const uint32_t flags = renderActionPostRender |
                                (status == RenderStatus::success ? 0u : uint32_t(renderActionPostRenderError));
-        notify(context, flags, time, frames, &out);
+        notify.function(notify.context, flags, time, frames, &out);
     }
     return status;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,8 @@ public:
     // engine whenever the graph changes; readable on the audio thread.
     uint32_t latencyToOutput() const { return outputLatency.load(std::memory_order_relaxed); }
 
+    // Main thread (any non-audio thread). A render sees a notify installed whole
+    // or not at all: never a function with another notify's context, or none.
     bool setRenderNotify(RenderNotify notify, void* context); // false when one is installed already
     void removeRenderNotify();
 
@@ -113,6 +116,16 @@ private:
     std::atomic<float> mixingVolume{1.0f};
     std::atomic<uint32_t> outputLatency{0};
     bool levelJump = false; // audio thread
+    // The notify as one pair behind a sequence count: odd while a writer changes
+    // it. The render never waits for a writer: a pair read during a change is
+    // skipped for that render (it is being installed or removed just then).
+    struct Notify {
+        RenderNotify function = nullptr;
+        void* context = nullptr;
+    };
+    Notify currentNotify() const noexcept;
+    void writeNotify(RenderNotify notify, void* context);
+    std::atomic<uint64_t> notifySequence{0};
     std::atomic<RenderNotify> notifyFunction{nullptr};
     std::atomic<void*> notifyContext{nullptr};
 };

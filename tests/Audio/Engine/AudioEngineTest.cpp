@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -551,4 +552,83 @@ TEST(AudioEngine, GraphEditsNeverDropAnotherPlayersPeriod) {
     EXPECT_GT(renders.load(), 300);
     EXPECT_EQ(failedRenders.load(), 0);
     EXPECT_EQ(wrongPeriods.load(), 0);
+}
+
+namespace {
+class SilentNode : public AudioNode {
+public:
+    uint32_t inputBusLimit() const override { return 0; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp&, uint32_t frames, AudioBufferList& out) noexcept override {
+        zeroFrames(out, frames);
+        return RenderStatus::success;
+    }
+};
+
+// A notify's context knows which function it belongs to; each call records
+// whether the pair it got was one that was installed together.
+struct NotifyContext {
+    std::atomic<uint64_t> calls{0};
+};
+std::atomic<uint64_t> mismatchedNotifies{0};
+NotifyContext firstContext, secondContext;
+
+int32_t firstNotify(void* context, uint32_t, const AudioTimeStamp&, uint32_t, AudioBufferList*) noexcept {
+    if (context != &firstContext) mismatchedNotifies.fetch_add(1, std::memory_order_relaxed);
+    else firstContext.calls.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+int32_t secondNotify(void* context, uint32_t, const AudioTimeStamp&, uint32_t, AudioBufferList*) noexcept {
+    if (context != &secondContext) mismatchedNotifies.fetch_add(1, std::memory_order_relaxed);
+    else secondContext.calls.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+} // namespace
+
+// Installing and removing notifies while another thread renders the node: every
+// call gets the context installed with its function, never none or another's.
+TEST(AudioNode, ARenderNeverSeesAHalfChangedNotify) {
+    Graph graph;
+    auto node = std::make_shared<SilentNode>();
+    node->setMaximumFramesToRender(maximumRenderFrames);
+    graph.engine.attach(node);
+    ASSERT_FALSE(graph.engine.connect(*node, *graph.mixer, stereo48k));
+    ASSERT_FALSE(graph.engine.start());
+    mismatchedNotifies = 0;
+
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> renders{0};
+    std::thread renderer([&] {
+        std::vector<float> l(16), r(16);
+        while (!done.load(std::memory_order_relaxed)) {
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 16);
+            if (graph.engine.renderOffline(16, list) == RenderStatus::success)
+                renders.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    uint64_t changes = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const bool first = (changes++ & 1) == 0;
+        EXPECT_TRUE(node->setRenderNotify(first ? &firstNotify : &secondNotify,
+                                          first ? &firstContext : &secondContext));
+        EXPECT_FALSE(node->setRenderNotify(&firstNotify, &secondContext)); // one at a time
+        node->removeRenderNotify();
+    }
+    done = true;
+    renderer.join();
+    EXPECT_GT(renders.load(), 1000u);
+    EXPECT_EQ(mismatchedNotifies.load(), 0u);
+    EXPECT_GT(firstContext.calls.load() + secondContext.calls.load(), 0u);
+
+    // Installed and left alone, it is called twice per render (before and after).
+    const uint64_t before = firstContext.calls.load();
+    ASSERT_TRUE(node->setRenderNotify(&firstNotify, &firstContext));
+    Rendered out;
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(graph.render(64, out), RenderStatus::success);
+    EXPECT_EQ(firstContext.calls.load() - before, 10u);
+    node->removeRenderNotify();
+    ASSERT_EQ(graph.render(64, out), RenderStatus::success);
+    EXPECT_EQ(firstContext.calls.load() - before, 10u);
 }
