@@ -129,6 +129,25 @@ TEST_F(StationTick, StartNextMarkersPastTheEnd) {
     }
 }
 
+// The start-next point is met on the audio A really rendered, also when its clock
+// estimate runs ahead of it (the render stalled while the wall clock went on).
+TEST_F(StationTick, StartNextIsTimedOnTheRenderedAudioNotTheClock) {
+    StationRig rig;
+    startA(rig, withMarkers(rig.item(QStringLiteral("een"), 4), {}, 2.5), rig.item(QStringLiteral("twee"), 2));
+    rig.render(1.5);
+    rig.clock.advance(0.1); // 0.1 s of wall time in which nothing was rendered
+    ASSERT_TRUE(rig.renderUntil([&] { return rig.station->playerB().state() == DeckPlayer::State::playing; }, 2));
+    rig.render(0.3);
+    const int64_t a = StationRig::firstSound(rig.outA);
+    const int64_t b = StationRig::firstSound(rig.outB);
+    EXPECT_NEAR(double(b - a), 2.5 * StationRig::rate, 1.0);
+    const auto line = test::lastLogContaining(QStringLiteral("Overgang A → B: eigen overgang"));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->text.contains(QStringLiteral("(klokafwijking A 100 ms, "))) << line->text.toStdString();
+    // A went on to the marker unfaded: full level up to its last frame before B.
+    EXPECT_FLOAT_EQ(rig.outA[size_t(b - 10)], 0.5f);
+}
+
 // A fade the tick scheduled acts only on the deck that still holds that item.
 TEST_F(StationTick, DelayedFadeSparesADeckThatGotAnotherItem) {
     StationRig rig;
