@@ -256,6 +256,59 @@ TEST_F(StationAiring, GapAfterAStartNextMarkerPastTheEnd) {
     }
 }
 
+// A bus routed again carries its decks over: a paused one waits ready where it
+// stood, a playing one plays on from where it was, without a new start.
+TEST_F(StationAiring, ReappliedBusCarriesItsDecksOver) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const PlaylistItem first = rig.item(QStringLiteral("pauze"), 6);
+    const PlaylistItem second = rig.item(QStringLiteral("door"), 6);
+    s.setPlaylist({first, second});
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    ASSERT_TRUE(rig.ready(s.playerB()));
+    s.start(s.playerA(), false, 0);
+    s.start(s.playerB(), false, 0);
+    rig.letReadersFill();
+    rig.render(1.5);
+    s.playerA().pause();
+    const double pausedAt = s.playerA().position();
+    const qsizetype lines = AppLog::shared().lines().size();
+    s.reapply(BusID::playerA);
+    s.reapply(BusID::playerB);
+    EXPECT_EQ(s.playerA().state(), DeckPlayer::State::ready);
+    EXPECT_EQ(s.playerA().position(), pausedAt);
+    EXPECT_EQ(s.playerB().state(), DeckPlayer::State::playing);
+    EXPECT_NEAR(s.playerB().livePosition(), 1.5, 0.05);
+    EXPECT_EQ(AppLog::shared().lines().size(), lines) << "no new start line";
+    EXPECT_EQ(statusOf(s, second.id), PlaylistItem::Status::playing);
+    rig.letReadersFill();
+    rig.render(0.5);
+    EXPECT_NEAR(s.playerB().livePosition(), 2.0, 0.05);
+    EXPECT_FLOAT_EQ(rig.outB.back(), 0.5f);
+}
+
+// Automatic mode with the partner not ready at the point: nothing starts there, and
+// the item's end starts the next ready player.
+TEST_F(StationAiring, EndStartsTheNextReadyPlayerWhenThePointFoundNone) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const PlaylistItem first = rig.item(QStringLiteral("alleen"), 2);
+    s.setPlaylist({first});
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    s.setAutoMode(true);
+    s.start(s.playerA(), false, 0);
+    rig.letReadersFill();
+    rig.render(1.0);
+    ASSERT_FALSE(s.playerB().item());
+    ASSERT_TRUE(rig.renderUntil([&] { return s.autoTriggered().contains(first.id); }, 1.5));
+    // The next item arrives after the point has passed.
+    const PlaylistItem late = rig.item(QStringLiteral("laat"), 2);
+    s.setPlaylist({s.playlist()[0], late});
+    ASSERT_TRUE(rig.ready(s.playerB()));
+    ASSERT_TRUE(rig.renderUntil([&] { return s.playerB().state() == DeckPlayer::State::playing; }, 1.0));
+    EXPECT_EQ(statusOf(s, first.id), PlaylistItem::Status::played);
+}
+
 TEST_F(StationAiring, LoadMovesAnItemFromTheIdleOtherDeck) {
     StationRig rig;
     Station& s = *rig.station;
