@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,10 @@ Station::Station() : Station(Options()) {}
 
 // The start, step by step; each step ends before the next begins.
 Station::Station(Options given) : options(std::move(given)) {
-    if (!options.timers) options.timers = &RepeatingTimer::start;
+    if (!options.timers) {
+        options.timers = &RepeatingTimer::start;
+        singleShots = true;
+    }
     createBuses();
     createDecks();
     readSettings();
@@ -199,15 +203,26 @@ RepeatingTimer::Handle Station::after(double seconds, std::function<void()> task
 }
 
 RepeatingTimer::Handle Station::once(double seconds, std::function<void()> task, std::shared_ptr<bool> fired) {
-    // A repeating timer that acts once: a dropped handle is the cancel, and the same
-    // factory runs the delays on the tests' simulated clock.
     if (!fired) fired = std::make_shared<bool>(false);
     const int ms = std::max(0, int(std::lround(std::isfinite(seconds) ? seconds * 1000.0 : 0.0)));
-    return startTimer(ms, [fired, task = std::move(task)] {
+    auto act = [fired, task = std::move(task)] {
         if (*fired) return;
         *fired = true;
         task();
-    });
+    };
+    if (singleShots) {
+        // A precise single shot: a repeating timer of 0 ms would keep the main loop
+        // busy until it is dropped. Dropping the handle is the cancel.
+        auto shot = std::make_unique<QTimer>();
+        shot->setSingleShot(true);
+        shot->setTimerType(Qt::PreciseTimer);
+        QObject::connect(shot.get(), &QTimer::timeout, shot.get(), act);
+        shot->start(ms);
+        return shot;
+    }
+    // An injected factory gives repeating timers that act once, so the same delays
+    // run on the tests' simulated clock.
+    return startTimer(ms, std::move(act));
 }
 
 void Station::runLater(double seconds, std::function<void()> task) {

@@ -202,6 +202,7 @@ private:
     int indexOf(const QUuid& id) const;
 
     Options options;
+    bool singleShots = false; // delayed work on Qt single shots (no injected timers)
     QList<PlaylistItem> items;
     ChangeNotifier playlistSignal;
     ChangeNotifier statusSignal;

@@ -3,7 +3,9 @@
 #include "Core/Settings.h"
 #include "StationTestRig.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -160,6 +162,35 @@ TEST_F(StationStart, StoredRouteTables) {
                              R"j("playerA":{"firstChannel":0},"playerB":{"firstChannel":0},"preview":{"firstChannel":0}})j"));
     StationRig rig;
     EXPECT_EQ(rig.station->routes(), table);
+}
+
+} // namespace
+
+namespace {
+
+// With the application's own timers: the delayed re-read runs once, on a real
+// single shot, and the 0.04 s tick runs.
+TEST_F(StationStart, RealTimersRunTheDelayedWorkOnce) {
+    int rereads = 0;
+    Station::Options options;
+    options.offline = true;
+    options.rereadTags = [&] { ++rereads; };
+    options.safeStartAsked = [] { return false; };
+    Station s(options);
+    const QString path = test::TestEnvironment::home() + QStringLiteral("/echt.wav");
+    ASSERT_TRUE(test::writeConstantWav(path, 48000, 48000, 0.5f, 0.5f));
+    QSignalSpy status(&s.statusChanges(), &ChangeNotifier::changed);
+    s.setPlaylist({PlaylistItem(QUrl::fromLocalFile(path), QStringLiteral("echt"), {}, 1)});
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2200) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(rereads, 1);
+    // The tick found A ready and told so once.
+    EXPECT_EQ(s.nextPlayerName(), QStringLiteral("A"));
+    EXPECT_EQ(status.count(), 1);
 }
 
 } // namespace
