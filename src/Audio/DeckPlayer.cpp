@@ -473,6 +473,17 @@ void DeckPlayer::seek(double fileTime) {
     setState(State::ready);
 }
 
+void DeckPlayer::carryOver() {
+    if (deckState == State::paused) {
+        const double at = publishedPosition;
+        hardStop();
+        setPosition(at);
+        setState(State::ready);
+    } else if (deckState == State::playing) {
+        start(loaded ? estimate(*loaded, uptime()) : publishedPosition, 0);
+    }
+}
+
 void DeckPlayer::hardStop() {
     closeAirInterval();
     ++token;

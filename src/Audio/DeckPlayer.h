@@ -95,6 +95,10 @@ public:
     void eject();
     void seek(double fileTime);
     void whenReady(std::function<void()> action);
+    // After the bus was routed again: a playing deck restarts at once from the
+    // position its item has reached, a paused one waits ready where it stood. No
+    // state change is published for a playing deck; empty and ready decks stay.
+    void carryOver();
 
     // ---- 2.111: fades, ducking, live updates ---------------------------------
     void fadeOutAndFinish(double seconds);

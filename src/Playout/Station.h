@@ -1,0 +1,248 @@
+#pragma once
+
+#include "Audio/BusID.h"
+#include "Audio/BusRoute.h"
+#include "Audio/DeckPlayer.h"
+#include "Audio/OutputBus.h"
+#include "Audio/PFLTarget.h"
+#include "Audio/RepeatingTimer.h"
+#include "Core/ChangeNotifier.h"
+#include "Core/PlaylistItem.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorn {
+
+// The hub of playout: the running playlist, players A and B, the carts, preview
+// and PFL, one output bus per BusID, the automation settings and the two change
+// signals. Main thread only: every operation, every published change, every
+// callback of its decks and buses. Callbacks, timers and delayed work it installs
+// hold the station through a liveness token and do nothing once it is gone.
+class Station : public QObject {
+    Q_OBJECT
+public:
+    // How a station is built. The application uses the defaults; tests render the
+    // buses themselves and run the timers on a simulated clock.
+    struct Options {
+        // Buses render on demand through their engines (no hardware units, no
+        // routes applied): the owner pulls the engines.
+        bool offline = false;
+        // Where the tick, the device watch, the decks' fade and duck timers and the
+        // station's delayed work come from; empty: precise main-thread timers.
+        RepeatingTimer::Factory timers;
+        // The one-time tag re-read after an upgrade of the tag reader; empty: the
+        // library re-reads every stored file (the playlist's own re-read joins it
+        // with the playlist edits).
+        std::function<void()> rereadTags;
+        // Whether to start safe; empty: Alt held at launch or VORN_SAFE_START=1.
+        std::function<bool()> safeStartAsked;
+        // The modal alert of a safe start; empty: a message box.
+        std::function<void()> safeStartAlert;
+    };
+
+    // The stored keys of the station's own settings.
+    struct Keys {
+        static inline const QString crossfade = QStringLiteral("crossfade");
+        static inline const QString warningTime = QStringLiteral("warningTime");
+        static inline const QString fadeOnNext = QStringLiteral("fadeOnNext");
+        static inline const QString fadeManual = QStringLiteral("fadeManual");
+        static inline const QString cartCount = QStringLiteral("cartCount");
+        static inline const QString jinglesEnabled = QStringLiteral("jingles.enabled");
+        static inline const QString routes = QStringLiteral("routes");
+        static inline const QString pflTargets = QStringLiteral("pflTargets");
+        static inline const QString tagReaderVersion = QStringLiteral("tagReaderVersion");
+        static inline const QString duckDB = QStringLiteral("vt.duckDB");
+    };
+    static constexpr int currentTagReaderVersion = 2;
+    static constexpr int tickMilliseconds = 40;
+    static constexpr int deviceWatchMilliseconds = 3000;
+
+    static Station& shared();
+    Station();
+    explicit Station(Options options);
+    ~Station() override;
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // ---- the object and its settings ------------------------------------------
+    const QList<PlaylistItem>& playlist() const { return items; }
+    // Replaces the whole playlist in one step (opening a list, restoring the state)
+    // and refills the idle main decks.
+    void setPlaylist(QList<PlaylistItem> list);
+    ChangeNotifier& playlistChanges() { return playlistSignal; }
+    ChangeNotifier& statusChanges() { return statusSignal; }
+
+    bool autoMode() const { return automatic; }
+    void setAutoMode(bool value);
+    double crossfade() const { return crossfadeSeconds; }
+    void setCrossfade(double seconds);
+    double warningTime() const { return warningSeconds; }
+    void setWarningTime(double seconds);
+    double fadeOnNext() const { return fadeOnNextSeconds; }
+    void setFadeOnNext(double seconds);
+    double fadeManual() const { return fadeManualSeconds; }
+    void setFadeManual(double seconds);
+    const QMap<BusID, BusRoute>& routes() const { return routeTable; }
+    const QMap<BusID, QString>& busErrors() const { return errorTable; }
+    const std::optional<QString>& nextPlayerName() const { return nextName; }
+    OutputBus& bus(BusID id) const { return *buses.at(id); }
+    DeckPlayer& playerA() const { return *deckA; }
+    DeckPlayer& playerB() const { return *deckB; }
+    DeckPlayer& cart(int number) const { return *cartDecks.at(size_t(number - 1)); } // 1…4
+    std::vector<DeckPlayer*> carts() const;
+    DeckPlayer& preview() const { return *previewDeck; }
+    DeckPlayer& pflPlayer() const { return *pflDeck; }
+    DeckPlayer* pflSource() const { return pflSourceDeck; }
+    const QMap<BusID, PFLTarget>& pflTargets() const { return pflTargetTable; }
+    DeckPlayer& previewNext() const { return *previewNextDeck; }
+    int cartCount() const { return shownCarts; }
+    void setCartCount(int count);
+    bool jinglesEnabled() const { return jinglesOn; }
+    void setJinglesEnabled(bool value);
+    const QSet<QUuid>& autoTriggered() const { return triggered; }
+    std::optional<double> previewTransitionAt() const { return previewTransition; }
+    void setPreviewTransitionAt(std::optional<double> fileTime) { previewTransition = fileTime; }
+    int openEditors() const { return editorCount; }
+    void setOpenEditors(int count);
+    bool safeStart() const { return safe; }
+    static const std::vector<BusID>& cartBuses();
+
+    // ---- output routes and the device watch -------------------------------------
+    static QMap<BusID, BusRoute> defaultRoutes();
+    static QMap<BusID, BusRoute> loadRoutes();
+    static void saveRoutes(const QMap<BusID, BusRoute>& routes);
+    void setRoute(const BusRoute& route, BusID bus);
+    void reapply(BusID bus);
+    void refreshBusErrors();
+    void startDeviceWatch();
+    void checkDevices();
+    std::vector<DeckPlayer*> decks(BusID bus) const;
+
+    // ---- the automation tick -------------------------------------------------------
+    void tick();
+    static double transitionPoint(const PlaylistItem& item, double crossfade);
+    static std::optional<double> transitionWait(const DeckPlayer& deck, double point, double lead);
+    DeckPlayer* nextReadyPlayer() const;
+    bool isLinked(const QUuid& id) const;
+
+    // ---- deck starts, ends and airing ---------------------------------------------
+    void load(const QUuid& itemID, DeckPlayer& deck);
+    void start(DeckPlayer& deck, bool fadeOther, double delay);
+    void fadeOut(DeckPlayer& deck);
+    void stopAndEject(DeckPlayer& deck);
+    void setStatus(const QUuid& id, PlaylistItem::Status status);
+    void loadIdleDecks();
+    void applyIntro(const QString& path, std::optional<double> introEnd);
+    bool isAnythingPlaying() const;
+    // The aired threshold of an item: min(10 s, 0.8 × its air length); nothing for
+    // an item whose air length is no finite number (it can never count as aired).
+    static std::optional<double> airedThreshold(const PlaylistItem& item);
+
+signals:
+    void autoModeChanged();
+    void crossfadeChanged();
+    void warningTimeChanged();
+    void fadeOnNextChanged();
+    void fadeManualChanged();
+    void routesChanged();
+    void busErrorsChanged();
+    void pflTargetsChanged();
+    void cartCountChanged();
+    void jinglesEnabledChanged();
+    void openEditorsChanged();
+
+private:
+    // Station.cpp: the start and the shared helpers.
+    void createBuses();
+    void createDecks();
+    void readSettings();
+    void applyRoutesAtStart();
+    void installDeckCallbacks();
+    void readPFLTargets();
+    void scheduleTagReread();
+    RepeatingTimer::Handle startTimer(int milliseconds, std::function<void()> tick);
+    // Runs `task` once after `seconds` on the main thread, unless the handle is dropped first.
+    RepeatingTimer::Handle after(double seconds, std::function<void()> task);
+    // Runs `task` once after `seconds`; work that no one cancels.
+    void runLater(double seconds, std::function<void()> task);
+    RepeatingTimer::Handle once(double seconds, std::function<void()> task, std::shared_ptr<bool> fired);
+    static bool safeStartRequested();
+    void showSafeStartAlert();
+
+    // What later parts of the station fill in.
+    void scheduleSave();      // the debounced save of the station state
+    void restoreState();      // the saved state at start
+    void stopPFL();           // pre-fade listening
+    void endPFLIfNeeded(DeckPlayer& deck);
+    std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank
+
+    // StationTick.cpp
+    void fireTransition(DeckPlayer& deck, DeckPlayer& partner);
+    void updateTransitionTarget(DeckPlayer& deck);
+    void runTransitionPreview();
+    void duckUnderVoiceTrack();
+
+    // StationAiring.cpp
+    void mainPlayerFinished(DeckPlayer& deck);
+    void markAired(const PlaylistItem& item, DeckPlayer& deck);
+    void startNextIfIdle();
+    void stoppedAllCheck();
+    DeckPlayer& otherMainDeck(const DeckPlayer& deck) const;
+    bool isMainDeck(const DeckPlayer& deck) const;
+    int indexOf(const QUuid& id) const;
+
+    Options options;
+    bool singleShots = false; // delayed work on Qt single shots (no injected timers)
+    QList<PlaylistItem> items;
+    ChangeNotifier playlistSignal;
+    ChangeNotifier statusSignal;
+    bool automatic = false;
+    double crossfadeSeconds = 0;
+    double warningSeconds = 10;
+    double fadeOnNextSeconds = 2;
+    double fadeManualSeconds = 3;
+    QMap<BusID, BusRoute> routeTable;
+    QMap<BusID, QString> errorTable;
+    std::optional<QString> nextName;
+    std::map<BusID, std::unique_ptr<OutputBus>> buses;
+    std::unique_ptr<DeckPlayer> deckA;
+    std::unique_ptr<DeckPlayer> deckB;
+    std::vector<std::unique_ptr<DeckPlayer>> cartDecks;
+    // The jingle bank joins here, on the jingles bus, between the carts and preview.
+    std::unique_ptr<DeckPlayer> previewDeck;
+    std::unique_ptr<DeckPlayer> pflDeck;
+    DeckPlayer* pflSourceDeck = nullptr;
+    QMap<BusID, PFLTarget> pflTargetTable;
+    std::unique_ptr<DeckPlayer> previewNextDeck;
+    int shownCarts = 2;
+    bool jinglesOn = true;
+    RepeatingTimer::Handle timer;
+    QSet<QUuid> triggered;
+    RepeatingTimer::Handle gapWork;
+    RepeatingTimer::Handle saveWork;
+    // The no-idle request joins here (activity).
+    bool restoring = false;
+    std::optional<double> previewTransition;
+    int editorCount = 0;
+    RepeatingTimer::Handle deviceWatch;
+    bool safe = false;
+
+    struct Work {
+        std::shared_ptr<bool> fired;
+        RepeatingTimer::Handle timer;
+    };
+    std::vector<Work> pendingWork;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+} // namespace vorn

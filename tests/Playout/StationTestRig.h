@@ -1,0 +1,178 @@
+#pragma once
+
+// A station whose buses the test renders itself: every bus engine is pulled in
+// blocks on a manual clock, and the station's tick, its delayed work and the decks'
+// fade and duck timers all run on that same simulated time. The main players' bus
+// outputs are kept, so a start or a fade can be found to the frame.
+#include "Audio/DeckTestRig.h"
+#include "Audio/Engine/CompletionThread.h"
+#include "Core/AppLog.h"
+#include "Core/Clock.h"
+#include "Core/Settings.h"
+#include "Playout/Station.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <cmath>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace vorn::test {
+
+// The station's stored keys, cleared so every case starts as a first launch.
+inline void clearStationSettings() {
+    for (const QString& key :
+         {Station::Keys::crossfade, Station::Keys::warningTime, Station::Keys::fadeOnNext, Station::Keys::fadeManual,
+          Station::Keys::cartCount, Station::Keys::jinglesEnabled, Station::Keys::routes, Station::Keys::pflTargets,
+          Station::Keys::tagReaderVersion, Station::Keys::duckDB})
+        Settings::remove(key);
+}
+
+inline bool logHas(const QString& text) {
+    for (const auto& line : AppLog::shared().lines())
+        if (line.text == text) return true;
+    return false;
+}
+
+inline std::optional<AppLog::Line> lastLogContaining(const QString& part) {
+    const auto& lines = AppLog::shared().lines();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->text.contains(part)) return *line;
+    return std::nullopt;
+}
+
+class StationRig {
+public:
+    static constexpr double rate = 48000;
+
+    explicit StationRig(std::function<void(Station::Options&)> adjust = {})
+        : clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0))) {
+        Station::Options options;
+        options.offline = true;
+        options.timers = [this](int ms, std::function<void()> tick) { return startTimer(ms, std::move(tick)); };
+        options.rereadTags = [this] { ++rereads; };
+        options.safeStartAsked = [] { return false; };
+        options.safeStartAlert = [this] { ++alerts; };
+        if (adjust) adjust(options);
+        station = std::make_unique<Station>(options);
+    }
+    ~StationRig() { station.reset(); }
+
+    // A constant 0.5 stereo WAV of that length in the test's own folder.
+    QString file(const QString& name, double seconds) {
+        const QString folder = TestEnvironment::home() + QStringLiteral("/station-files");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".wav");
+        writeConstantWav(path, int(rate), std::llround(seconds * rate), 0.5f, 0.5f);
+        return path;
+    }
+    PlaylistItem item(const QString& name, double seconds, const QString& artist = QStringLiteral("Artiest")) {
+        PlaylistItem made(QUrl::fromLocalFile(file(name, seconds)), name, artist, seconds);
+        return made;
+    }
+
+    template <typename Condition> bool settleUntil(Condition condition, int milliseconds = 5000) {
+        for (int waited = 0; waited < milliseconds; waited += 5) {
+            CompletionThread::drain();
+            QCoreApplication::processEvents();
+            if (condition()) return true;
+            QThread::msleep(5);
+        }
+        return condition();
+    }
+    // Real time for the file readers after a start, as the gap to the next period gives them.
+    void letReadersFill() { settleUntil([] { return false; }, 30); }
+    // Frames a deck could not be fed in time: a timing check is only valid without them.
+    static uint64_t underruns(DeckPlayer& deck) { return deck.node().underruns().frames; }
+    bool ready(DeckPlayer& deck) {
+        return settleUntil([&] { return deck.state() == DeckPlayer::State::ready && !deck.isLoading(); });
+    }
+
+    uint32_t block = 480; // 10 ms
+
+    // Renders every bus for `seconds`; after each block the clock moves on by the
+    // block, completions reach the decks and the due timers fire.
+    void render(double seconds) {
+        const int64_t total = std::llround(seconds * rate);
+        std::vector<float> l(block), r(block);
+        for (int64_t done = 0; done < total; done += block) {
+            const uint32_t n = uint32_t(std::min<int64_t>(block, total - done));
+            for (const BusID id : allBusIDs()) {
+                AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), n);
+                station->bus(id).engine().renderOffline(n, list);
+                if (id == BusID::playerA) outA.insert(outA.end(), l.begin(), l.begin() + n);
+                if (id == BusID::playerB) outB.insert(outB.end(), l.begin(), l.begin() + n);
+            }
+            clock.advance(double(n) / rate);
+            now += double(n) / rate;
+            CompletionThread::drain();
+            QCoreApplication::processEvents();
+            fireTimers();
+            QThread::usleep(1500); // the file readers stay ahead of the render
+        }
+    }
+    template <typename Condition> bool renderUntil(Condition condition, double limit) {
+        for (double t = 0; t < limit; t += 0.01) {
+            if (condition()) return true;
+            render(0.01);
+        }
+        return condition();
+    }
+    static int64_t firstSound(const std::vector<float>& out, int64_t from = 0) {
+        for (int64_t i = from; i < int64_t(out.size()); ++i)
+            if (std::fabs(out[size_t(i)]) > 1e-6f) return i;
+        return -1;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<Station> station;
+    std::vector<float> outA, outB;
+    int rereads = 0;
+    int alerts = 0;
+
+private:
+    struct Timer {
+        double interval;
+        double due;
+        std::function<void()> tick;
+        bool live = true;
+    };
+    class Handle : public QObject {
+    public:
+        explicit Handle(std::shared_ptr<Timer> t) : timer(std::move(t)) {}
+        ~Handle() override { timer->live = false; }
+        std::shared_ptr<Timer> timer;
+    };
+    RepeatingTimer::Handle startTimer(int ms, std::function<void()> tick) {
+        auto t = std::make_shared<Timer>(Timer{ms / 1000.0, now + ms / 1000.0, std::move(tick)});
+        timers.push_back(t);
+        return std::make_unique<Handle>(t);
+    }
+    void fireTimers() {
+        for (bool fired = true; fired;) {
+            fired = false;
+            for (auto it = timers.begin(); it != timers.end();) {
+                std::shared_ptr<Timer> t = *it;
+                if (!t->live) {
+                    it = timers.erase(it);
+                    continue;
+                }
+                if (t->due <= now + 1e-9) {
+                    t->due += std::max(t->interval, 0.001);
+                    t->tick();
+                    fired = true;
+                }
+                ++it;
+            }
+        }
+    }
+
+    std::list<std::shared_ptr<Timer>> timers;
+    double now = 0;
+};
+
+} // namespace vorn::test
