@@ -4,6 +4,7 @@
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
 #include "TrackDatabaseTestSupport.h"
+#include "support/GsmAiff.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -393,40 +394,7 @@ void writeGsmAiff(const QString& source, const QString& path, quint32 frames) {
     ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
     const QByteArray blocks = rawFile.readAll();
     QFile::remove(raw);
-    const auto be32 = [](QByteArray& out, quint32 v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out.append(char((v >> shift) & 0xff));
-    };
-    const auto be16 = [](QByteArray& out, quint16 v) {
-        out.append(char(v >> 8));
-        out.append(char(v & 0xff));
-    };
-    const auto chunk = [&](const char* id, const QByteArray& body) {
-        QByteArray out(id, 4);
-        be32(out, quint32(body.size()));
-        out += body;
-        if (body.size() % 2) out.append('\0');
-        return out;
-    };
-    QByteArray comm;
-    be16(comm, 1);
-    be32(comm, frames);
-    be16(comm, 16);
-    // 8000 as an 80-bit extended float: exponent 16383 + 12, mantissa 8000 << 51.
-    be16(comm, 16383 + 12);
-    const quint64 mantissa = quint64(8000) << 51;
-    be32(comm, quint32(mantissa >> 32));
-    be32(comm, quint32(mantissa));
-    comm += QByteArray("GSM ") + char(8) + QByteArray("GSM 6.10") + '\0';
-    QByteArray version;
-    be32(version, 0xA2805140u);
-    QByteArray sound;
-    be32(sound, 0);
-    be32(sound, 0);
-    sound += blocks;
-    const QByteArray body = QByteArray("AIFC") + chunk("FVER", version) + chunk("COMM", comm) + chunk("SSND", sound);
-    QByteArray file("FORM");
-    be32(file, quint32(body.size()));
-    file += body;
+    const QByteArray file = test::gsmAiff(blocks, frames);
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(file);
