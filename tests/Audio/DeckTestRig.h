@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,57 @@ inline bool writeConstantWav(const QString& path, int rate, int64_t frames, floa
 
 inline int64_t sourceFrame(float left, float right) { return std::llround(double(left) / right * 524288.0); }
 
+// Repeating timers on a simulated timeline: a rig lets time pass block by block and
+// fires what fell due, as often as it fell due, as a main loop would.
+class SimulatedTimers {
+public:
+    RepeatingTimer::Factory factory() {
+        return [this](int ms, std::function<void()> tick) { return start(ms, std::move(tick)); };
+    }
+    void pass(double seconds) { time += seconds; }
+    double now() const { return time; }
+    void fire() {
+        for (bool fired = true; fired;) {
+            fired = false;
+            for (auto it = timers.begin(); it != timers.end();) {
+                std::shared_ptr<Timer> t = *it;
+                if (!t->live) {
+                    it = timers.erase(it);
+                    continue;
+                }
+                if (t->due <= time + 1e-9) {
+                    t->due += std::max(t->interval, 0.001); // a 0 ms timer runs once per millisecond
+                    t->tick();
+                    fired = true;
+                }
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct Timer {
+        double interval;
+        double due;
+        std::function<void()> tick;
+        bool live = true;
+    };
+    class Handle : public QObject {
+    public:
+        explicit Handle(std::shared_ptr<Timer> t) : timer(std::move(t)) {}
+        ~Handle() override { timer->live = false; }
+        std::shared_ptr<Timer> timer;
+    };
+    RepeatingTimer::Handle start(int ms, std::function<void()> tick) {
+        auto t = std::make_shared<Timer>(Timer{ms / 1000.0, time + ms / 1000.0, std::move(tick)});
+        timers.push_back(t);
+        return std::make_unique<Handle>(t);
+    }
+
+    std::list<std::shared_ptr<Timer>> timers;
+    double time = 0;
+};
+
 class DeckRig {
 public:
     static constexpr double rate = 48000;
@@ -83,8 +135,7 @@ public:
     std::unique_ptr<DeckPlayer> deck(const QString& name) {
         auto d = std::make_unique<DeckPlayer>(name, bus);
         d->setRendersOffline(true);
-        d->setTimerFactory(
-            [this](int ms, std::function<void()> tick) { return startTimer(ms, std::move(tick)); });
+        d->setTimerFactory(timers.factory());
         decks.push_back(d.get());
         return d;
     }
@@ -123,11 +174,11 @@ public:
             left.insert(left.end(), l.begin(), l.begin() + n);
             right.insert(right.end(), r.begin(), r.begin() + n);
             clock.advance(double(n) / rate);
-            now += double(n) / rate;
+            timers.pass(double(n) / rate);
             CompletionThread::drain();
             QCoreApplication::processEvents();
-            fireTimers();
-            if (now + 1e-9 >= nextTick) {
+            timers.fire();
+            if (timers.now() + 1e-9 >= nextTick) {
                 nextTick += tickInterval;
                 for (DeckPlayer* d : decks) d->updatePosition();
             }
@@ -135,7 +186,7 @@ public:
         }
     }
     // Time on the rendered timeline, in seconds since the rig began.
-    double time() const { return now; }
+    double time() const { return timers.now(); }
     int64_t frames() const { return int64_t(left.size()); }
 
     ManualClock clock;
@@ -144,46 +195,8 @@ public:
     int failedRenders = 0;
 
 private:
-    struct Timer {
-        double interval;
-        double due;
-        std::function<void()> tick;
-        bool live = true;
-    };
-    class Handle : public QObject {
-    public:
-        explicit Handle(std::shared_ptr<Timer> t) : timer(std::move(t)) {}
-        ~Handle() override { timer->live = false; }
-        std::shared_ptr<Timer> timer;
-    };
-    RepeatingTimer::Handle startTimer(int ms, std::function<void()> tick) {
-        auto t = std::make_shared<Timer>(Timer{ms / 1000.0, now + ms / 1000.0, std::move(tick)});
-        timers.push_back(t);
-        return std::make_unique<Handle>(t);
-    }
-    void fireTimers() {
-        // A timer fires as often as it fell due within the block, as a main loop would.
-        for (bool fired = true; fired;) {
-            fired = false;
-            for (auto it = timers.begin(); it != timers.end();) {
-                std::shared_ptr<Timer> t = *it;
-                if (!t->live) {
-                    it = timers.erase(it);
-                    continue;
-                }
-                if (t->due <= now + 1e-9) {
-                    t->due += t->interval;
-                    t->tick();
-                    fired = true;
-                }
-                ++it;
-            }
-        }
-    }
-
     std::vector<DeckPlayer*> decks;
-    std::list<std::shared_ptr<Timer>> timers;
-    double now = 0;
+    SimulatedTimers timers;
     double nextTick = tickInterval;
 };
 

@@ -53,7 +53,7 @@ public:
         : clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0))) {
         Station::Options options;
         options.offline = true;
-        options.timers = [this](int ms, std::function<void()> tick) { return startTimer(ms, std::move(tick)); };
+        options.timers = timers.factory();
         options.rereadTags = [this] { ++rereads; };
         options.safeStartAsked = [] { return false; };
         options.safeStartAlert = [this] { ++alerts; };
@@ -108,10 +108,10 @@ public:
                 if (id == BusID::playerB) outB.insert(outB.end(), l.begin(), l.begin() + n);
             }
             clock.advance(double(n) / rate);
-            now += double(n) / rate;
+            timers.pass(double(n) / rate);
             CompletionThread::drain();
             QCoreApplication::processEvents();
-            fireTimers();
+            timers.fire();
             QThread::usleep(1500); // the file readers stay ahead of the render
         }
     }
@@ -135,44 +135,7 @@ public:
     int alerts = 0;
 
 private:
-    struct Timer {
-        double interval;
-        double due;
-        std::function<void()> tick;
-        bool live = true;
-    };
-    class Handle : public QObject {
-    public:
-        explicit Handle(std::shared_ptr<Timer> t) : timer(std::move(t)) {}
-        ~Handle() override { timer->live = false; }
-        std::shared_ptr<Timer> timer;
-    };
-    RepeatingTimer::Handle startTimer(int ms, std::function<void()> tick) {
-        auto t = std::make_shared<Timer>(Timer{ms / 1000.0, now + ms / 1000.0, std::move(tick)});
-        timers.push_back(t);
-        return std::make_unique<Handle>(t);
-    }
-    void fireTimers() {
-        for (bool fired = true; fired;) {
-            fired = false;
-            for (auto it = timers.begin(); it != timers.end();) {
-                std::shared_ptr<Timer> t = *it;
-                if (!t->live) {
-                    it = timers.erase(it);
-                    continue;
-                }
-                if (t->due <= now + 1e-9) {
-                    t->due += std::max(t->interval, 0.001);
-                    t->tick();
-                    fired = true;
-                }
-                ++it;
-            }
-        }
-    }
-
-    std::list<std::shared_ptr<Timer>> timers;
-    double now = 0;
+    SimulatedTimers timers;
 };
 
 } // namespace vorn::test
