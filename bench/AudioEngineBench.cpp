@@ -9,6 +9,8 @@
 #include "Audio/HALContext.h"
 #include "Audio/OutputBus.h"
 
+#include "BenchJackServer.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,42 +78,8 @@ void Offline(benchmark::State& state) {
 }
 BENCHMARK(Offline)->Arg(256)->Arg(512)->Arg(8192);
 
-// A jackd with the dummy driver: 16 playback channels, period 256 at 48 kHz.
-class DummyServer {
-public:
-    DummyServer() : name(QStringLiteral("vorn-bench-%1").arg(QCoreApplication::applicationPid())) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("jackd"),
-                      {QStringLiteral("-n"), name, QStringLiteral("-d"), QStringLiteral("dummy"),
-                       QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                       QStringLiteral("256"), QStringLiteral("-P"), QStringLiteral("16"),
-                       QStringLiteral("-C"), QStringLiteral("2")});
-        qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-        qputenv("JACK_NO_START_SERVER", "1");
-        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
-            jack_status_t status{};
-            if (jack_client_t* client = jack_client_open("vorn-bench-probe", JackNoStartServer, &status)) {
-                jack_client_close(client);
-                ready = true;
-            } else {
-                QThread::msleep(50);
-            }
-        }
-    }
-    ~DummyServer() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-    }
-    bool ready = false;
-
-private:
-    QString name;
-    QProcess process;
-};
-
 void EightBuses(benchmark::State& state) {
-    DummyServer server;
+    bench::BenchJackServer server(QStringLiteral("vorn-bench"), 16);
     if (!server.ready) {
         state.SkipWithError("jackd did not start");
         return;

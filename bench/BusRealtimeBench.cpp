@@ -8,6 +8,8 @@
 #include "Audio/HALContext.h"
 #include "Audio/OutputBus.h"
 
+#include "BenchJackServer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -35,42 +37,8 @@ std::shared_ptr<PCMBuffer> noise(uint32_t frames, uint32_t seed) {
     return buffer;
 }
 
-// jackd with the dummy driver: 16 playback channels, so every bus has a pair of its own.
-class DummyServer {
-public:
-    DummyServer() : name(QStringLiteral("vorn-bus-bench-%1").arg(QCoreApplication::applicationPid())) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("jackd"),
-                      {QStringLiteral("-n"), name, QStringLiteral("-d"), QStringLiteral("dummy"),
-                       QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                       QStringLiteral("256"), QStringLiteral("-P"), QStringLiteral("16"),
-                       QStringLiteral("-C"), QStringLiteral("2")});
-        qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-        qputenv("JACK_NO_START_SERVER", "1");
-        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
-            jack_status_t status{};
-            if (jack_client_t* client = jack_client_open("vorn-bench-probe", JackNoStartServer, &status)) {
-                jack_client_close(client);
-                ready = true;
-            } else {
-                QThread::msleep(50);
-            }
-        }
-    }
-    ~DummyServer() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-    }
-    bool ready = false;
-
-private:
-    QString name;
-    QProcess process;
-};
-
 void EightBusesOneSourceEach(benchmark::State& state) {
-    DummyServer server;
+    bench::BenchJackServer server(QStringLiteral("vorn-bus-bench"), 16);
     if (!server.ready) {
         state.SkipWithError("jackd did not start");
         return;
@@ -147,7 +115,7 @@ BENCHMARK(EightBusesOneSourceEach)->Iterations(1)->Unit(benchmark::kSecond);
 // The same server with eight bare clients that only zero their two ports: the
 // xruns the machine causes by itself, to read the figure above against.
 void EightBareClients(benchmark::State& state) {
-    DummyServer server;
+    bench::BenchJackServer server(QStringLiteral("vorn-bus-bench"), 16);
     if (!server.ready) {
         state.SkipWithError("jackd did not start");
         return;

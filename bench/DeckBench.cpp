@@ -7,6 +7,8 @@
 //       one of them on the same server for as long
 #include "Audio/DeckPlayer.h"
 
+#include "BenchJackServer.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
@@ -35,38 +37,6 @@ int benchSeconds() {
     const QByteArray value = qgetenv("VORN_BENCH_SECONDS");
     return std::max(2, value.isEmpty() ? 20 : value.toInt());
 }
-
-// A jackd with the dummy driver, period 256 at 48 kHz.
-class DummyServer {
-public:
-    DummyServer() : name(QStringLiteral("vorn-deck-bench-%1").arg(QCoreApplication::applicationPid())) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("jackd"),
-                      {"-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-P", "8", "-C", "2"});
-        qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-        qputenv("JACK_NO_START_SERVER", "1");
-        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
-            jack_status_t status{};
-            if (jack_client_t* client =
-                    jack_client_open("vorn-deck-bench-probe", JackNoStartServer, &status)) {
-                jack_client_close(client);
-                ready = true;
-            } else {
-                QThread::msleep(50);
-            }
-        }
-    }
-    ~DummyServer() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-    }
-    bool ready = false;
-    QString name;
-
-private:
-    QProcess process;
-};
 
 // Watches the bus's output ports: the JACK time of the first non-silent frame after
 // it was armed.
@@ -146,7 +116,7 @@ template <typename Condition> bool settleUntil(Condition condition, int millisec
 
 // One server, bus and deck for all 50 starts: made at the first, dropped in main().
 struct StartStage {
-    DummyServer server;
+    bench::BenchJackServer server{QStringLiteral("vorn-deck-bench"), 8};
     QTemporaryDir dir;
     QString file = dir.filePath(qEnvironmentVariableIsSet("VORN_BENCH_WAV") ? QStringLiteral("song.wav")
                                                                             : QStringLiteral("song.mp3"));
@@ -198,7 +168,7 @@ BENCHMARK(LoadToFirstFrame)
     ->ReportAggregatesOnly(true);
 
 void Crossfade(benchmark::State& state) {
-    DummyServer server;
+    bench::BenchJackServer server(QStringLiteral("vorn-deck-bench"), 8);
     QTemporaryDir dir;
     const int seconds = benchSeconds();
     const QString first = dir.filePath(QStringLiteral("a.mp3")),

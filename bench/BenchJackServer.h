@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+#include <jack/jack.h>
+
+namespace vorn::bench {
+
+// A jackd of the benchmark's own with the dummy driver, period 256 at 48 kHz; the
+// program's clients reach it as the default server while it runs.
+class BenchJackServer {
+public:
+    BenchJackServer(const QString& prefix, int playbackChannels)
+        : name(QStringLiteral("%1-%2").arg(prefix).arg(QCoreApplication::applicationPid())) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("jackd"), {QStringLiteral("-n"), name, QStringLiteral("-d"),
+                                                QStringLiteral("dummy"), QStringLiteral("-r"),
+                                                QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256"),
+                                                QStringLiteral("-P"), QString::number(playbackChannels),
+                                                QStringLiteral("-C"), QStringLiteral("2")});
+        qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
+        qputenv("JACK_NO_START_SERVER", "1");
+        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
+            jack_status_t status{};
+            if (jack_client_t* client = jack_client_open("vorn-bench-probe", JackNoStartServer, &status)) {
+                jack_client_close(client);
+                ready = true;
+            } else {
+                QThread::msleep(50);
+            }
+        }
+    }
+    ~BenchJackServer() {
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+    }
+    BenchJackServer(const BenchJackServer&) = delete;
+    BenchJackServer& operator=(const BenchJackServer&) = delete;
+
+    bool ready = false;
+
+private:
+    QString name;
+    QProcess process;
+};
+
+} // namespace vorn::bench
