@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/Product.h"
 #include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
@@ -59,7 +60,7 @@ Station::Station(Options given) : options(std::move(given)) {
     installDeckCallbacks();
     readPFLTargets();
     // The jingle bank's change callback joins here (a save request).
-    // The no-idle request joins here.
+    activity = std::make_unique<ProcessActivity>(Product::name, L("Vorn playout"));
     restoreState();
     TrackDatabase::shared().maintenanceIfDue();
     scheduleTagReread();

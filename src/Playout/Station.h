@@ -8,6 +8,7 @@
 #include "Audio/RepeatingTimer.h"
 #include "Core/ChangeNotifier.h"
 #include "Core/PlaylistItem.h"
+#include "Core/ProcessActivity.h"
 
 #include <QList>
 #include <QMap>
@@ -230,7 +231,7 @@ private:
     QSet<QUuid> triggered;
     RepeatingTimer::Handle gapWork;
     RepeatingTimer::Handle saveWork;
-    // The no-idle request joins here (activity).
+    std::unique_ptr<ProcessActivity> activity; // no idle sleep while the station lives
     bool restoring = false;
     std::optional<double> previewTransition;
     int editorCount = 0;

@@ -2,7 +2,6 @@
 
 #include <QProcess>
 #include <QThread>
-#include <csignal>
 #include <stdexcept>
 
 namespace vorn::test {
@@ -13,17 +12,6 @@ KeyringSession& KeyringSession::shared() {
 }
 
 KeyringSession::KeyringSession() {
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-               QStringLiteral("--print-pid=1")});
-    if (!bus.waitForFinished(10000) || bus.exitCode() != 0)
-        throw std::runtime_error("dbus-daemon did not start");
-    const QList<QByteArray> lines = bus.readAllStandardOutput().trimmed().split('\n');
-    if (lines.size() < 2) throw std::runtime_error("dbus-daemon printed no address");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed());
-    busPid = lines[1].trimmed().toLongLong();
-
     keyring = std::make_unique<QProcess>();
     keyring->setStandardOutputFile(QProcess::nullDevice());
     keyring->setStandardErrorFile(QProcess::nullDevice());
@@ -60,10 +48,7 @@ void KeyringSession::stop() {
         if (!keyring->waitForFinished(5000)) keyring->kill();
         keyring.reset();
     }
-    if (busPid > 0) {
-        ::kill(pid_t(busPid), SIGTERM);
-        busPid = 0;
-    }
+    bus.stop();
 }
 
 } // namespace vorn::test

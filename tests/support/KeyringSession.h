@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/DBusSession.h"
+
 #include <QProcess>
 #include <memory>
 
@@ -15,7 +17,7 @@ public:
 
 private:
     KeyringSession();
-    qint64 busPid = 0;
+    DBusSession bus;
     std::unique_ptr<QProcess> keyring;
 };
 
