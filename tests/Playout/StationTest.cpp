@@ -3,7 +3,11 @@
 #include "Core/Settings.h"
 #include "StationTestRig.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -122,6 +126,33 @@ TEST_F(StationStart, SafeStartFromTheEnvironment) {
     EXPECT_EQ(rig.alerts, 1);
     StationRig normal([](Station::Options& o) { o.safeStartAsked = {}; });
     EXPECT_FALSE(normal.station->safeStart());
+}
+
+TEST_F(StationStart, SafeStartAlertIsAModalWarningShownAfterTheStart) {
+    QString seen;
+    int boxes = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ++boxes;
+        seen = box->text() + QStringLiteral(" | ") + box->informativeText();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->buttons().size(), 1);
+        box->defaultButton() ? box->defaultButton()->click() : box->buttons().constFirst()->click();
+    });
+    answer.start();
+    StationRig rig([](Station::Options& o) {
+        o.safeStartAsked = [] { return true; };
+        o.safeStartAlert = {};
+    });
+    EXPECT_EQ(boxes, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(seen, QStringLiteral("Veilige start | Alle uitgangen spelen nu via de systeemuitgang van Linux. Je gekozen "
+                                   "interfaces zijn bewaard: kies ze opnieuw bij Instellingen → Audio als de interface "
+                                   "weer werkt."));
 }
 
 } // namespace
