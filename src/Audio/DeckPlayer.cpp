@@ -69,10 +69,7 @@ double DeckPlayer::end() const { return loaded ? loaded->effectiveEnd() : 0; }
 double DeckPlayer::cueOut() const { return end(); }
 
 double DeckPlayer::speed() const {
-    if (!loaded || !loaded->speed) return 1;
-    const double s = *loaded->speed;
-    if (!(s >= 0.5)) return 0.5; // also a speed that is not a number
-    return std::min(s, 2.0);
+    return loaded ? loaded->clampedSpeed() : 1.0;
 }
 
 bool DeckPlayer::isLoading() const { return loaded && !file && !loaded->isStream(); }

@@ -160,6 +160,12 @@ bool PlaylistItem::matches(const QString& query) const {
                        [&](const QString& piece) { return haystack.contains(TextTools::fold(piece)); });
 }
 
+double PlaylistItem::clampedSpeed() const {
+    const double value = speed.value_or(1.0);
+    if (!(value >= 0.5)) return 0.5;
+    return std::min(value, 2.0);
+}
+
 QJsonObject PlaylistItem::toJson() const {
     // JSON has no form for a number that is not finite (Qt writes null, which no reader
     // takes), and one such item would make the whole document unreadable. A time that

@@ -45,6 +45,8 @@ struct PlaylistItem {
     bool isStream() const;
     double effectiveEnd() const; // min(duration, cueOut or duration)
     double airLength() const;
+    // The item's speed held to 0.5…2; 1 without a speed, 0.5 for one that is not a number.
+    double clampedSpeed() const;
     float envelopeGain(double fileTime) const;
     bool hasMarkers() const;
     QString displayTitle() const;

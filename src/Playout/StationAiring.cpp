@@ -16,12 +16,6 @@ namespace {
 constexpr double gapTolerance = 0.005;
 constexpr double stoppedAllDelay = 1.5;
 
-double clampedSpeed(const PlaylistItem& item) {
-    const double speed = item.speed.value_or(1.0);
-    if (!(speed >= 0.5)) return 0.5;
-    return std::min(speed, 2.0);
-}
-
 QString displayText(const PlaylistItem& item) {
     return item.artist.isEmpty() ? item.title : item.artist + QStringLiteral(" – ") + item.title;
 }
@@ -204,7 +198,7 @@ void Station::mainPlayerFinished(DeckPlayer& deck) {
     const bool linked = item && isLinked(item->id);
     if (!automatic && !linked) return;
     if (item && item->startNext && *item->startNext > item->effectiveEnd() + gapTolerance) {
-        const double gap = (*item->startNext - item->effectiveEnd()) / clampedSpeed(*item);
+        const double gap = (*item->startNext - item->effectiveEnd()) / item->clampedSpeed();
         gapWork = after(gap, [this, living, linked] {
             if (!living.expired() && (automatic || linked)) startNextIfIdle();
         });

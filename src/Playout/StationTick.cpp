@@ -10,12 +10,6 @@ namespace vorn {
 
 namespace {
 
-double clampedSpeed(const PlaylistItem& item) {
-    const double speed = item.speed.value_or(1.0);
-    if (!(speed >= 0.5)) return 0.5; // also a speed that is not a number
-    return std::min(speed, 2.0);
-}
-
 // A start-next marker this far past the end is a gap, not a transition.
 constexpr double gapTolerance = 0.005;
 // The incoming deck is handed its start this long before the point, so the moment
@@ -32,7 +26,7 @@ bool differ(std::optional<double> a, std::optional<double> b) {
 
 double Station::transitionPoint(const PlaylistItem& item, double crossfade) {
     const double end = item.effectiveEnd();
-    if (!item.startNext) return end - std::max(crossfade, shortestCrossfade) * clampedSpeed(item);
+    if (!item.startNext) return end - std::max(crossfade, shortestCrossfade) * item.clampedSpeed();
     if (*item.startNext > end + gapTolerance) return end;
     return std::min(*item.startNext, end);
 }
@@ -41,7 +35,7 @@ std::optional<double> Station::transitionWait(const DeckPlayer& deck, double poi
     if (!deck.item()) return std::nullopt;
     // The audio the deck has really rendered; its clock only when it cannot tell.
     const double position = deck.renderedFilePosition().value_or(deck.livePosition());
-    const double w = (point - position) / clampedSpeed(*deck.item()) - lead;
+    const double w = (point - position) / deck.item()->clampedSpeed() - lead;
     if (!(w <= startWindow)) return std::nullopt; // also not a number
     return std::max(0.0, w);
 }
@@ -115,7 +109,7 @@ void Station::fireTransition(DeckPlayer& deck, DeckPlayer& partner) {
         point = std::min(end, *item.startNext);
         ownTransition = true;
     } else {
-        point = end - std::max(crossfadeSeconds, shortestCrossfade) * clampedSpeed(item);
+        point = end - std::max(crossfadeSeconds, shortestCrossfade) * item.clampedSpeed();
         fades = crossfadeSeconds > shortestCrossfade;
     }
     // Positive when the incoming bus delays its audio more than the outgoing one.

@@ -265,3 +265,13 @@ TEST(PlaylistItem, TimesThatAreNotNumbersNeverReachTheStoredForm) {
     EXPECT_EQ(items[2].duration, 100);
     EXPECT_EQ(items[2].status, PlaylistItem::Status::error);
 }
+
+TEST(PlaylistItemSpeed, ClampedToTheRangeTheDecksPlay) {
+    const std::pair<std::optional<double>, double> cases[] = {
+        {std::nullopt, 1.0}, {0.3, 0.5}, {std::nan(""), 0.5}, {3.0, 2.0}, {1.5, 1.5}, {0.5, 0.5}};
+    for (const auto& [speed, expected] : cases) {
+        vorn::PlaylistItem item(QUrl::fromLocalFile(QStringLiteral("/a.wav")), {}, {}, 10);
+        item.speed = speed;
+        EXPECT_EQ(item.clampedSpeed(), expected) << speed.value_or(-1);
+    }
+}
