@@ -117,11 +117,8 @@ bool PlaylistItem::isStream() const {
 double PlaylistItem::effectiveEnd() const { return std::min(duration, cueOut.value_or(duration)); }
 
 double PlaylistItem::airLength() const {
-    double factor = speed.value_or(1.0);
-    if (!(factor >= 0.5)) factor = 0.5; // also a speed that is not a number
-    factor = std::min(factor, 2.0);
     const double length = effectiveEnd() - cueIn;
-    return (length >= 0 ? length : 0.0) / factor;
+    return (length >= 0 ? length : 0.0) / clampedSpeed();
 }
 
 float PlaylistItem::envelopeGain(double t) const {

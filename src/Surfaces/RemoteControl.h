@@ -13,8 +13,10 @@
 
 namespace vorn {
 
+class DeckPlayer;
 class RemotePin;
 class RemoteServer;
+class Station;
 struct RemoteRequest;
 struct RemoteResponse;
 
@@ -55,6 +57,11 @@ public:
     // Main thread: carries the code out through the perform hook; false when it names
     // nothing or nothing could be done.
     static bool perform(const QString& code);
+
+    // The status document of the remote pages and the presentation screen: a fresh
+    // snapshot of the station (main thread).
+    static QJsonObject status(const Station& station);
+    static QJsonObject deckInfo(const Station& station, const DeckPlayer& deck);
 
     // Filled in at start-up by the layer that owns the station; all run on the main thread.
     struct Hooks {
