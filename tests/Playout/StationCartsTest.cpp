@@ -312,4 +312,26 @@ TEST_F(StationCarts, PadsOnTheJinglesBusShareItWithPadsOnAir) {
     EXPECT_FALSE(listened.isPFL());
 }
 
+TEST_F(StationCarts, APadDeckMadeLaterEndsItsPFLAsWell) {
+    StationRig rig;
+    Station& s = *rig.station;
+    JingleBank& bank = s.jingles();
+    bank.addPage();
+    target(s, BusID::jingles, PFLTarget::playerOutput);
+    DeckPlayer& first = bank.slot(0).deck();
+    ASSERT_TRUE(test::loadReady(rig, first, rig.item(QStringLiteral("Blijft"), 8)));
+    first.play(0);
+    bank.switchPage(1); // pad 1 gets a deck the bank makes now
+    DeckPlayer& made = bank.slot(0).deck();
+    ASSERT_NE(&made, &first);
+    EXPECT_EQ(made.name(), QStringLiteral("Jingle"));
+    first.stop();
+    ASSERT_TRUE(test::loadReady(rig, made, rig.item(QStringLiteral("Nieuw"), 0.4)));
+    s.togglePFL(made);
+    ASSERT_TRUE(made.isPFL());
+    ASSERT_TRUE(rig.renderUntil([&] { return made.state() == State::ready; }, 2));
+    EXPECT_FALSE(made.isPFL());
+    EXPECT_EQ(s.pflSource(), nullptr);
+}
+
 } // namespace
