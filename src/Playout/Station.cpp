@@ -59,7 +59,9 @@ Station::Station(Options given) : options(std::move(given)) {
     }
     installDeckCallbacks();
     readPFLTargets();
-    // The jingle bank's change callback joins here (a save request).
+    bank->onChange = [this, living = std::weak_ptr<bool>(alive)] {
+        if (!living.expired()) scheduleSave();
+    };
     activity = std::make_unique<ProcessActivity>(Product::name, L("Vorn playout"));
     restoreState();
     TrackDatabase::shared().maintenanceIfDue();
@@ -81,6 +83,7 @@ Station::~Station() {
     pflDeck.reset();
     previewDeck.reset();
     cartDecks.clear();
+    bank.reset();
     deckB.reset();
     deckA.reset();
     buses.clear();
@@ -113,7 +116,7 @@ void Station::createDecks() {
     deckB = make(QStringLiteral("B"), BusID::playerB);
     for (int n = 1; n <= 4; ++n)
         cartDecks.push_back(make(QStringLiteral("Cart %1").arg(n), cartBuses()[size_t(n - 1)]));
-    // The jingle bank is created here, on the jingles bus.
+    bank = std::make_unique<JingleBank>(*buses.at(BusID::jingles), [this](DeckPlayer& deck) { prepareDeck(deck); });
     previewDeck = make(QStringLiteral("Preview"), BusID::preview);
     previewNextDeck = make(QStringLiteral("Preview 2"), BusID::preview);
     pflDeck = make(QStringLiteral("PFL"), BusID::preview);
@@ -154,7 +157,7 @@ void Station::installDeckCallbacks() {
         statusSignal.notify();
         pflSourceDeck = nullptr;
     };
-    // The jingle bank's callbacks (pad decks created, before a pad plays) join here.
+    installJingleCallbacks();
 }
 
 void Station::readPFLTargets() {
@@ -241,18 +244,6 @@ void Station::scheduleSave() {
 
 void Station::restoreState() {
     // The saved state is restored here at start; saves are suppressed meanwhile.
-}
-
-void Station::stopPFL() {
-    // Pre-fade listening ends here; until it exists, no deck is ever its source.
-}
-
-void Station::endPFLIfNeeded(DeckPlayer&) {
-    // The end of a cart or pad on pre-fade listening is handled here.
-}
-
-std::vector<DeckPlayer*> Station::jingleDecks() const {
-    return {}; // the pads of the jingle bank, then its orphaned decks
 }
 
 } // namespace vorn

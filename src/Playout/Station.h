@@ -9,6 +9,7 @@
 #include "Core/ChangeNotifier.h"
 #include "Core/PlaylistItem.h"
 #include "Core/ProcessActivity.h"
+#include "Playout/JingleBank.h"
 
 #include <QList>
 #include <QMap>
@@ -149,6 +150,21 @@ public:
     // an item whose air length is no finite number (it can never count as aired).
     static std::optional<double> airedThreshold(const PlaylistItem& item);
 
+    // ---- carts, pre-fade listening and the jingle bank ------------------------------
+    JingleBank& jingles() const { return *bank; }
+    // Reads the file into an item in the background and loads it into the cart,
+    // unless the cart sounds (before or after the read).
+    void loadCart(DeckPlayer& deck, const QUrl& url);
+    void chooseCartFile(DeckPlayer& deck);
+    void fadeOutCarts();
+    std::optional<BusID> busID(const DeckPlayer& deck) const;
+    void togglePFL(DeckPlayer& deck);
+    void stopPFL();
+    void setPFLTarget(PFLTarget target, BusID bus);
+    // The end handler of cart and pad decks: true when the deck was on its own-output PFL.
+    bool endPFLIfNeeded(DeckPlayer& deck);
+    void movePFLToPFLOutput(DeckPlayer& deck);
+
 signals:
     void autoModeChanged();
     void crossfadeChanged();
@@ -183,8 +199,6 @@ private:
     // What later parts of the station fill in.
     void scheduleSave();      // the debounced save of the station state
     void restoreState();      // the saved state at start
-    void stopPFL();           // pre-fade listening
-    void endPFLIfNeeded(DeckPlayer& deck);
     std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank
 
     // StationTick.cpp
@@ -219,7 +233,7 @@ private:
     std::unique_ptr<DeckPlayer> deckA;
     std::unique_ptr<DeckPlayer> deckB;
     std::vector<std::unique_ptr<DeckPlayer>> cartDecks;
-    // The jingle bank joins here, on the jingles bus, between the carts and preview.
+    std::unique_ptr<JingleBank> bank; // on the jingles bus
     std::unique_ptr<DeckPlayer> previewDeck;
     std::unique_ptr<DeckPlayer> pflDeck;
     DeckPlayer* pflSourceDeck = nullptr;
@@ -244,6 +258,13 @@ private:
     };
     std::vector<Work> pendingWork;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    // ---- carts, pre-fade listening and the jingle bank (StationCarts.cpp) ----
+    void installJingleCallbacks();
+    void padWillPlay(DeckPlayer& deck);
+    void endPFLSteps(); // steps 2 to 4 of stopPFL, also the switch-off of togglePFL
+    void playPFLCopy(const PlaylistItem& item, double position);
+    void prepareDeck(DeckPlayer& deck) const;
 };
 
 } // namespace vorn

@@ -61,7 +61,7 @@ void Station::setCartCount(int count) {
 void Station::setJinglesEnabled(bool value) {
     jinglesOn = value;
     Settings::setFlag(Keys::jinglesEnabled, value);
-    // Switching off fades out every playing pad of the jingle bank, which joins here.
+    if (!value) bank->fadeAll(); // switching off fades out every playing pad
     emit jinglesEnabledChanged();
 }
 

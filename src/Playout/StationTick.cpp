@@ -69,7 +69,7 @@ void Station::tick() {
     pflDeck->updatePosition();
     for (DeckPlayer* deck : jingleDecks())
         if (deck->state() == DeckPlayer::State::playing) deck->updatePosition();
-    // The jingle bank's orphaned decks are recycled here.
+    if (!bank->orphans().empty()) bank->recycleOrphans();
 
     // 2. Automatic transitions.
     fireTransition(*deckA, *deckB);

@@ -138,4 +138,11 @@ private:
     SimulatedTimers timers;
 };
 
+// Loads an item straight into a deck (a cart, a pad, a main player) and waits until
+// its file is open.
+inline bool loadReady(StationRig& rig, DeckPlayer& deck, const PlaylistItem& item) {
+    if (deck.load(item)) return false;
+    return rig.ready(deck);
+}
+
 } // namespace vorn::test
