@@ -168,7 +168,8 @@ void Station::duckUnderVoiceTrack() {
         return deck.state() == DeckPlayer::State::playing && deck.item() && deck.item()->voiceTrack.value_or(false);
     };
     const bool duck = voicing(*deckA) || voicing(*deckB);
-    const double dB = Settings::number(Keys::duckDB, -8.0);
+    // Ducking only lowers: a stored level above 0 dB would lift the music under the voice.
+    const double dB = std::min(Settings::number(Keys::duckDB, -8.0), 0.0);
     const float level = float(std::pow(10.0, dB / 20.0));
     for (DeckPlayer* deck : {deckA.get(), deckB.get()}) {
         float target = 1.0f;

@@ -207,6 +207,24 @@ TEST_F(StationTick, VoiceTrackDucksTheOtherDeckAndLetsGo) {
     }
 }
 
+TEST_F(StationTick, DuckLevelAboveZeroDecibelsNeverRaisesTheMusic) {
+    StationRig rig;
+    Settings::setNumber(QStringLiteral("vt.duckDB"), 6);
+    PlaylistItem music = rig.item(QStringLiteral("muziek"), 5);
+    PlaylistItem voice = rig.item(QStringLiteral("stem"), 1);
+    voice.voiceTrack = true;
+    rig.station->setPlaylist({music, voice});
+    ASSERT_TRUE(rig.ready(rig.station->playerA()));
+    ASSERT_TRUE(rig.ready(rig.station->playerB()));
+    rig.station->start(rig.station->playerA(), false, 0);
+    rig.render(0.2);
+    rig.station->start(rig.station->playerB(), false, 0);
+    rig.render(0.5);
+    EXPECT_EQ(rig.station->playerA().duckTarget(), 1.0f);
+    EXPECT_EQ(rig.station->playerA().fader().outputVolume(), 1.0f);
+    Settings::remove(QStringLiteral("vt.duckDB"));
+}
+
 // A file that cannot be played never leaves dead air in automatic mode: it is
 // marked and the next item follows at the transition point.
 TEST_F(StationTick, BrokenFileIsSkippedWithoutDeadAir) {
