@@ -4,7 +4,10 @@
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/TimeFormat.h"
+#include "Playout/JingleBank.h"
+#include "Playout/JingleSlot.h"
 #include "Playout/Station.h"
+#include "Surfaces/RemotePage.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -57,6 +60,17 @@ QJsonObject queueEntry(const PlaylistItem& item, const std::optional<QUuid>& onA
     return entry;
 }
 
+QJsonObject padEntry(const JingleSlot& pad) {
+    const QStringList& colors = RemotePage::colors();
+    const int index = ((pad.colorIndex() % 8) + 8) % 8;
+    return QJsonObject{
+        {QStringLiteral("title"), pad.displayTitle()},
+        {QStringLiteral("color"), colors.at(index)},
+        {QStringLiteral("playing"), pad.deck().state() == DeckPlayer::State::playing},
+        {QStringLiteral("empty"), !pad.deck().item().has_value()},
+    };
+}
+
 std::optional<QUuid> itemID(const DeckPlayer& deck) {
     if (!deck.item()) return std::nullopt;
     return deck.item()->id;
@@ -86,6 +100,9 @@ QJsonObject RemoteControl::deckInfo(const Station& station, const DeckPlayer& de
 }
 
 QJsonObject RemoteControl::status(const Station& station) {
+    const JingleBank& bank = station.jingles();
+    QJsonArray pads;
+    for (int index = 0; index < JingleBank::slotCount; ++index) pads.append(padEntry(bank.slot(index)));
     const std::optional<QUuid> onA = itemID(station.playerA());
     const std::optional<QUuid> onB = itemID(station.playerB());
     QJsonArray queue;
@@ -109,7 +126,13 @@ QJsonObject RemoteControl::status(const Station& station) {
         {QStringLiteral("b"), deckInfo(station, station.playerB())},
         {QStringLiteral("carts"), carts},
         {QStringLiteral("cartCount"), station.cartCount()},
+        {QStringLiteral("jingles"), pads},
         {QStringLiteral("jinglesOn"), station.jinglesEnabled()},
+        {QStringLiteral("jingleButtons"), bank.buttonLayout().count},
+        {QStringLiteral("jingleCols"), bank.buttonLayout().cols},
+        {QStringLiteral("jingleRows"), bank.buttonLayout().rows},
+        {QStringLiteral("page"), bank.currentPage() + 1},
+        {QStringLiteral("pages"), QJsonArray::fromStringList(bank.pageNames())},
         {QStringLiteral("queue"), queue},
         {QStringLiteral("onair"), OnAir::shared().isOn()},
         {QStringLiteral("control"), allowControl()},

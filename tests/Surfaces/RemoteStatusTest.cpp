@@ -2,6 +2,8 @@
 
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
+#include "Playout/JingleBank.h"
+#include "Playout/JingleSlot.h"
 #include "Playout/StationTestRig.h"
 
 #include <QJsonArray>
@@ -104,7 +106,32 @@ TEST_F(RemoteStatus, TopLevelKeysFollowTheStationAndSettings) {
     EXPECT_EQ(status[QStringLiteral("lang")], QStringLiteral("nl"));
     EXPECT_EQ(status[QStringLiteral("trafficOpened")], 0);
     EXPECT_EQ(status[QStringLiteral("trafficView")].toObject()[QStringLiteral("kind")], QStringLiteral("jam"));
+    EXPECT_EQ(status[QStringLiteral("jingleButtons")], 40);
+    EXPECT_EQ(status[QStringLiteral("jingleCols")], 8);
+    EXPECT_EQ(status[QStringLiteral("page")], 1);
+    EXPECT_EQ(status[QStringLiteral("pages")].toArray(), QJsonArray{QStringLiteral("Pagina 1")});
     OnAir::shared().setIsOn(true);
+}
+
+TEST_F(RemoteStatus, PadEntriesOfThePageOnView) {
+    StationRig rig;
+    Station& s = *rig.station;
+    JingleBank& bank = s.jingles();
+    bank.assign(QUrl::fromLocalFile(rig.file(QStringLiteral("Tune <script>'"), 2)), 2);
+    ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(2).deck().item().has_value(); }));
+    bank.slot(2).setColorIndex(-1);
+    bank.slot(5).setColorIndex(13);
+
+    const QJsonArray pads = RemoteControl::status(s)[QStringLiteral("jingles")].toArray();
+    ASSERT_EQ(pads.size(), 40);
+    const QJsonObject tune = pads[2].toObject();
+    EXPECT_EQ(tune[QStringLiteral("title")], QStringLiteral("Tune <script>'"));
+    EXPECT_EQ(tune[QStringLiteral("color")], QStringLiteral("#8c4dcc")) << "−1 wraps to 7";
+    EXPECT_EQ(tune[QStringLiteral("empty")], false);
+    EXPECT_EQ(tune[QStringLiteral("playing")], false);
+    EXPECT_EQ(pads[5].toObject()[QStringLiteral("color")], QStringLiteral("#2699b3")) << "13 wraps to 5";
+    EXPECT_EQ(pads[5].toObject()[QStringLiteral("empty")], true);
+    EXPECT_EQ(pads[0].toObject().keys().size(), 4);
 }
 
 } // namespace
