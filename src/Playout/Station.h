@@ -9,6 +9,7 @@
 #include "Core/ChangeNotifier.h"
 #include "Core/PlaylistItem.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -20,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QMimeData;
 
 namespace vorn {
 
@@ -148,6 +151,57 @@ public:
     // an item whose air length is no finite number (it can never count as aired).
     static std::optional<double> airedThreshold(const PlaylistItem& item);
 
+    // ---- playlist editing, item marks and stream items ---------------------------
+    // Adds the audio files of the URLs (folders expanded) at the index, clamped to
+    // the list when they are ready; none: at the end. The files are read off the
+    // main thread, one after another; the playlist changes once.
+    void insert(const QList<QUrl>& urls, std::optional<int> at);
+    // A drop on the playlist: its file URLs, unless it is the list's own row drag.
+    void insert(const QMimeData& providers, std::optional<int> at);
+    // The local file URLs of dropped data ("text/uri-list"), handed to the
+    // completion later on the main thread. The data is read at once: a drop's data
+    // does not outlive its event.
+    static void urls(const QMimeData& from, std::function<void(QList<QUrl>)> completion);
+    void addFromLibrary(const QList<QUrl>& urls, bool asNext);
+    // The data of a row dragged out of the playlist; the caller (the drag) owns it.
+    QMimeData* dragProvider(const PlaylistItem& item);
+    void move(const QSet<int>& from, int to);
+    void remove(const QSet<QUuid>& ids);
+    void toggleLink(const QSet<QUuid>& ids);
+    struct PlaylistDrag {
+        QUrl url;
+        QDateTime at;
+    };
+    const std::optional<PlaylistDrag>& playlistDrag() const { return lastRowDrag; }
+
+    void markPending(const QSet<QUuid>& ids);
+    void markPlayed(const QSet<QUuid>& ids);
+    void resetPlayed();
+    void removePlayed();
+    double remainingTotal() const;
+    std::optional<PlaylistItem> itemAfter(const QUuid& id) const;
+    std::optional<PlaylistItem> transitionPartner(const QUuid& id) const;
+    void updateItem(const PlaylistItem& item);
+
+    // What the stream dialog hands back on "Toevoegen": its three fields as typed
+    // and the favourite check box.
+    struct StreamDialogAnswer {
+        QString address;
+        QString name;
+        QString minutes;
+        bool saveFavorite = true;
+    };
+    // Shows the stream dialog modally; nothing when it was cancelled. The views
+    // install it at start-up (the station knows no window).
+    using StreamDialog = std::function<std::optional<StreamDialogAnswer>()>;
+    void setStreamDialog(StreamDialog dialog) { streamDialog = std::move(dialog); }
+    void addStreamWithDialog();
+    // The dialog's confirmation: false (nothing added or saved) when the address
+    // is not an http or https address.
+    bool addStreamFromDialog(const StreamDialogAnswer& answer);
+    void addStream(const QUrl& url, const QString& title, double minutes, std::optional<int> at);
+    void updateStream(const QUuid& id, const QString& title, double minutes, double fadeOut);
+
 signals:
     void autoModeChanged();
     void crossfadeChanged();
@@ -243,6 +297,10 @@ private:
     };
     std::vector<Work> pendingWork;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // ---- playlist editing, item marks and stream items ----
+    void insertMade(QList<PlaylistItem> made, std::optional<int> at);
+    std::optional<PlaylistDrag> lastRowDrag;
+    StreamDialog streamDialog;
 };
 
 } // namespace vorn
