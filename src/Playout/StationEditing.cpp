@@ -54,8 +54,14 @@ void Station::insert(const QList<QUrl>& urls, std::optional<int> at) {
 void Station::insertMade(QList<PlaylistItem> made, std::optional<int> at) {
     const int length = int(items.size());
     const int index = std::clamp(at.value_or(length), 0, length);
+    // One new list, so a large drop on a long playlist moves every item once.
+    QList<PlaylistItem> list;
+    list.reserve(items.size() + made.size());
+    list.append(items.mid(0, index));
+    list.append(std::move(made));
+    list.append(items.mid(index));
     playlistSignal.notify();
-    for (int i = 0; i < made.size(); ++i) items.insert(index + i, std::move(made[i]));
+    items = std::move(list);
     scheduleSave();
     loadIdleDecks();
 }

@@ -70,6 +70,20 @@ TEST_F(StationEditing, InsertIndexIsClampedWhenTheItemsArrive) {
     }
 }
 
+// The end is the end of the list when the items are ready, not when they were asked for.
+TEST_F(StationEditing, InsertAtTheEndCountsWhatArrivedMeanwhile) {
+    StationRig rig;
+    Station& s = *rig.station;
+    s.setPlaylist(letters(rig, 2));
+    const QString added = rig.file(QStringLiteral("laat"), 1.0);
+    s.insert({QUrl::fromLocalFile(added)}, std::nullopt);
+    s.insert({QUrl::fromLocalFile(added)}, 1); // the same number, on the list as it is then
+    s.addStream(QUrl(QStringLiteral("https://radio.example.nl/")), QString(), 60, std::nullopt);
+    s.addStream(QUrl(QStringLiteral("https://radio.example.nl/")), QString(), 60, 0);
+    waitForSize(rig, 6);
+    EXPECT_EQ(titles(s), (QStringList{"radio.example.nl", "laat", "a", "b", "radio.example.nl", "laat"}));
+}
+
 // Folders are expanded with their sub-folders, sorted by path; hidden files,
 // non-audio files, links to folders and what is no regular file stay out.
 TEST_F(StationEditing, FoldersAndFilesThatAreNoAudio) {

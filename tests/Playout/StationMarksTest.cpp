@@ -155,6 +155,12 @@ TEST_F(StationMarks, ItemAfterAndTransitionPartner) {
     QList<PlaylistItem> list = numbered(rig, 5);
     list[4].status = Status::played;
     s.setPlaylist(list); // 0 on A, 1 on B
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    ASSERT_TRUE(rig.ready(s.playerB()));
+    rig.render(0.05); // a tick names the next player
+    ASSERT_EQ(s.nextPlayerName(), std::optional<QString>(QStringLiteral("A")));
+    EXPECT_EQ(s.transitionPartner(list[0].id)->id, list[1].id) << "next to start: B's waiting item";
+    EXPECT_EQ(s.transitionPartner(list[1].id)->id, list[2].id) << "starts after A: the first pending item";
     startA(rig);
     EXPECT_EQ(s.itemAfter(list[3].id)->id, list[4].id);
     EXPECT_FALSE(s.itemAfter(list[4].id));
