@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -78,6 +79,34 @@ TEST(StreamDialog, RunsModallyAndAnswers) {
             EXPECT_EQ(answer->address, "https://r.nl/");
         }
     }
+}
+
+// The installed dialog opens over the main window and its answer reaches the playlist.
+TEST(StreamDialog, InstalledOnTheStation) {
+    Station::Options options;
+    options.offline = true;
+    options.rereadTags = [] {};
+    options.safeStartAsked = [] { return false; };
+    Station station(options);
+    StreamDialog::install(station);
+    QMainWindow main;
+    main.show();
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<StreamDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        parent = dialog->parentWidget();
+        dialog->address()->setText(QStringLiteral(" https://radio.example.nl/live "));
+        dialog->minutes()->setText(QStringLiteral("1,5"));
+        dialog->addButton()->click();
+    });
+    station.addStreamWithDialog();
+    EXPECT_EQ(parent, &main);
+    ASSERT_EQ(station.playlist().size(), 1);
+    EXPECT_EQ(station.playlist()[0].title, "radio.example.nl");
+    EXPECT_EQ(station.playlist()[0].duration, 90);
+    ASSERT_EQ(StreamStore::shared().streams().size(), 1);
+    EXPECT_EQ(StreamStore::shared().streams()[0].url, "https://radio.example.nl/live");
 }
 
 } // namespace

@@ -33,10 +33,12 @@ QLabel* rowLabel(const QString& text, int top, int height, QWidget* parent) {
 // The accessory's rows stand bottom-up at y 120, 88, 56, 24 and 0 of 150 points.
 int topOf(int y, int height) { return accessoryHeight - y - height; }
 
+// The dialog belongs to the main window, also when the menu command came while an
+// auxiliary window was in front.
 QWidget* mainWindow() {
-    if (QWidget* active = QApplication::activeWindow()) return active->window();
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow*>(widget) && widget->isVisible()) return widget;
+    if (QWidget* active = QApplication::activeWindow()) return active->window();
     return nullptr;
 }
 
