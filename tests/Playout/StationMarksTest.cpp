@@ -104,8 +104,11 @@ TEST_F(StationMarks, ResetPlayedEmptiesTheIdleDeck) {
     EXPECT_EQ(statusOf(s, list[6].id), Status::playing);
     EXPECT_EQ(s.playerB().item()->id, list[0].id);
     EXPECT_EQ(statusOf(s, list[0].id), Status::loaded);
-    for (int i = 1; i < 9; ++i)
-        if (i != 6) EXPECT_EQ(statusOf(s, list[i].id), Status::pending) << i;
+    for (int i = 1; i < 9; ++i) {
+        if (i != 6) {
+            EXPECT_EQ(statusOf(s, list[i].id), Status::pending) << i;
+        }
+    }
 }
 
 TEST_F(StationMarks, RemovePlayedSignalsEvenWhenNothingGoes) {
