@@ -105,6 +105,9 @@ public:
     void setDuck(float level);
     void updateLevelAndSpeed(std::optional<double> gainDB, std::optional<double> speed);
     void updateMarkers(const PlaylistItem& item);
+    // Only the link flag of the held item (the playlist's link toggle): nothing is
+    // reloaded or re-applied, so a deck about to start stays ready.
+    void updateLink(const QUuid& itemID, std::optional<bool> linkNext);
 
     // ---- 2.113: position, segments, end of item ------------------------------
     double livePosition() const;

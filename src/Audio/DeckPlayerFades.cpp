@@ -114,4 +114,11 @@ void DeckPlayer::updateMarkers(const PlaylistItem& edited) {
     (void)load(edited); // a file that is gone leaves the deck as it was
 }
 
+void DeckPlayer::updateLink(const QUuid& itemID, std::optional<bool> linkNext) {
+    if (!loaded || loaded->id != itemID || loaded->linkNext == linkNext) return;
+    PlaylistItem changed = *loaded;
+    changed.linkNext = linkNext;
+    setItem(std::move(changed));
+}
+
 } // namespace vorn

@@ -11,6 +11,7 @@
 #include "Core/ProcessActivity.h"
 #include "Playout/JingleBank.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QMimeData;
 
 namespace vorn {
 
@@ -164,6 +167,56 @@ public:
     // The end handler of cart and pad decks: true when the deck was on its own-output PFL.
     bool endPFLIfNeeded(DeckPlayer& deck);
     void movePFLToPFLOutput(DeckPlayer& deck);
+    // ---- playlist editing, item marks and stream items ---------------------------
+    // Adds the audio files of the URLs (folders expanded) at the index, clamped to
+    // the list when they are ready; none: at the end. The files are read off the
+    // main thread, one after another; the playlist changes once.
+    void insert(const QList<QUrl>& urls, std::optional<int> at);
+    // A drop on the playlist: its file URLs, unless it is the list's own row drag.
+    void insert(const QMimeData& providers, std::optional<int> at);
+    // The local file URLs of dropped data ("text/uri-list"), handed to the
+    // completion later on the main thread. The data is read at once: a drop's data
+    // does not outlive its event.
+    static void urls(const QMimeData& from, std::function<void(QList<QUrl>)> completion);
+    void addFromLibrary(const QList<QUrl>& urls, bool asNext);
+    // The data of a row dragged out of the playlist; the caller (the drag) owns it.
+    QMimeData* dragProvider(const PlaylistItem& item);
+    void move(const QSet<int>& from, int to);
+    void remove(const QSet<QUuid>& ids);
+    void toggleLink(const QSet<QUuid>& ids);
+    struct PlaylistDrag {
+        QUrl url;
+        QDateTime at;
+    };
+    const std::optional<PlaylistDrag>& playlistDrag() const { return lastRowDrag; }
+
+    void markPending(const QSet<QUuid>& ids);
+    void markPlayed(const QSet<QUuid>& ids);
+    void resetPlayed();
+    void removePlayed();
+    double remainingTotal() const;
+    std::optional<PlaylistItem> itemAfter(const QUuid& id) const;
+    std::optional<PlaylistItem> transitionPartner(const QUuid& id) const;
+    void updateItem(const PlaylistItem& item);
+
+    // What the stream dialog hands back on "Toevoegen": its three fields as typed
+    // and the favourite check box.
+    struct StreamDialogAnswer {
+        QString address;
+        QString name;
+        QString minutes;
+        bool saveFavorite = true;
+    };
+    // Shows the stream dialog modally; nothing when it was cancelled. The views
+    // install it at start-up (the station knows no window).
+    using StreamDialog = std::function<std::optional<StreamDialogAnswer>()>;
+    void setStreamDialog(StreamDialog dialog) { streamDialog = std::move(dialog); }
+    void addStreamWithDialog();
+    // The dialog's confirmation: false (nothing added or saved) when the address
+    // is not an http or https address.
+    bool addStreamFromDialog(const StreamDialogAnswer& answer);
+    void addStream(const QUrl& url, const QString& title, double minutes, std::optional<int> at);
+    void updateStream(const QUuid& id, const QString& title, double minutes, double fadeOut);
 
 signals:
     void autoModeChanged();
@@ -265,6 +318,10 @@ private:
     void endPFLSteps(); // steps 2 to 4 of stopPFL, also the switch-off of togglePFL
     void playPFLCopy(const PlaylistItem& item, double position);
     void prepareDeck(DeckPlayer& deck) const;
+    // ---- playlist editing, item marks and stream items ----
+    void insertMade(QList<PlaylistItem> made, std::optional<int> at);
+    std::optional<PlaylistDrag> lastRowDrag;
+    StreamDialog streamDialog;
 };
 
 } // namespace vorn
