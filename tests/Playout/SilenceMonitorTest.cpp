@@ -173,6 +173,7 @@ TEST_F(SilenceMonitorTest, OneAlarmPerEpisodeAndTheLineWhenSoundReturns) {
     auto lines = newLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].kind, AppLog::Kind::warning);
+    EXPECT_EQ(AppLog::label(lines[0].kind), "LET OP");
     EXPECT_EQ(lines[0].text, "STILTE: 10 s onder -45 dBFS (program-ingang)");
     EXPECT_EQ(screen, std::vector<bool>{true});
 

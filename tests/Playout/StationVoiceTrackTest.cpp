@@ -9,10 +9,12 @@
 #include "StationTestRig.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <sys/stat.h>
 
 using namespace vorn;
 using vorn::test::StationRig;
@@ -184,12 +186,17 @@ TEST_F(VoiceTrackTest, AnUnreadableTakeOrAGoneSongChangesNothing) {
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("geen audio");
     broken.close();
-    s.insertVoiceTrack(QUrl::fromLocalFile(broken.fileName()), x.id, 5.0, 1.0, QStringLiteral("Kapot"));
-    ASSERT_TRUE(rig->settleUntil([] { return test::logHas(QStringLiteral("Voice track niet te openen: kapot.wav")); },
-                                 10000));
-    EXPECT_EQ(test::lastLogContaining(QStringLiteral("Voice track niet te openen"))->kind, AppLog::Kind::error);
-    EXPECT_EQ(s.playlist().size(), 2);
-    EXPECT_FALSE(s.playlist()[0].startNext);
+    const QString pipe = folder + QStringLiteral("/pijp.wav"); // would hang a reader that waits for a writer
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString& path : {broken.fileName(), pipe}) {
+        const QString name = QFileInfo(path).fileName();
+        s.insertVoiceTrack(QUrl::fromLocalFile(path), x.id, 5.0, 1.0, QStringLiteral("Kapot"));
+        ASSERT_TRUE(rig->settleUntil([&] { return test::logHas(QStringLiteral("Voice track niet te openen: ") + name); },
+                                     10000)) << name.toStdString();
+        EXPECT_EQ(test::lastLogContaining(QStringLiteral("Voice track niet te openen"))->kind, AppLog::Kind::error);
+        EXPECT_EQ(s.playlist().size(), 2);
+        EXPECT_FALSE(s.playlist()[0].startNext);
+    }
 
     // X goes before the take is handed over; the take after Y shows the first one is done.
     s.insertVoiceTrack(take("weg", 3, 0.25f), x.id, 5.0, 1.0, QStringLiteral("Weg"));
