@@ -106,6 +106,8 @@ public:
         std::function<void(const QString& path, double introEnd)> applyIntro;
     };
     void setHooks(Hooks hooks);
+    // What is installed, so that a service can fill in its own hook and keep the others.
+    const Hooks& installedHooks() const { return hooks; }
 
 signals:
     void tracksChanged();

@@ -66,6 +66,7 @@ Station::Station(Options given) : options(std::move(given)) {
     restoreState();
     TrackDatabase::shared().maintenanceIfDue();
     scheduleTagReread();
+    connectLibraryReread();
     std::weak_ptr<bool> living = alive;
     timer = startTimer(tickMilliseconds, [this, living] {
         if (!living.expired()) tick();
@@ -172,8 +173,12 @@ void Station::scheduleTagReread() {
     std::weak_ptr<bool> living = alive;
     runLater(1.5, [this, living] {
         if (living.expired()) return;
-        if (options.rereadTags) options.rereadTags();
-        else Library::shared().rereadAllTags();
+        if (options.rereadTags) {
+            options.rereadTags();
+            return;
+        }
+        rereadTags(std::nullopt);
+        Library::shared().rereadAllTags();
     });
 }
 

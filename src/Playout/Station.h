@@ -10,6 +10,7 @@
 #include "Core/PlaylistItem.h"
 #include "Core/ProcessActivity.h"
 #include "Playout/JingleBank.h"
+#include "Core/SerialQueue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <map>
@@ -46,8 +48,7 @@ public:
         // station's delayed work come from; empty: precise main-thread timers.
         RepeatingTimer::Factory timers;
         // The one-time tag re-read after an upgrade of the tag reader; empty: the
-        // library re-reads every stored file (the playlist's own re-read joins it
-        // with the playlist edits).
+        // playlist's items are made again, then the library re-reads every stored file.
         std::function<void()> rereadTags;
         // Whether to start safe; empty: Alt held at launch or VORN_SAFE_START=1.
         std::function<bool()> safeStartAsked;
@@ -217,6 +218,20 @@ public:
     bool addStreamFromDialog(const StreamDialogAnswer& answer);
     void addStream(const QUrl& url, const QString& title, double minutes, std::optional<int> at);
     void updateStream(const QUuid& id, const QString& title, double minutes, double fadeOut);
+    // ---- voice-track placement and tag re-reading ----------------------------------
+    // Makes an item of the recorded file, normalises it and places it directly after
+    // the item `after`, with the recorded transitions as start-next markers. Returns
+    // at once; the outcome shows in the playlist and the log.
+    void insertVoiceTrack(const QUrl& url, QUuid after, std::optional<double> outroAt,
+                          std::optional<double> nextAt, QString title);
+    // The normalisation gain of a take measured at `lufs` with sample peak `peakDB`;
+    // nothing when it counts as not measurable (a silent take gives no finite loudness).
+    static std::optional<double> voiceTrackGain(double lufs, double peakDB);
+    // Rebuilds the selected items (all when absent) from their files, keeping their
+    // id, status and link. Returns at once.
+    void rereadTags(const std::optional<QSet<QUuid>>& ids);
+    // The library's request after a tag edit or an analysis: the items of these files.
+    void rereadTagsOfFiles(const QStringList& paths);
 
 signals:
     void autoModeChanged();
@@ -322,6 +337,12 @@ private:
     void insertMade(QList<PlaylistItem> made, std::optional<int> at);
     std::optional<PlaylistDrag> lastRowDrag;
     StreamDialog streamDialog;
+    // ---- voice-track placement and tag re-reading ----
+    void placeVoiceTrack(const PlaylistItem& voiceTrack, const QUuid& after, std::optional<double> outroAt);
+    void applyRereadItems(const QList<PlaylistItem>& fresh);
+    void connectLibraryReread();
+    // Items are made from files here, one after another, off the main thread.
+    SerialQueue itemWork{QStringLiteral("Vorn station items")};
 };
 
 } // namespace vorn

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Audio/DeckPlayer.h"
+#include "Audio/RepeatingTimer.h"
+#include "Core/PlaylistItem.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorn {
+
+class Station;
+
+// The projection of the running order onto the wall clock: when each pending item
+// starts, when the playlist runs dry, and how far the transition nearest to the next
+// top of the hour lies from it (positive: after the hour). A plain value, computed
+// on demand; nothing is stored.
+struct Backtime {
+    QHash<QUuid, QDateTime> starts;
+    QDateTime end;
+    QDateTime hour;
+    std::optional<double> hourOffset;
+
+    // What the projection needs of a main player.
+    struct Player {
+        DeckPlayer::State state = DeckPlayer::State::empty;
+        bool isPFL = false;
+        std::optional<PlaylistItem> item;
+        double livePosition = 0;
+    };
+
+    // Main thread: reads the playlist and players A and B, changes nothing.
+    static Backtime compute(const Station& station, const QDateTime& now);
+    // The same from the parts themselves (players in the order A, B).
+    static Backtime compute(const QList<PlaylistItem>& playlist, const std::vector<Player>& players,
+                            const QDateTime& now);
+    // The next top of the hour: the start of the local clock hour holding `date`, plus an hour.
+    static QDateTime nextHour(const QDateTime& date);
+
+    // The terms of the projection, in seconds.
+    static double transitionPoint(const PlaylistItem& item); // start-next within cue-in … end, else the end
+    static double clampedSpeed(const PlaylistItem& item);    // 0.5 … 2, 1 when unset
+    static double timeToTransition(const PlaylistItem& item);
+    static double tail(const PlaylistItem& item);
+};
+
+// Recomputes the backtime once a second and publishes the start clock time of every
+// pending item for the playlist rows. Main thread only.
+class BacktimeStore : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        Station* station = nullptr;    // empty: Station::shared()
+        RepeatingTimer::Factory timer; // empty: a main-thread timer
+    };
+    static constexpr int updateMilliseconds = 1000;
+
+    static BacktimeStore& shared();
+    BacktimeStore();
+    explicit BacktimeStore(Options options);
+    ~BacktimeStore() override;
+    BacktimeStore(const BacktimeStore&) = delete;
+    BacktimeStore& operator=(const BacktimeStore&) = delete;
+
+    void start(); // once; a second call does nothing
+    void update();
+    // "HH:mm:ss" by item id; empty before start().
+    const QHash<QUuid, QString>& startTexts() const { return texts; }
+    // A projected start as the rows show it: rounded to the nearest whole second.
+    static QString startText(const QDateTime& moment);
+
+signals:
+    void startTextsChanged();
+
+private:
+    Options options;
+    QHash<QUuid, QString> texts;
+    RepeatingTimer::Handle timer;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+} // namespace vorn
