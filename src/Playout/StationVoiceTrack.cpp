@@ -79,6 +79,14 @@ void Station::placeVoiceTrack(const PlaylistItem& voiceTrack, const QUuid& after
     const PlaylistItem previous = items[index];
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})
         if (deck->item() && deck->item()->id == after) deck->updateMarkers(previous);
+    // An idle main deck that already holds the song after the take would start that
+    // song at the previous item's marker and skip the take: it takes the voice track
+    // instead, and the song goes back to waiting behind it.
+    if (index + 2 < items.size()) {
+        const QUuid following = items[index + 2].id;
+        for (DeckPlayer* deck : {deckA.get(), deckB.get()})
+            if (!deck->isActive() && deck->item() && deck->item()->id == following) load(voiceTrack.id, *deck);
+    }
     AppLog::shared().log(AppLog::Kind::info, L("Voice track toegevoegd na “%1”").arg(previous.title));
 }
 

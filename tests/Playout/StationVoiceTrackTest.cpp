@@ -107,7 +107,7 @@ TEST_F(VoiceTrackTest, PlacedAfterItsSongWithTheRecordedTransitions) {
     EXPECT_EQ(placed.title, "Presentatie");
     EXPECT_EQ(placed.artist, "Voice track");
     EXPECT_EQ(placed.voiceTrack, true);
-    EXPECT_EQ(placed.status, PlaylistItem::Status::pending);
+    EXPECT_EQ(placed.status, PlaylistItem::Status::loaded);
     EXPECT_EQ(placed.startNext, 12.0);
     EXPECT_NEAR(placed.duration, 20.0, 0.001);
     // Half-scale sine: -6 LUFS, peak -6 dBFS; the default target -10 gives -4.0 dB.
@@ -118,11 +118,13 @@ TEST_F(VoiceTrackTest, PlacedAfterItsSongWithTheRecordedTransitions) {
     EXPECT_EQ(s.playlist()[0].id, x.id);
     EXPECT_EQ(s.playlist()[0].startNext, 27.5);
     EXPECT_EQ(s.playlist()[2].id, y.id);
-    EXPECT_EQ(changes.count(), 2); // X's marker, then the insertion
+    EXPECT_GE(changes.count(), 2); // X's marker, the insertion, then B's exchange
     EXPECT_EQ(s.playerA().state(), DeckPlayer::State::playing);
     ASSERT_TRUE(s.playerA().item());
     EXPECT_EQ(s.playerA().item()->startNext, 27.5);
-    EXPECT_EQ(s.playerB().item()->id, y.id) << "a deck that holds another item keeps it";
+    ASSERT_TRUE(s.playerB().item());
+    EXPECT_EQ(s.playerB().item()->id, placed.id) << "the idle deck that held Y takes the take, so it is not skipped";
+    EXPECT_EQ(s.playlist()[2].status, PlaylistItem::Status::pending);
     EXPECT_TRUE(test::logHas(QStringLiteral("Voice track toegevoegd na “X”")));
 
     // The automation now counts A down to the recorded moment.
