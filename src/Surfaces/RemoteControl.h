@@ -16,6 +16,7 @@ namespace vorn {
 class DeckPlayer;
 class RemotePin;
 class RemoteServer;
+class SilenceMonitor;
 class Station;
 struct RemoteRequest;
 struct RemoteResponse;
@@ -60,8 +61,12 @@ public:
 
     // The status document of the remote pages and the presentation screen: a fresh
     // snapshot of the station (main thread).
-    static QJsonObject status(const Station& station);
+    static QJsonObject status(const Station& station, const SilenceMonitor& silence);
     static QJsonObject deckInfo(const Station& station, const DeckPlayer& deck);
+    // Carries a remote code out on the station (main thread): the remote's own codes
+    // switch the automation or acknowledge the silence alarm, the rest go to the
+    // action dispatcher. False when it names nothing.
+    static bool carryOut(const Command& command, Station& station, SilenceMonitor& silence);
 
     // Filled in at start-up by the layer that owns the station; all run on the main thread.
     struct Hooks {

@@ -4,6 +4,7 @@
 #include "Core/Settings.h"
 #include "Playout/JingleBank.h"
 #include "Playout/JingleSlot.h"
+#include "Playout/SilenceMonitor.h"
 #include "Playout/StationTestRig.h"
 
 #include <QJsonArray>
@@ -14,6 +15,14 @@ using namespace vorn;
 using vorn::test::StationRig;
 
 namespace {
+
+// A silence monitor that is never started: its alarm is set by hand.
+std::unique_ptr<SilenceMonitor> idleMonitor(Station& station) {
+    SilenceMonitor::Options options;
+    options.station = &station;
+    options.programLevel = [] { return std::optional<double>(); };
+    return std::make_unique<SilenceMonitor>(options);
+}
 
 struct RemoteStatus : ::testing::Test {
     void SetUp() override {
@@ -26,6 +35,8 @@ struct RemoteStatus : ::testing::Test {
 TEST_F(RemoteStatus, DeckEntriesAndTheQueue) {
     StationRig rig;
     Station& s = *rig.station;
+    const auto monitor = idleMonitor(s);
+    const SilenceMonitor& silence = *monitor;
     PlaylistItem first = rig.item(QStringLiteral("Eerste"), 20);
     first.introEnd = 4;
     first.cueIn = 1;
@@ -42,7 +53,7 @@ TEST_F(RemoteStatus, DeckEntriesAndTheQueue) {
     ASSERT_TRUE(rig.ready(s.playerA()));
     ASSERT_TRUE(rig.ready(s.playerB()));
 
-    const QJsonObject status = RemoteControl::status(s);
+    const QJsonObject status = RemoteControl::status(s, silence);
     const QJsonObject a = status[QStringLiteral("a")].toObject();
     EXPECT_EQ(a[QStringLiteral("state")], QStringLiteral("ready"));
     EXPECT_EQ(a[QStringLiteral("title")], QStringLiteral("Eerste"));
@@ -83,6 +94,8 @@ TEST_F(RemoteStatus, DeckEntriesAndTheQueue) {
 TEST_F(RemoteStatus, TopLevelKeysFollowTheStationAndSettings) {
     StationRig rig;
     Station& s = *rig.station;
+    const auto monitor = idleMonitor(s);
+    const SilenceMonitor& silence = *monitor;
     QList<PlaylistItem> many;
     const PlaylistItem one = rig.item(QStringLiteral("Kort"), 1);
     for (int n = 0; n < 150; ++n) {
@@ -95,11 +108,13 @@ TEST_F(RemoteStatus, TopLevelKeysFollowTheStationAndSettings) {
     Settings::setFlag(QStringLiteral("remote.control"), false);
     OnAir::shared().setIsOn(false);
 
-    const QJsonObject status = RemoteControl::status(s);
+    const QJsonObject status = RemoteControl::status(s, silence);
     EXPECT_EQ(status[QStringLiteral("station")], QStringLiteral("Vorn Playout"));
     EXPECT_EQ(status[QStringLiteral("queue")].toArray().size(), 100);
     EXPECT_EQ(status[QStringLiteral("auto")], true);
     EXPECT_EQ(status[QStringLiteral("onair")], false);
+    EXPECT_EQ(status[QStringLiteral("silence")], false);
+    EXPECT_EQ(status.keys().size(), 23);
     EXPECT_EQ(status[QStringLiteral("control")], false);
     EXPECT_EQ(status[QStringLiteral("cartCount")], 2);
     EXPECT_EQ(status[QStringLiteral("time")], QStringLiteral("12:00:00"));
@@ -116,13 +131,15 @@ TEST_F(RemoteStatus, TopLevelKeysFollowTheStationAndSettings) {
 TEST_F(RemoteStatus, PadEntriesOfThePageOnView) {
     StationRig rig;
     Station& s = *rig.station;
+    const auto monitor = idleMonitor(s);
+    const SilenceMonitor& silence = *monitor;
     JingleBank& bank = s.jingles();
     bank.assign(QUrl::fromLocalFile(rig.file(QStringLiteral("Tune <script>'"), 2)), 2);
     ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(2).deck().item().has_value(); }));
     bank.slot(2).setColorIndex(-1);
     bank.slot(5).setColorIndex(13);
 
-    const QJsonArray pads = RemoteControl::status(s)[QStringLiteral("jingles")].toArray();
+    const QJsonArray pads = RemoteControl::status(s, silence)[QStringLiteral("jingles")].toArray();
     ASSERT_EQ(pads.size(), 40);
     const QJsonObject tune = pads[2].toObject();
     EXPECT_EQ(tune[QStringLiteral("title")], QStringLiteral("Tune <script>'"));
@@ -132,6 +149,33 @@ TEST_F(RemoteStatus, PadEntriesOfThePageOnView) {
     EXPECT_EQ(pads[5].toObject()[QStringLiteral("color")], QStringLiteral("#2699b3")) << "13 wraps to 5";
     EXPECT_EQ(pads[5].toObject()[QStringLiteral("empty")], true);
     EXPECT_EQ(pads[0].toObject().keys().size(), 4);
+}
+
+TEST_F(RemoteStatus, CodesCarriedOutOnTheStation) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const auto silence = idleMonitor(s);
+    s.setPlaylist({rig.item(QStringLiteral("Een"), 5)});
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    const auto run = [&](const char* code) {
+        const auto command = RemoteControl::command(QString::fromLatin1(code));
+        return command && RemoteControl::carryOut(*command, s, *silence);
+    };
+
+    EXPECT_TRUE(run("AUTOON"));
+    EXPECT_TRUE(s.autoMode());
+    EXPECT_TRUE(run("AUTOOFF"));
+    EXPECT_FALSE(s.autoMode());
+    silence->setAlarm(true);
+    EXPECT_TRUE(run("SILENCEOK"));
+    EXPECT_FALSE(silence->alarm());
+    EXPECT_TRUE(run("PLAYA"));
+    EXPECT_EQ(s.playerA().state(), DeckPlayer::State::playing);
+    EXPECT_EQ(RemoteControl::status(s, *silence)[QStringLiteral("a")].toObject()[QStringLiteral("state")],
+              QStringLiteral("playing"));
+    EXPECT_FALSE(run("autoon")) << "the own codes compare exactly";
+    EXPECT_FALSE(run("C9"));
+    s.stopAndEject(s.playerA());
 }
 
 } // namespace

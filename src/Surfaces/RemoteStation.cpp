@@ -6,7 +6,9 @@
 #include "Core/TimeFormat.h"
 #include "Playout/JingleBank.h"
 #include "Playout/JingleSlot.h"
+#include "Playout/SilenceMonitor.h"
 #include "Playout/Station.h"
+#include "Playout/SurfaceActions.h"
 #include "Surfaces/RemotePage.h"
 
 #include <QJsonArray>
@@ -99,7 +101,7 @@ QJsonObject RemoteControl::deckInfo(const Station& station, const DeckPlayer& de
     return entry;
 }
 
-QJsonObject RemoteControl::status(const Station& station) {
+QJsonObject RemoteControl::status(const Station& station, const SilenceMonitor& silence) {
     const JingleBank& bank = station.jingles();
     QJsonArray pads;
     for (int index = 0; index < JingleBank::slotCount; ++index) pads.append(padEntry(bank.slot(index)));
@@ -134,12 +136,32 @@ QJsonObject RemoteControl::status(const Station& station) {
         {QStringLiteral("page"), bank.currentPage() + 1},
         {QStringLiteral("pages"), QJsonArray::fromStringList(bank.pageNames())},
         {QStringLiteral("queue"), queue},
+        {QStringLiteral("silence"), silence.alarm()},
         {QStringLiteral("onair"), OnAir::shared().isOn()},
         {QStringLiteral("control"), allowControl()},
     };
     const QJsonObject traffic = shared().trafficKeys();
     for (auto key = traffic.begin(); key != traffic.end(); ++key) document[key.key()] = key.value();
     return document;
+}
+
+bool RemoteControl::carryOut(const Command& command, Station& station, SilenceMonitor& silence) {
+    switch (command.own) {
+    case Command::Own::autoOn:
+        station.setAutoMode(true);
+        return true;
+    case Command::Own::autoOff:
+        station.setAutoMode(false);
+        return true;
+    case Command::Own::silenceOK:
+        silence.setAlarm(false);
+        return true;
+    case Command::Own::none:
+        break;
+    }
+    if (command.action.kind() == SurfaceAction::Kind::none) return false;
+    SurfaceActions::press(command.action, station);
+    return true;
 }
 
 } // namespace vorn
