@@ -178,7 +178,7 @@ TEST_F(RemotePanelTest, APollDrawsTheStationWithEveryTextAsText) {
     // Players: titles, times, countdowns, the next marker.
     EXPECT_EQ(texts(page, "#pA .ptitle"), "Rock 'n' Roll");
     EXPECT_EQ(texts(page, "#pA .time"), "-1:15");
-    EXPECT_EQ(texts(page, "#pA .badge"), "INTRO 0:12|VOLGENDE 1:04|SEGUE 3:10");
+    EXPECT_EQ(texts(page, "#pA .badge"), "INTRO 0:12|OVERGANG 1:04|SEGUE 1:05");
     EXPECT_EQ(texts(page, "#pA [data-code=PLAYA]"), "❚❚ Pauze");
     EXPECT_EQ(texts(page, "#pB .ptitle"), "<b>vet</b>");
     EXPECT_EQ(texts(page, "#pB .nextmark"), "VOLGENDE");
@@ -265,6 +265,8 @@ TEST_F(RemotePanelTest, PressesReachTheStationAndViewOnlyStopsThem) {
     EXPECT_EQ(page.evaluate("document.querySelectorAll('[data-code]:disabled').length").toInt(),
               1); // the empty pad
 
+    EXPECT_TRUE(page.evaluate("document.getElementById('viewonly').classList.contains('hidden')").toBool());
+
     page.evaluate("document.querySelector('[data-code=NEXT]').click()");
     ASSERT_TRUE(QTest::qWaitFor([&] { return performed.size() == 1; }, 5000));
     page.evaluate("document.querySelector('[data-code=J1]').click()");
@@ -280,6 +282,7 @@ TEST_F(RemotePanelTest, PressesReachTheStationAndViewOnlyStopsThem) {
     EXPECT_EQ(page.evaluate("document.querySelectorAll('[data-code]:not(:disabled)').length").toInt(), 0);
     EXPECT_GT(page.evaluate("document.querySelectorAll('[data-code]').length").toInt(), 15);
     EXPECT_TRUE(page.evaluate("document.getElementById('auto').disabled").toBool());
+    EXPECT_FALSE(page.evaluate("document.getElementById('viewonly').classList.contains('hidden')").toBool());
     page.evaluate(
         "document.getElementById('auto').click(); document.querySelector('[data-code=STOPA]').click();"
         "document.querySelector('[data-code=ONAIR]').click()");
@@ -323,7 +326,7 @@ TEST_F(RemotePanelTest, InsideTheProgramItDrawsWhatIsPushedAndNeverAsks) {
         {"plain member", "window.Vorn = {display: true};"},
         {"member function",
          "window.Vorn = {display: function () { return true; }, trafficOn: function () { return "
-         "true; }, press: function () {}};"},
+         "false; }, press: function () {}};"},
     };
     for (const auto& bridge : bridges) {
         SCOPED_TRACE(bridge.name);
@@ -354,6 +357,10 @@ TEST_F(RemotePanelTest, InsideTheProgramItDrawsWhatIsPushedAndNeverAsks) {
         EXPECT_EQ(texts(screen, "#jingles .pad"), scriptTitle + "|Rood?|Aanval|");
         EXPECT_EQ(texts(screen, "#queue .qt b"), "Rock 'n' Roll|<b>vet</b>|Wacht");
         EXPECT_EQ(texts(screen, "#traffic .road"), "A12|N201");
+        // Traffic information switched off when the screen opened: no traffic part.
+        EXPECT_EQ(
+            screen.evaluate("document.getElementById('trafficBox').classList.contains('hidden')").toBool(),
+            QByteArray(bridge.bridge).contains("trafficOn"));
         EXPECT_EQ(texts(screen, "#onair"), "ON AIR");
         EXPECT_EQ(screen.evaluate("document.title").toString(), "Vorn Playout");
         // Nothing to press on the screen.
