@@ -140,7 +140,7 @@ bool VornApp::requestQuit(QuitCause cause) {
         delegate.applicationWillTerminate();
         terminated = true;
     }
-    if (cause != QuitCause::session) QCoreApplication::quit();
+    if (cause != QuitCause::session) QCoreApplication::exit(0); // every event loop, the alert's too
     return true;
 }
 
