@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 
+#include "App/MessageBoxWidth.h"
 #include "Audio/DecoderFrameSource.h"
 #include "Audio/PerfMonitor.h"
 #include "Audio/ProgramInput.h"
@@ -14,6 +15,7 @@
 #include "Library/TrackDatabase.h"
 #include "Playout/Station.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/Theme.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,6 +133,7 @@ QString AppDelegate::startLine(const QString& version) {
 
 bool AppDelegate::confirmQuit(QWidget* window) {
     QMessageBox alert(window);
+    Theme::applyDarkScheme(&alert);
     alert.setIcon(QMessageBox::Critical);
     alert.setTextFormat(Qt::PlainText);
     alert.setText(L("Er speelt nog audio"));
@@ -140,6 +143,7 @@ bool AppDelegate::confirmQuit(QWidget* window) {
     QPushButton* quit = alert.addButton(L("Afsluiten"), QMessageBox::ActionRole);
     alert.setDefaultButton(stay);
     alert.setEscapeButton(stay);
+    widenMessageBox(alert, 380);
     // Only the main window waits for the answer: timers, meters and the other windows go on.
     if (window) alert.setWindowModality(Qt::WindowModal);
     alert.exec();

@@ -1,5 +1,6 @@
 #include "App/VornApp.h"
 
+#include "App/MessageBoxWidth.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
@@ -112,11 +113,13 @@ void VornApp::showAbout() {
         panel->setAttribute(Qt::WA_DeleteOnClose);
         panel->setWindowModality(Qt::NonModal);
         panel->setTextFormat(Qt::PlainText);
+        Theme::applyDarkScheme(panel);
         panel->setIconPixmap(programIcon().pixmap(64, 64));
         panel->setWindowTitle(L("Over Vorn Playout"));
         panel->setText(Product::name + QLatin1Char('\n') + L("Versie %1").arg(Product::version()));
         panel->setInformativeText(credits());
         panel->setStandardButtons(QMessageBox::Ok);
+        widenMessageBox(*panel, 380);
         about = panel;
     }
     about->show();

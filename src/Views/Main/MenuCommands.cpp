@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Playout/Station.h"
+#include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 
 #include <QAction>
@@ -103,6 +104,8 @@ bool MenuCommands::eventFilter(QObject* watched, QEvent* event) {
 QMenu* MenuCommands::addMenu(QMainWindow& window, const QString& name, std::function<QString()> title) {
     QMenu* menu = window.menuBar()->addMenu(title());
     menu->setObjectName(name);
+    // A menu opens as a window of its own, which takes no palette from the main window.
+    menu->setPalette(Theme::darkPalette());
     menus.insert(name, menu);
     titles.emplace_back(menu->menuAction(), std::move(title));
     return menu;
