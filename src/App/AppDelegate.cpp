@@ -39,8 +39,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     wireHooks(station);
     startServices();
     // Its creation reads the programme-input settings and, when enabled, starts the
-    // input on the main queue.
-    ProgramInput::shared();
+    // input on the main queue (after this turn, so its hooks are in place by then).
+    ProgramInput& input = ProgramInput::shared();
+    ProgramInput::Hooks hooks;
+    hooks.setBusFall = [&station](double dBPerSecond) {
+        for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
+    };
+    input.setHooks(std::move(hooks));
+    for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
 
 // What the services below the station read of it, filled in once the station exists.
@@ -62,14 +68,6 @@ void AppDelegate::wireHooks(Station& station) {
     };
     perf.installOverloadListener = &PerfMonitor::jackOverloadListener;
     PerfMonitor::shared().setHooks(std::move(perf));
-
-    ProgramInput::Hooks input;
-    input.setBusFall = [&station](double dBPerSecond) {
-        for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
-    };
-    ProgramInput& programInput = ProgramInput::shared();
-    programInput.setHooks(std::move(input));
-    for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(programInput.fallRate());
 
     Library::Hooks library;
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
