@@ -187,3 +187,55 @@ TEST_F(AppDelegateQuit, SignalNeverAsks) {
 }
 
 } // namespace
+
+#include "Library/TrackDatabaseTestSupport.h"
+
+#include <QFile>
+
+namespace {
+
+QString dayFileText() {
+    QFile file(AppLog::dayFilePath(QDateTime::currentDateTime()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+PlaylistItem airing(const QString& path) {
+    return PlaylistItem(QUrl::fromLocalFile(path), "Titel", "Artiest", 180);
+}
+
+// The end of the program waits for every queue it owns: what was queued just before is
+// in the files when termination returns.
+TEST(AppDelegateTermination, QueuedHistoryAndLogLinesAreOnDisk) {
+    AppLanguage::shared().set("nl");
+    TrackDatabase& database = TrackDatabase::shared();
+    ASSERT_TRUE(database.isOpen());
+    for (int n = 0; n < 200; ++n) {
+        const QString path = QString("/Music/%1.mp3").arg(n);
+        database.registerItem(airing(path));
+        database.addHistory(airing(path), QDateTime::fromSecsSinceEpoch(1'700'000'000 + n, Qt::UTC), 100, "A");
+        AppLog::shared().log(AppLog::Kind::air, QString("regel %1").arg(n));
+    }
+    AppDelegate().applicationWillTerminate();
+    EXPECT_EQ(database.pendingWriteCount(), 0);
+    EXPECT_EQ(test::sqliteCLI(TrackDatabase::filePath(), "SELECT count(*) FROM history;"), "200");
+    EXPECT_TRUE(dayFileText().contains("regel 199\n"));
+}
+
+TEST(AppDelegateTermination, WritesTheDatabaseCannotTakeAreNamedInTheLog) {
+    AppLanguage::shared().set("nl");
+    TrackDatabase& database = TrackDatabase::shared();
+    ASSERT_TRUE(database.isOpen());
+    database.registerItem(airing("/Music/eerste.mp3"));
+    ASSERT_TRUE(database.waitForWrites());
+    // Another program holds the write lock through the whole end.
+    test::LockingProcess holder(TrackDatabase::filePath(), "BEGIN IMMEDIATE");
+    database.addHistory(airing("/Music/eerste.mp3"), QDateTime::currentDateTimeUtc(), 100, "A");
+    AppDelegate().applicationWillTerminate();
+    EXPECT_GT(database.pendingWriteCount(), 0);
+    const QString text = dayFileText();
+    EXPECT_TRUE(text.contains(QString("FOUT       Afgesloten met %1 niet bewaarde databasewijzigingen")
+                                  .arg(database.pendingWriteCount())))
+        << text.toStdString();
+}
+
+} // namespace
