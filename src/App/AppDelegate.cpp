@@ -35,7 +35,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Every measure (loudness, intro, tempo, waveform) reads files through the decoder
     // the decks play with, so it is in place before the station loads anything.
     DecoderFrameSource::install();
-    Station& station = Station::shared();
+    Station& station = stationOf();
     wireHooks(station);
     startServices();
     // Its creation reads the programme-input settings and, when enabled, starts the

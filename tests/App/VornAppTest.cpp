@@ -140,3 +140,34 @@ TEST_F(VornAppTest, SettingsWindowIsOneAndFollowsTheLanguage) {
 }
 
 } // namespace
+
+#include "Audio/ProgramInput.h"
+#include "Core/OnAir.h"
+#include "Surfaces/RemoteControl.h"
+
+namespace {
+
+TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
+    entry->appDelegate().applicationDidFinishLaunching();
+    EXPECT_TRUE(AppDelegate::servicesStarted());
+    Station& station = Station::shared();
+
+    // The ON AIR switch sees the main players.
+    ASSERT_TRUE(OnAir::shared().hooks().mainDecks);
+    EXPECT_EQ(OnAir::shared().hooks().mainDecks().size(), 2u);
+    EXPECT_FALSE(OnAir::shared().hooks().mainDecks()[0].playing);
+
+    // The remote's own codes switch the station's mode; other codes wait for the dispatcher.
+    station.setAutoMode(false);
+    EXPECT_TRUE(RemoteControl::perform("AUTOON"));
+    EXPECT_TRUE(station.autoMode());
+    EXPECT_TRUE(RemoteControl::perform("AUTOOFF"));
+    EXPECT_FALSE(station.autoMode());
+    EXPECT_FALSE(RemoteControl::perform("SILENCEOK"));
+
+    // The programme meter's fall rate reaches every bus.
+    ProgramInput::shared().setFallRate(13);
+    for (const BusID id : allBusIDs()) EXPECT_EQ(station.bus(id).cachedFall(), 13) << toString(id).toStdString();
+}
+
+} // namespace
