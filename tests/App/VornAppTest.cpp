@@ -124,6 +124,9 @@ TEST_F(VornAppTest, AboutPanelShowsNameVersionAndCredits) {
     // One panel: asked again, the same one comes forward.
     entry->commands().action("about")->trigger();
     EXPECT_EQ(entry->aboutPanel(), about);
+    AppLanguage::shared().set("en");
+    EXPECT_EQ(VornApp::credits(), "Radio playout – part of the Orvel\nMade by the Vorn development team");
+    AppLanguage::shared().set("nl");
 }
 
 TEST_F(VornAppTest, SettingsWindowIsOneAndFollowsTheLanguage) {
