@@ -225,12 +225,15 @@ void RemoteControl::restart() {
     const bool enabled = Settings::flag(enabledKey, false);
     const quint16 listenPort = port();
     ensureServer();
-    server->post([this, current, enabled, listenPort] {
+    // The task runs on the server's own thread, before the server can be destroyed (its
+    // destructor queues behind it); `server` itself is already empty while it goes at exit.
+    RemoteServer* target = server.get();
+    target->post([this, target, current, enabled, listenPort] {
         loadPin();
-        server->close();
+        target->close();
         if (!enabled) return;
         QString failure;
-        const bool ok = server->listen(listenPort, &failure);
+        const bool ok = target->listen(listenPort, &failure);
         MainThread::post([this, current, ok, failure] {
             if (ok) listenerReady(current);
             else listenerFailed(current, failure);

@@ -1,0 +1,172 @@
+#include "App/AppDelegate.h"
+
+#include "App/MessageBoxWidth.h"
+#include "Audio/DecoderFrameSource.h"
+#include "Audio/PerfMonitor.h"
+#include "Audio/ProgramInput.h"
+#include "Audio/StereoTool.h"
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/OnAir.h"
+#include "Core/Product.h"
+#include "Core/Settings.h"
+#include "Library/FolderWatcher.h"
+#include "Library/Library.h"
+#include "Library/TrackDatabase.h"
+#include "Playout/Station.h"
+#include "Surfaces/RemoteControl.h"
+#include "Views/Kit/Theme.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vorn {
+
+AppDelegate::AppDelegate(std::function<Station&()> station)
+    : stationOf(station ? std::move(station) : std::function<Station&()>(&Station::shared)) {}
+
+void AppDelegate::applicationWillFinishLaunching() {
+    // Windows here never group into tabs, so there is nothing to switch off; the
+    // language bundle goes in before any window shows text.
+    AppLanguage::shared();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // Every measure (loudness, intro, tempo, waveform) reads files through the decoder
+    // the decks play with, so it is in place before the station loads anything.
+    DecoderFrameSource::install();
+    Station& station = stationOf();
+    wireHooks(station);
+    startServices();
+    // Its creation reads the programme-input settings and, when enabled, starts the
+    // input on the main queue (after this turn, so its hooks are in place by then).
+    ProgramInput& input = ProgramInput::shared();
+    ProgramInput::Hooks hooks;
+    hooks.setBusFall = [&station](double dBPerSecond) {
+        for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
+    };
+    input.setHooks(std::move(hooks));
+    for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
+}
+
+// What the services below the station read of it, filled in once the station exists.
+void AppDelegate::wireHooks(Station& station) {
+    OnAir::Hooks onAir = OnAir::shared().hooks();
+    onAir.mainDecks = [&station] {
+        std::vector<OnAir::MainDeck> decks;
+        for (DeckPlayer* deck : {&station.playerA(), &station.playerB()})
+            decks.push_back({deck->state() == DeckPlayer::State::playing, deck->isPFL(), deck->item()});
+        return decks;
+    };
+    OnAir::shared().setHooks(std::move(onAir));
+
+    PerfMonitor::Hooks perf;
+    perf.buses = [&station] {
+        std::vector<OutputBus*> list;
+        for (const BusID id : allBusIDs()) list.push_back(&station.bus(id));
+        return list;
+    };
+    perf.installOverloadListener = &PerfMonitor::jackOverloadListener;
+    PerfMonitor::shared().setHooks(std::move(perf));
+
+    Library::Hooks library;
+    library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
+    Library::shared().setHooks(std::move(library));
+
+    // The remote's own codes that the station can carry out; every other code waits
+    // for the action dispatcher and is refused until then.
+    RemoteControl::Hooks remote;
+    remote.perform = [&station](const RemoteControl::Command& command) {
+        switch (command.own) {
+        case RemoteControl::Command::Own::autoOn:
+            station.setAutoMode(true);
+            return true;
+        case RemoteControl::Command::Own::autoOff:
+            station.setAutoMode(false);
+            return true;
+        default:
+            return false;
+        }
+    };
+    RemoteControl::shared().setHooks(std::move(remote));
+}
+
+std::vector<AppDelegate::Service> AppDelegate::services() {
+    // The order is the start order; a service a later part of the program builds takes
+    // its row here when it exists.
+    return {
+        {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
+        {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
+        {QStringLiteral("Library"),
+         [] {
+             Library::shared().reload();
+             // Follows the library's folder list from its first publication on.
+             FolderWatcher::shared();
+         },
+         {}},
+        {QStringLiteral("StartLine"),
+         [] { AppLog::shared().log(AppLog::Kind::info, startLine(Product::version())); }, {}},
+    };
+}
+
+QStringList AppDelegate::run(const std::vector<Service>& table) {
+    QStringList startedNames;
+    for (const Service& service : table) {
+        if (service.condition && !service.condition()) continue;
+        service.start();
+        startedNames << service.name;
+    }
+    return startedNames;
+}
+
+void AppDelegate::startServices() {
+    if (started) return;
+    started = true;
+    run(services());
+}
+
+QString AppDelegate::startLine(const QString& version) {
+    return L("Vorn Playout %1 gestart").arg(version.isEmpty() ? QStringLiteral("?") : version);
+}
+
+bool AppDelegate::confirmQuit(QWidget* window) {
+    QMessageBox alert(window);
+    Theme::applyDarkScheme(&alert);
+    alert.setIcon(QMessageBox::Critical);
+    alert.setTextFormat(Qt::PlainText);
+    alert.setText(L("Er speelt nog audio"));
+    alert.setInformativeText(L("Weet je zeker dat je Vorn wilt afsluiten? De uitzending stopt dan."));
+    // One role for both keeps them in the stated order on every desktop's button layout.
+    QPushButton* stay = alert.addButton(L("Niet afsluiten"), QMessageBox::ActionRole);
+    QPushButton* quit = alert.addButton(L("Afsluiten"), QMessageBox::ActionRole);
+    alert.setDefaultButton(stay);
+    alert.setEscapeButton(stay);
+    widenMessageBox(alert, 380);
+    // Only the main window waits for the answer: timers, meters and the other windows go on.
+    if (window) alert.setWindowModality(Qt::WindowModal);
+    alert.exec();
+    return alert.clickedButton() == quit;
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* window, bool ask) {
+    // The station's saveNow() and flushSave(), then the plug-ins' saveStates(), join
+    // here: first, on every request, whatever the answer.
+    if (!ask || !stationOf().isAnythingPlaying()) return TerminateReply::now;
+    return askToQuit(window) ? TerminateReply::now : TerminateReply::cancel;
+}
+
+void AppDelegate::applicationWillTerminate() { drainQueues(); }
+
+// Everything queued reaches the disk before the process ends: the database's writes,
+// the settings and the log (the objects that own those queues live for the whole run
+// and are never destroyed, so nothing else would wait for them).
+void AppDelegate::drainQueues() {
+    if (!TrackDatabase::shared().waitForWrites())
+        AppLog::shared().log(AppLog::Kind::error,
+                             L("Afgesloten met %1 niet bewaarde databasewijzigingen")
+                                 .arg(TrackDatabase::shared().pendingWriteCount()));
+    Settings::sync();
+    AppLog::shared().queue().sync([] {});
+}
+
+} // namespace vorn

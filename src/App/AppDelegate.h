@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace vorn {
+
+class Station;
+
+// What happens around the windows: the language before any window shows text, the
+// station, the one start of every background service in a fixed order, the start line
+// of the log, and the quit sequence that saves, may ask while audio plays, and drains
+// every write queue before the process ends. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // One row of the start-up table; a row with a condition starts only when it holds.
+    struct Service {
+        QString name;
+        std::function<void()> start;
+        std::function<bool()> condition; // empty: always
+    };
+
+    enum class TerminateReply { now, cancel };
+
+    // Where the quit request finds the station; tests hand in a station of their own.
+    explicit AppDelegate(std::function<Station&()> station = {});
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+
+    // Starts every service of the table once per process; a second call does nothing.
+    void startServices();
+    static bool servicesStarted() { return started; }
+    // The table in its order, and one pass over a table: the names of the rows started.
+    static std::vector<Service> services();
+    static QStringList run(const std::vector<Service>& table);
+    // "Vorn Playout <version> gestart", looked up in the language in force.
+    static QString startLine(const QString& version);
+
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    // Saves, then answers; `ask` false (a termination signal) never shows the alert.
+    // The alert is window-modal on `window` (nothing: application-modal).
+    TerminateReply applicationShouldTerminate(QWidget* window, bool ask = true);
+    void applicationWillTerminate();
+
+    // The alert "Er speelt nog audio"; true when "Afsluiten" ended it.
+    static bool confirmQuit(QWidget* window);
+    // How the alert is asked; tests replace it to count, the default is confirmQuit.
+    std::function<bool(QWidget*)> askToQuit = &AppDelegate::confirmQuit;
+
+private:
+    static void wireHooks(Station& station);
+    static void drainQueues();
+
+    std::function<Station&()> stationOf;
+    static inline bool started = false;
+};
+
+} // namespace vorn

@@ -1,0 +1,199 @@
+#include "App/VornApp.h"
+
+#include "App/MessageBoxWidth.h"
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/PathRoots.h"
+#include "Core/Product.h"
+#include "Core/Settings.h"
+#include "Playout/Station.h"
+#include "Views/Kit/Theme.h"
+#include "Views/Main/MainWindow.h"
+#include "Views/Main/MenuCommands.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QVBoxLayout>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vorn {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Signal context: only the write, nothing else.
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+QIcon programIcon() {
+    const QString shipped = PathRoots::resources() + QStringLiteral("/icons/nl.vorn.playout.svg");
+    return QIcon::fromTheme(Product::bundleIdentifier, QFile::exists(shipped) ? QIcon(shipped) : QIcon());
+}
+
+} // namespace
+
+VornApp::VornApp() = default;
+
+VornApp::~VornApp() = default;
+
+Station& VornApp::station() { return Station::shared(); }
+
+AppLanguage& VornApp::language() { return AppLanguage::shared(); }
+
+bool VornApp::trafficOn() { return Settings::flag(QStringLiteral("traffic.enabled"), false); }
+
+void VornApp::launch() {
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, &VornApp::commitData, Qt::DirectConnection);
+    mainWindow().show();
+}
+
+MainWindow& VornApp::mainWindow() {
+    if (window) return *window;
+    window = std::make_unique<MainWindow>(station());
+    window->setWindowIcon(programIcon());
+    MenuCommands::Environment environment;
+    environment.trafficOn = &VornApp::trafficOn;
+    environment.about = [this] { showAbout(); };
+    environment.settings = [this] { openSettings(); };
+    environment.quit = [this] { requestQuit(QuitCause::menu); };
+    menuCommands = new MenuCommands(*window, window->station(), std::move(environment));
+    window->closeRequested = [this] { return requestQuit(QuitCause::window); };
+    return *window;
+}
+
+MenuCommands& VornApp::commands() {
+    mainWindow();
+    return *menuCommands;
+}
+
+// The settings window: one, top-level; its content is the settings view, which gets the
+// station when it is built.
+void VornApp::openSettings() {
+    if (!settings) {
+        auto* panel = new QWidget(nullptr, Qt::Window);
+        panel->setObjectName(QStringLiteral("settings"));
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        Theme::applyDarkScheme(panel);
+        panel->setWindowTitle(L("Instellingen"));
+        connect(&language(), &AppLanguage::didChange, panel, [panel] { panel->setWindowTitle(L("Instellingen")); });
+        auto* layout = new QVBoxLayout(panel);
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("settingsContent"));
+        layout->addWidget(content);
+        panel->resize(720, 520);
+        settings = panel;
+    }
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
+    // Coming back from the settings, the main window's menus read the settings again.
+    if (menuCommands) menuCommands->refresh();
+}
+
+QString VornApp::credits() {
+    return L("Radio playout – onderdeel van de Orvel\nGemaakt door het Vorn-ontwikkelteam");
+}
+
+// The standard panel: the program's name, icon and version, and the credits.
+void VornApp::showAbout() {
+    if (!about) {
+        auto* panel = new QMessageBox(window.get());
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        panel->setWindowModality(Qt::NonModal);
+        panel->setTextFormat(Qt::PlainText);
+        Theme::applyDarkScheme(panel);
+        panel->setIconPixmap(programIcon().pixmap(64, 64));
+        panel->setWindowTitle(L("Over Vorn Playout"));
+        panel->setText(Product::name + QLatin1Char('\n') + L("Versie %1").arg(Product::version()));
+        panel->setInformativeText(credits());
+        panel->setStandardButtons(QMessageBox::Ok);
+        widenMessageBox(*panel, 380);
+        about = panel;
+    }
+    about->show();
+    about->raise();
+    about->activateWindow();
+}
+
+bool VornApp::requestQuit(QuitCause cause) {
+    if (!terminated) {
+        const bool ask = cause != QuitCause::signal;
+        // The alert is up already: a second request from the menu or the window waits
+        // for its answer; a signal goes ahead.
+        if (asking && ask) return false;
+        QWidget* parent = window ? static_cast<QWidget*>(window.get()) : nullptr;
+        asking = ask;
+        const AppDelegate::TerminateReply reply = delegate.applicationShouldTerminate(parent, ask);
+        asking = false;
+        // A signal during the alert ended the program meanwhile.
+        if (terminated) return true;
+        if (reply == AppDelegate::TerminateReply::cancel) return false;
+        delegate.applicationWillTerminate();
+        terminated = true;
+    }
+    if (cause != QuitCause::session) QCoreApplication::exit(0); // every event loop, the alert's too
+    return true;
+}
+
+void VornApp::commitData(QSessionManager& manager) {
+    // Only a manager that lets us interact may see the alert; without it, save and go.
+    const bool interact = manager.allowsInteraction();
+    const bool quitting = requestQuit(interact ? QuitCause::session : QuitCause::signal);
+    if (interact) manager.release();
+    if (!quitting) manager.cancel();
+}
+
+void VornApp::quitOnTerminationSignals() {
+    if (signalPipe[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        AppLog::shared().log(AppLog::Kind::error, L("Afsluitsignalen niet op te vangen"));
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        [[maybe_unused]] const auto read = ::read(signalPipe[0], bytes, sizeof bytes);
+        requestQuit(QuitCause::signal);
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+int VornApp::main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(Product::organisation);
+    QApplication::setApplicationName(Product::name);
+    QApplication::setApplicationVersion(Product::version());
+    QApplication::setDesktopFileName(Product::bundleIdentifier);
+    // Every way of ending goes through the quit request, closing the main window too;
+    // auxiliary windows closing never quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = 0;
+    {
+        VornApp entry;
+        entry.quitOnTerminationSignals();
+        entry.launch();
+        status = app.exec();
+    }
+    // Lines logged while the windows went away reach the day file too.
+    AppLog::shared().queue().sync([] {});
+    return status;
+}
+
+} // namespace vorn

@@ -1,0 +1,126 @@
+// The real program on a JACK dummy server, in the test's own HOME and XDG folders: the
+// start lines in the day file in their order, and a clean end on SIGTERM and SIGINT
+// with everything queued on disk.
+#include "Core/AppLog.h"
+#include "Core/PathRoots.h"
+#include "Core/Product.h"
+#include "Core/Settings.h"
+#include "support/JackServer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+
+using namespace vorn;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::JackServer::shared(); // selected for the program through the environment
+        Settings::setFlag("stereotool.enabled", true);
+        Settings::setText("stereotool.library", "/nonexistent/libStereoTool.so");
+        Settings::sync();
+        dayFile = AppLog::dayFilePath(QDateTime::currentDateTime());
+        QFile::remove(dayFile);
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void start() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // Every output on the system output, whatever routes a test left.
+        environment.insert("VORN_SAFE_START", "1");
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        program.start(QStringLiteral(VORN_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+    QStringList dayLines() const {
+        QFile file(dayFile);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // The index of the first line whose text (after time and label) starts with `text`.
+    static int indexOf(const QStringList& lines, const QString& text) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].mid(21).startsWith(text)) return i;
+        return -1;
+    }
+    bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds) {
+            if (condition()) return true;
+            if (program.state() == QProcess::NotRunning) return condition();
+            program.waitForReadyRead(20);
+        }
+        return condition();
+    }
+    void endWith(int signal) {
+        ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the signal";
+        output = QString::fromUtf8(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+    }
+
+    QString dayFile;
+    QProcess program;
+    QString output;
+    const QString startLine = "Vorn Playout " + Product::version() + " gestart";
+};
+
+TEST_F(ProgramTest, StartLinesInOrderAndSigtermEndsCleanly) {
+    start();
+    ASSERT_TRUE(waitFor([&] { return indexOf(dayLines(), startLine) >= 0; })) << dayLines().join('\n').toStdString();
+    const QStringList lines = dayLines();
+    const int safeStart = indexOf(lines, "Veilige start (Alt)");
+    const int stereoTool = indexOf(lines, "Bibliotheek niet te laden:");
+    const int started = indexOf(lines, startLine);
+    // The station first, then the services in their order, the start line last of them.
+    EXPECT_GE(safeStart, 0);
+    EXPECT_GT(stereoTool, safeStart);
+    EXPECT_GT(started, stereoTool);
+    EXPECT_TRUE(lines[started].mid(10).startsWith("INFO")) << lines[started].toStdString();
+    EXPECT_EQ(lines.filter(startLine).size(), 1);
+
+    endWith(SIGTERM);
+    // A normal end logs no stop line (that line belongs to the end after VST3 modules).
+    EXPECT_FALSE(dayLines().join('\n').contains("Vorn Playout afgesloten"));
+    // The station's first-start settings are in the file.
+    QSettings stored(QSettings::IniFormat, QSettings::UserScope, Product::organisation, Product::name);
+    stored.sync();
+    EXPECT_EQ(stored.value("crossfade").toString(), "0");
+}
+
+TEST_F(ProgramTest, SignalDuringStartStillWritesEverythingQueued) {
+    Settings::setFlag("stereotool.enabled", false);
+    start();
+    // As soon as the station has logged its first line, before the event loop runs.
+    ASSERT_TRUE(waitFor([&] { return indexOf(dayLines(), "Veilige start (Alt)") >= 0; }));
+    endWith(SIGINT);
+    const QStringList lines = dayLines();
+    EXPECT_GE(indexOf(lines, startLine), 0) << lines.join('\n').toStdString();
+    EXPECT_LT(indexOf(lines, "Bibliotheek niet te laden:"), 0); // Stereo Tool off: not started
+    // The track database the station opened at start is a complete SQLite file.
+    QFile database(PathRoots::applicationSupport() + "/Vorn.sqlite");
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(database.read(16).startsWith("SQLite format 3"));
+}
+
+} // namespace

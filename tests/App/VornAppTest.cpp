@@ -1,0 +1,176 @@
+// The one quit request of the entry, on the real station playing through a JACK dummy
+// server: closing the main window, the quit command, and a termination signal that
+// arrives while the alert waits for an answer.
+#include "App/VornApp.h"
+
+#include "Audio/DeckTestRig.h"
+#include "Core/AppLanguage.h"
+#include "Core/Product.h"
+#include "Playout/Station.h"
+#include "Views/Main/MainWindow.h"
+#include "Views/Main/MenuCommands.h"
+#include "support/JackServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+class VornAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::JackServer::shared();
+        AppLanguage::shared().set("nl");
+        entry = std::make_unique<VornApp>();
+        entry->mainWindow().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&entry->mainWindow()));
+    }
+
+    void playCart() {
+        const QString folder = test::TestEnvironment::home() + "/files";
+        QDir().mkpath(folder);
+        const QString path = folder + "/cart.wav";
+        ASSERT_TRUE(test::writeConstantWav(path, 48000, 48000 * 30, 0.2f, 0.2f));
+        DeckPlayer& cart = Station::shared().cart(1);
+        ASSERT_FALSE(cart.load(PlaylistItem(QUrl::fromLocalFile(path), "cart", "Artiest", 30)));
+        QElapsedTimer waited;
+        waited.start();
+        while ((cart.state() != DeckPlayer::State::ready || cart.isLoading()) && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        Station::shared().start(cart, false, 0);
+        ASSERT_EQ(cart.state(), DeckPlayer::State::playing);
+    }
+    static QMessageBox* visibleAlert() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+        return nullptr;
+    }
+    // Once the alert shows, `answer` runs on it; the count says how often one showed.
+    void onAlert(std::function<void(QMessageBox&)> answer) {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [this, answer, poll] {
+            if (QMessageBox* box = visibleAlert()) {
+                ++alerts;
+                answer(*box);
+            } else {
+                QTimer::singleShot(10, *poll);
+            }
+        };
+        QTimer::singleShot(0, *poll);
+    }
+    // Runs `request` inside an event loop: the loop's exit code 0 means the program was
+    // told to end, 7 that it still ran after `milliseconds`.
+    int loopAround(std::function<void()> request, int milliseconds = 3000) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, request);
+        QTimer::singleShot(milliseconds, &loop, [&loop] { loop.exit(7); });
+        return loop.exec();
+    }
+
+    std::unique_ptr<VornApp> entry;
+    int alerts = 0;
+};
+
+TEST_F(VornAppTest, ClosingTheMainWindowQuitsWhenNothingPlays) {
+    bool closed = false;
+    EXPECT_EQ(loopAround([&] { closed = entry->mainWindow().close(); }), 0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(alerts, 0);
+}
+
+TEST_F(VornAppTest, AlertKeepsThePlayingProgramAndASignalEndsItWithoutAnswer) {
+    playCart();
+    // Closing the window while the cart plays: Return keeps everything running.
+    onAlert([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    bool closed = true;
+    EXPECT_EQ(loopAround([&] { closed = entry->mainWindow().close(); }, 1500), 7);
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(entry->mainWindow().isVisible());
+    EXPECT_EQ(Station::shared().cart(1).state(), DeckPlayer::State::playing);
+
+    // The quit command asks the same; a SIGTERM while the alert is up ends the program,
+    // and the alert goes with it.
+    entry->quitOnTerminationSignals();
+    onAlert([](QMessageBox&) { ::raise(SIGTERM); });
+    EXPECT_EQ(loopAround([&] { entry->commands().action("quit")->trigger(); }), 0);
+    EXPECT_EQ(alerts, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleAlert(), nullptr);
+    // Once ended, a further request is no question any more.
+    EXPECT_TRUE(entry->requestQuit(VornApp::QuitCause::menu));
+    EXPECT_EQ(alerts, 2);
+}
+
+TEST_F(VornAppTest, AboutPanelShowsNameVersionAndCredits) {
+    entry->commands().action("about")->trigger();
+    auto* about = qobject_cast<QMessageBox*>(entry->aboutPanel());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->text(), "Vorn Playout\nVersie " + Product::version());
+    const QStringList credits = about->informativeText().split('\n');
+    ASSERT_EQ(credits.size(), 2);
+    EXPECT_EQ(credits[0], "Radio playout – onderdeel van de Orvel");
+    // One panel: asked again, the same one comes forward.
+    entry->commands().action("about")->trigger();
+    EXPECT_EQ(entry->aboutPanel(), about);
+    AppLanguage::shared().set("en");
+    EXPECT_EQ(VornApp::credits(), "Radio playout – part of the Orvel\nMade by the Vorn development team");
+    AppLanguage::shared().set("nl");
+}
+
+TEST_F(VornAppTest, SettingsWindowIsOneAndFollowsTheLanguage) {
+    entry->commands().action("settings")->trigger();
+    QWidget* settings = entry->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isWindow());
+    EXPECT_EQ(settings->windowTitle(), "Instellingen");
+    entry->openSettings();
+    EXPECT_EQ(entry->settingsWindow(), settings);
+    AppLanguage::shared().set("en");
+    EXPECT_EQ(settings->windowTitle(), "Settings");
+    AppLanguage::shared().set("nl");
+}
+
+} // namespace
+
+#include "Audio/ProgramInput.h"
+#include "Core/OnAir.h"
+#include "Surfaces/RemoteControl.h"
+
+namespace {
+
+TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
+    entry->appDelegate().applicationDidFinishLaunching();
+    EXPECT_TRUE(AppDelegate::servicesStarted());
+    Station& station = Station::shared();
+
+    // The ON AIR switch sees the main players.
+    ASSERT_TRUE(OnAir::shared().hooks().mainDecks);
+    EXPECT_EQ(OnAir::shared().hooks().mainDecks().size(), 2u);
+    EXPECT_FALSE(OnAir::shared().hooks().mainDecks()[0].playing);
+
+    // The remote's own codes switch the station's mode; other codes wait for the dispatcher.
+    station.setAutoMode(false);
+    EXPECT_TRUE(RemoteControl::perform("AUTOON"));
+    EXPECT_TRUE(station.autoMode());
+    EXPECT_TRUE(RemoteControl::perform("AUTOOFF"));
+    EXPECT_FALSE(station.autoMode());
+    EXPECT_FALSE(RemoteControl::perform("SILENCEOK"));
+
+    // The programme meter's fall rate reaches every bus.
+    ProgramInput::shared().setFallRate(13);
+    for (const BusID id : allBusIDs()) EXPECT_EQ(station.bus(id).cachedFall(), 13) << toString(id).toStdString();
+}
+
+} // namespace
