@@ -234,14 +234,6 @@ void Station::runLater(double seconds, std::function<void()> task) {
 
 // ---- what later parts of the station fill in ------------------------------------
 
-void Station::scheduleSave() {
-    // The debounced save of the station state (state.json) joins here.
-}
-
-void Station::restoreState() {
-    // The saved state is restored here at start; saves are suppressed meanwhile.
-}
-
 void Station::stopPFL() {
     // Pre-fade listening ends here; until it exists, no deck is ever its source.
 }

@@ -148,6 +148,26 @@ public:
     // an item whose air length is no finite number (it can never count as aired).
     static std::optional<double> airedThreshold(const PlaylistItem& item);
 
+    // ---- playlist files and the saved state -------------------------------------------
+    struct CartConfig; // Playout/SavedState.h
+    struct SavedState; // Playout/SavedState.h
+    // The open and save panels are window-modal on the active window and act when
+    // they are accepted; a cancelled panel changes nothing.
+    void addFilesWithPanel();
+    void openPlaylistWithPanel();
+    // An m3u or m3u8 list (by extension, any case) or the own JSON list. A file that
+    // cannot be read or decoded changes nothing and reports nothing.
+    void openPlaylist(const QUrl& url);
+    void savePlaylistWithPanel();
+    // Empties the playlist except the items that play or pause on A or B.
+    void clearPlaylist();
+    // Takes the snapshot now and queues its write; does not wait for it.
+    void saveNow();
+    // Returns when every write queued before it has finished (the quit path).
+    void flushSave();
+    // "state.json" in the application-support folder, created when missing.
+    static QUrl stateURL();
+
 signals:
     void autoModeChanged();
     void crossfadeChanged();
@@ -243,6 +263,22 @@ private:
     };
     std::vector<Work> pendingWork;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    // ---- playlist files and the saved state ----
+    // StationFiles.cpp
+    void readOwnList(const QString& path);
+    void readM3UList(const QString& path);
+    void writeOwnList(const QString& path) const;
+    // StationState.cpp
+    SavedState snapshot() const;
+    void applyCarts(const SavedState& state);
+    // The jingle bank's share of the state: its pages for the snapshot, and the
+    // restore of its pages at start.
+    void takeJinglePages(SavedState& state) const;
+    void restoreJinglePages(const SavedState& state);
+    // An undecodable state file found at start: moved aside before the first save
+    // replaces it. Set at the restore, then read and cleared on the save queue only.
+    std::shared_ptr<bool> unreadableStateFound = std::make_shared<bool>(false);
 };
 
 } // namespace vorn
