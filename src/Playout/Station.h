@@ -164,7 +164,7 @@ public:
     // Takes the snapshot now and queues its write; does not wait for it.
     void saveNow();
     // Returns when every write queued before it has finished (the quit path).
-    void flushSave();
+    static void flushSave();
     // "state.json" in the application-support folder, created when missing.
     static QUrl stateURL();
 
