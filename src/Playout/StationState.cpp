@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <utility>
 
 namespace vorn {
 
@@ -32,6 +34,23 @@ QString asideName(const QString& path) {
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = path + QStringLiteral(".unreadable-%1").arg(n);
     return candidate;
+}
+
+// A write killed in the moment of its replace leaves the temporary file beside the
+// state: "state.json." and six random letters and digits. The first write of a run
+// clears them; the save queue is the only writer, so none of them is in use. A
+// suffix of lower-case letters only reads as a word ("state.json.backup", kept by
+// hand) and stays.
+void removeLeftoverTemporaries(const QString& path) {
+    static const QRegularExpression temporary(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    static const QRegularExpression word(QStringLiteral("^[a-z]{6}$"));
+    const QFileInfo state(path);
+    const QDir folder = state.dir();
+    const QString prefix = state.fileName() + QLatin1Char('.');
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
+        const QString suffix = name.mid(prefix.size());
+        if (temporary.match(suffix).hasMatch() && !word.match(suffix).hasMatch()) QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace
@@ -64,6 +83,8 @@ void Station::saveNow() {
             if (QFileInfo::exists(path) && !QFile::rename(path, asideName(path))) return;
             *moveAside = false;
         }
+        static bool firstWrite = true; // on the save queue only
+        if (std::exchange(firstWrite, false)) removeLeftoverTemporaries(path);
         // Failures are dropped: the atomic write leaves the previous complete file.
         PlaylistFile::writeAtomically(path, state.encode());
     });

@@ -342,4 +342,16 @@ TEST_F(StationState, ByteOrderMarkAndAFIFOInPlaceOfTheFile) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+TEST_F(StationState, TemporariesOfAKilledWriteAreClearedByTheFirstSave) {
+    writeFile(statePath() + ".Tf4FGx", "half");
+    writeFile(statePath() + ".q8zzzz", "half");
+    writeFile(statePath() + ".backup", "kept by hand");
+    writeFile(statePath() + ".unreadable", "kept aside earlier");
+    StationRig rig;
+    rig.station->saveNow();
+    Station::flushSave();
+    const QStringList beside = QFileInfo(statePath()).dir().entryList({"state.json*"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(beside, (QStringList{"state.json", "state.json.backup", "state.json.unreadable"}));
+}
+
 } // namespace
