@@ -279,6 +279,9 @@ private:
     // An undecodable state file found at start: moved aside before the first save
     // replaces it. Set at the restore, then read and cleared on the save queue only.
     std::shared_ptr<bool> unreadableStateFound = std::make_shared<bool>(false);
+    // Whether the station's first write, which clears what killed writes left, is
+    // still to come; read and cleared on the save queue only.
+    std::shared_ptr<bool> firstWriteToCome = std::make_shared<bool>(true);
 };
 
 } // namespace vorn

@@ -74,7 +74,7 @@ void Station::scheduleSave() {
 void Station::saveNow() {
     const SavedState state = snapshot();
     const QString path = stateURL().toLocalFile();
-    saveQueue().async([state, path, moveAside = unreadableStateFound] {
+    saveQueue().async([state, path, moveAside = unreadableStateFound, firstWrite = firstWriteToCome] {
         // An unreadable file is kept under a name of its own, never over an earlier
         // one, so the playlist it may hold is not lost without a trace. Should the
         // move fail, the file stays in place rather than being replaced, and the
@@ -83,8 +83,7 @@ void Station::saveNow() {
             if (QFileInfo::exists(path) && !QFile::rename(path, asideName(path))) return;
             *moveAside = false;
         }
-        static bool firstWrite = true; // on the save queue only
-        if (std::exchange(firstWrite, false)) removeLeftoverTemporaries(path);
+        if (std::exchange(*firstWrite, false)) removeLeftoverTemporaries(path);
         // Failures are dropped: the atomic write leaves the previous complete file.
         PlaylistFile::writeAtomically(path, state.encode());
     });

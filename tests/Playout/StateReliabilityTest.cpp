@@ -44,6 +44,8 @@ TEST(StateReliability, StateFileSurvivesSIGKILLAtRandomMoments) {
     std::mt19937 random(20261231);
     std::uniform_int_distribution<int> delayMicroseconds(0, 60000);
     std::bernoulli_distribution duringStart(0.1);
+    std::bernoulli_distribution afterAWrite(0.5);
+    int runsAfterAWrite = 0;
     int killedWhileWriting = 0;
     int newestSeen = -1;
 
@@ -65,13 +67,20 @@ TEST(StateReliability, StateFileSurvivesSIGKILLAtRandomMoments) {
             ASSERT_TRUE(restored.startsWith("restored ")) << restored.constData();
             EXPECT_EQ(restored.split(' ').value(1).toInt(), previous) << "run " << run << ": the start restores the file";
         }
+        QByteArray output;
+        if (!early && afterAWrite(random)) {
+            // Half the runs are killed only once writing is under way, however slow the machine.
+            while (!output.contains("written ") && writer.waitForReadyRead(10000)) output += writer.readAll();
+            ++runsAfterAWrite;
+        }
         QThread::usleep(unsigned(delayMicroseconds(random)));
         ::kill(pid_t(writer.processId()), SIGKILL);
         ASSERT_TRUE(writer.waitForFinished(10000));
         EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+        output += writer.readAllStandardOutput();
 
         int lastWritten = previous;
-        for (const QByteArray& line : writer.readAllStandardOutput().split('\n'))
+        for (const QByteArray& line : output.split('\n'))
             if (line.startsWith("written ")) lastWritten = line.mid(8).toInt();
         const int found = generationOf(contents(QFileInfo::exists(path) ? path : QString()));
         ASSERT_TRUE(found == lastWritten || found == lastWritten + 1)
@@ -80,8 +89,9 @@ TEST(StateReliability, StateFileSurvivesSIGKILLAtRandomMoments) {
         EXPECT_GE(found, newestSeen) << "never an older state";
         newestSeen = found;
     }
-    // The writer must really have been interrupted in the middle of writes.
-    EXPECT_GT(newestSeen, kills);
+    // The writer really was killed while it edited and saved.
+    EXPECT_GE(newestSeen, runsAfterAWrite);
+    EXPECT_GT(runsAfterAWrite, kills / 4);
     std::printf("%d kills; %d while a write was in flight or unreported; last generation %d\n", kills,
                 killedWhileWriting, newestSeen);
     // What a killed write leaves beside the state is cleared by the next run's first
