@@ -100,7 +100,11 @@ TEST_F(StationState, StoredFormIsWrittenWholeWithSortedKeys) {
     EXPECT_EQ(read->jingles, state.jingles);
     earlier["jinglePage"] = QJsonValue::Null;
     earlier["unknown"] = "ignored";
-    EXPECT_TRUE(Station::SavedState::decode(QJsonDocument(earlier).toJson()));
+    earlier["jinglePages"] = QJsonArray{};
+    const auto emptyPages = Station::SavedState::decode(QJsonDocument(earlier).toJson());
+    ASSERT_TRUE(emptyPages);
+    ASSERT_TRUE(emptyPages->jinglePages);
+    EXPECT_TRUE(emptyPages->jinglePages->isEmpty()) << "read; the pads then come from \"jingles\"";
 }
 
 TEST_F(StationState, FirstStartWritesAllSixKeysOneSecondAfterTheFirstChange) {
