@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn;
 using vorn::test::StationRig;
@@ -356,6 +358,28 @@ TEST_F(StationState, TemporariesOfAKilledWriteAreClearedByTheFirstSave) {
     Station::flushSave();
     const QStringList beside = QFileInfo(statePath()).dir().entryList({"state.json*"}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(beside, (QStringList{"state.json", "state.json.backup", "state.json.unreadable"}));
+}
+
+TEST_F(StationState, AnUnwritableFolderKeepsTheUnreadableFileUntilItCanBeMovedAside) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only bind mount needs root in a private mount namespace";
+    const QByteArray folder = QFile::encodeName(QFileInfo(statePath()).path());
+    writeFile(statePath(), "kapot");
+    StationRig rig;
+    Station& s = *rig.station;
+    s.setPlaylist({wav("na-herstel", 2)});
+    ASSERT_EQ(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    s.saveNow();
+    Station::flushSave();
+    EXPECT_EQ(contents(statePath()), "kapot") << "neither moved nor replaced; nothing reported";
+    EXPECT_FALSE(QFile::exists(statePath() + ".unreadable"));
+    ASSERT_EQ(::umount2(folder.constData(), MNT_DETACH), 0);
+    s.saveNow(); // the next save tries again
+    Station::flushSave();
+    EXPECT_EQ(contents(statePath() + ".unreadable"), "kapot");
+    const auto state = stored();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->playlist.size(), 1);
 }
 
 } // namespace
