@@ -241,14 +241,4 @@ void Station::runLater(double seconds, std::function<void()> task) {
     pendingWork.push_back({fired, once(seconds, std::move(task), fired)});
 }
 
-// ---- what later parts of the station fill in ------------------------------------
-
-void Station::scheduleSave() {
-    // The debounced save of the station state (state.json) joins here.
-}
-
-void Station::restoreState() {
-    // The saved state is restored here at start; saves are suppressed meanwhile.
-}
-
 } // namespace vorn

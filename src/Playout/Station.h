@@ -232,6 +232,25 @@ public:
     void rereadTags(const std::optional<QSet<QUuid>>& ids);
     // The library's request after a tag edit or an analysis: the items of these files.
     void rereadTagsOfFiles(const QStringList& paths);
+    // ---- playlist files and the saved state -------------------------------------------
+    struct CartConfig; // Playout/SavedState.h
+    struct SavedState; // Playout/SavedState.h
+    // The open and save panels are window-modal on the active window and act when
+    // they are accepted; a cancelled panel changes nothing.
+    void addFilesWithPanel();
+    void openPlaylistWithPanel();
+    // An m3u or m3u8 list (by extension, any case) or the own JSON list. A file that
+    // cannot be read or decoded changes nothing and reports nothing.
+    void openPlaylist(const QUrl& url);
+    void savePlaylistWithPanel();
+    // Empties the playlist except the items that play or pause on A or B.
+    void clearPlaylist();
+    // Takes the snapshot now and queues its write; does not wait for it.
+    void saveNow();
+    // Returns when every write queued before it has finished (the quit path).
+    static void flushSave();
+    // "state.json" in the application-support folder, created when missing.
+    static QUrl stateURL();
 
 signals:
     void autoModeChanged();
@@ -264,10 +283,9 @@ private:
     static bool safeStartRequested();
     void showSafeStartAlert();
 
-    // What later parts of the station fill in.
-    void scheduleSave();      // the debounced save of the station state
-    void restoreState();      // the saved state at start
-    std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank
+    void scheduleSave();  // the debounced save of the station state (StationState.cpp)
+    void restoreState();  // the saved state at start
+    std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank (StationCarts.cpp)
 
     // StationTick.cpp
     void fireTransition(DeckPlayer& deck, DeckPlayer& partner);
@@ -343,6 +361,24 @@ private:
     void connectLibraryReread();
     // Items are made from files here, one after another, off the main thread.
     SerialQueue itemWork{QStringLiteral("Vorn station items")};
+    // ---- playlist files and the saved state ----
+    // StationFiles.cpp
+    void readOwnList(const QString& path);
+    void readM3UList(const QString& path);
+    void writeOwnList(const QString& path) const;
+    // StationState.cpp
+    SavedState snapshot() const;
+    void applyCarts(const SavedState& state);
+    // The jingle bank's share of the state: its pages for the snapshot, and the
+    // restore of its pages at start.
+    void takeJinglePages(SavedState& state) const;
+    void restoreJinglePages(const SavedState& state);
+    // An undecodable state file found at start: moved aside before the first save
+    // replaces it. Set at the restore, then read and cleared on the save queue only.
+    std::shared_ptr<bool> unreadableStateFound = std::make_shared<bool>(false);
+    // Whether the station's first write, which clears what killed writes left, is
+    // still to come; read and cleared on the save queue only.
+    std::shared_ptr<bool> firstWriteToCome = std::make_shared<bool>(true);
 };
 
 } // namespace vorn

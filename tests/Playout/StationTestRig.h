@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <cmath>
 #include <functional>
@@ -60,7 +61,13 @@ public:
         if (adjust) adjust(options);
         station = std::make_unique<Station>(options);
     }
-    ~StationRig() { station.reset(); }
+    // The state a station saved stays with it: the next rig of the same test starts
+    // as a first launch unless the test writes a state file for it.
+    ~StationRig() {
+        station.reset();
+        Station::flushSave();
+        QFile::remove(Station::stateURL().toLocalFile());
+    }
 
     // A constant 0.5 stereo WAV of that length in the test's own folder.
     QString file(const QString& name, double seconds) {
