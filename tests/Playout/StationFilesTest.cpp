@@ -123,6 +123,24 @@ TEST_F(StationFiles, AnM3UListClearsThePlaylistEvenWithoutEntries) {
     EXPECT_FALSE(s.playerB().item());
 }
 
+// Streams join at once, every one before the files, which follow when they are read.
+TEST_F(StationFiles, AnM3UListGivesStreamItemsThenItsFiles) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const QString song = rig.file(QStringLiteral("lied"), 3);
+    const QByteArray list = "#EXTM3U\n#EXTINF:123,Radio Een\nhttps://stream.example.nl/een.mp3\n" +
+                            QFile::encodeName(song) + "\nHTTP://radio.example.org:8000/live\n";
+    s.openPlaylist(QUrl::fromLocalFile(writeList("mix.m3u", list)));
+    ASSERT_TRUE(rig.settleUntil([&] { return s.playlist().size() == 3; }));
+    const PlaylistItem& een = s.playlist()[0];
+    EXPECT_TRUE(een.isStream());
+    EXPECT_EQ(een.title, QStringLiteral("Radio Een"));
+    EXPECT_EQ(een.duration, 3600);
+    EXPECT_EQ(s.playlist()[1].title, QStringLiteral("radio.example.org")) << "an empty title takes the host";
+    EXPECT_TRUE(s.playlist()[1].isStream());
+    EXPECT_EQ(s.playlist()[2].url, QUrl::fromLocalFile(song));
+}
+
 TEST_F(StationFiles, ClearingKeepsOnlyWhatPlaysOrPauses) {
     {
         StationRig rig;

@@ -1,5 +1,7 @@
 #include "Playout/SavedState.h"
 
+#include "Playout/JingleBank.h"
+#include "Playout/JingleSlot.h"
 #include "StationTestRig.h"
 
 #include <QDir>
@@ -252,6 +254,56 @@ TEST_F(StationState, SnapshotHoldsFourCartsWithTheirFilesAndLoops) {
     EXPECT_EQ(state->carts[1], (Station::CartConfig{jingle.url, false}));
     EXPECT_EQ(state->carts[2], (Station::CartConfig{std::nullopt, true}));
     EXPECT_EQ(state->carts[3], (Station::CartConfig{std::nullopt, false}));
+}
+
+// What the presenter left in the carts and on the pads is back after a restart:
+// every page with its name, the page on view, the cart files and loop flags.
+TEST_F(StationState, CartsAndJinglePagesComeBackAfterARestart) {
+    const PlaylistItem sweeper = wav("sweeper", 1);
+    const PlaylistItem bed = wav("bed", 2);
+    QByteArray saved;
+    {
+        StationRig rig;
+        Station& s = *rig.station;
+        JingleBank& bank = s.jingles();
+        bank.assign(sweeper.url, 0);
+        bank.addPage();
+        bank.renamePage(1, QStringLiteral("Nieuws"));
+        bank.switchPage(1);
+        bank.assign(bed.url, 3);
+        s.loadCart(s.cart(2), bed.url);
+        s.cart(2).setLoop(true);
+        ASSERT_TRUE(rig.settleUntil([&] {
+            return bank.slot(3).deck().item().has_value() && s.cart(2).item().has_value();
+        }));
+        s.saveNow();
+        Station::flushSave();
+        saved = contents(statePath());
+    } // the rig clears its state file
+    writeFile(statePath(), saved);
+    StationRig rig;
+    Station& s = *rig.station;
+    JingleBank& bank = s.jingles();
+    EXPECT_EQ(bank.pageNames(), (QStringList{QStringLiteral("Pagina 1"), QStringLiteral("Nieuws")}));
+    EXPECT_EQ(bank.currentPage(), 1);
+    ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(3).deck().item() && s.cart(2).item(); }));
+    EXPECT_EQ(bank.slot(3).deck().item()->url, bed.url);
+    EXPECT_EQ(s.cart(2).item()->url, bed.url);
+    EXPECT_TRUE(s.cart(2).loop());
+    bank.switchPage(0);
+    ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(0).deck().item().has_value(); }));
+    EXPECT_EQ(bank.slot(0).deck().item()->url, sweeper.url);
+
+    // A file of the earlier form: only the pads of one page.
+    Station::SavedState earlier = stateWith({});
+    earlier.jingles[5] = JingleSlotConfig{sweeper.url, QStringLiteral("Eigen"), 2, JingleMode::loop};
+    rig.station.reset();
+    writeFile(statePath(), earlier.encode());
+    StationRig again;
+    JingleBank& restored = again.station->jingles();
+    EXPECT_EQ(restored.pageNames().size(), 1);
+    EXPECT_EQ(restored.slot(5).title(), QStringLiteral("Eigen"));
+    EXPECT_EQ(restored.slot(5).mode(), JingleMode::loop);
 }
 
 // Files that cannot be used: nothing applied, the program runs, and the first save
