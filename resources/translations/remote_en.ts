@@ -6,15 +6,13 @@
     <message><source>Cart %1</source><translation>Cart %1</translation></message>
     <message><source>Jingle %1</source><translation>Jingle %1</translation></message>
     <message><source>Jingle-pagina %1</source><translation>Jingle page %1</translation></message>
-    <message><source>Fade-out cart %1</source><translation>Fade out cart %1</translation></message>
     <message><source>Player A start/pauze</source><translation>Player A play/pause</translation></message>
     <message><source>Player A stop</source><translation>Player A stop</translation></message>
     <message><source>Player B start/pauze</source><translation>Player B play/pause</translation></message>
     <message><source>Player B stop</source><translation>Player B stop</translation></message>
-    <message><source>Start volgende</source><translation>Start next</translation></message>
     <message><source>Player A start (faderstart)</source><translation>Player A start (fader start)</translation></message>
     <message><source>Player B start (faderstart)</source><translation>Player B start (fader start)</translation></message>
-    <message><source>Stop alle jingles</source><translation>Stop all jingles</translation></message>
+    <message><source>Stop alle jingles</source><translation>Stop All Jingles</translation></message>
     <message><source>PFL Player A</source><translation>PFL Player A</translation></message>
     <message><source>PFL Player B</source><translation>PFL Player B</translation></message>
     <message><source>PFL Player A aan</source><translation>PFL Player A on</translation></message>
@@ -24,10 +22,8 @@
     <message><source>Volgende jingle-pagina</source><translation>Next jingle page</translation></message>
     <message><source>Vorige jingle-pagina</source><translation>Previous jingle page</translation></message>
     <message><source>ON AIR / OFF AIR wisselen</source><translation>Toggle ON AIR / OFF AIR</translation></message>
-    <message><source>Fade-out Player A</source><translation>Fade out Player A</translation></message>
-    <message><source>Fade-out Player B</source><translation>Fade out Player B</translation></message>
-    <message><source>Fade-out alle carts</source><translation>Fade out all carts</translation></message>
-    <message><source>Fade-out alle jingles</source><translation>Fade out all jingles</translation></message>
+    <message><source>Fade-out alle carts</source><translation>Fade Out All Carts</translation></message>
+    <message><source>Fade-out alle jingles</source><translation>Fade Out All Jingles</translation></message>
     <message><source>Bediening op afstand actief op poort %1</source><translation>Remote control active on port %1</translation></message>
     <message><source>Bediening op afstand: %1</source><translation>Remote control: %1</translation></message>
     <message><source>Op afstand: %1</source><translation>Remote: %1</translation></message>

@@ -30,5 +30,10 @@ Made by the Vorn development team</translation></message>
     <message><source>Fade-out Player A</source><translation>Fade Out Player A</translation></message>
     <message><source>Fade-out Player B</source><translation>Fade Out Player B</translation></message>
     <message><source>Fade-out cart %1</source><translation>Fade Out Cart %1</translation></message>
+    <message><source>Bestanden toevoegen…</source><translation>Add Files…</translation></message>
+    <message><source>Stream toevoegen…</source><translation>Add Stream…</translation></message>
+    <message><source>Open playlist…</source><translation>Open Playlist…</translation></message>
+    <message><source>Playlist leegmaken</source><translation>Clear Playlist</translation></message>
+    <message><source>Bewaar playlist als…</source><translation>Save Playlist As…</translation></message>
 </context>
 </TS>

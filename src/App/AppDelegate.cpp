@@ -13,9 +13,12 @@
 #include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
+#include "Playout/Backtime.h"
+#include "Playout/SilenceMonitor.h"
 #include "Playout/Station.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/StreamDialog.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,34 +72,28 @@ void AppDelegate::wireHooks(Station& station) {
     perf.installOverloadListener = &PerfMonitor::jackOverloadListener;
     PerfMonitor::shared().setHooks(std::move(perf));
 
-    Library::Hooks library;
+    Library::Hooks library = Library::shared().installedHooks(); // the station filled in its re-read
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
     Library::shared().setHooks(std::move(library));
 
-    // The remote's own codes that the station can carry out; every other code waits
-    // for the action dispatcher and is refused until then.
     RemoteControl::Hooks remote;
+    remote.status = [&station] { return RemoteControl::status(station, SilenceMonitor::shared()); };
     remote.perform = [&station](const RemoteControl::Command& command) {
-        switch (command.own) {
-        case RemoteControl::Command::Own::autoOn:
-            station.setAutoMode(true);
-            return true;
-        case RemoteControl::Command::Own::autoOff:
-            station.setAutoMode(false);
-            return true;
-        default:
-            return false;
-        }
+        return RemoteControl::carryOut(command, station, SilenceMonitor::shared());
     };
     RemoteControl::shared().setHooks(std::move(remote));
+
+    StreamDialog::install(station);
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
     // The order is the start order; a service a later part of the program builds takes
     // its row here when it exists.
     return {
+        {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
+        {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();
@@ -149,8 +146,9 @@ bool AppDelegate::confirmQuit(QWidget* window) {
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* window, bool ask) {
-    // The station's saveNow() and flushSave(), then the plug-ins' saveStates(), join
-    // here: first, on every request, whatever the answer.
+    // The state file is on disk before anything else happens, whatever the answer.
+    stationOf().saveNow();
+    Station::flushSave();
     if (!ask || !stationOf().isAnythingPlaying()) return TerminateReply::now;
     return askToQuit(window) ? TerminateReply::now : TerminateReply::cancel;
 }
@@ -161,6 +159,7 @@ void AppDelegate::applicationWillTerminate() { drainQueues(); }
 // the settings and the log (the objects that own those queues live for the whole run
 // and are never destroyed, so nothing else would wait for them).
 void AppDelegate::drainQueues() {
+    Station::flushSave();
     if (!TrackDatabase::shared().waitForWrites())
         AppLog::shared().log(AppLog::Kind::error,
                              L("Afgesloten met %1 niet bewaarde databasewijzigingen")

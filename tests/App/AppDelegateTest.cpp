@@ -4,11 +4,13 @@
 #include "Core/AppLog.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Playout/SavedState.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +25,11 @@ namespace {
 const QStringList conditionalKeys{"stereotool.enabled", "stereotool.output.enabled", "enc.enabled",
                                   "streammon.enabled", "logger.enabled"};
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 int countLines(const QString& text) {
     int count = 0;
     for (const auto& line : AppLog::shared().lines()) count += line.text == text;
@@ -32,7 +39,7 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"RemoteControl", "Library", "StartLine"};
+    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "Library", "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -44,7 +51,8 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"RemoteControl", "StereoTool", "Library", "StartLine"}))
+                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "Library",
+                               "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
     }
@@ -155,8 +163,12 @@ TEST_F(AppDelegateQuit, PlayingCartAsksAndReturnKeepsRunning) {
     // Only the main window waits for the answer.
     EXPECT_EQ(seen.modality, Qt::WindowModal);
     EXPECT_EQ(seen.parent, window.get());
-    // Everything plays on.
+    // Everything plays on, and the state of that moment is on disk all the same.
     EXPECT_EQ(rig->station->cart(1).state(), DeckPlayer::State::playing);
+    const auto saved = Station::SavedState::decode(fileBytes(Station::stateURL().toLocalFile()));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->carts.size(), 4);
+    EXPECT_EQ(saved->carts[0].url, rig->station->cart(1).item()->url);
 
     whenAlertShows([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::cancel);

@@ -2,6 +2,8 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
+#include "Playout/JingleBank.h"
+#include "Playout/JingleSlot.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/MainWindow.h"
@@ -84,6 +86,14 @@ struct Row {
 
 // Every command the menus hold today, with its title in both languages and its key.
 const std::vector<Row> allRows{
+    {"addFiles", "Bestanden toevoegen…", "Add Files…", QKeySequence(Qt::CTRL | Qt::Key_I)},
+    {"addStream", "Stream toevoegen…", "Add Stream…", QKeySequence(Qt::CTRL | Qt::Key_U)},
+    {"openPlaylist", "Open playlist…", "Open Playlist…", QKeySequence(Qt::CTRL | Qt::Key_O)},
+    {"clearPlaylist", "Playlist leegmaken", "Clear Playlist", {}},
+    {"savePlaylist", "Bewaar playlist als…", "Save Playlist As…", QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {"stopJingles", "Stop alle jingles", "Stop All Jingles", QKeySequence(Qt::CTRL | Qt::Key_Period)},
+    {"fadeJingles", "Fade-out alle jingles", "Fade Out All Jingles", QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_Period)},
+    {"fadeCarts", "Fade-out alle carts", "Fade Out All Carts", QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_0)},
     {"settings", "Instellingen…", "Settings…", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
     {"quit", "Afsluiten", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     {"library", "Bibliotheek", "Library", {}},
@@ -108,12 +118,15 @@ TEST_F(MenuCommandsTest, MenusTitlesAndKeysInBothLanguages) {
     QStringList menuTitles;
     for (QAction* menu : window->menuBar()->actions()) menuTitles << menu->text();
     EXPECT_EQ(menuTitles, (QStringList{"Bestand", "Venster", "Playout", "Help"}));
-    EXPECT_EQ(rows("file"), (QStringList{"Instellingen…", "—", "Afsluiten"}));
+    EXPECT_EQ(rows("file"), (QStringList{"Bestanden toevoegen…", "Stream toevoegen…", "Open playlist…", "—",
+                                         "Playlist leegmaken", "—", "Bewaar playlist als…", "—", "Instellingen…", "—",
+                                         "Afsluiten"}));
     EXPECT_EQ(rows("window"), (QStringList{"Bibliotheek", "Playlist-generator", "Tijdgestuurde acties", "Verkeer",
                                            "Logboek", "Jingles in eigen venster"}));
     EXPECT_EQ(rows("playout"),
-              (QStringList{"Start volgende", "Naar Automatisch", "—", "Fade-out Player A", "Fade-out Player B",
-                           "Fade-out cart 1", "Fade-out cart 2", "Fade-out cart 3", "Fade-out cart 4"}));
+              (QStringList{"Start volgende", "Naar Automatisch", "—", "Stop alle jingles", "Fade-out alle jingles", "—",
+                           "Fade-out Player A", "Fade-out Player B", "Fade-out cart 1", "Fade-out cart 2",
+                           "Fade-out cart 3", "Fade-out cart 4", "Fade-out alle carts"}));
     EXPECT_EQ(rows("help"), (QStringList{"Vorn Playout Handleiding", "—", "Over Vorn Playout"}));
     for (const Row& row : allRows) {
         QAction* each = action(row.name);
@@ -236,6 +249,35 @@ TEST_F(MenuCommandsTest, StartNextAndFadesActOnTheDecks) {
         EXPECT_TRUE(cart.isFading()) << n;
         EXPECT_TRUE(rig->renderUntil([&] { return !cart.isActive(); }, 10)) << n;
     }
+}
+
+TEST_F(MenuCommandsTest, PlaylistJingleAndCartRowsActOnTheStation) {
+    Station& station = *rig->station;
+    station.setPlaylist({rig->item("weg", 5), rig->item("ook-weg", 5)});
+    action("clearPlaylist")->trigger();
+    EXPECT_TRUE(station.playlist().isEmpty()) << "at once, without a question";
+
+    JingleBank& bank = station.jingles();
+    for (int pad : {0, 1}) bank.assign(QUrl::fromLocalFile(rig->file(QStringLiteral("pad%1").arg(pad), 20)), pad);
+    ASSERT_TRUE(rig->settleUntil([&] { return bank.slot(0).deck().item() && bank.slot(1).deck().item(); }));
+    for (int pad : {0, 1}) ASSERT_TRUE(rig->ready(bank.slot(pad).deck()));
+    bank.press(0);
+    bank.press(1);
+    rig->render(0.3);
+    press(action("fadeJingles")->shortcut());
+    EXPECT_TRUE(bank.slot(0).deck().isFading());
+    press(action("stopJingles")->shortcut());
+    EXPECT_FALSE(bank.slot(0).deck().isActive());
+    EXPECT_FALSE(bank.slot(1).deck().isActive());
+
+    DeckPlayer& cart = station.cart(1);
+    ASSERT_FALSE(cart.load(rig->item("cart", 20)));
+    ASSERT_TRUE(rig->ready(cart));
+    station.start(cart, false, 0);
+    rig->render(0.3);
+    press(action("fadeCarts")->shortcut());
+    EXPECT_TRUE(cart.isFading());
+    EXPECT_TRUE(rig->renderUntil([&] { return !cart.isActive(); }, 10));
 }
 
 TEST_F(MenuCommandsTest, MainWindowHoldsTheLeastContentSize) {

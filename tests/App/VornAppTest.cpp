@@ -4,9 +4,14 @@
 #include "App/VornApp.h"
 
 #include "Audio/DeckTestRig.h"
+#include "Audio/ProgramInput.h"
 #include "Core/AppLanguage.h"
+#include "Core/OnAir.h"
 #include "Core/Product.h"
+#include "Library/Library.h"
+#include "Playout/SilenceMonitor.h"
 #include "Playout/Station.h"
+#include "Surfaces/RemoteControl.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
 #include "support/JackServer.h"
@@ -144,10 +149,6 @@ TEST_F(VornAppTest, SettingsWindowIsOneAndFollowsTheLanguage) {
 
 } // namespace
 
-#include "Audio/ProgramInput.h"
-#include "Core/OnAir.h"
-#include "Surfaces/RemoteControl.h"
-
 namespace {
 
 TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
@@ -160,13 +161,21 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     EXPECT_EQ(OnAir::shared().hooks().mainDecks().size(), 2u);
     EXPECT_FALSE(OnAir::shared().hooks().mainDecks()[0].playing);
 
-    // The remote's own codes switch the station's mode; other codes wait for the dispatcher.
+    // The remote's codes act on the station and its silence alarm.
     station.setAutoMode(false);
     EXPECT_TRUE(RemoteControl::perform("AUTOON"));
     EXPECT_TRUE(station.autoMode());
     EXPECT_TRUE(RemoteControl::perform("AUTOOFF"));
     EXPECT_FALSE(station.autoMode());
-    EXPECT_FALSE(RemoteControl::perform("SILENCEOK"));
+    SilenceMonitor::shared().setAlarm(true);
+    EXPECT_TRUE(RemoteControl::perform("SILENCEOK"));
+    EXPECT_FALSE(SilenceMonitor::shared().alarm());
+    EXPECT_TRUE(RemoteControl::perform("C2"));
+    EXPECT_FALSE(RemoteControl::perform("C9"));
+
+    // The library's hooks: the station's intro and its re-read of playlist items.
+    EXPECT_TRUE(Library::shared().installedHooks().applyIntro);
+    EXPECT_TRUE(Library::shared().installedHooks().rereadPlaylistItems);
 
     // The programme meter's fall rate reaches every bus.
     ProgramInput::shared().setFallRate(13);

@@ -1,6 +1,7 @@
 #include "Views/Main/MenuCommands.h"
 
 #include "Core/AppLanguage.h"
+#include "Playout/JingleBank.h"
 #include "Playout/Station.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
@@ -20,7 +21,23 @@ MenuCommands::MenuCommands(QMainWindow& window, Station& station, Environment gi
     // Bestand: the playlist commands, then the settings and quitting, where Linux
     // programs keep them.
     QMenu* file = addMenu(window, QStringLiteral("file"), [] { return L("Bestand"); });
-    // The playlist rows (add files, add stream, open, clear, save) join here.
+    add(file, QStringLiteral("addFiles"), [] { return L("Bestanden toevoegen…"); },
+        [this] { this->station.addFilesWithPanel(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    add(file, QStringLiteral("addStream"), [] { return L("Stream toevoegen…"); },
+        [this] { this->station.addStreamWithDialog(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    add(file, QStringLiteral("openPlaylist"), [] { return L("Open playlist…"); },
+        [this] { this->station.openPlaylistWithPanel(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    file->addSeparator();
+    add(file, QStringLiteral("clearPlaylist"), [] { return L("Playlist leegmaken"); },
+        [this] { this->station.clearPlaylist(); });
+    file->addSeparator();
+    add(file, QStringLiteral("savePlaylist"), [] { return L("Bewaar playlist als…"); },
+        [this] { this->station.savePlaylistWithPanel(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
     QAction* settings = add(file, QStringLiteral("settings"), [] { return L("Instellingen…"); },
                             [this] { if (environment.settings) environment.settings(); });
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -62,8 +79,13 @@ MenuCommands::MenuCommands(QMainWindow& window, Station& station, Environment gi
     add(playout, QStringLiteral("autoMode"), [this] { return automationTitle(); },
         [this] { this->station.setAutoMode(!this->station.autoMode()); })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_A));
-    // "Stop alle jingles" (Ctrl+.) and "Fade-out alle jingles" (Alt+Ctrl+.) join here
-    // with the jingle bank.
+    playout->addSeparator();
+    add(playout, QStringLiteral("stopJingles"), [] { return L("Stop alle jingles"); },
+        [this] { this->station.jingles().stopAll(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    add(playout, QStringLiteral("fadeJingles"), [] { return L("Fade-out alle jingles"); },
+        [this] { this->station.jingles().fadeAll(); })
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_Period));
     playout->addSeparator();
     add(playout, QStringLiteral("fadeA"), [] { return L("Fade-out Player A"); },
         [this] { this->station.fadeOut(this->station.playerA()); })
@@ -76,7 +98,9 @@ MenuCommands::MenuCommands(QMainWindow& window, Station& station, Environment gi
         add(playout, QStringLiteral("fadeCart%1").arg(n), [n] { return L("Fade-out cart %1").arg(n); },
             [this, n] { this->station.fadeOut(this->station.cart(n)); })
             ->setShortcut(QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key(Qt::Key_0 + n + 2)));
-    // "Fade-out alle carts" (Alt+Ctrl+0) joins here with the carts.
+    add(playout, QStringLiteral("fadeCarts"), [] { return L("Fade-out alle carts"); },
+        [this] { this->station.fadeOutCarts(); })
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_0));
 
     QMenu* help = addMenu(window, QStringLiteral("help"), [] { return L("Help"); });
     add(help, QStringLiteral("manual"), [] { return L("Vorn Playout Handleiding"); }, [&windows] { windows.openHelp(); })
