@@ -1,18 +1,26 @@
 // The real program on a JACK dummy server, in the test's own HOME and XDG folders: the
 // start lines in the day file in their order, and a clean end on SIGTERM and SIGINT
 // with everything queued on disk.
+#include "Audio/DeckTestRig.h"
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Library/TrackDatabase.h"
+#include "Library/TrackDatabaseTestSupport.h"
+#include "Playout/SavedState.h"
 #include "support/JackServer.h"
+#include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -121,6 +129,62 @@ TEST_F(ProgramTest, SignalDuringStartStillWritesEverythingQueued) {
     QFile database(PathRoots::applicationSupport() + "/Vorn.sqlite");
     ASSERT_TRUE(database.open(QIODevice::ReadOnly));
     EXPECT_TRUE(database.read(16).startsWith("SQLite format 3"));
+}
+
+// The whole program driven from outside, as a phone on the studio network does: the
+// saved playlist is back at start, PLAYA through the remote starts player A, and once
+// the item has sounded to its end the history holds its row.
+TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
+    Settings::setFlag("stereotool.enabled", false);
+    const quint16 port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    Settings::setFlag("remote.enabled", true);
+    Settings::setInteger("remote.port", port);
+    Settings::setFlag("onAir", true);
+    Settings::sync();
+
+    const QString folder = test::TestEnvironment::home() + "/e2e";
+    QDir().mkpath(folder);
+    const QString song = folder + "/kort-nummer.wav";
+    ASSERT_TRUE(test::writeConstantWav(song, 48000, 48000 * 3, 0.2f, 0.2f));
+    Station::SavedState state;
+    state.playlist = {PlaylistItem(QUrl::fromLocalFile(song), "Kort nummer", "Testband", 3)};
+    for (int n = 0; n < 4; ++n) state.carts.append(Station::CartConfig{});
+    state.jingles = QList<JingleSlotConfig>(40);
+    QFile stateFile(Station::stateURL().toLocalFile());
+    ASSERT_TRUE(stateFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stateFile.write(state.encode());
+    stateFile.close();
+
+    const auto curl = [port](const QStringList& arguments, const QString& path) {
+        QProcess client;
+        client.start("curl", QStringList{"-s", "--max-time", "5"} + arguments +
+                                 QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+        client.waitForFinished(10000);
+        return client.readAllStandardOutput();
+    };
+    const auto playerA = [&] {
+        return QJsonDocument::fromJson(curl({}, "/api/status")).object().value("a").toObject();
+    };
+
+    start();
+    ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "ready"; }))
+        << "the restored playlist loads player A\n" << dayLines().join('\n').toStdString();
+    EXPECT_EQ(playerA().value("title"), "Kort nummer");
+    const QJsonObject answer = QJsonDocument::fromJson(curl({"-X", "POST"}, "/api/press?code=PLAYA")).object();
+    EXPECT_EQ(answer.value("ok"), true) << QJsonDocument(answer).toJson().toStdString();
+    ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "playing"; }, 10000));
+    EXPECT_GE(indexOf(dayLines(), "Op afstand: PLAYA"), 0);
+    // Three seconds of audio, then the deck is free again.
+    ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "empty"; }, 20000));
+
+    endWith(SIGTERM);
+    EXPECT_EQ(test::sqliteCLI(TrackDatabase::filePath(),
+                              "SELECT COUNT(*) || ' ' || player FROM history WHERE path = '" + song + "';"),
+              "1 A");
 }
 
 } // namespace
