@@ -34,6 +34,8 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::JackServer::shared(); // selected for the program through the environment
+        // Its log lines in Dutch, whatever the locale the tests run under.
+        Settings::setText("appLanguage", "nl");
         Settings::setFlag("stereotool.enabled", true);
         Settings::setText("stereotool.library", "/nonexistent/libStereoTool.so");
         Settings::sync();
