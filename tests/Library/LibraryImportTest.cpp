@@ -49,7 +49,7 @@ protected:
 
 } // namespace
 
-// The Part's run over a folder of 25 new files: every tenth file and the last one
+// A run over a folder of 25 new files: every tenth file and the last one
 // move the progress, the count closes the run, and the text goes 4 s later.
 TEST_F(LibraryImportTest, AFolderOfNewFilesShowsProgressThenTheCountThenNothing) {
     Settings::setFlag("autoMeasureBPM", false);

@@ -86,7 +86,7 @@ struct VoiceTrackTest : ::testing::Test {
     QString folder;
 };
 
-// The Part's main road: X playing on A takes its new start-next marker at once; the
+// The main road: X playing on A takes its new start-next marker at once; the
 // take follows X directly, normalised, with its own start-next marker.
 TEST_F(VoiceTrackTest, PlacedAfterItsSongWithTheRecordedTransitions) {
     Station& s = *rig->station;

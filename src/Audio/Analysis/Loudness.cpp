@@ -26,7 +26,7 @@ struct StateDeleter {
     void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
 };
 
-// The Part's key plus what tells a replaced file from the one measured before.
+// The stored key plus what tells a replaced file from the one measured before.
 QString identityKey(const QUrl& url, double from, double to) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     const QFileInfo info(path);
