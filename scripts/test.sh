@@ -9,8 +9,11 @@ jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorn-ccache}"
 export CTEST_OUTPUT_ON_FAILURE=1
 # JACK keeps a machine-wide table of its servers that keeps the entries of servers
-# that were killed; with no server running it is safe to start afresh.
-if ! pgrep -x jackd >/dev/null; then rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* 2>/dev/null || true; fi
+# that were killed, and a metadata database whose lock a client killed while opening
+# it holds for ever; with no server running it is safe to start afresh.
+if ! pgrep -x jackd >/dev/null; then
+  rm -rf /dev/shm/jack-shm-registry /dev/shm/jack_sem.* "/dev/shm/jack_db-$(id -u)" 2>/dev/null || true
+fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test -j "$jobs"

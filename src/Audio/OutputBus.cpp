@@ -34,8 +34,6 @@ OutputBus::OutputBus(BusID id)
     : busID(id), mixerNode(std::make_shared<MixerNode>()), meterTap(std::make_shared<EQNode>(1)) {
     meterTap->setBypass(false);
     meterTap->setGlobalGain(0);
-    static std::once_flag reported;
-    std::call_once(reported, [] { AudioDeviceManager::ensureUsableDefaultOutput(); });
     allowLargeBuffers({mixerNode.get(), meterTap.get()});
     busEngine.attach(mixerNode);
     busEngine.attach(meterTap);
@@ -81,6 +79,10 @@ void OutputBus::reapplyAfterRateChange(uint64_t generation, double newRate) {
 }
 
 void OutputBus::apply(const BusRoute& route) {
+    // Once per run, at the first bus that plays on a device: a bus its owner renders
+    // offline never opens the audio system.
+    static std::once_flag reported;
+    std::call_once(reported, [] { AudioDeviceManager::ensureUsableDefaultOutput(); });
     appliedRoute = route;
     tearDownHardwareUnit();
     busEngine.stop();
