@@ -146,6 +146,8 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
     Settings::setFlag("onAir", true);
+    // No one-time tag re-read after an upgrade: the item keeps the title it was saved with.
+    Settings::setInteger(Station::Keys::tagReaderVersion, Station::currentTagReaderVersion);
     Settings::sync();
 
     const QString folder = test::TestEnvironment::home() + "/e2e";
@@ -176,6 +178,7 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
     ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "ready"; }))
         << "the restored playlist loads player A\n" << dayLines().join('\n').toStdString();
     EXPECT_EQ(playerA().value("title"), "Kort nummer");
+    EXPECT_TRUE(curl({}, "/").contains("vornStatus")) << "the program serves its panel page";
     const QJsonObject answer = QJsonDocument::fromJson(curl({"-X", "POST"}, "/api/press?code=PLAYA")).object();
     EXPECT_EQ(answer.value("ok"), true) << QJsonDocument(answer).toJson().toStdString();
     ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "playing"; }, 10000));
@@ -185,8 +188,9 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
 
     endWith(SIGTERM);
     EXPECT_EQ(test::sqliteCLI(TrackDatabase::filePath(),
-                              "SELECT COUNT(*) || ' ' || player FROM history WHERE path = '" + song + "';"),
-              "1 A");
+                              "SELECT COUNT(*) || ' ' || player || ' ' || title FROM history WHERE path = '" + song +
+                                  "';"),
+              "1 A Kort nummer");
 }
 
 } // namespace
