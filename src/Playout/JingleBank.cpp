@@ -268,8 +268,15 @@ void JingleBank::switchPage(int page) {
         JingleSlot& pad = *padOwner;
         const int i = pad.index();
         const JingleSlotConfig config = configs.value(i, JingleSlotConfig{});
-        const auto orphan = std::find_if(orphanList.begin(), orphanList.end(),
-                                         [&](const Orphan& o) { return o.page == page && o.index == i; });
+        auto orphan = std::find_if(orphanList.begin(), orphanList.end(),
+                                   [&](const Orphan& o) { return o.page == page && o.index == i; });
+        // A file assigned to the pad while its page was away wins: the old sound plays
+        // out where it is and no longer belongs to the pad.
+        if (orphan != orphanList.end() && orphan->deck->item() && config.url &&
+            orphan->deck->item()->url != *config.url) {
+            orphan->page = -1;
+            orphan = orphanList.end();
+        }
         if (orphan != orphanList.end()) {
             DeckPlayer* returning = orphan->deck;
             orphanList.erase(orphan);

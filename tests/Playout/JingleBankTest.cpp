@@ -465,6 +465,28 @@ TEST_F(JingleBankTest, AFileReadAfterItsPageWasLeftIsDropped) {
     EXPECT_TRUE(rig.settleUntil([&] { return bank.slot(0).deck().item().has_value(); }));
 }
 
+// A file dropped on a sounding pad just before the page was left is the pad's new
+// file: the old sound plays out as an orphan of no pad and never takes the pad back.
+TEST_F(JingleBankTest, AFileAssignedToASoundingPadIsNotLostWhenItsPageComesBack) {
+    StationRig rig;
+    JingleBank& bank = rig.station->jingles();
+    bank.addPage();
+    DeckPlayer& sounding = playPad(rig, 5, QStringLiteral("Loopt nog"), 10);
+    const QUrl dropped = QUrl::fromLocalFile(rig.file(QStringLiteral("Nieuw"), 2));
+    bank.assign(dropped, 5);
+    bank.switchPage(1); // before the file has been read
+    ASSERT_TRUE(rig.settleUntil([&] { return bank.pages()[0][5].url == dropped; }));
+    bank.switchPage(0);
+    EXPECT_NE(&bank.slot(5).deck(), &sounding);
+    EXPECT_EQ(sounding.state(), State::playing) << "the old sound plays on";
+    ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(5).deck().item().has_value(); }));
+    EXPECT_EQ(bank.slot(5).deck().item()->url, dropped);
+    bank.switchPage(1);
+    EXPECT_EQ(bank.pages()[0][5].url, dropped) << "the pad keeps its new file";
+    bank.switchPage(0);
+    EXPECT_EQ(bank.slot(5).deck().item()->url, dropped);
+}
+
 TEST_F(JingleBankTest, AnAssignedFileLandsOnThePageItWasDroppedOn) {
     StationRig rig;
     JingleBank& bank = rig.station->jingles();
