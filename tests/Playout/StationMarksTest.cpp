@@ -111,6 +111,30 @@ TEST_F(StationMarks, ResetPlayedEmptiesTheIdleDeck) {
     }
 }
 
+// The idle deck's item pre-listened on the PFL player: the pre-listening ends
+// before the deck is emptied and loaded again.
+TEST_F(StationMarks, ResetPlayedEndsThePreListeningOfTheIdleDeck) {
+    StationRig rig;
+    Station& s = *rig.station;
+    QList<PlaylistItem> list = numbered(rig, 3);
+    list[0].status = Status::played;
+    s.setPlaylist(list); // 1 on A, 2 on B
+    startA(rig);
+    DeckPlayer& b = s.playerB();
+    ASSERT_TRUE(rig.ready(b));
+    s.togglePFL(b);
+    ASSERT_EQ(s.pflSource(), &b);
+    ASSERT_TRUE(rig.settleUntil([&] { return s.pflPlayer().state() == DeckPlayer::State::playing; }));
+    s.resetPlayed();
+    EXPECT_EQ(s.pflSource(), nullptr);
+    EXPECT_EQ(s.pflPlayer().state(), DeckPlayer::State::empty);
+    ASSERT_TRUE(b.item());
+    EXPECT_EQ(b.item()->id, list[0].id);
+    EXPECT_EQ(statusOf(s, list[0].id), Status::loaded);
+    EXPECT_EQ(statusOf(s, list[2].id), Status::pending);
+    EXPECT_EQ(s.playerA().state(), DeckPlayer::State::playing);
+}
+
 TEST_F(StationMarks, RemovePlayedSignalsEvenWhenNothingGoes) {
     StationRig rig;
     Station& s = *rig.station;
