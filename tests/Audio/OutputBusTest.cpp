@@ -236,6 +236,7 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
     ASSERT_TRUE(waitUntil([&] { return completed.load(); }));
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() >= 48000; }, 5000));
     recorder.close();
+    if (recorder.xruns.load() > 0) GTEST_SKIP() << recorder.xruns.load() << " overloads of the server while recording";
 
     const auto start =
         std::find_if(recorder.left.begin(), recorder.left.end(), [](float v) { return v != 0; });
