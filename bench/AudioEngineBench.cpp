@@ -6,8 +6,8 @@
 #include "Audio/Engine/EQNode.h"
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
-#include "Audio/HALContext.h"
-#include "Audio/OutputBus.h"
+#include "Audio/Buses/HALContext.h"
+#include "Audio/Buses/OutputBus.h"
 
 #include "BenchJackServer.h"
 #include "QtBenchMain.h"

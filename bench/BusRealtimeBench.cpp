@@ -5,8 +5,8 @@
 //   VORN_BENCH_SECONDS=600 vorn_bus_realtime_bench
 #include "Audio/Engine/HostClock.h"
 #include "Audio/Engine/PlayerNode.h"
-#include "Audio/HALContext.h"
-#include "Audio/OutputBus.h"
+#include "Audio/Buses/HALContext.h"
+#include "Audio/Buses/OutputBus.h"
 
 #include "BenchJackServer.h"
 #include "QtBenchMain.h"

@@ -5,7 +5,7 @@
 //   VORN_BENCH_SECONDS=20 DeckBench --benchmark_filter=Crossfade   process CPU of
 //       players A and B crossfading two MP3s, beside mpv --no-video --ao=jack playing
 //       one of them on the same server for as long
-#include "Audio/DeckPlayer.h"
+#include "Audio/Decks/DeckPlayer.h"
 
 #include "BenchJackServer.h"
 

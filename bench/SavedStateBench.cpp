@@ -1,7 +1,7 @@
 // The saved state and the own playlist file with a 10,000-item playlist: the encode
 // runs on the save queue, the open of a list on the main thread.
-#include "Playout/PlaylistFile.h"
-#include "Playout/SavedState.h"
+#include "Playout/Stored/PlaylistFile.h"
+#include "Playout/Station/SavedState.h"
 
 #include <benchmark/benchmark.h>
 

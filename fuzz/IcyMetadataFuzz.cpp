@@ -2,7 +2,7 @@
 // first two bytes are the metadata interval (1 to 65536) and the size of the pieces the
 // rest arrives in (1 to 256), so blocks land across piece boundaries; the whole input
 // is also given to the title parser as one block.
-#include "Audio/StreamSource.h"
+#include "Audio/Streams/StreamSource.h"
 
 #include <algorithm>
 #include <cstddef>

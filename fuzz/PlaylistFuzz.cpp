@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the play-list reader as a .pls or .m3u body, at most the
 // 256 KiB the stream source keeps of one.
-#include "Audio/StreamSource.h"
+#include "Audio/Streams/StreamSource.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the stream reader's response parsers: everything before the
 // first blank line is a response head (status line and header lines), everything after
 // it a chunked body, decoded step by step as the reader does on its socket.
-#include "Audio/StreamReader.h"
+#include "Audio/Streams/StreamReader.h"
 
 #include <QBuffer>
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
-#include "Playout/Station.h"
+#include "Playout/Station/Station.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"

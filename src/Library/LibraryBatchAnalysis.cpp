@@ -12,7 +12,7 @@
 #include "Audio/Analysis/IntroDetector.h"
 #include "Audio/Analysis/Loudness.h"
 #include "Audio/Analysis/TempoDetector.h"
-#include "Audio/DecodedFile.h"
+#include "Audio/Decks/DecodedFile.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/MainThread.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Clock.h"
 #include "Core/TimeFormat.h"
-#include "Playout/Station.h"
+#include "Playout/Station/Station.h"
 
 #include <algorithm>
 #include <cmath>

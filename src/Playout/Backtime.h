@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/DeckPlayer.h"
+#include "Audio/Decks/DeckPlayer.h"
 #include "Audio/RepeatingTimer.h"
 #include "Core/PlaylistItem.h"
 

@@ -1,13 +1,13 @@
 #include "Playout/SilenceMonitor.h"
 
 #include "Audio/Engine/HostClock.h"
-#include "Audio/ProgramInput.h"
+#include "Audio/Programme/ProgramInput.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
-#include "Playout/Station.h"
+#include "Playout/Station/Station.h"
 
 #include <algorithm>
 #include <cmath>

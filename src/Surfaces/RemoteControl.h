@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Playout/SurfaceAction.h"
+#include "Playout/Actions/SurfaceAction.h"
 
 #include <QHash>
 #include <QJsonObject>

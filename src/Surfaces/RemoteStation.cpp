@@ -4,11 +4,11 @@
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/TimeFormat.h"
-#include "Playout/JingleBank.h"
-#include "Playout/JingleSlot.h"
+#include "Playout/Jingles/JingleBank.h"
+#include "Playout/Jingles/JingleSlot.h"
 #include "Playout/SilenceMonitor.h"
-#include "Playout/Station.h"
-#include "Playout/SurfaceActions.h"
+#include "Playout/Station/Station.h"
+#include "Playout/Actions/SurfaceActions.h"
 #include "Surfaces/RemotePage.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "Core/AppLog.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
-#include "Playout/SavedState.h"
+#include "Playout/Station/SavedState.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Main/MainWindow.h"
 

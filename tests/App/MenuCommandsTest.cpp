@@ -2,8 +2,8 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
-#include "Playout/JingleBank.h"
-#include "Playout/JingleSlot.h"
+#include "Playout/Jingles/JingleBank.h"
+#include "Playout/Jingles/JingleSlot.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/MainWindow.h"

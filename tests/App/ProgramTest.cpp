@@ -8,7 +8,7 @@
 #include "Core/Settings.h"
 #include "Library/TrackDatabase.h"
 #include "Library/TrackDatabaseTestSupport.h"
-#include "Playout/SavedState.h"
+#include "Playout/Station/SavedState.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 

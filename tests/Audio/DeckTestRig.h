@@ -4,7 +4,7 @@
 // clock that moves with the rendered audio, the station's 0.04 s position tick and
 // the decks' fade and duck timers run on that same simulated time. Everything a deck
 // does is then visible sample by sample, without waiting on the wall clock.
-#include "Audio/DeckPlayer.h"
+#include "Audio/Decks/DeckPlayer.h"
 #include "Audio/Engine/CompletionThread.h"
 #include "Core/Clock.h"
 

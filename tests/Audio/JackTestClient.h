@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/JackConnection.h"
+#include "Audio/Devices/JackConnection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "Audio/DecoderFrameSource.h"
+#include "Audio/Decks/DecoderFrameSource.h"
 
-#include "Audio/DecodedFile.h"
+#include "Audio/Decks/DecodedFile.h"
 #include "Audio/Engine/AudioFileDecoder.h"
 #include "ImportTestSupport.h"
 #include "support/TestEnvironment.h"

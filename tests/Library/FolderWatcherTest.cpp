@@ -1,6 +1,6 @@
 #include "Library/FolderWatcher.h"
 
-#include "Audio/DecoderFrameSource.h"
+#include "Audio/Decks/DecoderFrameSource.h"
 #include "Core/Settings.h"
 #include "ImportTestSupport.h"
 #include "Library/TrackDatabase.h"

@@ -1,7 +1,7 @@
 #include "Library/Library.h"
 
 #include "Audio/Analysis/Loudness.h"
-#include "Audio/DecoderFrameSource.h"
+#include "Audio/Decks/DecoderFrameSource.h"
 #include "Core/Settings.h"
 #include "ImportTestSupport.h"
 #include "Library/TrackDatabase.h"

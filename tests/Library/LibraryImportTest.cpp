@@ -1,6 +1,6 @@
 #include "Library/Library.h"
 
-#include "Audio/DecoderFrameSource.h"
+#include "Audio/Decks/DecoderFrameSource.h"
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "ImportTestSupport.h"

@@ -1,7 +1,7 @@
 #include "Playout/Backtime.h"
 
 #include "Core/Clock.h"
-#include "StationTestRig.h"
+#include "Playout/StationTestRig.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 #include "Playout/SilenceMonitor.h"
 
 #include "Audio/Engine/HostClock.h"
-#include "Audio/ProcessedOutput.h"
-#include "Audio/ProgramInput.h"
+#include "Audio/Programme/ProcessedOutput.h"
+#include "Audio/Programme/ProgramInput.h"
 #include "Audio/ProgrammeTestSupport.h"
-#include "Audio/StereoTool.h"
+#include "Audio/Programme/StereoTool.h"
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
-#include "StationTestRig.h"
+#include "Playout/StationTestRig.h"
 #include "support/JackServer.h"
 
 #include <QThread>

@@ -1,12 +1,12 @@
 #include "Playout/SilenceMonitor.h"
 
 #include "Audio/Engine/HostClock.h"
-#include "Audio/ProgramMeter.h"
+#include "Audio/Programme/ProgramMeter.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
-#include "StationTestRig.h"
+#include "Playout/StationTestRig.h"
 
 #include <QSignalSpy>
 #include <atomic>

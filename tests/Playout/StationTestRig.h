@@ -9,7 +9,7 @@
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
 #include "Core/Settings.h"
-#include "Playout/Station.h"
+#include "Playout/Station/Station.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

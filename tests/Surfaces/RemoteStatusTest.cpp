@@ -2,8 +2,8 @@
 
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
-#include "Playout/JingleBank.h"
-#include "Playout/JingleSlot.h"
+#include "Playout/Jingles/JingleBank.h"
+#include "Playout/Jingles/JingleSlot.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/StationTestRig.h"
 

@@ -1,7 +1,7 @@
 #include "Views/Kit/MeterView.h"
 
 #include "Audio/Engine/HostClock.h"
-#include "Audio/OutputBus.h"
+#include "Audio/Buses/OutputBus.h"
 #include "Views/Kit/Theme.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/BusID.h"
+#include "Audio/Buses/BusID.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "Views/Main/MenuCommands.h"
 
 #include "Core/AppLanguage.h"
-#include "Playout/JingleBank.h"
-#include "Playout/Station.h"
+#include "Playout/Jingles/JingleBank.h"
+#include "Playout/Station/Station.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Playout/Station.h"
-#include "Playout/StreamStore.h"
+#include "Playout/Station/Station.h"
+#include "Playout/Stored/StreamStore.h"
 
 #include <QDialog>
 #include <QPointer>

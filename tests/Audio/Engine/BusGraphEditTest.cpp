@@ -1,12 +1,12 @@
 // Rewiring a deck chain on a bus that plays on a JACK dummy server: the other
 // player on the bus loses no period, as recorded from the bus's JACK ports.
-#include "Audio/OutputBus.h"
+#include "Audio/Buses/OutputBus.h"
 
 #include "Audio/Engine/EQNode.h"
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
 #include "Audio/Engine/TimePitchNode.h"
-#include "../JackTestClient.h"
+#include "Audio/JackTestClient.h"
 #include "support/JackServer.h"
 
 #include <cmath>

@@ -1,0 +1,35 @@
+#include "Audio/Devices/HardwareOutputUnit.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+namespace {
+
+const HardwareUnit::Texts outputTexts{
+    "Geen audio-uitgang beschikbaar",          "Kan interface niet kiezen (fout %1)",
+    "Audio-uitgang niet aan te maken",         "Render-callback niet in te stellen (fout %1)",
+    "Audio-uitgang niet te starten (fout %1)", "Kanaalroutering mislukt (fout %1)",
+};
+
+} // namespace
+
+HardwareOutputUnit::HardwareOutputUnit()
+    : unit(HardwareUnit::Direction::output, outputTexts, QStringLiteral("out_left"),
+           QStringLiteral("out_right")) {}
+
+std::optional<AudioMessage> HardwareOutputUnit::start(uint32_t deviceID, int outputChannels, int firstChannel,
+                                                      RenderFunction render, void* context) {
+    // Which device channels get our left and right: a one-channel device only our
+    // left; otherwise the pair from the first channel, held inside the device.
+    QList<HardwareUnit::Link> links;
+    if (outputChannels == 1) {
+        links = {{0, 0}};
+    } else {
+        const int first = outputChannels >= 2 ? std::clamp(firstChannel, 0, outputChannels - 2) : 0;
+        links = {{0, first}, {1, first + 1}};
+    }
+    return unit.start(requestedName, deviceID, links, render, context);
+}
+
+} // namespace vorn

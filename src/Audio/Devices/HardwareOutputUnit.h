@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Audio/AudioMessage.h"
+#include "Audio/Devices/HardwareUnit.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vorn {
+
+// One stereo output of ours on a device: its own JACK client with two playback
+// ports, connected to the device's ports from a chosen first channel. Its process
+// callback asks the render function for each period.
+class HardwareOutputUnit {
+public:
+    // Runs on the JACK process thread: fill `frames` samples of left and right.
+    // Real-time: no allocation, no blocking lock, no Qt, no logging.
+    using RenderFunction = HardwareUnit::ProcessFunction;
+    using RateChangeFunction = HardwareUnit::RateChangeFunction;
+
+    static constexpr uint32_t maximumFrames = HardwareUnit::maximumFrames;
+
+    HardwareOutputUnit();
+
+    // Opens the client, registers "out_left"/"out_right", activates it and connects
+    // the ports: with outputChannels 1 only left to channel 0; otherwise channel i
+    // and i + 1, i = firstChannel clamped to 0 … outputChannels − 2. Answers the
+    // failure text, or none when it runs:
+    //   "Geen audio-uitgang beschikbaar"             no JACK server answers
+    //   "Kan interface niet kiezen (fout 19)"        the device has no playback ports (ENODEV)
+    //   "Audio-uitgang niet aan te maken"            the server refused the client or its ports
+    //   "Render-callback niet in te stellen (fout N)" the process callback was refused
+    //   "Audio-uitgang niet te starten (fout N)"     activation failed with JACK's code N
+    // A refused port connection does not fail the start; it is answered by
+    // channelMapError(). Starting a running unit stops it first.
+    std::optional<AudioMessage> start(uint32_t deviceID, int outputChannels, int firstChannel,
+                                      RenderFunction render, void* context);
+    // "Kanaalroutering mislukt (fout N)" when connecting the ports failed at start.
+    std::optional<AudioMessage> channelMapError() const { return unit.channelMapError(); }
+    // Deactivates and closes the client; the render function is never called after.
+    void stop() { unit.stop(); }
+    // When the server's rate changes under the running unit, it outputs silence from
+    // then on and `handler` is called once, on JACK's thread. Set before start.
+    void setRateChangeHandler(RateChangeFunction handler, void* context) {
+        unit.setRateChangeHandler(handler, context);
+    }
+
+    // The JACK client name asked for at the next start (default "Vorn"); JACK adds
+    // a number when another client already has it, so clientName() can differ.
+    void setName(const QString& name) { requestedName = name; }
+
+    bool running() const { return unit.running(); }
+    QString clientName() const { return unit.clientName(); }
+    double sampleRate() const { return unit.sampleRate(); }
+    uint32_t bufferSize() const { return unit.bufferSize(); }
+    uint64_t xrunCount() const { return unit.xrunCount(); }
+    bool rateChanged() const { return unit.rateChanged(); }
+
+private:
+    HardwareUnit unit;
+    QString requestedName = QStringLiteral("Vorn");
+};
+
+} // namespace vorn

@@ -1,0 +1,184 @@
+#include "Audio/Devices/HardwareUnit.h"
+
+#include "Audio/Devices/AudioDeviceManager.h"
+#include "Audio/Devices/JackConnection.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace vorn {
+
+namespace {
+
+struct UnitState {
+    HardwareUnit::Direction direction = HardwareUnit::Direction::output;
+    HardwareUnit::ProcessFunction process = nullptr;
+    void* context = nullptr;
+    HardwareUnit::RateChangeFunction rateHandler = nullptr;
+    void* rateContext = nullptr;
+    JackConnection::Opened opened;
+    jack_client_t* jack = nullptr;
+    jack_port_t* ports[2] = {nullptr, nullptr};
+    jack_nframes_t startRate = 0;
+    // stop() clears `rendering` and then waits until no callback is inside, so
+    // the process function is never entered after stop() returned, whatever the
+    // server does with the thread while it deactivates us.
+    std::atomic<bool> rendering{false};
+    std::atomic<int> inside{0};
+    std::atomic<bool> serverGone{false};
+    std::atomic<bool> rateChanged{false};
+    std::atomic<uint64_t> xruns{0};
+    QString name; // main thread only
+};
+
+using Client = UnitState;
+
+// The JACK process thread. Real-time: no allocation, no lock, no Qt.
+int process(jack_nframes_t frames, void* arg) {
+    auto* client = static_cast<Client*>(arg);
+    auto* left = static_cast<float*>(jack_port_get_buffer(client->ports[0], frames));
+    auto* right = static_cast<float*>(jack_port_get_buffer(client->ports[1], frames));
+    client->inside.fetch_add(1);
+    if (client->rendering.load()) {
+        // The other side never sees more than maximumFrames at a time.
+        for (jack_nframes_t done = 0; done < frames;) {
+            const uint32_t slice = std::min<uint32_t>(frames - done, HardwareUnit::maximumFrames);
+            client->process(client->context, left + done, right + done, slice);
+            done += slice;
+        }
+    } else if (client->direction == HardwareUnit::Direction::output) {
+        std::memset(left, 0, frames * sizeof(float));
+        std::memset(right, 0, frames * sizeof(float));
+    }
+    client->inside.fetch_sub(1);
+    return 0;
+}
+
+int xrun(void* arg) {
+    static_cast<Client*>(arg)->xruns.fetch_add(1);
+    return 0;
+}
+
+// JACK calls this once when it is set (with the rate in force) and again whenever
+// the server's rate changes: then whatever the owner rendered or expects at the old
+// rate is wrong, so the unit goes silent before the owner hears of it.
+int serverRateChanged(jack_nframes_t rate, void* arg) {
+    auto* client = static_cast<Client*>(arg);
+    if (rate == client->startRate || client->rateChanged.exchange(true)) return 0;
+    client->rendering.store(false);
+    if (client->rateHandler) client->rateHandler(client->rateContext, double(rate));
+    return 0;
+}
+
+} // namespace
+
+struct HardwareUnit::Client : UnitState {};
+
+HardwareUnit::HardwareUnit(Direction direction, Texts texts, QString portLeft, QString portRight)
+    : direction(direction), texts(texts), portNames{std::move(portLeft), std::move(portRight)} {}
+
+HardwareUnit::~HardwareUnit() { stop(); }
+
+void HardwareUnit::setRateChangeHandler(RateChangeFunction handler, void* context) {
+    rateHandler = handler;
+    rateContext = context;
+}
+
+std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t deviceID,
+                                                const QList<Link>& links, ProcessFunction function,
+                                                void* context) {
+    stop();
+    channelMapFailure.reset();
+    if (!JackConnection::shared()) return AudioMessage(texts.noServer);
+    const QString deviceName = AudioDeviceManager::deviceName(deviceID).value_or(QString::number(deviceID));
+    const QStringList devicePorts = direction == Direction::output
+                                        ? AudioDeviceManager::playbackPorts(deviceID)
+                                        : AudioDeviceManager::capturePorts(deviceID);
+    if (devicePorts.isEmpty()) return AudioMessage(texts.noDevice).arg(ENODEV).arg(deviceName); // gone
+    if (!function) return AudioMessage(texts.notCreated);
+
+    auto unit = std::make_unique<Client>();
+    unit->direction = direction;
+    unit->process = function;
+    unit->context = context;
+    unit->rateHandler = rateHandler;
+    unit->rateContext = rateContext;
+    jack_status_t status{};
+    unit->opened =
+        JackConnection::openClient(name.toUtf8().constData(), JackNullOption, &status, &unit->serverGone);
+    unit->jack = unit->opened.jack;
+    if (!unit->jack) return AudioMessage((status & JackServerFailed) ? texts.noServer : texts.notCreated);
+    unit->name = QString::fromUtf8(jack_get_client_name(unit->jack));
+    unit->startRate = jack_get_sample_rate(unit->jack);
+    const unsigned long flags = direction == Direction::output ? JackPortIsOutput : JackPortIsInput;
+    for (int p = 0; p < 2; ++p)
+        unit->ports[p] = jack_port_register(unit->jack, portNames[p].toUtf8().constData(),
+                                            JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+    if (!unit->ports[0] || !unit->ports[1]) {
+        JackConnection::closeClient(unit->opened);
+        return AudioMessage(texts.notCreated);
+    }
+    if (const int code = jack_set_process_callback(unit->jack, process, unit.get()); code != 0) {
+        JackConnection::closeClient(unit->opened);
+        return AudioMessage(texts.noCallback).arg(code);
+    }
+    jack_set_xrun_callback(unit->jack, xrun, unit.get());
+    jack_set_sample_rate_callback(unit->jack, serverRateChanged, unit.get());
+    unit->rendering.store(true);
+    if (const int code = jack_activate(unit->jack); code != 0) {
+        JackConnection::closeClient(unit->opened);
+        return AudioMessage(texts.notStarted).arg(code).arg(deviceName);
+    }
+    client = std::move(unit);
+
+    for (const Link& link : links) {
+        int code = ENODEV; // the device has fewer ports than it was said to have
+        if (link.deviceChannel >= 0 && link.deviceChannel < devicePorts.size()) {
+            const QByteArray ours = jack_port_name(client->ports[link.ourPort]);
+            const QByteArray theirs = devicePorts[link.deviceChannel].toUtf8();
+            code = direction == Direction::output
+                       ? jack_connect(client->jack, ours.constData(), theirs.constData())
+                       : jack_connect(client->jack, theirs.constData(), ours.constData());
+        }
+        if (code != 0 && code != EEXIST && !channelMapFailure)
+            channelMapFailure = AudioMessage(texts.channelFailed).arg(code);
+    }
+    return std::nullopt;
+}
+
+void HardwareUnit::stop() {
+    if (!client) return;
+    client->rendering.store(false);
+    // A callback that is inside finishes within its period. The bound only matters
+    // when libjack ended the thread in the middle of one after a server loss; then
+    // closing is what stops it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (client->inside.load() != 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    // Closing deactivates first. A client that libjack already let go after a
+    // server loss is not ours to close; its state stays allocated, as nothing
+    // tells us libjack will never call back with it again.
+    if (!JackConnection::closeClient(client->opened)) (void)client.release();
+    client.reset();
+}
+
+bool HardwareUnit::running() const { return client && !client->serverGone.load(); }
+
+QString HardwareUnit::clientName() const { return running() ? client->name : QString(); }
+
+double HardwareUnit::sampleRate() const {
+    return running() ? double(jack_get_sample_rate(client->jack)) : 0.0;
+}
+
+uint32_t HardwareUnit::bufferSize() const { return running() ? jack_get_buffer_size(client->jack) : 0; }
+
+uint64_t HardwareUnit::xrunCount() const { return client ? client->xruns.load() : 0; }
+
+bool HardwareUnit::rateChanged() const { return client && client->rateChanged.load(); }
+
+} // namespace vorn

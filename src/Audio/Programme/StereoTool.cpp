@@ -1,0 +1,374 @@
+#include "Audio/Programme/StereoTool.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn {
+
+namespace {
+
+// Preset load types the library is asked with, the first one first.
+constexpr int32_t presetLoadType = 10387;
+constexpr int32_t presetLoadTypeFallback = 10386;
+constexpr int watchIntervalMS = 2000;
+
+const QString streamSourceKey = QStringLiteral("stereotool.stream.source");
+const QString libraryKey = QStringLiteral("stereotool.library");
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+void logLine(AppLog::Kind kind, const QString& text) { AppLog::shared().log(kind, text); }
+
+} // namespace
+
+// ---- Library ---------------------------------------------------------------
+
+std::optional<StereoTool::Library> StereoTool::Library::open(const QString& path, QString* reason) {
+    auto refuse = [&](const QString& why) -> std::optional<Library> {
+        if (reason) *reason = why;
+        return std::nullopt;
+    };
+    // The loader runs the file's code at once, so only a file that no one but us
+    // (or root) can have changed is opened: a relative path would depend on the
+    // working folder, and a file others may write could have been swapped.
+    if (!path.startsWith(QLatin1Char('/'))) return refuse(L("geen absoluut pad"));
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return refuse(L("bestand niet te openen"));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(L("geen gewoon bestand"));
+    }
+    if ((info.st_uid != 0 && info.st_uid != ::geteuid()) || (info.st_mode & (S_IWGRP | S_IWOTH))) {
+        ::close(fd);
+        return refuse(L("bestand is door andere gebruikers te wijzigen"));
+    }
+    // Load exactly the file that was checked, not whatever the path names by now.
+    const QByteArray viaFd = "/proc/self/fd/" + QByteArray::number(fd);
+    dlerror();
+    void* handle = dlopen(viaFd.constData(), RTLD_LOCAL | RTLD_NOW);
+    ::close(fd);
+    auto loaderError = [&] {
+        const char* text = dlerror();
+        if (!text || !*text) return L("geen libStereoTool-functies gevonden");
+        return QString::fromUtf8(text).replace(QString::fromLatin1(viaFd), path);
+    };
+    if (!handle) return refuse(loaderError());
+
+    Library lib;
+    lib.handle = handle;
+    lib.create = reinterpret_cast<CreateFunction>(dlsym(handle, "stereoTool_Create"));
+    lib.destroy = reinterpret_cast<DeleteFunction>(dlsym(handle, "stereoTool_Delete"));
+    lib.process = reinterpret_cast<ProcessFunction>(dlsym(handle, "stereoTool_Process"));
+    lib.loadPreset = reinterpret_cast<LoadPresetFunction>(dlsym(handle, "stereoTool_LoadPreset"));
+    if (!lib.create || !lib.destroy || !lib.process || !lib.loadPreset) {
+        const QString why = loaderError();
+        dlclose(handle);
+        return refuse(why);
+    }
+    lib.version = reinterpret_cast<VersionFunction>(dlsym(handle, "stereoTool_GetSoftwareVersion"));
+    lib.latency = reinterpret_cast<LatencyFunction>(dlsym(handle, "stereoTool_GetLatency2"));
+    dlerror(); // the optional entry points may be absent
+    return lib;
+}
+
+void StereoTool::Library::close() const {
+    if (handle) dlclose(handle);
+}
+
+// ---- Instance --------------------------------------------------------------
+
+StereoTool::Instance::Instance() : interleaved(new float[2 * maximumFrames]()) {}
+
+bool StereoTool::Instance::hasHandle() const {
+    std::lock_guard locked(lock);
+    return state.handle != nullptr;
+}
+
+bool StereoTool::Instance::process(float* left, float* right, int count, double sampleRate) noexcept {
+    if (count < 1) return false;
+    const auto rate = int32_t(std::lround(sampleRate));
+    if (!lock.try_lock()) return false;
+    if (!state.handle || !state.process) {
+        lock.unlock();
+        return false;
+    }
+    float* buffer = interleaved.get();
+    for (int done = 0; done < count;) {
+        const int frames = std::min(maximumFrames, count - done);
+        float* l = left + done;
+        float* r = right + done;
+        for (int i = 0; i < frames; ++i) {
+            buffer[2 * i] = l[i];
+            buffer[2 * i + 1] = r[i];
+        }
+        state.process(state.handle, buffer, frames, 2, rate);
+        for (int i = 0; i < frames; ++i) {
+            l[i] = buffer[2 * i];
+            r[i] = buffer[2 * i + 1];
+        }
+        done += frames;
+    }
+    lock.unlock();
+    return true;
+}
+
+// ---- Names and settings ----------------------------------------------------
+
+QString StereoTool::toString(Chain chain) {
+    return chain == Chain::output ? QStringLiteral("output") : QStringLiteral("stream");
+}
+
+std::optional<StereoTool::Chain> StereoTool::chainFromString(const QString& text) {
+    for (Chain chain : allChains())
+        if (toString(chain) == text) return chain;
+    return std::nullopt;
+}
+
+const QList<StereoTool::Chain>& StereoTool::allChains() {
+    static const QList<Chain> chains{Chain::output, Chain::stream};
+    return chains;
+}
+
+QString StereoTool::name(Chain chain) {
+    return chain == Chain::output ? L("Uitgang interface") : L("Stream");
+}
+
+QString StereoTool::onOffKey(Chain chain) {
+    return chain == Chain::output ? QStringLiteral("stereotool.output.enabled")
+                                  : QStringLiteral("stereotool.enabled");
+}
+
+QString StereoTool::presetKey(Chain chain) {
+    return chain == Chain::output ? QStringLiteral("stereotool.output.preset")
+                                  : QStringLiteral("stereotool.preset");
+}
+
+QString StereoTool::toString(StreamSource source) {
+    return source == StreamSource::own ? QStringLiteral("own") : QStringLiteral("output");
+}
+
+QString StereoTool::label(StreamSource source) {
+    return source == StreamSource::own ? L("Eigen bewerking (eigen preset)")
+                                       : L("Bewerkte uitgang overnemen");
+}
+
+StereoTool::StreamSource StereoTool::streamSource() {
+    return Settings::text(streamSourceKey, QString()) == QLatin1String("output") ? StreamSource::output
+                                                                                 : StreamSource::own;
+}
+
+bool StereoTool::enabled() {
+    return Settings::flag(onOffKey(Chain::stream), false) || Settings::flag(onOffKey(Chain::output), false);
+}
+
+QString StereoTool::presetPath(Chain chain) { return Settings::text(presetKey(chain), QString()); }
+
+std::optional<QDateTime> StereoTool::modified(const QString& path) {
+    QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    const QDateTime date = info.fileTime(QFileDevice::FileModificationTime);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+// ---- Service ---------------------------------------------------------------
+
+StereoTool& StereoTool::shared() {
+    static StereoTool* instance = new StereoTool; // lives for the whole run
+    return *instance;
+}
+
+StereoTool::StereoTool() = default;
+
+StereoTool::~StereoTool() { stopAll(); }
+
+void StereoTool::setHooks(Hooks newHooks) {
+    hooks = std::move(newHooks);
+    if (!hooks.timer) hooks.timer = RepeatingTimer::start;
+}
+
+void StereoTool::setLibraryStatus(const QString& text) {
+    if (status == text) return;
+    status = text;
+    emit libraryStatusChanged();
+}
+
+void StereoTool::setChainStatus(Chain chain, const QString& text) {
+    auto found = chainStatusMap.find(chain);
+    if (found != chainStatusMap.end() && found->second == text) return;
+    chainStatusMap[chain] = text;
+    emit chainStatusChanged();
+}
+
+double StereoTool::sampleRate(Chain chain) const {
+    const auto& rate = chain == Chain::output ? hooks.outputSampleRate : hooks.streamSampleRate;
+    return rate ? rate() : 48000.0; // both services start at 48 kHz
+}
+
+void StereoTool::restart() {
+    stopAll();
+    [&] {
+        if (!enabled()) {
+            setLibraryStatus(L("Uit"));
+            return;
+        }
+        const QString path = Settings::text(libraryKey, QString());
+        if (path.isEmpty()) {
+            setLibraryStatus(L("Kies eerst de libStereoTool-bibliotheek"));
+            return;
+        }
+        QString reason;
+        auto lib = Library::open(path, &reason);
+        if (!lib) {
+            const QString text = L("Bibliotheek niet te laden: ") + reason;
+            setLibraryStatus(text);
+            logLine(AppLog::Kind::error, text);
+            return;
+        }
+        loaded = lib;
+        if (lib->version) {
+            const QString text = QString::number(lib->version());
+            if (versionText != text) {
+                versionText = text;
+                emit versionChanged();
+            }
+        }
+        setLibraryStatus(L("Geladen"));
+        for (Chain chain : allChains()) {
+            if (!Settings::flag(onOffKey(chain), false)) continue;
+            if (chain == Chain::stream && streamSource() != StreamSource::own) continue;
+            start(chain, *lib);
+        }
+        watchTimer = hooks.timer(watchIntervalMS, [this] { watchPresets(); });
+    }();
+    if (hooks.restartProcessedOutput) hooks.restartProcessedOutput();
+}
+
+void StereoTool::start(Chain chain, const Library& lib) {
+    void* handle = lib.create(nullptr);
+    if (!handle) {
+        setChainStatus(chain, L("Stereo Tool kon niet starten"));
+        logLine(AppLog::Kind::error, L("Stereo Tool (%1) kon niet starten").arg(name(chain)));
+        return;
+    }
+    Instance& target = instance(chain);
+    target.lib = lib;
+    {
+        std::lock_guard locked(target.lock);
+        target.state.handle = handle;
+        target.state.process = lib.process;
+    }
+    // "Actief" first, so a missing preset's status is the one that stays visible.
+    setChainStatus(chain, L("Actief"));
+    loadPreset(chain);
+    updateLatency(chain);
+    logLine(AppLog::Kind::info, L("Stereo Tool actief: %1").arg(name(chain)));
+}
+
+void StereoTool::stopAll() {
+    watchTimer.reset();
+    bool changedStatus = false, changedLatency = false;
+    for (Chain chain : allChains()) {
+        Instance& target = instance(chain);
+        void* handle = nullptr;
+        {
+            std::lock_guard locked(target.lock);
+            handle = target.state.handle;
+            target.state = {};
+        }
+        if (handle && target.lib) target.lib->destroy(handle);
+        target.lib.reset();
+        changedStatus |= chainStatusMap.erase(chain) > 0;
+        changedLatency |= latencyMap.erase(chain) > 0;
+    }
+    if (loaded) {
+        loaded->close();
+        loaded.reset();
+    }
+    if (changedStatus) emit chainStatusChanged();
+    if (changedLatency) emit latencyMSChanged();
+}
+
+void StereoTool::loadPreset(Chain chain) {
+    const QString path = presetPath(chain);
+    if (path.isEmpty()) return;
+    if (!QFileInfo::exists(path)) {
+        setChainStatus(chain, L("Preset niet gevonden: ") + fileName(path));
+        return;
+    }
+    Instance& target = instance(chain);
+    if (!target.hasHandle()) return;
+    bool ok = false;
+    if (target.lib) {
+        const QByteArray native = QFile::encodeName(path);
+        std::lock_guard locked(target.lock);
+        if (void* handle = target.state.handle) {
+            ok = target.lib->loadPreset(handle, native.constData(), presetLoadType) ||
+                 target.lib->loadPreset(handle, native.constData(), presetLoadTypeFallback);
+        }
+    }
+    if (auto date = modified(path)) presetDates[chain] = *date;
+    else presetDates.erase(chain);
+    if (ok) {
+        logLine(AppLog::Kind::info,
+                L("Stereo Tool (%1): preset %2 geladen").arg(name(chain), fileName(path)));
+        // A preset that was missing at the start and has now arrived: the chain no
+        // longer runs without it, so the status must not say so any more.
+        auto current = chainStatusMap.find(chain);
+        if (current != chainStatusMap.end() && current->second.startsWith(L("Preset niet gevonden: ")))
+            setChainStatus(chain, L("Actief"));
+    } else {
+        logLine(AppLog::Kind::error,
+                L("Stereo Tool (%1): preset %2 niet te laden").arg(name(chain), fileName(path)));
+    }
+    updateLatency(chain);
+}
+
+void StereoTool::watchPresets() {
+    for (Chain chain : allChains()) {
+        if (!instance(chain).hasHandle()) continue;
+        const QString path = presetPath(chain);
+        if (path.isEmpty()) continue;
+        const auto date = modified(path);
+        if (!date) continue;
+        auto known = presetDates.find(chain);
+        if (known != presetDates.end() && known->second == *date) continue;
+        loadPreset(chain);
+    }
+}
+
+void StereoTool::updateLatency(Chain chain) {
+    const double rate = sampleRate(chain);
+    Instance& target = instance(chain);
+    std::optional<int32_t> samples;
+    if (target.lib && target.lib->latency && rate > 0) {
+        std::lock_guard locked(target.lock);
+        if (void* handle = target.state.handle)
+            samples = target.lib->latency(handle, int32_t(std::lround(rate)), true);
+    }
+    if (samples && *samples >= 0) {
+        const double ms = double(*samples) / rate * 1000.0;
+        auto found = latencyMap.find(chain);
+        if (found == latencyMap.end() || found->second != ms) {
+            latencyMap[chain] = ms;
+            emit latencyMSChanged();
+        }
+    } else if (latencyMap.erase(chain) > 0) {
+        emit latencyMSChanged();
+    }
+}
+
+} // namespace vorn

@@ -1,0 +1,158 @@
+// The saved state: "state.json" written one second after the last change, off the
+// main thread and atomically, and read once at start.
+#include "Playout/Station/Station.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/PathRoots.h"
+#include "Core/Product.h"
+#include "Core/SerialQueue.h"
+#include "Playout/Stored/PlaylistFile.h"
+#include "Playout/Station/SavedState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <utility>
+
+namespace vorn {
+
+namespace {
+
+constexpr double saveDelay = 1.0;
+
+// Only state writes run here, one at a time, in the order they were asked for.
+SerialQueue& saveQueue() {
+    static SerialQueue queue(Product::bundleIdentifier + QStringLiteral(".save"));
+    return queue;
+}
+
+// A name beside the state file that holds no earlier unreadable file.
+QString asideName(const QString& path) {
+    QString candidate = path + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = path + QStringLiteral(".unreadable-%1").arg(n);
+    return candidate;
+}
+
+// A write killed in the moment of its replace leaves the temporary file beside the
+// state: "state.json." and six random letters and digits. The first write of a run
+// clears them; the save queue is the only writer, so none of them is in use. A
+// suffix of lower-case letters only reads as a word ("state.json.backup", kept by
+// hand) and stays.
+void removeLeftoverTemporaries(const QString& path) {
+    static const QRegularExpression temporary(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    static const QRegularExpression word(QStringLiteral("^[a-z]{6}$"));
+    const QFileInfo state(path);
+    const QDir folder = state.dir();
+    const QString prefix = state.fileName() + QLatin1Char('.');
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
+        const QString suffix = name.mid(prefix.size());
+        if (temporary.match(suffix).hasMatch() && !word.match(suffix).hasMatch()) QFile::remove(folder.filePath(name));
+    }
+}
+
+} // namespace
+
+QUrl Station::stateURL() {
+    const QString folder = PathRoots::applicationSupport();
+    QDir().mkpath(folder); // a failure shows up as a failed write, which is dropped
+    return QUrl::fromLocalFile(folder + QStringLiteral("/state.json"));
+}
+
+void Station::scheduleSave() {
+    if (restoring) return;
+    std::weak_ptr<bool> living = alive;
+    // Replacing the handle cancels the save asked for before: a burst of changes
+    // gives one write, a second after the last of them.
+    saveWork = after(saveDelay, [this, living] {
+        if (!living.expired()) saveNow();
+    });
+}
+
+void Station::saveNow() {
+    const SavedState state = snapshot();
+    const QString path = stateURL().toLocalFile();
+    saveQueue().async([state, path, moveAside = unreadableStateFound, firstWrite = firstWriteToCome] {
+        // An unreadable file is kept under a name of its own, never over an earlier
+        // one, so the playlist it may hold is not lost without a trace. Should the
+        // move fail, the file stays in place rather than being replaced, and the
+        // next save tries again.
+        if (*moveAside) {
+            if (QFileInfo::exists(path) && !QFile::rename(path, asideName(path))) return;
+            *moveAside = false;
+        }
+        if (std::exchange(*firstWrite, false)) removeLeftoverTemporaries(path);
+        // Failures are dropped: the atomic write leaves the previous complete file.
+        PlaylistFile::writeAtomically(path, state.encode());
+    });
+}
+
+void Station::flushSave() { saveQueue().sync([] {}); }
+
+Station::SavedState Station::snapshot() const {
+    SavedState state;
+    state.playlist = items;
+    for (const auto& deck : cartDecks) {
+        CartConfig cart;
+        if (deck->item()) cart.url = deck->item()->url;
+        cart.loop = deck->loop();
+        state.carts.append(cart);
+    }
+    takeJinglePages(state);
+    return state;
+}
+
+void Station::restoreState() {
+    const QString path = stateURL().toLocalFile();
+    const auto bytes = PlaylistFile::readRegularFile(path);
+    if (!bytes) {
+        // Something that is there but cannot be read (no access, no regular file)
+        // is kept aside like an undecodable file.
+        const QFileInfo there(path);
+        if (there.exists() || there.isSymLink()) *unreadableStateFound = true;
+        return;
+    }
+    const auto state = SavedState::decode(*bytes);
+    if (!state) {
+        *unreadableStateFound = true;
+        return;
+    }
+    restoring = true;
+    QList<PlaylistItem> list = state->playlist;
+    for (PlaylistItem& item : list)
+        if (item.status == PlaylistItem::Status::loaded || item.status == PlaylistItem::Status::playing)
+            item.status = PlaylistItem::Status::pending;
+    setPlaylist(std::move(list)); // signals, stores and loads the idle main decks
+    applyCarts(*state);
+    restoreJinglePages(*state);
+    restoring = false;
+}
+
+void Station::applyCarts(const SavedState& state) {
+    const qsizetype pairs = std::min<qsizetype>(qsizetype(cartDecks.size()), state.carts.size());
+    for (qsizetype i = 0; i < pairs; ++i) {
+        DeckPlayer& deck = *cartDecks[size_t(i)];
+        deck.setLoop(state.carts[i].loop);
+        // Read in the background; the finished load asks for a save.
+        if (state.carts[i].url && !deck.isActive()) loadCart(deck, *state.carts[i].url);
+    }
+}
+
+void Station::takeJinglePages(SavedState& state) const {
+    const QList<JingleBank::Page> pages = bank->allPages();
+    state.jingles = pages.value(bank->currentPage());
+    state.jinglePages = pages;
+    state.jinglePageNames = bank->pageNames();
+    state.jinglePage = bank->currentPage();
+}
+
+void Station::restoreJinglePages(const SavedState& state) {
+    // A file of the earlier form has only the pads of one page.
+    if (state.jinglePages && !state.jinglePages->isEmpty())
+        bank->restorePages(*state.jinglePages, state.jinglePageNames, state.jinglePage.value_or(0));
+    else
+        bank->restore(state.jingles);
+}
+
+} // namespace vorn

@@ -1,0 +1,182 @@
+#include "Audio/Buses/HALContext.h"
+
+#include "Audio/Engine/HostClock.h"
+#include "Audio/Engine/PlayerNode.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+// Every reading of the host clock is 1 µs after the previous one, so a callback
+// that reads it twice takes exactly 1000 ns.
+std::atomic<uint64_t> fakeNanoseconds{1'000'000'000};
+uint64_t steppingClock() noexcept { return fakeNanoseconds.fetch_add(1000) + 1000; }
+
+class DoubleUnit : public EffectUnit {
+public:
+    std::string name() const override { return "double"; }
+    int32_t render(uint32_t*, const AudioTimeStamp&, uint32_t frames, int32_t, AudioBufferList& output,
+                   const PullInput& pull) noexcept override {
+        AudioBufferList input;
+        input.count = 2;
+        pull(nullptr, {}, frames, 0, input);
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < frames; ++i) output.buffers[c].data[i] = 2 * input.buffers[c].data[i];
+        return 0;
+    }
+};
+
+struct Metered {
+    std::vector<float> left;
+    int calls = 0;
+};
+void noteMeter(void* context, const AudioBufferList& list, uint32_t frames) noexcept {
+    auto* metered = static_cast<Metered*>(context);
+    metered->calls += 1;
+    metered->left.assign(list.buffers[0].data, list.buffers[0].data + frames);
+}
+
+struct Fixture : ::testing::Test {
+    AudioEngine engine;
+    std::shared_ptr<PlayerNode> player = std::make_shared<PlayerNode>();
+    std::shared_ptr<HALContext> context;
+    Metered metered;
+    std::vector<float> left = std::vector<float>(8192, 7.0f), right = std::vector<float>(8192, 7.0f);
+
+    void SetUp() override {
+        HostClock::setSource(&steppingClock);
+        engine.attach(player);
+        ASSERT_FALSE(engine.enableManualRenderingMode({48000, 2}, 4096));
+        ASSERT_FALSE(engine.connect(*player, engine.outputNode(), 0, AudioFormat{48000, 2}));
+        auto buffer = std::make_shared<PCMBuffer>(AudioFormat{48000, 1}, 8192);
+        buffer->setFrameLength(8192);
+        for (uint32_t i = 0; i < 8192; ++i) buffer->channelData(0)[i] = 0.25f;
+        player->scheduleBuffer(buffer);
+        player->play();
+        context = std::make_shared<HALContext>(engine.manualRenderingBlock(), 48000);
+        context->meter = &noteMeter;
+        context->meterContext = &metered;
+    }
+    void TearDown() override { HostClock::setSource(nullptr); }
+    void render(uint32_t frames = 256) {
+        halRenderCallback(context.get(), left.data(), right.data(), frames);
+    }
+    std::vector<float> first(const std::vector<float>& v, size_t n = 256) const {
+        return {v.begin(), v.begin() + long(n)};
+    }
+    bool silent(size_t frames = 256) const {
+        for (size_t i = 0; i < frames; ++i)
+            if (left[i] != 0 || right[i] != 0) return false;
+        return true;
+    }
+};
+
+} // namespace
+
+using RenderPath = Fixture;
+
+TEST_F(RenderPath, RendersRunsTheChainAndMetersAfterIt) {
+    ASSERT_FALSE(engine.start());
+    render();
+    EXPECT_EQ(first(left), std::vector<float>(256, 0.25f));
+    EXPECT_EQ(metered.calls, 0); // without a chain the meter node's render notify measures, not the callback
+
+    auto unit = std::make_shared<DoubleUnit>();
+    ASSERT_FALSE(EffectChain::prepare(*unit, 48000));
+    context->chain = std::make_shared<EffectChain>(std::vector<std::shared_ptr<EffectUnit>>{unit});
+    render();
+    EXPECT_EQ(first(left), std::vector<float>(256, 0.5f));
+    EXPECT_EQ(first(right), std::vector<float>(256, 0.5f));
+    EXPECT_EQ(metered.calls, 1);
+    EXPECT_EQ(metered.left, std::vector<float>(256, 0.5f)); // the meter sees what goes to the device
+
+    const auto stats = context->takeStats();
+    EXPECT_EQ(stats.errors, 0);
+    // Two clock readings per callback, 1000 ns apart: 1000 × 48000 ÷ 10⁹ ÷ 256 frames.
+    EXPECT_DOUBLE_EQ(stats.maxLoad, 1000 * 48000 / 1e9 / 256);
+    EXPECT_EQ(context->takeStats().maxLoad, 0); // taken means reset
+}
+
+TEST_F(RenderPath, BusyGateIsSilenceButNoError) {
+    ASSERT_FALSE(engine.start());
+    std::thread holder;
+    {
+        std::lock_guard held(context->gate);
+        for (int i = 0; i < 3; ++i) {
+            // The gate belongs to this thread, so the callback runs on another, as on a device.
+            std::thread([&] { render(); }).join();
+            EXPECT_TRUE(silent());
+        }
+    }
+    const auto stats = context->takeStats();
+    EXPECT_EQ(stats.errors, 0);
+    EXPECT_GT(stats.maxLoad, 0); // the short time the callback took still counts
+    EXPECT_EQ(metered.calls, 0);
+}
+
+TEST_F(RenderPath, FailedRendersAreSilentAndCounted) {
+    render(); // the engine was never started: the block fails
+    render();
+    EXPECT_TRUE(silent());
+    std::fill(left.begin(), left.end(), 7.0f);
+    render(8192); // beyond the engine's maximum of 4096
+    EXPECT_TRUE(silent(8192));
+    EXPECT_EQ(context->takeStats().errors, 3);
+    render(0); // no frames: nothing to count
+    const auto stats = context->takeStats();
+    EXPECT_EQ(stats.errors, 0);
+    EXPECT_EQ(stats.maxLoad, 0);
+}
+
+TEST_F(RenderPath, ClearedFlagOutputsZerosAndKeepsNoStatistics) {
+    ASSERT_FALSE(engine.start());
+    context->flag = false;
+    render();
+    EXPECT_TRUE(silent());
+    const auto stats = context->takeStats();
+    EXPECT_EQ(stats.maxLoad, 0);
+    EXPECT_EQ(stats.errors, 0);
+    EXPECT_EQ(metered.calls, 0);
+}
+
+namespace {
+// A teardown that lands between the callback's flag check and its try-lock of
+// the gate: the first clock reading of the callback clears the flag and waits for
+// the gate once, as OutputBus does before it changes the engine.
+HALContext* tornDown = nullptr;
+uint64_t tearingClock() noexcept {
+    if (HALContext* context = std::exchange(tornDown, nullptr)) {
+        context->flag.store(false);
+        std::lock_guard wait(context->gate);
+    }
+    return steppingClock();
+}
+} // namespace
+
+TEST_F(RenderPath, TeardownBetweenFlagAndGateLeavesTheEngineAlone) {
+    ASSERT_FALSE(engine.start());
+    struct Counted {
+        int calls = 0;
+    } counted;
+    context->block = {[](void* c, uint32_t, AudioBufferList* list, int32_t*) noexcept {
+                          static_cast<Counted*>(c)->calls += 1;
+                          list->zero();
+                          list->buffers[0].data[0] = 1.0f;
+                          return RenderStatus::success;
+                      },
+                      &counted};
+    HostClock::setSource(&tearingClock);
+    tornDown = context.get();
+    render();
+    EXPECT_EQ(counted.calls, 0); // the engine may already be changing
+    EXPECT_TRUE(silent());
+    EXPECT_EQ(metered.calls, 0);
+    const auto stats = context->takeStats();
+    EXPECT_EQ(stats.maxLoad, 0);
+    EXPECT_EQ(stats.errors, 0);
+}

@@ -1,0 +1,156 @@
+// Decks on a real bus, pulled by the JACK dummy server in real time.
+#include "Audio/Decks/DeckPlayer.h"
+
+#include "Audio/DeckTestRig.h"
+#include "Audio/JackTestClient.h"
+#include "support/JackServer.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace vorn;
+using vorn::test::JackTestClient;
+using vorn::test::waitUntil;
+
+namespace {
+
+struct DeckJack : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(vorn::test::JackServer::shared().running());
+        bus.apply(BusRoute{QStringLiteral("system"), 0});
+        ASSERT_FALSE(bus.lastError()) << bus.lastError()->toStdString();
+        ASSERT_TRUE(bus.hal());
+    }
+    // Settles the main thread until the condition holds: loads and completions come
+    // back through it.
+    template <typename Condition> bool settleUntil(Condition condition, int milliseconds = 5000) {
+        return waitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return condition();
+            },
+            milliseconds);
+    }
+    QString file(const QString& name, float left, float right, int rate = 48000) {
+        const QString p = dir.filePath(name);
+        EXPECT_TRUE(test::writeConstantWav(p, rate, 4 * rate, left, right));
+        return p;
+    }
+    static int64_t onset(const std::vector<float>& channel) {
+        for (size_t k = 0; k < channel.size(); ++k)
+            if (channel[k] != 0) return int64_t(k);
+        return -1;
+    }
+
+    QTemporaryDir dir;
+    OutputBus bus{BusID::playerA};
+};
+
+} // namespace
+
+TEST_F(DeckJack, ADelayedStartSoundsExactlyItsDelayAfterTheOtherDeck) {
+    DeckPlayer a(QStringLiteral("A"), bus), b(QStringLiteral("B"), bus);
+    ASSERT_FALSE(a.load(PlaylistItem(QUrl::fromLocalFile(file("a.wav", 0.5f, 0)), "A", "", 4)));
+    ASSERT_FALSE(b.load(PlaylistItem(QUrl::fromLocalFile(file("b.wav", 0, 0.5f)), "B", "", 4)));
+    ASSERT_TRUE(settleUntil([&] { return !a.isLoading() && !b.isLoading(); }));
+
+    JackTestClient recorder(QStringLiteral("vorn-deck-recorder"));
+    recorder.recorder(3 * 48000);
+    const QString client = bus.hal()->clientName();
+    ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-deck-recorder:in_left"));
+    ASSERT_TRUE(recorder.connect(client + ":out_right", "vorn-deck-recorder:in_right"));
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() > 4800; }));
+
+    {
+        // Both starts reach the same render: the owner starts a crossfade in one go.
+        // Both lead in, so neither waits for its reader at the start: what is
+        // measured is the delay alone.
+        std::lock_guard gate(bus.halContext()->gate);
+        a.play(0.1);
+        b.play(0.35);
+    }
+    EXPECT_EQ(a.state(), DeckPlayer::State::playing);
+    EXPECT_EQ(b.state(), DeckPlayer::State::playing);
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() >= recorder.left.size(); }, 8000));
+    recorder.close();
+
+    const int64_t startA = onset(recorder.left), startB = onset(recorder.right);
+    ASSERT_GE(startA, 0);
+    ASSERT_GE(startB, 0);
+    // A cycle the server could not finish (a loaded machine, a sanitizer build) moves
+    // what the recorder hears; the delay is exact on a server that kept its time.
+    if (recorder.xruns.load() > 0) GTEST_SKIP() << recorder.xruns.load() << " overloads of the server while recording";
+    EXPECT_EQ(startB - startA, 12000);
+    EXPECT_EQ(a.node().underruns().frames, 0u);
+    EXPECT_EQ(b.node().underruns().frames, 0u);
+    // Once started both sound without a gap.
+    for (int64_t k = startB; k < int64_t(recorder.right.size()); ++k) {
+        ASSERT_EQ(recorder.left[size_t(k)], 0.5f) << k;
+        ASSERT_EQ(recorder.right[size_t(k)], 0.5f) << k;
+    }
+}
+
+TEST_F(DeckJack, TheClockAndTheRenderAgreeWhileAHardwareUnitPulls) {
+    DeckPlayer deck(QStringLiteral("A"), bus);
+    bool finished = false;
+    deck.onFinished = [&](DeckPlayer& d) { finished = d.finishedAtEnd(); };
+    PlaylistItem item(QUrl::fromLocalFile(file("a.wav", 0.5f, 0.5f)), "A", "", 4);
+    item.cueIn = 2.5;
+    ASSERT_FALSE(deck.load(item));
+    ASSERT_TRUE(settleUntil([&] { return !deck.isLoading(); }));
+    deck.play();
+    // The station's tick, every 0.04 s.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { deck.updatePosition(); });
+    tick.start(40);
+    ASSERT_TRUE(settleUntil([&] { return deck.renderedFilePosition().has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return deck.livePosition() > 3.0; }));
+    ASSERT_TRUE(deck.renderedFilePosition());
+    EXPECT_NEAR(*deck.renderedFilePosition(), deck.livePosition(), 0.05);
+    // The last segment's completion ends the item at its end.
+    ASSERT_TRUE(settleUntil([&] { return finished; }, 4000));
+    EXPECT_EQ(deck.state(), DeckPlayer::State::ready);
+    EXPECT_DOUBLE_EQ(deck.position(), 2.5);
+}
+
+TEST_F(DeckJack, LoadingOneDeckNeverSilencesAnotherOnTheSameBus) {
+#ifdef __SANITIZE_ADDRESS__
+    // A timing rule: under AddressSanitizer a debug build's graph edits take longer
+    // than the engine lets a render wait for them.
+    GTEST_SKIP() << "timing test, not run under AddressSanitizer";
+#endif
+    // The jingle and preview buses carry several decks: one loads while another airs.
+    DeckPlayer airing(QStringLiteral("Jingle 1"), bus), loading(QStringLiteral("Jingle 2"), bus);
+    ASSERT_FALSE(airing.load(PlaylistItem(QUrl::fromLocalFile(file("a.wav", 0.5f, 0.5f)), "A", "", 4)));
+    ASSERT_TRUE(settleUntil([&] { return !airing.isLoading(); }));
+    // Files of two rates: every load connects the deck's chain anew.
+    const PlaylistItem files[] = {PlaylistItem(QUrl::fromLocalFile(file("b.wav", 0, 0)), "B", "", 4),
+                                  PlaylistItem(QUrl::fromLocalFile(file("c.wav", 0, 0, 44100)), "C", "", 4)};
+
+    JackTestClient recorder(QStringLiteral("vorn-deck-recorder"));
+    recorder.recorder(3 * 48000);
+    const QString client = bus.hal()->clientName();
+    ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-deck-recorder:in_left"));
+    airing.play();
+    ASSERT_TRUE(waitUntil([&] {
+        return onset(std::vector<float>(recorder.left.begin(),
+                                        recorder.left.begin() + long(recorder.recorded.load()))) >= 0;
+    }));
+    const int64_t from = int64_t(recorder.recorded.load());
+    for (int i = 0; i < 300 && recorder.recorded.load() < recorder.left.size(); ++i) {
+        ASSERT_FALSE(loading.load(files[i % 2]));
+        ASSERT_TRUE(settleUntil([&] { return !loading.isLoading(); }));
+        loading.play();
+        loading.eject();
+    }
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() >= recorder.left.size(); }, 8000));
+    recorder.close();
+    for (int64_t k = from; k < int64_t(recorder.left.size()); ++k) {
+        if (recorder.left[size_t(k)] == 0.5f) continue;
+        // A cycle the server itself could not finish in time is not the deck's gap.
+        if (recorder.xruns.load() > 0) GTEST_SKIP() << recorder.xruns.load() << " overloads of the server while recording";
+        FAIL() << "a gap at " << k;
+    }
+}
