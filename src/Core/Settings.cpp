@@ -1,5 +1,6 @@
 #include "Core/Settings.h"
 
+#include "Core/MainThread.h"
 #include "Core/Product.h"
 
 #include <QLocale>
@@ -24,7 +25,21 @@ std::optional<QString> raw(const QString& key) {
     return value.toString();
 }
 
+void announce(const QString& key) {
+    MainThread::post([key] { emit Settings::changes().changed(key); });
+}
+
+void write(const QString& key, const QString& value) {
+    store().setValue(key, value);
+    announce(key);
+}
+
 } // namespace
+
+SettingsChanges& Settings::changes() {
+    static SettingsChanges* const notifier = new SettingsChanges; // lives for the whole run
+    return *notifier;
+}
 
 std::optional<bool> Settings::parseFlag(const QString& raw) {
     if (raw == QLatin1String("true")) return true;
@@ -73,24 +88,27 @@ std::optional<QJsonDocument> Settings::json(const QString& key) {
 }
 
 void Settings::setFlag(const QString& key, bool value) {
-    store().setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void Settings::setInteger(const QString& key, qint64 value) { store().setValue(key, QString::number(value)); }
+void Settings::setInteger(const QString& key, qint64 value) { write(key, QString::number(value)); }
 
 void Settings::setNumber(const QString& key, double value) {
-    store().setValue(key, QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest));
+    write(key, QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest));
 }
 
-void Settings::setText(const QString& key, const QString& value) { store().setValue(key, value); }
+void Settings::setText(const QString& key, const QString& value) { write(key, value); }
 
 void Settings::setJson(const QString& key, const QJsonDocument& value) {
-    store().setValue(key, QString::fromUtf8(value.toJson(QJsonDocument::Compact)));
+    write(key, QString::fromUtf8(value.toJson(QJsonDocument::Compact)));
 }
 
 bool Settings::contains(const QString& key) { return store().contains(key); }
 
-void Settings::remove(const QString& key) { store().remove(key); }
+void Settings::remove(const QString& key) {
+    store().remove(key);
+    announce(key);
+}
 
 void Settings::sync() { store().sync(); }
 

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QJsonDocument>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace vorn {
+
+// Tells the main thread which key was written or removed, whoever wrote it.
+class SettingsChanges : public QObject {
+    Q_OBJECT
+signals:
+    void changed(const QString& key);
+};
 
 // Typed access to the user settings. The INI file keeps no types, so a value
 // counts as a type only when its whole text parses as one: a flag is exactly
@@ -30,6 +38,9 @@ public:
     static void setNumber(const QString& key, double value);
     static void setText(const QString& key, const QString& value);
     static void setJson(const QString& key, const QJsonDocument& value);
+
+    // One changed(key) on the main thread for every set… and remove, from any thread.
+    static SettingsChanges& changes();
 
     static bool contains(const QString& key);
     static void remove(const QString& key);

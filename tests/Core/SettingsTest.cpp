@@ -1,6 +1,9 @@
 #include "Core/Settings.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QThread>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -50,4 +53,24 @@ TEST(Settings, WrittenValuesReadBackWithTheirTypeUnderAnyLocale) {
     EXPECT_EQ(Settings::number("missing.key", 7.5), 7.5);
     Settings::setText("a.json", "{kapot");
     EXPECT_FALSE(Settings::json("a.json").has_value());
+}
+
+TEST(Settings, EveryWriteAndRemovalNamesItsKeyOnTheMainThread) {
+    QStringList keys;
+    bool allOnMain = true;
+    QObject receiver;
+    QObject::connect(&Settings::changes(), &SettingsChanges::changed, &receiver, [&](const QString& key) {
+        keys << key;
+        allOnMain = allOnMain && QThread::currentThread() == qApp->thread();
+    });
+    Settings::setFlag("c.flag", true);
+    std::thread writer([] {
+        Settings::setNumber("c.number", 1.5);
+        Settings::remove("c.flag");
+    });
+    writer.join();
+    EXPECT_TRUE(keys.isEmpty()); // delivered by the event loop, not inside the write
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keys, (QStringList{"c.flag", "c.number", "c.flag"}));
+    EXPECT_TRUE(allOnMain);
 }
