@@ -141,7 +141,7 @@ RenderStatus TimePitchNode::render(const AudioTimeStamp& time, uint32_t frames, 
 // Output frame `through` of this node stands for input time inputHeardEnd less
 // the frames since, at the current rate.
 void TimePitchNode::givenOut(int64_t through) noexcept {
-    AudioNode* source = input(0);
+    AudioNode* source = renderSource(0);
     if (!source) return;
     if (!active) {
         source->givenOut(through);

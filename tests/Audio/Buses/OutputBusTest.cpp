@@ -218,11 +218,8 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
     ASSERT_TRUE(recorder.connect(client + ":out_right", "vorn-recorder:in_right"));
     auto player = std::make_shared<PlayerNode>();
     OutputBus::allowLargeBuffers({player.get()});
-    {
-        std::lock_guard gate(bus.halContext()->gate); // as a deck rewires: under the render gate
-        bus.engine().attach(player);
-        ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
-    }
+    bus.engine().attach(player);
+    ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
     auto tone = std::make_shared<PCMBuffer>(AudioFormat{48000, 2}, 4800);
     tone->setFrameLength(4800);
     for (uint32_t i = 0; i < 4800; ++i) {
@@ -364,7 +361,7 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
 
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.halContext());
-    EXPECT_EQ(bus.halContext()->chain, bus.chain()); // the running unit renders the same chain
+    EXPECT_EQ(bus.halContext()->chain(), bus.chain()); // the running unit renders the same chain
     EXPECT_EQ(gain->outputFormat()->sampleRate, 48000);
 
     auto other = std::make_shared<GainUnit>(0.5f);
@@ -372,13 +369,13 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
     EXPECT_TRUE(failures.empty());
     EXPECT_FALSE(gain->renderResourcesAllocated()); // dropped units are released
     EXPECT_FALSE(picky->renderResourcesAllocated());
-    EXPECT_EQ(bus.halContext()->chain->units().front(), other);
+    EXPECT_EQ(bus.halContext()->chain()->units().front(), other);
 
     failures = bus.setEffects({});
     EXPECT_TRUE(failures.empty());
     EXPECT_FALSE(bus.chain());
     EXPECT_EQ(bus.engine().outputLatencyFrames(), 0u);
-    EXPECT_FALSE(bus.halContext()->chain);
+    EXPECT_FALSE(bus.halContext()->chain());
     EXPECT_FALSE(bus.meterAfterChain()); // the render notify meters again
     EXPECT_FALSE(other->renderResourcesAllocated());
     EXPECT_EQ(bus.effects().size(), 0u);
@@ -403,7 +400,7 @@ TEST_F(OutputBusTest, UnitsThatCannotBeReadiedAreLeftOutAndLoggedOnReapply) {
 
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.halContext());
-    EXPECT_EQ(bus.halContext()->chain, bus.chain());
+    EXPECT_EQ(bus.halContext()->chain(), bus.chain());
     const auto& lines = AppLog::shared().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
         return line.kind == AppLog::Kind::warning &&
@@ -495,8 +492,8 @@ TEST(OutputBusRate, ARateChangeUnderTheUnitSilencesItAndAppliesTheRouteAgain) {
     EXPECT_EQ(bus.hal()->sampleRate(), 44100);
     EXPECT_EQ(bus.engine().manualRenderingFormat().sampleRate, 44100);
     EXPECT_EQ(gain->outputFormat()->sampleRate, 44100);
-    ASSERT_TRUE(bus.halContext()->chain);
-    EXPECT_EQ(bus.halContext()->chain->units(), std::vector<std::shared_ptr<EffectUnit>>{gain});
+    ASSERT_TRUE(bus.halContext()->chain());
+    EXPECT_EQ(bus.halContext()->chain()->units(), std::vector<std::shared_ptr<EffectUnit>>{gain});
     EXPECT_FALSE(bus.lastError());
     EXPECT_TRUE(waitUntil([&] { return gain->at44100.load() > 10; }));
     const auto& lines = AppLog::shared().lines();
