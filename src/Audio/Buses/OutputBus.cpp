@@ -205,11 +205,22 @@ std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int ch
     if (const auto mapFailure = newUnit->channelMapError()) error = *mapFailure;
     unit = std::move(newUnit);
     context = std::move(newContext);
+    failureWatch = RepeatingTimer::start(1000, [this] { reportInputFailures(); });
     return std::nullopt;
+}
+
+void OutputBus::reportInputFailures() {
+    const uint64_t now = busEngine.failedInputRenders();
+    const bool failedSince = now != failuresSeen;
+    failuresSeen = now;
+    if (failedSince && !failing)
+        logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": een bron gaf geen audio en bleef stil"));
+    failing = failedSince;
 }
 
 void OutputBus::tearDownHardwareUnit() {
     if (!unit || !context) return;
+    failureWatch.reset();
     std::shared_ptr<HardwareOutputUnit> oldUnit(unit.release());
     std::shared_ptr<HALContext> oldContext = std::move(context);
     oldContext->flag.store(false, std::memory_order_seq_cst);

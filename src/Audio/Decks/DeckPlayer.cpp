@@ -39,8 +39,10 @@ DeckPlayer::DeckPlayer(QString name, OutputBus& bus)
     engine.attach(faderNode);
     engine.attach(gain);
     engine.attach(pitch);
-    connectChain(std::nullopt);
+    // Settings first: a time-pitch unit that is bypassed from the start makes no
+    // stretcher until an item needs one.
     applyItemSettings();
+    connectChain(std::nullopt);
 }
 
 DeckPlayer::~DeckPlayer() {

@@ -12,6 +12,10 @@ namespace {
 // The longest the first segment after a start waits for the reader before it
 // plays on with what is there (a stalled disk must not hold the deck forever).
 constexpr double longestStartHold = 0.25; // seconds
+// What a start waits for beyond the frames of its first pull: a time-pitch unit
+// after it pulls several times that in its first renders (its look-ahead, a speed
+// up to 2), and the reader must stay ahead of all of it.
+constexpr int64_t startReserve = 2 * int64_t(maximumRenderFrames);
 } // namespace
 
 struct PlayerNode::Item final : DeferredTask {
@@ -210,8 +214,8 @@ void PlayerNode::publishClock(int64_t nodeTime, int64_t playerTime) noexcept {
     clockSequence.fetch_add(1, std::memory_order_release);
 }
 
-// The first file segment after a start waits for its first frames (or the end of
-// its decoding) rather than start with a run-dry.
+// The first file segment after a start waits for its first frames and a reserve
+// beyond them (or the end of its decoding) rather than start with a run-dry.
 bool PlayerNode::holdingStart(uint32_t frames) noexcept {
     if (!starting) return false;
     Item* item = head;
@@ -219,7 +223,7 @@ bool PlayerNode::holdingStart(uint32_t frames) noexcept {
         starting = item == nullptr; // an empty queue may still get a first file segment
         return false;
     }
-    const uint32_t wanted = std::min(frames, item->count);
+    const auto wanted = uint32_t(std::min<int64_t>(int64_t(frames) + startReserve, item->count));
     if (item->source->readyFrames(item->serial, 0) >= wanted || item->source->finishedDecoding(item->serial) ||
         double(heldFrames) >= longestStartHold * renderFormat().sampleRate) {
         starting = false;

@@ -502,3 +502,46 @@ TEST(OutputBusRate, ARateChangeUnderTheUnitSilencesItAndAppliesTheRouteAgain) {
     }));
     bus.setEffects({});
 }
+
+namespace {
+class FailingSource : public AudioNode {
+public:
+    uint32_t inputBusLimit() const override { return 0; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp&, uint32_t, AudioBufferList&) noexcept override {
+        return RenderStatus::error;
+    }
+};
+
+int failureLines() {
+    const auto& lines = AppLog::shared().lines();
+    return int(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.kind == AppLog::Kind::error && line.text == QStringLiteral("Player A: een bron gaf geen audio en bleef stil");
+    }));
+}
+} // namespace
+
+// A source that fails to render is silent and the bus says so once per episode:
+// not once per period, and again when it fails anew after a time without failures.
+TEST(OutputBusFailures, ASourceThatFailsIsLoggedOncePerEpisode) {
+    ASSERT_TRUE(vorn::test::JackServer::shared().running());
+    OutputBus bus(BusID::playerA);
+    bus.apply(BusRoute{std::nullopt, 0});
+    ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
+    ASSERT_TRUE(bus.ensureRunning());
+    auto failing = std::make_shared<FailingSource>();
+    OutputBus::allowLargeBuffers({failing.get()});
+    bus.engine().attach(failing);
+    ASSERT_FALSE(bus.engine().connect(*failing, *bus.mixer(), AudioFormat{48000, 2}));
+    ASSERT_TRUE(waitProcessing([&] { return failureLines() == 1; }));
+    waitProcessing([] { return false; }, 2500); // more failing periods, the same episode
+    EXPECT_EQ(failureLines(), 1);
+    EXPECT_GT(bus.engine().failedInputRenders(), 100u);
+
+    bus.engine().disconnectNodeOutput(*failing);
+    waitProcessing([] { return false; }, 2500); // a look without failures ends the episode
+    EXPECT_EQ(failureLines(), 1);
+    ASSERT_FALSE(bus.engine().connect(*failing, *bus.mixer(), AudioFormat{48000, 2}));
+    EXPECT_TRUE(waitProcessing([&] { return failureLines() == 2; }));
+}

@@ -122,11 +122,6 @@ TEST_F(DeckJack, TheClockAndTheRenderAgreeWhileAHardwareUnitPulls) {
 }
 
 TEST_F(DeckJack, LoadingOneDeckNeverSilencesAnotherOnTheSameBus) {
-#ifdef __SANITIZE_ADDRESS__
-    // A timing rule: under AddressSanitizer a debug build's graph edits take longer
-    // than the engine lets a render wait for them.
-    GTEST_SKIP() << "timing test, not run under AddressSanitizer";
-#endif
     // The jingle and preview buses carry several decks: one loads while another airs.
     DeckPlayer airing(QStringLiteral("Jingle 1"), bus), loading(QStringLiteral("Jingle 2"), bus);
     ASSERT_FALSE(airing.load(PlaylistItem(QUrl::fromLocalFile(file("a.wav", 0.5f, 0.5f)), "A", "", 4)));

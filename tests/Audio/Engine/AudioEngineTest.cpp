@@ -490,15 +490,65 @@ TEST(MixerNode, AFailingInputSilencesOnlyItself) {
     EXPECT_EQ(graph.mixer->failedInputRenders(), 8u);
 }
 
+namespace {
+// A source at its own rate that gives a tone, or silence.
+class SourceNode : public AudioNode {
+public:
+    explicit SourceNode(bool sounding) : sounding(sounding) {}
+    uint32_t inputBusLimit() const override { return 0; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override {
+        for (uint32_t i = 0; i < frames; ++i) {
+            const float v = sounding ? 0.5f * float(std::sin(2 * M_PI * 1000 * (time.sampleTime + i) / 44100)) : 0.0f;
+            out.buffers[0].data[i] = out.buffers[1].data[i] = v;
+        }
+        return RenderStatus::success;
+    }
+
+private:
+    bool sounding;
+};
+} // namespace
+
+// A source removed and destroyed, and a new one that happens to be made at the
+// same address: the mixer knows its inputs by the connection's generation, so the
+// new one starts with a converter of its own and nothing of the old tone is heard.
+TEST(MixerNode, ANewSourceAtARemovedOnesAddressHearsNothingOfIt) {
+    Graph graph;
+    ASSERT_FALSE(graph.engine.start());
+    alignas(SourceNode) unsigned char place[sizeof(SourceNode)];
+    auto inPlace = [&](bool sounding) {
+        auto* node = new (place) SourceNode(sounding);
+        node->setMaximumFramesToRender(maximumRenderFrames);
+        return std::shared_ptr<SourceNode>(node, [](SourceNode* n) { n->~SourceNode(); });
+    };
+    const AudioFormat at44{44100, 2};
+    {
+        auto tone = inPlace(true);
+        graph.engine.attach(tone);
+        ASSERT_FALSE(graph.engine.connect(*tone, *graph.mixer, at44));
+        Rendered heard;
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(graph.render(256, heard), RenderStatus::success);
+        EXPECT_GT(*std::max_element(heard.left.begin(), heard.left.end()), 0.4f); // the tone sounds
+        graph.engine.detach(*tone);
+    }
+    auto silent = inPlace(false);
+    ASSERT_EQ(static_cast<void*>(silent.get()), static_cast<void*>(place)); // where the tone's source was
+    graph.engine.attach(silent);
+    ASSERT_FALSE(graph.engine.connect(*silent, *graph.mixer, at44));
+    Rendered out;
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(graph.render(256, out), RenderStatus::success);
+    float loudest = 0;
+    for (float v : out.left) loudest = std::max(loudest, std::fabs(v));
+    EXPECT_EQ(loudest, 0.0f);
+    graph.engine.detach(*silent);
+}
+
 // Attaching, wiring and detaching a whole deck chain (player, fader, gain,
 // time-pitch) a hundred times while another player plays on the same bus never
 // costs that player a period: every render succeeds and its sine comes out whole.
 TEST(AudioEngine, GraphEditsNeverDropAnotherPlayersPeriod) {
-#ifdef __SANITIZE_ADDRESS__
-    // A timing rule: under AddressSanitizer a debug build's graph edits take longer
-    // than the engine lets a render wait for them.
-    GTEST_SKIP() << "timing test, not run under AddressSanitizer";
-#endif
     Graph graph;
     auto other = graph.addPlayer();
     ASSERT_FALSE(graph.engine.start());
