@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <thread>
@@ -23,6 +25,73 @@ using vorn::test::audioFrees;
 using vorn::test::onAudioThread;
 
 using namespace vorn;
+
+namespace {
+// A source that makes one allocation of the given kind in every render, as a
+// library called on the audio thread might: what every real-time test here must
+// catch. The functions are reached through volatile pointers so the compiler
+// cannot drop an allocation that is freed at once.
+enum class Allocator { newDelete, malloc, calloc, realloc, posixMemalign, alignedAlloc };
+void* (*volatile mallocFunction)(size_t) = &std::malloc;
+void* (*volatile callocFunction)(size_t, size_t) = &std::calloc;
+void* (*volatile reallocFunction)(void*, size_t) = &std::realloc;
+int (*volatile posixMemalignFunction)(void**, size_t, size_t) = &posix_memalign;
+void* (*volatile alignedAllocFunction)(size_t, size_t) = &std::aligned_alloc;
+void (*volatile freeFunction)(void*) = &std::free;
+
+class AllocatingSource : public AudioNode {
+public:
+    explicit AllocatingSource(Allocator kind) : kind(kind) {}
+    uint32_t inputBusLimit() const override { return 0; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp&, uint32_t frames, AudioBufferList& out) noexcept override {
+        void* block = nullptr;
+        switch (kind) {
+        case Allocator::newDelete: delete[] new (std::nothrow) char[64]; break;
+        case Allocator::malloc: block = mallocFunction(64); break;
+        case Allocator::calloc: block = callocFunction(8, 8); break;
+        case Allocator::realloc: block = reallocFunction(nullptr, 64); break;
+        case Allocator::posixMemalign: posixMemalignFunction(&block, 64, 64); break;
+        case Allocator::alignedAlloc: block = alignedAllocFunction(64, 64); break;
+        }
+        freeFunction(block);
+        zeroFrames(out, frames);
+        return RenderStatus::success;
+    }
+
+private:
+    Allocator kind;
+};
+} // namespace
+
+// The counter itself: an allocation of any kind injected into a render is caught.
+TEST(EngineRender, AnAllocationOfAnyKindInARenderIsCaught) {
+    for (const Allocator kind : {Allocator::newDelete, Allocator::malloc, Allocator::calloc, Allocator::realloc,
+                                 Allocator::posixMemalign, Allocator::alignedAlloc}) {
+        SCOPED_TRACE(int(kind));
+        AudioEngine engine;
+        auto source = std::make_shared<AllocatingSource>(kind);
+        engine.attach(source);
+        ASSERT_FALSE(engine.enableManualRenderingMode({48000, 2}, 4096));
+        ASSERT_FALSE(engine.connect(*source, engine.outputNode(), 0, AudioFormat{48000, 2}));
+        ASSERT_FALSE(engine.start());
+        const int allocationsBefore = audioAllocations.load(), freesBefore = audioFrees.load();
+        std::thread([&] {
+            std::vector<float> l(256), r(256);
+            onAudioThread = true;
+            for (int i = 0; i < 3; ++i) {
+                AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+                engine.renderOffline(256, list);
+            }
+            onAudioThread = false;
+        }).join();
+        EXPECT_EQ(audioAllocations.load() - allocationsBefore, 3);
+        EXPECT_EQ(audioFrees.load() - freesBefore, 3);
+    }
+    audioAllocations = 0; // the other tests of this program start from none
+    audioFrees = 0;
+}
 
 TEST(EngineRender, AllocatesNothingOnTheRenderThread) {
     QTemporaryDir folder;
