@@ -128,6 +128,18 @@ RenderStatus AudioNode::pullInput(uint32_t bus, const AudioTimeStamp& time, uint
     return source->pullInPieces(time, frames, into);
 }
 
+bool AudioNode::isIdle() const noexcept {
+    if (inputBusLimit() == 0) return false; // a source that does not say renders as it likes
+    for (const Input& wired : renderInputs())
+        if (wired.source && !wired.source->isIdle()) return false;
+    return true;
+}
+
+void AudioNode::skip(uint32_t frames) noexcept {
+    for (const Input& wired : renderInputs())
+        if (wired.source) wired.source->skip(frames);
+}
+
 void AudioNode::countInputFailure() noexcept {
     if (owner) owner->inputFailures.fetch_add(1, std::memory_order_relaxed);
 }

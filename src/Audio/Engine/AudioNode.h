@@ -100,6 +100,14 @@ public:
     // node's maximum, each piece later on the node's timeline.
     RenderStatus pullInPieces(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept;
 
+    // Real-time, during a render: the node has nothing to do now — a render would
+    // give silence and change nothing of its state — so a mixer may leave it out.
+    // A node with inputs is idle when all of them are; a source says for itself.
+    virtual bool isIdle() const noexcept;
+    // Real-time: an idle node that was left out of a render of `frames` frames; a
+    // node with timelines of its own (a mixer's converted inputs) pauses them.
+    virtual void skip(uint32_t frames) noexcept;
+
     // Real-time, after each engine render: the engine's output has given out this
     // node's frames up to (not including) sample time `through` of the timeline
     // the node was pulled on. A node passes it on to its inputs in their

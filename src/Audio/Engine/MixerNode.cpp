@@ -80,6 +80,19 @@ void MixerNode::givenOut(int64_t through) noexcept {
     }
 }
 
+// A converted input's timeline pauses while its source is left out, so the
+// output frames still map onto the source frames they sound.
+void MixerNode::skipInput(const AudioNode::Input& wired, uint32_t frames) noexcept {
+    if (auto* state = static_cast<Input*>(wired.state); state && state->converter && state->outputStart >= 0)
+        state->outputStart += frames;
+    wired.source->skip(frames);
+}
+
+void MixerNode::skip(uint32_t frames) noexcept {
+    for (const AudioNode::Input& wired : renderInputs())
+        if (wired.source) skipInput(wired, frames);
+}
+
 RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
     float* mix[2] = {out.buffers[0].data, out.buffers[1].data};
     float* part[2] = {scratch.get(), scratch.get() + scratchFrames};
@@ -88,6 +101,10 @@ RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, Audi
         AudioNode* source = wired.source;
         if (!source) continue;
         auto* state = static_cast<Input*>(wired.state);
+        if (state && source->isIdle()) { // nothing to hear and nothing to carry out: left out
+            skipInput(wired, frames);
+            continue;
+        }
         // The first input renders straight into the output and is scaled in place.
         float* const* into = first ? mix : part;
         if (!state || renderInput(*state, *source, time, frames, into) != RenderStatus::success) {
@@ -104,7 +121,7 @@ RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, Audi
             state->gain.apply<true>(part, mix, 2, frames);
         }
     }
-    if (first) { // nothing to mix: silence at once, without touching any input
+    if (first) { // nothing to mix: silence at once
         zeroFrames(out, frames);
         return RenderStatus::success;
     }

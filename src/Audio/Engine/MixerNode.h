@@ -43,6 +43,7 @@ protected:
     std::shared_ptr<InputState> makeInputState(const AudioNode& source) override;
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
     void givenOut(int64_t through) noexcept override;
+    void skip(uint32_t frames) noexcept override;
 
 private:
     struct Input : InputState {
@@ -56,6 +57,7 @@ private:
         AudioNode* source;
         Input* state;
     };
+    static void skipInput(const AudioNode::Input& wired, uint32_t frames) noexcept;
     RenderStatus renderInput(Input& input, AudioNode& source, const AudioTimeStamp& time, uint32_t frames,
                              float* const* into) noexcept;
     static bool pullConverted(void* context, uint32_t frames, float* const* into) noexcept;

@@ -13,9 +13,10 @@ namespace {
 // plays on with what is there (a stalled disk must not hold the deck forever).
 constexpr double longestStartHold = 0.25; // seconds
 // What a start waits for beyond the frames of its first pull: a time-pitch unit
-// after it pulls several times that in its first renders (its look-ahead, a speed
-// up to 2), and the reader must stay ahead of all of it.
-constexpr int64_t startReserve = 2 * int64_t(maximumRenderFrames);
+// after it pulls several times that in its first render (its start delay and a
+// speed up to 2: about 3 800 frames under a 256-frame period), and the reader
+// must stay ahead of all of it.
+constexpr int64_t startReserve = 4096;
 } // namespace
 
 struct PlayerNode::Item final : DeferredTask {
@@ -181,6 +182,11 @@ void PlayerNode::completeDue(bool all) noexcept {
         CompletionThread::post(item);
     }
     if (!finishing) finishingTail = nullptr;
+}
+
+bool PlayerNode::isIdle() const noexcept {
+    return stopped && !wantPlaying.load(std::memory_order_acquire) && !head && !finishing &&
+           !incoming.load(std::memory_order_acquire) && stopEpoch.load(std::memory_order_acquire) == appliedEpoch;
 }
 
 void PlayerNode::givenOut(int64_t through) noexcept {

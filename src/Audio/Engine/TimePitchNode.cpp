@@ -38,7 +38,7 @@ void TimePitchNode::reset() {
 
 void TimePitchNode::didAllocate(const AudioFormat& format, uint32_t maximumFrames) {
     freeStretches(); // made for another rate
-    scratch = std::make_unique<float[]>(size_t(maximumFrames) * 2);
+    scratch.reset(); // made with the first stretcher: a unit that only passes its input through needs none
     scratchFrames = maximumFrames;
     stretchRate = format.sampleRate;
     appliedRate = 1.0f;
@@ -74,6 +74,8 @@ void TimePitchNode::primeNext() {
     while (next && !spent.compare_exchange_weak(next, next->nextSpent, std::memory_order_acquire))
         ;
     if (!next) next = primed.exchange(nullptr, std::memory_order_acq_rel);
+    // The render's own scratch memory, before the first stretch it may use it with.
+    if (!scratch) scratch = std::make_unique<float[]>(size_t(scratchFrames) * 2);
     std::vector<float> zeros(size_t(scratchFrames) * 2, 0.0f);
     float* pad[2] = {zeros.data(), zeros.data() + scratchFrames};
     if (!next) {
