@@ -16,6 +16,26 @@ std::atomic<int> audioFrees{0};
 
 } // namespace vorn::test
 
+#ifdef __SANITIZE_ADDRESS__
+
+// Under AddressSanitizer every allocator (the malloc family and operator new)
+// is its own, and it tells of every block through these hooks; the system's
+// functions cannot be replaced beside it.
+// From the sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+namespace {
+void countMalloc(const volatile void*, size_t) {
+    if (vorn::test::onAudioThread) vorn::test::audioAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void countFree(const volatile void* p) {
+    if (p && vorn::test::onAudioThread) vorn::test::audioFrees.fetch_add(1, std::memory_order_relaxed);
+}
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(&countMalloc, &countFree);
+} // namespace
+
+#else
+
 namespace {
 
 using vorn::test::audioAllocations;
@@ -178,3 +198,5 @@ void operator delete(void* p, std::align_val_t) noexcept { free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free(p); }
+
+#endif

@@ -86,8 +86,9 @@ TEST(EngineRender, AnAllocationOfAnyKindInARenderIsCaught) {
             }
             onAudioThread = false;
         }).join();
-        EXPECT_EQ(audioAllocations.load() - allocationsBefore, 3);
-        EXPECT_EQ(audioFrees.load() - freesBefore, 3);
+        // Every render's allocation is seen (a sanitizer's runtime may add one of its own).
+        EXPECT_GE(audioAllocations.load() - allocationsBefore, 3);
+        EXPECT_GE(audioFrees.load() - freesBefore, 3);
     }
     audioAllocations = 0; // the other tests of this program start from none
     audioFrees = 0;
