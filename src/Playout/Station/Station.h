@@ -295,6 +295,10 @@ private:
 
     // StationAiring.cpp
     void mainPlayerFinished(DeckPlayer& deck);
+    // A start that left the main deck short of playing.
+    void notSounding(DeckPlayer& deck, const PlaylistItem& item, bool fadeOther);
+    // Empties a main deck, ending the pre-fade listening of its item first.
+    void ejectDeck(DeckPlayer& deck);
     void markAired(const PlaylistItem& item, DeckPlayer& deck);
     void startNextIfIdle();
     void stoppedAllCheck();

@@ -148,7 +148,7 @@ void Station::clearPlaylist() {
         if (deck->isActive()) {
             if (deck->item()) onAir.insert(deck->item()->id);
         } else {
-            deck->eject(); // a loaded but idle main deck is emptied
+            ejectDeck(*deck); // a loaded but idle main deck is emptied
         }
     }
     playlistSignal.notify();
