@@ -228,7 +228,8 @@ public:
     // nothing when it counts as not measurable (a silent take gives no finite loudness).
     static std::optional<double> voiceTrackGain(double lufs, double peakDB);
     // Rebuilds the selected items (all when absent) from their files, keeping their
-    // id, status and link. Returns at once.
+    // id, and the status, link and voice-track placement they have when the results
+    // come in. Returns at once.
     void rereadTags(const std::optional<QSet<QUuid>>& ids);
     // The library's request after a tag edit or an analysis: the items of these files.
     void rereadTagsOfFiles(const QStringList& paths);
@@ -362,6 +363,8 @@ private:
     // ---- voice-track placement and tag re-reading ----
     void placeVoiceTrack(const PlaylistItem& voiceTrack, const QUuid& after, std::optional<double> outroAt);
     void applyRereadItems(const QList<PlaylistItem>& fresh);
+    // A fresh item for the entry at `index`, with what only the playlist holds of it.
+    PlaylistItem rereadEntry(PlaylistItem fresh, int index) const;
     void connectLibraryReread();
     // Items are made from files here, one after another, off the main thread.
     SerialQueue itemWork{QStringLiteral("Vorn station items")};

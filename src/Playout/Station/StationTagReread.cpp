@@ -4,11 +4,13 @@
 #include "Library/Library.h"
 #include "Library/PlaylistItemFactory.h"
 
+#include <QHash>
+
 namespace vorn {
 
 void Station::rereadTags(const std::optional<QSet<QUuid>>& ids) {
-    // The snapshot is taken now, in playlist order; status and link are carried over
-    // as they stand at this moment.
+    // Only the files are read here; what the playlist itself holds of each entry is
+    // taken from the entry as it stands when the results are applied.
     QList<PlaylistItem> snapshot;
     for (const PlaylistItem& item : items)
         if (!ids || ids->contains(item.id)) snapshot.append(item);
@@ -21,8 +23,6 @@ void Station::rereadTags(const std::optional<QSet<QUuid>>& ids) {
             std::optional<PlaylistItem> made = PlaylistItemFactory::makeHere(old.url);
             if (!made) continue;
             made->id = old.id;
-            made->status = old.status;
-            made->linkNext = old.linkNext;
             fresh.append(*made);
         }
         MainThread::post([this, living, fresh] {
@@ -31,16 +31,49 @@ void Station::rereadTags(const std::optional<QSet<QUuid>>& ids) {
     });
 }
 
+namespace {
+
+bool isVoiceTrack(const PlaylistItem& item) { return item.voiceTrack.value_or(false); }
+
+} // namespace
+
+PlaylistItem Station::rereadEntry(PlaylistItem fresh, int index) const {
+    const PlaylistItem& entry = items[index];
+    fresh.status = entry.status;
+    fresh.linkNext = entry.linkNext;
+    // A voice track is the playlist's: the file knows neither its flag, its title,
+    // its artist nor the moment the next item was started during the recording.
+    if (isVoiceTrack(entry)) {
+        fresh.voiceTrack = true;
+        fresh.title = entry.title;
+        fresh.artist = entry.artist;
+        fresh.startNext = entry.startNext;
+    }
+    // Before a voice track, the start-next point is where the recording began.
+    if (index + 1 < items.size() && isVoiceTrack(items[index + 1])) fresh.startNext = entry.startNext;
+    return fresh;
+}
+
 void Station::applyRereadItems(const QList<PlaylistItem>& fresh) {
-    for (const PlaylistItem& item : fresh) {
-        const int index = indexOf(item.id);
-        if (index < 0) continue; // removed meanwhile: not brought back
+    if (fresh.isEmpty()) return;
+    // One lookup for the whole batch: entries are replaced in place, so the indexes
+    // hold while it is applied. The first entry of an id is the one replaced.
+    QHash<QUuid, int> indexOfID;
+    indexOfID.reserve(items.size());
+    for (int i = int(items.size()) - 1; i >= 0; --i) indexOfID.insert(items[i].id, i);
+    bool replaced = false;
+    for (const PlaylistItem& result : fresh) {
+        const auto found = indexOfID.constFind(result.id);
+        if (found == indexOfID.cend()) continue; // removed meanwhile: not brought back
+        const PlaylistItem item = rereadEntry(result, *found);
         playlistSignal.notify();
-        items[index] = item;
-        scheduleSave();
+        items[*found] = item;
+        replaced = true;
         for (DeckPlayer* deck : {deckA.get(), deckB.get()})
             if (deck->item() && deck->item()->id == item.id) deck->updateMarkers(item);
     }
+    // One debounced save for the batch: a save per entry would end in the same write.
+    if (replaced) scheduleSave();
 }
 
 void Station::rereadTagsOfFiles(const QStringList& paths) {
