@@ -285,6 +285,10 @@ private:
     void showSafeStartAlert();
 
     void scheduleSave();  // the debounced save of the station state (StationState.cpp)
+    // The save of a change that must survive a crash (an air start, an item aired):
+    // written at the end of this main-thread turn, not after the debounce.
+    // `afterTheWrite` runs on the save queue once that state is written.
+    void saveAtOnce(std::function<void()> afterTheWrite = {});
     void restoreState();  // the saved state at start
     std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank (StationCarts.cpp)
 
@@ -386,6 +390,8 @@ private:
     // Whether the station's first write, which clears what killed writes left, is
     // still to come; read and cleared on the save queue only.
     std::shared_ptr<bool> firstWriteToCome = std::make_shared<bool>(true);
+    bool atOnceAsked = false;
+    std::vector<std::function<void()>> afterSaving;
 };
 
 } // namespace vorn

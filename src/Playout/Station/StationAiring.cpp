@@ -60,7 +60,9 @@ void Station::setStatus(const QUuid& id, PlaylistItem::Status status) {
     if (index < 0 || items[index].status == status) return;
     playlistSignal.notify();
     items[index].status = status;
-    scheduleSave();
+    // What went on air or has aired is on disk at once: a restart must not air it again.
+    if (status == PlaylistItem::Status::playing || status == PlaylistItem::Status::played) saveAtOnce();
+    else scheduleSave();
 }
 
 void Station::loadIdleDecks() {
@@ -239,9 +241,15 @@ void Station::markAired(const PlaylistItem& item, DeckPlayer& deck) {
     setStatus(item.id, PlaylistItem::Status::played);
     if (!OnAir::shared().isOn()) return;
     const double played = deck.airTime();
-    TrackDatabase::shared().markPlayed(item.url.path());
-    TrackDatabase::shared().addHistory(item, Clock::now().addMSecs(-qint64(std::llround(played * 1000.0))), played,
-                                       deck.name());
+    const QDateTime started = Clock::now().addMSecs(-qint64(std::llround(played * 1000.0)));
+    // The play count and the history row follow the saved status: a crash between
+    // the two finds the item played, so it never airs twice (a row may be missing,
+    // but none is doubled).
+    TrackDatabase& database = TrackDatabase::shared();
+    saveAtOnce([&database, item, started, played, player = deck.name()] {
+        database.markPlayed(item.url.path());
+        database.addHistory(item, started, played, player);
+    });
 }
 
 void Station::startNextIfIdle() {

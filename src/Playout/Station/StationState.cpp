@@ -70,7 +70,25 @@ void Station::scheduleSave() {
     });
 }
 
+void Station::saveAtOnce(std::function<void()> afterTheWrite) {
+    if (afterTheWrite) afterSaving.push_back(std::move(afterTheWrite));
+    if (restoring || atOnceAsked) return;
+    atOnceAsked = true;
+    // At the end of this main-thread turn: the changes of one turn (a selection
+    // marked played, an end and the start it triggers) give one write.
+    std::weak_ptr<bool> living = alive;
+    QMetaObject::invokeMethod(
+        this,
+        [this, living] {
+            if (living.expired() || !atOnceAsked) return;
+            saveWork.reset(); // this write holds what the debounced one would have
+            saveNow();
+        },
+        Qt::QueuedConnection);
+}
+
 void Station::saveNow() {
+    atOnceAsked = false;
     const SavedState state = snapshot();
     const QString path = stateURL().toLocalFile();
     saveQueue().async([state, path, moveAside = unreadableStateFound, firstWrite = firstWriteToCome] {
@@ -86,6 +104,11 @@ void Station::saveNow() {
         // Failures are dropped: the atomic write leaves the previous complete file.
         PlaylistFile::writeAtomically(path, state.encode());
     });
+    // What waits for this state to be on disk is queued behind its write.
+    if (!afterSaving.empty())
+        saveQueue().async([writes = std::exchange(afterSaving, {})] {
+            for (const auto& write : writes) write();
+        });
 }
 
 void Station::flushSave() { saveQueue().sync([] {}); }

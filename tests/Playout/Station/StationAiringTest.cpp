@@ -22,6 +22,9 @@ struct StationAiring : ::testing::Test {
     void TearDown() override { OnAir::shared().setIsOn(true); }
 
     static QList<TrackDatabase::HistoryEntry> historyOf(const QString& path) {
+        // The rows follow the state write at the end of the main-thread turn.
+        QCoreApplication::processEvents();
+        Station::flushSave();
         TrackDatabase::shared().waitForWrites();
         QList<TrackDatabase::HistoryEntry> rows;
         const QDateTime day(QDate(2026, 6, 1), QTime(0, 0));
