@@ -45,6 +45,12 @@ QString wallSeconds(const QDateTime& moment) {
     return moment.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString wallSeconds(qint64 secondsSinceEpoch, int offsetFromUtc) {
+    constexpr qint64 day = 86400;
+    const qint64 ofDay = ((secondsSinceEpoch + offsetFromUtc) % day + day) % day;
+    return format("%02lld:%02lld:%02lld", ofDay / 3600, ofDay % 3600 / 60, ofDay % 60);
+}
+
 QString wallMinutes(const QDateTime& moment) {
     return moment.toLocalTime().toString(QStringLiteral("HH:mm"));
 }

@@ -244,6 +244,10 @@ public:
     // cannot be read or decoded changes nothing and reports nothing.
     void openPlaylist(const QUrl& url);
     void savePlaylistWithPanel();
+    // The own list of the playlist as it stands, written to a local file: encoded
+    // and written on the save queue, so a long list never holds up the main thread.
+    // A failed write is dropped like a cancelled panel; the file it replaces stays.
+    void savePlaylist(const QUrl& url);
     // Empties the playlist except the items that play or pause on A or B.
     void clearPlaylist();
     // Takes the snapshot now and queues its write; does not wait for it.
@@ -284,6 +288,9 @@ private:
     static bool safeStartRequested();
     void showSafeStartAlert();
 
+    // The station's writes (the saved state and what follows it, playlists saved as)
+    // run here, one at a time, in the order they were asked for.
+    static SerialQueue& saveQueue();
     void scheduleSave();  // the debounced save of the station state (StationState.cpp)
     // The save of a change that must survive a crash (an air start, an item aired):
     // written at the end of this main-thread turn, not after the debounce.
@@ -366,9 +373,10 @@ private:
     StreamDialog streamDialog;
     // ---- voice-track placement and tag re-reading ----
     void placeVoiceTrack(const PlaylistItem& voiceTrack, const QUuid& after, std::optional<double> outroAt);
-    void applyRereadItems(const QList<PlaylistItem>& fresh);
-    // A fresh item for the entry at `index`, with what only the playlist holds of it.
-    PlaylistItem rereadEntry(PlaylistItem fresh, int index) const;
+    struct RereadBatch;
+    void applyReread(const std::shared_ptr<RereadBatch>& batch);
+    // Gives a fresh item for the entry at `index` what only the playlist holds of it.
+    void keepWhatThePlaylistHolds(PlaylistItem& fresh, int index) const;
     void connectLibraryReread();
     // Items are made from files here, one after another, off the main thread.
     SerialQueue itemWork{QStringLiteral("Vorn station items")};
@@ -376,7 +384,6 @@ private:
     // StationFiles.cpp
     void readOwnList(const QString& path);
     void readM3UList(const QString& path);
-    void writeOwnList(const QString& path) const;
     // StationState.cpp
     SavedState snapshot() const;
     void applyCarts(const SavedState& state);

@@ -21,12 +21,6 @@ namespace {
 
 constexpr double saveDelay = 1.0;
 
-// Only state writes run here, one at a time, in the order they were asked for.
-SerialQueue& saveQueue() {
-    static SerialQueue queue(Product::bundleIdentifier + QStringLiteral(".save"));
-    return queue;
-}
-
 // A name beside the state file that holds no earlier unreadable file.
 QString asideName(const QString& path) {
     QString candidate = path + QStringLiteral(".unreadable");
@@ -53,6 +47,11 @@ void removeLeftoverTemporaries(const QString& path) {
 }
 
 } // namespace
+
+SerialQueue& Station::saveQueue() {
+    static SerialQueue queue(Product::bundleIdentifier + QStringLiteral(".save"));
+    return queue;
+}
 
 QUrl Station::stateURL() {
     const QString folder = PathRoots::applicationSupport();

@@ -8,36 +8,50 @@
 
 namespace vorn {
 
-void Station::rereadTags(const std::optional<QSet<QUuid>>& ids) {
-    // Only the files are read here; what the playlist itself holds of each entry is
-    // taken from the entry as it stands when the results are applied.
-    QList<PlaylistItem> snapshot;
-    for (const PlaylistItem& item : items)
-        if (!ids || ids->contains(item.id)) snapshot.append(item);
-    std::weak_ptr<bool> living = alive;
-    itemWork.async([this, living, snapshot] {
-        QList<PlaylistItem> fresh;
-        for (const PlaylistItem& old : snapshot) {
-            // Nothing for a file that is gone or unreadable, and for a stream address:
-            // those entries stay as they are.
-            std::optional<PlaylistItem> made = PlaylistItemFactory::makeHere(old.url);
-            if (!made) continue;
-            made->id = old.id;
-            fresh.append(*made);
-        }
-        MainThread::post([this, living, fresh] {
-            if (!living.expired()) applyRereadItems(fresh);
-        });
-    });
-}
-
 namespace {
+
+// Results applied in one main-thread turn: the tick and the views get their turn
+// between two parts of a re-read of a long playlist.
+constexpr qsizetype resultsPerTurn = 500;
 
 bool isVoiceTrack(const PlaylistItem& item) { return item.voiceTrack.value_or(false); }
 
 } // namespace
 
-PlaylistItem Station::rereadEntry(PlaylistItem fresh, int index) const {
+// The results of one re-read on their way into the playlist, a part per turn.
+struct Station::RereadBatch {
+    QList<PlaylistItem> results;
+    qsizetype next = 0;
+    // Where each id stood when the map was made; looked at again when an entry has
+    // moved since (an edit between two turns).
+    QHash<QUuid, int> indexOfID;
+};
+
+void Station::rereadTags(const std::optional<QSet<QUuid>>& ids) {
+    // Only the files are read there: what the playlist itself holds of each entry is
+    // taken from the entry as it stands when the results are applied.
+    std::vector<std::pair<QUuid, QUrl>> files;
+    files.reserve(size_t(items.size()));
+    for (const PlaylistItem& item : items)
+        if (!ids || ids->contains(item.id)) files.emplace_back(item.id, item.url);
+    std::weak_ptr<bool> living = alive;
+    itemWork.async([this, living, files = std::move(files)] {
+        auto batch = std::make_shared<RereadBatch>();
+        for (const auto& [id, url] : files) {
+            // Nothing for a file that is gone or unreadable, and for a stream address:
+            // those entries stay as they are.
+            std::optional<PlaylistItem> made = PlaylistItemFactory::makeHere(url);
+            if (!made) continue;
+            made->id = id;
+            batch->results.append(std::move(*made));
+        }
+        MainThread::post([this, living, batch] {
+            if (!living.expired()) applyReread(batch);
+        });
+    });
+}
+
+void Station::keepWhatThePlaylistHolds(PlaylistItem& fresh, int index) const {
     const PlaylistItem& entry = items[index];
     fresh.status = entry.status;
     fresh.linkNext = entry.linkNext;
@@ -51,29 +65,46 @@ PlaylistItem Station::rereadEntry(PlaylistItem fresh, int index) const {
     }
     // Before a voice track, the start-next point is where the recording began.
     if (index + 1 < items.size() && isVoiceTrack(items[index + 1])) fresh.startNext = entry.startNext;
-    return fresh;
 }
 
-void Station::applyRereadItems(const QList<PlaylistItem>& fresh) {
-    if (fresh.isEmpty()) return;
-    // One lookup for the whole batch: entries are replaced in place, so the indexes
-    // hold while it is applied. The first entry of an id is the one replaced.
-    QHash<QUuid, int> indexOfID;
-    indexOfID.reserve(items.size());
-    for (int i = int(items.size()) - 1; i >= 0; --i) indexOfID.insert(items[i].id, i);
+void Station::applyReread(const std::shared_ptr<RereadBatch>& batch) {
+    auto mapPlaylist = [&] {
+        batch->indexOfID.clear();
+        batch->indexOfID.reserve(items.size());
+        // From the end, so the first entry of an id is the one replaced.
+        for (int i = int(items.size()) - 1; i >= 0; --i) batch->indexOfID.insert(items[i].id, i);
+    };
+    if (batch->next == 0 && !batch->results.isEmpty()) mapPlaylist();
+    bool mappedThisTurn = batch->next == 0;
+    auto indexOf = [&](const QUuid& id) {
+        for (;;) {
+            const auto found = batch->indexOfID.constFind(id);
+            if (found != batch->indexOfID.cend() && *found < items.size() && items[*found].id == id) return *found;
+            if (mappedThisTurn) return -1; // removed meanwhile: not brought back
+            mapPlaylist();
+            mappedThisTurn = true;
+        }
+    };
+    const qsizetype last = std::min(batch->results.size(), batch->next + resultsPerTurn);
     bool replaced = false;
-    for (const PlaylistItem& result : fresh) {
-        const auto found = indexOfID.constFind(result.id);
-        if (found == indexOfID.cend()) continue; // removed meanwhile: not brought back
-        const PlaylistItem item = rereadEntry(result, *found);
+    for (; batch->next < last; ++batch->next) {
+        PlaylistItem& result = batch->results[batch->next];
+        const int index = indexOf(result.id);
+        if (index < 0) continue;
+        keepWhatThePlaylistHolds(result, index);
         playlistSignal.notify();
-        items[*found] = item;
+        items[index] = std::move(result);
         replaced = true;
         for (DeckPlayer* deck : {deckA.get(), deckB.get()})
-            if (deck->item() && deck->item()->id == item.id) deck->updateMarkers(item);
+            if (deck->item() && deck->item()->id == items[index].id) deck->updateMarkers(items[index]);
     }
-    // One debounced save for the batch: a save per entry would end in the same write.
+    // One debounced save for the part: a save per entry would end in the same write.
     if (replaced) scheduleSave();
+    if (batch->next >= batch->results.size()) return;
+    std::weak_ptr<bool> living = alive;
+    MainThread::post([this, living, batch] {
+        if (!living.expired()) applyReread(batch);
+    });
 }
 
 void Station::rereadTagsOfFiles(const QStringList& paths) {

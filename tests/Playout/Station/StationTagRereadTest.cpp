@@ -206,4 +206,39 @@ TEST_F(TagRereadTest, StatusesAndLinksAreThoseOfWhenTheResultsArrive) {
     EXPECT_EQ(s.playerA().state(), DeckPlayer::State::playing);
 }
 
+// A long playlist takes the results a part per main-thread turn; an edit between two
+// parts (entries moved, one removed) is followed, and nothing is brought back.
+TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
+    Station& s = *rig->station;
+    const PlaylistItem file = made("kort", 0.1);
+    QList<PlaylistItem> list;
+    for (int i = 0; i < 1200; ++i) {
+        PlaylistItem entry = file;
+        entry.id = QUuid::createUuid();
+        entry.title = QStringLiteral("n%1").arg(i);
+        list.append(entry);
+    }
+    s.setPlaylist(list);
+    QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
+    s.rereadTags(std::nullopt);
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() > 0; }, 20000));
+    EXPECT_EQ(changes.count(), 500) << "the first part";
+    QSet<int> firstHundred;
+    for (int i = 0; i < 100; ++i) firstHundred.insert(i);
+    s.move(firstHundred, 1200);
+    const QUuid gone = list.constLast().id; // not re-read yet
+    s.remove({gone});
+    const int edits = int(changes.count());
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + 1200 - 500 - 1; }, 20000));
+    ASSERT_EQ(s.playlist().size(), 1199);
+    QSet<QUuid> ids;
+    for (const PlaylistItem& entry : s.playlist()) {
+        EXPECT_EQ(entry.title, file.title);
+        ids.insert(entry.id);
+    }
+    EXPECT_EQ(ids.size(), 1199);
+    EXPECT_FALSE(ids.contains(gone));
+    EXPECT_EQ(s.playlist().constLast().id, list[99].id) << "the moved entries stay where they were moved";
+}
+
 } // namespace
