@@ -21,22 +21,20 @@ using namespace vorn;
 
 namespace {
 
-// A tenth of a second of silence: the items share it, so a re-read of thousands of
-// entries reads one small file over and over.
-QUrl shortFile() {
-    const QString path = QDir::homePath() + QStringLiteral("/kort.wav");
+// Mono 16-bit silence of that many seconds at 8 kHz.
+QUrl silentFile(const QString& name, double seconds) {
+    const QString path = QDir::homePath() + QLatin1Char('/') + name + QStringLiteral(".wav");
     if (!QFile::exists(path)) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         QDataStream out(&file);
         out.setByteOrder(QDataStream::LittleEndian);
-        const quint32 frames = 4800;
-        const quint32 data = frames * 4;
+        const quint32 rate = 8000;
+        const auto data = quint32(seconds * rate) * 2;
         file.write("RIFF");
         out << quint32(36 + data);
         file.write("WAVEfmt ");
-        out << quint32(16) << quint16(1) << quint16(2) << quint32(48000) << quint32(48000 * 4) << quint16(4)
-            << quint16(16);
+        out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
         file.write("data");
         out << data;
         file.write(QByteArray(int(data), '\0'));
@@ -44,13 +42,17 @@ QUrl shortFile() {
     return QUrl::fromLocalFile(path);
 }
 
+// The items share a tenth of a second of silence, so a re-read of thousands of
+// entries reads one small file over and over; the first one is long enough to stay
+// on air while the benchmark runs.
 QList<PlaylistItem> playlistOf(int count) {
-    const QUrl url = shortFile();
+    const QUrl url = silentFile(QStringLiteral("kort"), 0.1);
     QList<PlaylistItem> list;
     list.reserve(count);
     for (int i = 0; i < count; ++i)
-        list.append(PlaylistItem(url, QStringLiteral("Nummer %1").arg(i), QStringLiteral("Artiest %1").arg(i),
-                                 150.0 + i % 120));
+        list.append(PlaylistItem(i == 0 ? silentFile(QStringLiteral("lang"), 1800) : url,
+                                 QStringLiteral("Nummer %1").arg(i), QStringLiteral("Artiest %1").arg(i),
+                                 i == 0 ? 1800.0 : 150.0 + i % 120));
     return list;
 }
 
@@ -130,7 +132,7 @@ void SaveAsTurn(benchmark::State& run) {
 } // namespace
 
 BENCHMARK(RereadApplyTurn)->Arg(10000)->Arg(30000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BacktimeUpdate)->Args({10000, 0})->Args({10000, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BacktimeUpdate)->Args({10000, 0})->Args({10000, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsTurn)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return vorn::bench::runInPrivateHome(argc, argv); }

@@ -209,24 +209,37 @@ void BacktimeStore::update() {
     const qint64 anchor = Clock::now().toMSecsSinceEpoch() + std::llround(finite(t) * 1000.0);
     if (!reread && anchorShown && std::abs(anchor - *anchorShown) <= steadyMilliseconds) return;
     anchorShown = anchor;
-    publishFrom(anchor);
+    publishFrom(anchor, !reread);
 }
 
-void BacktimeStore::publishFrom(qint64 anchor) {
+void BacktimeStore::publishFrom(qint64 anchor, bool sameItems) {
     std::vector<qint64> seconds;
     seconds.reserve(order.size());
     for (const Pending& pending : order) seconds.push_back(roundedSeconds(anchor + pending.offset));
     std::vector<int> offsets(seconds.size());
     if (!seconds.empty())
         fillOffsets(seconds, offsets, 0, seconds.size() - 1, localOffset(seconds.front()), localOffset(seconds.back()));
-    QHash<QUuid, QString> collected;
-    collected.reserve(qsizetype(order.size()));
-    for (size_t k = 0; k < order.size(); ++k)
-        collected.insert(order[k].id, TimeFormat::wallSeconds(seconds[k], offsets[k]));
     // Published only on change, so the playlist rows are not redrawn every second for nothing.
-    if (collected == texts) return;
-    texts = std::move(collected);
-    emit startTextsChanged();
+    if (!sameItems) {
+        QHash<QUuid, QString> collected;
+        collected.reserve(qsizetype(order.size()));
+        for (size_t k = 0; k < order.size(); ++k)
+            collected.insert(order[k].id, TimeFormat::wallSeconds(seconds[k], offsets[k]));
+        if (collected == texts) return;
+        texts = std::move(collected);
+        emit startTextsChanged();
+        return;
+    }
+    // The same items as published: their texts are changed in place.
+    bool changed = false;
+    for (size_t k = 0; k < order.size(); ++k) {
+        QString text = TimeFormat::wallSeconds(seconds[k], offsets[k]);
+        QString& shown = texts[order[k].id];
+        if (shown == text) continue;
+        shown = std::move(text);
+        changed = true;
+    }
+    if (changed) emit startTextsChanged();
 }
 
 } // namespace vorn

@@ -88,7 +88,8 @@ signals:
 private:
     Station& station() const;
     void readOrder();
-    void publishFrom(qint64 anchor);
+    // `sameItems`: the pending items are those of the published texts.
+    void publishFrom(qint64 anchor, bool sameItems);
 
     Options options;
     QHash<QUuid, QString> texts;

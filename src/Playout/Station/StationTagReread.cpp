@@ -22,28 +22,35 @@ bool isVoiceTrack(const PlaylistItem& item) { return item.voiceTrack.value_or(fa
 struct Station::RereadBatch {
     QList<PlaylistItem> results;
     qsizetype next = 0;
-    // Where each id stood when the map was made; looked at again when an entry has
-    // moved since (an edit between two turns).
+    // Where each id stood when the re-read began, made off the main thread; made
+    // again from the playlist when an entry has moved since (an edit meanwhile).
     QHash<QUuid, int> indexOfID;
 };
 
 void Station::rereadTags(const std::optional<QSet<QUuid>>& ids) {
     // Only the files are read there: what the playlist itself holds of each entry is
     // taken from the entry as it stands when the results are applied.
-    std::vector<std::pair<QUuid, QUrl>> files;
+    struct File {
+        QUuid id;
+        QUrl url;
+        int index;
+    };
+    std::vector<File> files;
     files.reserve(size_t(items.size()));
-    for (const PlaylistItem& item : items)
-        if (!ids || ids->contains(item.id)) files.emplace_back(item.id, item.url);
+    for (int i = 0; i < items.size(); ++i)
+        if (!ids || ids->contains(items[i].id)) files.push_back(File{items[i].id, items[i].url, i});
     std::weak_ptr<bool> living = alive;
     itemWork.async([this, living, files = std::move(files)] {
         auto batch = std::make_shared<RereadBatch>();
-        for (const auto& [id, url] : files) {
+        for (const File& file : files) {
             // Nothing for a file that is gone or unreadable, and for a stream address:
             // those entries stay as they are.
-            std::optional<PlaylistItem> made = PlaylistItemFactory::makeHere(url);
+            std::optional<PlaylistItem> made = PlaylistItemFactory::makeHere(file.url);
             if (!made) continue;
-            made->id = id;
+            made->id = file.id;
             batch->results.append(std::move(*made));
+            // Where the entry stood when the re-read began; the first entry of an id counts.
+            if (!batch->indexOfID.contains(file.id)) batch->indexOfID.insert(file.id, file.index);
         }
         MainThread::post([this, living, batch] {
             if (!living.expired()) applyReread(batch);
@@ -74,8 +81,7 @@ void Station::applyReread(const std::shared_ptr<RereadBatch>& batch) {
         // From the end, so the first entry of an id is the one replaced.
         for (int i = int(items.size()) - 1; i >= 0; --i) batch->indexOfID.insert(items[i].id, i);
     };
-    if (batch->next == 0 && !batch->results.isEmpty()) mapPlaylist();
-    bool mappedThisTurn = batch->next == 0;
+    bool mappedThisTurn = false;
     auto indexOf = [&](const QUuid& id) {
         for (;;) {
             const auto found = batch->indexOfID.constFind(id);
