@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Clock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -25,6 +27,7 @@ public:
     // Decides the reply from the request line and headers (the whole request head).
     std::function<Reply(const QByteArray& request)> respond;
     QList<QByteArray> requests;
+    QList<double> times; // when each request head was complete, on the Clock::elapsed() time line
 
     StreamTestPeer() {
         server.listen(QHostAddress::LocalHost, 0);
@@ -67,18 +70,19 @@ private:
             *buffer += socket->readAll();
             if (!buffer->contains("\r\n\r\n")) return;
             requests.append(*buffer);
+            times.append(Clock::elapsed());
             const Reply reply = respond ? respond(*buffer) : Reply{head("HTTP/1.1 404 Not Found")};
             socket->write(reply.bytes);
             if (!reply.repeat.isEmpty()) {
                 auto* timer = new QTimer(socket);
-                auto times = std::make_shared<int>(reply.repeatTimes);
-                connect(timer, &QTimer::timeout, socket, [socket, timer, times, data = reply.repeat] {
-                    if (*times == 0) {
+                auto left = std::make_shared<int>(reply.repeatTimes);
+                connect(timer, &QTimer::timeout, socket, [socket, timer, left, data = reply.repeat] {
+                    if (*left == 0) {
                         timer->stop();
                         socket->disconnectFromHost();
                         return;
                     }
-                    if (*times > 0) --*times;
+                    if (*left > 0) --*left;
                     socket->write(data);
                 });
                 timer->start(10);
