@@ -10,6 +10,7 @@
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
@@ -75,6 +76,7 @@ void AppDelegate::wireHooks(Station& station) {
     Library::Hooks library = Library::shared().installedHooks(); // the station filled in its re-read
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
     Library::shared().setHooks(std::move(library));
+    TrackInfoStore::shared().connectLibrary(Library::shared());
 
     RemoteControl::Hooks remote;
     remote.status = [&station] { return RemoteControl::status(station, SilenceMonitor::shared()); };
