@@ -19,6 +19,8 @@
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
+#include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
 
 #include <QMessageBox>
@@ -86,6 +88,10 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    AuxWindows::shared().setContents(std::move(windows));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
