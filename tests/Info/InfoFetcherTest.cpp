@@ -380,6 +380,7 @@ TEST_F(Lookups, IdentifiersFromAnswersEnterPathsOnlyWhenWellFormed) {
     };
     services.peer.requests.clear();
     services.peer.times.clear();
+    services.peer.bodies.clear();
     const InfoFetcher::Result result = run("Band", "Song");
     EXPECT_EQ(result.text, QString::fromUtf8("Band\n\nOver Band:\n• Genre: rock\n\nBron: MusicBrainz, Wikidata"));
     EXPECT_EQ(services.requests("/wd/w/api.php").value(0).value("ids"), "Q11");
