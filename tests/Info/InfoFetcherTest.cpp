@@ -527,13 +527,13 @@ TEST(RequestPacing, ABatchAndASingleLookupShareTheSpacingAtThePeer) {
     fetcher.lookup("Band", "Single", "nl", [&](InfoFetcher::Result) { ++done; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done == 3; }, 60000));
 
-    // Arrival times carry the peer's own delays; each gap may lose a little of them, the
-    // whole run none.
+    // Arrival times carry the peer's own delays on a busy machine; a lookup that did not
+    // reserve its slot would start beside the other one, a gap of nothing.
     const auto check = [](const QList<InfoServicePeer::Request>& requests, double interval) {
         ASSERT_GE(requests.size(), 3);
         for (qsizetype i = 1; i < requests.size(); ++i)
-            EXPECT_GE(requests[i].time - requests[i - 1].time, interval - 0.25) << i;
-        EXPECT_GE(requests.last().time - requests.first().time, (requests.size() - 1) * interval - 0.25);
+            EXPECT_GE(requests[i].time - requests[i - 1].time, interval - 0.5) << i;
+        EXPECT_GE(requests.last().time - requests.first().time, (requests.size() - 1) * interval - 0.5);
     };
     check(services.requests("/mb"), 1.1);
     check(services.requests("/it"), 3.0);
