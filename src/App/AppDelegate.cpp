@@ -17,6 +17,7 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/StreamDialog.h"
 
@@ -84,6 +85,10 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+
+    // The bus meters of the views read the station's buses, which the station's layer
+    // cannot hand to the kit itself.
+    for (const BusID id : allBusIDs()) MeterView::registerBus(&station.bus(id));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
