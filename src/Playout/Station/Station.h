@@ -245,6 +245,9 @@ public:
     void savePlaylistWithPanel();
     // Empties the playlist except the items that play or pause on A or B.
     void clearPlaylist();
+    // The debounced save of the state 1 s after the last call (StationState.cpp);
+    // ignored while the state is being restored.
+    void scheduleSave();
     // Takes the snapshot now and queues its write; does not wait for it.
     void saveNow();
     // Returns when every write queued before it has finished (the quit path).
@@ -283,7 +286,6 @@ private:
     static bool safeStartRequested();
     void showSafeStartAlert();
 
-    void scheduleSave();  // the debounced save of the station state (StationState.cpp)
     void restoreState();  // the saved state at start
     std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank (StationCarts.cpp)
 

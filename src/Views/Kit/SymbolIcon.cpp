@@ -41,10 +41,117 @@ void drawChevronDown(QPainter& painter, const QRectF& r) {
     painter.drawPath(path);
 }
 
+// Filled shapes take the pen's colour as their brush.
+void fillWith(QPainter& painter, const QPainterPath& path) {
+    painter.save();
+    painter.setBrush(painter.pen().color());
+    painter.drawPath(path);
+    painter.restore();
+}
+
+QPointF at(const QRectF& r, double x, double y) { return {r.left() + r.width() * x, r.top() + r.height() * y}; }
+
+QPainterPath polygon(const QRectF& r, std::initializer_list<std::pair<double, double>> points) {
+    QPainterPath path;
+    bool first = true;
+    for (const auto& [x, y] : points) {
+        if (first) path.moveTo(at(r, x, y));
+        else path.lineTo(at(r, x, y));
+        first = false;
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void drawPlay(QPainter& painter, const QRectF& r) { fillWith(painter, polygon(r, {{0.3, 0.2}, {0.8, 0.5}, {0.3, 0.8}})); }
+
+void drawPause(QPainter& painter, const QRectF& r) {
+    QPainterPath bars;
+    bars.addRect(QRectF(at(r, 0.28, 0.2), at(r, 0.42, 0.8)));
+    bars.addRect(QRectF(at(r, 0.58, 0.2), at(r, 0.72, 0.8)));
+    fillWith(painter, bars);
+}
+
+void drawStop(QPainter& painter, const QRectF& r) {
+    QPainterPath square;
+    square.addRoundedRect(QRectF(at(r, 0.25, 0.25), at(r, 0.75, 0.75)), r.width() * 0.05, r.width() * 0.05);
+    fillWith(painter, square);
+}
+
+void drawForward(QPainter& painter, const QRectF& r) {
+    QPainterPath both = polygon(r, {{0.12, 0.25}, {0.5, 0.5}, {0.12, 0.75}});
+    both.addPath(polygon(r, {{0.5, 0.25}, {0.88, 0.5}, {0.5, 0.75}}));
+    fillWith(painter, both);
+}
+
+void drawSpeakerWave(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.15, 0.38}, {0.32, 0.38}, {0.52, 0.2}, {0.52, 0.8}, {0.32, 0.62}, {0.15, 0.62}}));
+    painter.drawArc(QRectF(at(r, 0.45, 0.32), at(r, 0.75, 0.68)), -60 * 16, 120 * 16);
+}
+
+void drawHeadphones(QPainter& painter, const QRectF& r) {
+    painter.drawArc(QRectF(at(r, 0.18, 0.18), at(r, 0.82, 0.82)), 0, 180 * 16);
+    QPainterPath cups;
+    cups.addRoundedRect(QRectF(at(r, 0.14, 0.5), at(r, 0.32, 0.82)), r.width() * 0.04, r.width() * 0.04);
+    cups.addRoundedRect(QRectF(at(r, 0.68, 0.5), at(r, 0.86, 0.82)), r.width() * 0.04, r.width() * 0.04);
+    fillWith(painter, cups);
+}
+
+void drawLink(QPainter& painter, const QRectF& r) {
+    painter.save();
+    painter.translate(r.center());
+    painter.rotate(-45);
+    const double w = r.width() * 0.3, h = r.height() * 0.2;
+    painter.drawRoundedRect(QRectF(-w * 1.2, -h / 2, w * 1.4, h), h / 2, h / 2);
+    painter.drawRoundedRect(QRectF(-w * 0.2, -h / 2, w * 1.4, h), h / 2, h / 2);
+    painter.restore();
+}
+
+void drawLinkPlus(QPainter& painter, const QRectF& r) {
+    drawLink(painter, QRectF(r.topLeft(), r.size() * 0.8));
+    painter.drawLine(at(r, 0.62, 0.8), at(r, 0.94, 0.8));
+    painter.drawLine(at(r, 0.78, 0.64), at(r, 0.78, 0.96));
+}
+
+void drawWarning(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.5, 0.12}, {0.92, 0.86}, {0.08, 0.86}}));
+    painter.save();
+    painter.setPen(QPen(Qt::black, std::max(1.0, r.width() / 12)));
+    painter.drawLine(at(r, 0.5, 0.4), at(r, 0.5, 0.62));
+    painter.drawPoint(at(r, 0.5, 0.74));
+    painter.restore();
+}
+
+void drawAntenna(QPainter& painter, const QRectF& r) {
+    QPainterPath dot;
+    dot.addEllipse(at(r, 0.5, 0.5), r.width() * 0.07, r.width() * 0.07);
+    fillWith(painter, dot);
+    for (const double spread : {0.2, 0.36}) {
+        const QRectF arc(at(r, 0.5 - spread, 0.5 - spread), at(r, 0.5 + spread, 0.5 + spread));
+        painter.drawArc(arc, 135 * 16, 90 * 16);
+        painter.drawArc(arc, -45 * 16, 90 * 16);
+    }
+}
+
+void drawFolder(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.1, 0.25}, {0.4, 0.25}, {0.48, 0.35}, {0.9, 0.35}, {0.9, 0.8}, {0.1, 0.8}}));
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
         {QStringLiteral("chevron.down"), {"go-down", drawChevronDown}},
+        {QStringLiteral("play.fill"), {"media-playback-start", drawPlay}},
+        {QStringLiteral("pause.fill"), {"media-playback-pause", drawPause}},
+        {QStringLiteral("stop.fill"), {"media-playback-stop", drawStop}},
+        {QStringLiteral("forward.fill"), {"media-skip-forward", drawForward}},
+        {QStringLiteral("speaker.wave.1.fill"), {"audio-volume-low", drawSpeakerWave}},
+        {QStringLiteral("headphones"), {"audio-headphones", drawHeadphones}},
+        {QStringLiteral("link"), {"insert-link", drawLink}},
+        {QStringLiteral("link.badge.plus"), {"insert-link", drawLinkPlus}},
+        {QStringLiteral("exclamationmark.triangle.fill"), {"dialog-warning", drawWarning}},
+        {QStringLiteral("antenna.radiowaves.left.and.right"), {"network-wireless", drawAntenna}},
+        {QStringLiteral("folder"), {"folder", drawFolder}},
     };
     return symbols;
 }
