@@ -137,6 +137,29 @@ void drawFolder(QPainter& painter, const QRectF& r) {
     painter.drawPath(polygon(r, {{0.1, 0.25}, {0.4, 0.25}, {0.48, 0.35}, {0.9, 0.35}, {0.9, 0.8}, {0.1, 0.8}}));
 }
 
+void drawClockBadge(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(QRectF(at(r, 0.12, 0.16), at(r, 0.8, 0.84)));
+    painter.drawLine(at(r, 0.46, 0.5), at(r, 0.46, 0.3));
+    painter.drawLine(at(r, 0.46, 0.5), at(r, 0.6, 0.58));
+    QPainterPath dot;
+    dot.addEllipse(at(r, 0.8, 0.22), r.width() * 0.12, r.width() * 0.12);
+    fillWith(painter, dot);
+}
+
+void drawSpeakerSlash(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.15, 0.38}, {0.32, 0.38}, {0.52, 0.2}, {0.52, 0.8}, {0.32, 0.62}, {0.15, 0.62}}));
+    painter.drawLine(at(r, 0.1, 0.12), at(r, 0.9, 0.88));
+}
+
+void drawCar(QPainter& painter, const QRectF& r) {
+    QPainterPath body = polygon(r, {{0.1, 0.5}, {0.25, 0.28}, {0.75, 0.28}, {0.9, 0.5}, {0.9, 0.72}, {0.1, 0.72}});
+    fillWith(painter, body);
+    QPainterPath wheels;
+    wheels.addEllipse(at(r, 0.28, 0.76), r.width() * 0.09, r.width() * 0.09);
+    wheels.addEllipse(at(r, 0.72, 0.76), r.width() * 0.09, r.width() * 0.09);
+    fillWith(painter, wheels);
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
@@ -152,6 +175,9 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("exclamationmark.triangle.fill"), {"dialog-warning", drawWarning}},
         {QStringLiteral("antenna.radiowaves.left.and.right"), {"network-wireless", drawAntenna}},
         {QStringLiteral("folder"), {"folder", drawFolder}},
+        {QStringLiteral("clock.badge"), {"appointment-soon", drawClockBadge}},
+        {QStringLiteral("speaker.slash.fill"), {"audio-volume-muted", drawSpeakerSlash}},
+        {QStringLiteral("car.fill"), {"", drawCar}},
     };
     return symbols;
 }
