@@ -100,7 +100,7 @@ TEST_F(TopBarTest, CountdownShowsTheLastFifteenMinutes) {
 
     // An event 15 min 5 s ahead appears within 6 s with nothing else changing.
     ManualClock clock(now);
-    TopBarHooks::shared().setReaders({{}, [now] {
+    TopBarHooks::shared().setServices({{}, [now] {
                                           return std::optional<TopBarHooks::UpcomingEvent>(
                                               {"Nieuws", "Bestand spelen", "Het nieuws <i>", now.addSecs(905)});
                                       }, {}, {}});
@@ -122,7 +122,7 @@ TEST_F(TopBarTest, CountdownShowsTheLastFifteenMinutes) {
     EXPECT_EQ(countdown->findChild<QLabel*>("eventCount")->text(), "over 0:59");
     EXPECT_EQ(countdown->findChild<QLabel*>("eventCount")->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(countdown->grab().toImage().pixelColor(2, 2).rgb(), Theme::warn().rgb());
-    TopBarHooks::shared().setReaders({{}, [] { return std::optional<TopBarHooks::UpcomingEvent>(); }, {}, {}});
+    TopBarHooks::shared().setServices({{}, [] { return std::optional<TopBarHooks::UpcomingEvent>(); }, {}, {}});
     EXPECT_FALSE(countdown->isVisible());
 }
 
@@ -145,7 +145,7 @@ TEST_F(TopBarTest, EncoderBadgeByPhase) {
     bar.show();
     EXPECT_FALSE(badge->isVisible());
     TopBarHooks::EncoderPhase phase{Kind::waiting, "<b>Server weg</b>"};
-    TopBarHooks::shared().setReaders({[&phase] { return phase; }, {}, {}, {}});
+    TopBarHooks::shared().setServices({[&phase] { return phase; }, {}, {}, {}});
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->text(), QString::fromUtf8("STREAM \u2715"));
     EXPECT_TRUE(badge->toolTip().contains("&lt;b&gt;Server weg"));

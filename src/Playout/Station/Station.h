@@ -160,6 +160,8 @@ public:
     // unless the cart sounds (before or after the read).
     void loadCart(DeckPlayer& deck, const QUrl& url);
     void chooseCartFile(DeckPlayer& deck);
+    // The open panels' filter for audio files: "Audiobestanden (*.aac *.aif …)".
+    static QString audioFileFilter();
     void fadeOutCarts();
     std::optional<BusID> busID(const DeckPlayer& deck) const;
     void togglePFL(DeckPlayer& deck);

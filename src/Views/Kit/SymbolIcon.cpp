@@ -1,6 +1,7 @@
 #include "Views/Kit/SymbolIcon.h"
 
 #include <QHash>
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -160,6 +161,92 @@ void drawCar(QPainter& painter, const QRectF& r) {
     fillWith(painter, wheels);
 }
 
+void drawForwardEnd(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.2, 0.22}, {0.66, 0.5}, {0.2, 0.78}}));
+    QPainterPath bar;
+    bar.addRect(QRectF(at(r, 0.7, 0.22), at(r, 0.8, 0.78)));
+    fillWith(painter, bar);
+}
+
+void drawBackwardEnd(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.8, 0.22}, {0.34, 0.5}, {0.8, 0.78}}));
+    QPainterPath bar;
+    bar.addRect(QRectF(at(r, 0.2, 0.22), at(r, 0.3, 0.78)));
+    fillWith(painter, bar);
+}
+
+void drawBooks(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.14, 0.2), at(r, 0.32, 0.82)));
+    painter.drawRect(QRectF(at(r, 0.36, 0.14), at(r, 0.54, 0.82)));
+    painter.drawPath(polygon(r, {{0.6, 0.24}, {0.74, 0.2}, {0.88, 0.78}, {0.74, 0.82}}));
+}
+
+void drawWand(QPainter& painter, const QRectF& r) {
+    painter.drawLine(at(r, 0.15, 0.85), at(r, 0.62, 0.38));
+    for (const auto& [x, y] : {std::pair{0.72, 0.18}, std::pair{0.86, 0.42}, std::pair{0.5, 0.14}}) {
+        painter.drawLine(at(r, x - 0.06, y), at(r, x + 0.06, y));
+        painter.drawLine(at(r, x, y - 0.06), at(r, x, y + 0.06));
+    }
+}
+
+void drawSliders(QPainter& painter, const QRectF& r) {
+    for (const auto& [y, knob] : {std::pair{0.28, 0.65}, std::pair{0.5, 0.35}, std::pair{0.72, 0.55}}) {
+        painter.drawLine(at(r, 0.14, y), at(r, 0.86, y));
+        QPainterPath dot;
+        dot.addEllipse(at(r, knob, y), r.width() * 0.07, r.width() * 0.07);
+        fillWith(painter, dot);
+    }
+}
+
+void drawGear(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(at(r, 0.5, 0.5), r.width() * 0.12, r.width() * 0.12);
+    painter.drawEllipse(at(r, 0.5, 0.5), r.width() * 0.26, r.width() * 0.26);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        const double angle = tooth * M_PI / 4;
+        painter.drawLine(r.center() + QPointF(std::cos(angle), std::sin(angle)) * r.width() * 0.26,
+                         r.center() + QPointF(std::cos(angle), std::sin(angle)) * r.width() * 0.38);
+    }
+}
+
+void drawGrid(QPainter& painter, const QRectF& r) {
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            painter.drawRect(QRectF(at(r, 0.14 + col * 0.25, 0.14 + row * 0.25), QSizeF(r.width() * 0.2, r.height() * 0.2)));
+}
+
+void drawSpeakerOneWave(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.15, 0.38}, {0.32, 0.38}, {0.52, 0.2}, {0.52, 0.8}, {0.32, 0.62}, {0.15, 0.62}}));
+    painter.drawArc(QRectF(at(r, 0.45, 0.32), at(r, 0.75, 0.68)), -60 * 16, 120 * 16);
+}
+
+void drawStopCircle(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(QRectF(at(r, 0.12, 0.12), at(r, 0.88, 0.88)));
+    painter.drawRect(QRectF(at(r, 0.36, 0.36), at(r, 0.64, 0.64)));
+}
+
+void drawWindows(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.1, 0.3), at(r, 0.62, 0.82)));
+    painter.drawRect(QRectF(at(r, 0.38, 0.14), at(r, 0.9, 0.56)));
+}
+
+void drawBackInWindow(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.1, 0.18), at(r, 0.9, 0.82)));
+    QPainterPath inset;
+    inset.addRect(QRectF(at(r, 0.2, 0.3), at(r, 0.5, 0.7)));
+    fillWith(painter, inset);
+}
+
+void drawStack(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.16, 0.34), at(r, 0.74, 0.86)));
+    painter.drawLine(at(r, 0.26, 0.24), at(r, 0.84, 0.24));
+    painter.drawLine(at(r, 0.84, 0.24), at(r, 0.84, 0.76));
+}
+
+void drawRepeat(QPainter& painter, const QRectF& r) {
+    painter.drawArc(QRectF(at(r, 0.14, 0.24), at(r, 0.86, 0.76)), 30 * 16, 300 * 16);
+    fillWith(painter, polygon(r, {{0.8, 0.18}, {0.92, 0.36}, {0.7, 0.38}}));
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
@@ -178,6 +265,19 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("clock.badge"), {"appointment-soon", drawClockBadge}},
         {QStringLiteral("speaker.slash.fill"), {"audio-volume-muted", drawSpeakerSlash}},
         {QStringLiteral("car.fill"), {"", drawCar}},
+        {QStringLiteral("forward.end.fill"), {"media-skip-forward", drawForwardEnd}},
+        {QStringLiteral("backward.end"), {"media-skip-backward", drawBackwardEnd}},
+        {QStringLiteral("books.vertical"), {"accessories-dictionary", drawBooks}},
+        {QStringLiteral("wand.and.stars"), {"tools-wizard", drawWand}},
+        {QStringLiteral("slider.horizontal.3"), {"preferences-system", drawSliders}},
+        {QStringLiteral("gearshape"), {"preferences-other", drawGear}},
+        {QStringLiteral("square.grid.3x3"), {"view-grid", drawGrid}},
+        {QStringLiteral("speaker.wave.1"), {"audio-volume-low", drawSpeakerOneWave}},
+        {QStringLiteral("stop.circle"), {"process-stop", drawStopCircle}},
+        {QStringLiteral("macwindow.on.rectangle"), {"window-new", drawWindows}},
+        {QStringLiteral("rectangle.inset.filled.and.person.filled"), {"view-restore", drawBackInWindow}},
+        {QStringLiteral("square.stack"), {"view-list", drawStack}},
+        {QStringLiteral("repeat"), {"media-playlist-repeat", drawRepeat}},
     };
     return symbols;
 }

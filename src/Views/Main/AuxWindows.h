@@ -60,6 +60,7 @@ public:
 
     static AuxWindows& shared();
     void setContents(Contents contents) { given = std::move(contents); }
+    const Contents& contents() const { return given; }
 
     // The open panels by key; a key is present exactly while its panel is open.
     const QHash<QString, QPointer<AuxPanel>>& windows() const { return open; }

@@ -7,11 +7,12 @@ TopBarHooks& TopBarHooks::shared() {
     return hooks;
 }
 
-void TopBarHooks::setReaders(Readers given) {
-    if (given.encoderPhase) readers.encoderPhase = std::move(given.encoderPhase);
-    if (given.upcoming) readers.upcoming = std::move(given.upcoming);
-    if (given.trafficSummary) readers.trafficSummary = std::move(given.trafficSummary);
-    if (given.plugins) readers.plugins = std::move(given.plugins);
+void TopBarHooks::setServices(Services given) {
+    if (given.encoderPhase) services.encoderPhase = std::move(given.encoderPhase);
+    if (given.upcoming) services.upcoming = std::move(given.upcoming);
+    if (given.trafficSummary) services.trafficSummary = std::move(given.trafficSummary);
+    if (given.plugins) services.plugins = std::move(given.plugins);
+    if (given.openStereoTool) services.openStereoTool = std::move(given.openStereoTool);
     emit encoderChanged();
     emit upcomingChanged();
     emit trafficChanged();
@@ -19,17 +20,21 @@ void TopBarHooks::setReaders(Readers given) {
 }
 
 TopBarHooks::EncoderPhase TopBarHooks::encoderPhase() const {
-    return readers.encoderPhase ? readers.encoderPhase() : EncoderPhase{};
+    return services.encoderPhase ? services.encoderPhase() : EncoderPhase{};
 }
 
 std::optional<TopBarHooks::UpcomingEvent> TopBarHooks::upcoming() const {
-    return readers.upcoming ? readers.upcoming() : std::nullopt;
+    return services.upcoming ? services.upcoming() : std::nullopt;
 }
 
 TopBarHooks::TrafficSummary TopBarHooks::trafficSummary(const QString& province, int minKm, int minDelay) const {
-    return readers.trafficSummary ? readers.trafficSummary(province, minKm, minDelay) : TrafficSummary{};
+    return services.trafficSummary ? services.trafficSummary(province, minKm, minDelay) : TrafficSummary{};
 }
 
-TopBarHooks::Plugins TopBarHooks::plugins() const { return readers.plugins ? readers.plugins() : Plugins{}; }
+TopBarHooks::Plugins TopBarHooks::plugins() const { return services.plugins ? services.plugins() : Plugins{}; }
+
+void TopBarHooks::openStereoTool() const {
+    if (services.openStereoTool) services.openStereoTool();
+}
 
 } // namespace vorn

@@ -9,11 +9,12 @@
 
 namespace vorn {
 
-// What the top bar and the control bar read of the services above the playout layer: the
-// stream encoder, the event scheduler, traffic information and plug-in hosting. Each of
-// those services fills its reader at start-up (AppDelegate::wireHooks) and emits its
-// signal here whenever what it reports changes; until then the bar reads an encoder that is
-// off, no upcoming event, no traffic data and no plug-ins. Main thread only.
+// What the top bar and the control bar need of the services above the playout layer: the
+// stream encoder, the event scheduler, traffic information, plug-in hosting and the Stereo
+// Tool application link. Each of those services fills its part at start-up
+// (AppDelegate::wireHooks) and emits its signal here whenever what it reports changes; until
+// then the bars read an encoder that is off, no upcoming event, no traffic data and no
+// plug-ins, and the Stereo Tool button does nothing. Main thread only.
 class TopBarHooks : public QObject {
     Q_OBJECT
 public:
@@ -47,20 +48,22 @@ public:
         std::vector<PluginTargetLine> targets;
     };
 
-    struct Readers {
+    struct Services {
         std::function<EncoderPhase()> encoderPhase;
         std::function<std::optional<UpcomingEvent>()> upcoming;
         std::function<TrafficSummary(const QString& province, int minKm, int minDelay)> trafficSummary;
         std::function<Plugins()> plugins;
+        std::function<void()> openStereoTool; // the Stereo Tool application link's open()
     };
 
     static TopBarHooks& shared();
-    void setReaders(Readers readers); // an empty function keeps what was there
+    void setServices(Services services); // an empty function keeps what was there
 
     EncoderPhase encoderPhase() const;
     std::optional<UpcomingEvent> upcoming() const;
     TrafficSummary trafficSummary(const QString& province, int minKm, int minDelay) const;
     Plugins plugins() const;
+    void openStereoTool() const;
 
 signals:
     void encoderChanged();
@@ -70,7 +73,7 @@ signals:
 
 private:
     TopBarHooks() = default;
-    Readers readers;
+    Services services;
 };
 
 } // namespace vorn
