@@ -20,7 +20,7 @@ namespace vorn {
 
 namespace {
 
-constexpr int startMinimum = 150; // what "Start volgende" needs beside the tool row
+constexpr int startRoom = 150; // what "Start volgende" should keep beside the labelled row
 
 bool trafficOn() { return Settings::flag(QStringLiteral("traffic.enabled"), false); }
 
@@ -47,8 +47,8 @@ const std::vector<Tool>& tools() {
     return list;
 }
 
-// A tool row asks for its natural width but never holds the bar wider than the window:
-// the bar swaps the labelled row for the symbols-only one when it no longer fits.
+// The labelled row asks for its natural width but never holds the bar wider than the
+// window: the bar swaps it for the symbols-only row when it no longer fits.
 class ToolRow : public QWidget {
 public:
     QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
@@ -93,7 +93,7 @@ ControlBar::ControlBar(Station& hub, std::function<void()> settings, QWidget* pa
     startNext = new BevelButton(QString(), {Theme::ready(), false, false, 32});
     startNext->setObjectName(QStringLiteral("startNext"));
     startNext->setIcon(SymbolIcon::icon(QStringLiteral("forward.end.fill")));
-    startNext->setMinimumWidth(startMinimum);
+    startNext->setMinimumWidth(60); // at the narrowest its label is cut short
     startNext->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(startNext, &QPushButton::clicked, this, [this] {
         if (DeckPlayer* deck = station.nextReadyPlayer()) station.start(*deck, true, 0);
@@ -120,7 +120,7 @@ ControlBar::ControlBar(Station& hub, std::function<void()> settings, QWidget* pa
 }
 
 QWidget* ControlBar::makeToolRow(bool labels) {
-    auto* holder = new ToolRow;
+    QWidget* holder = labels ? new ToolRow : new QWidget;
     holder->setObjectName(labels ? QStringLiteral("labelledTools") : QStringLiteral("symbolTools"));
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +150,7 @@ QWidget* ControlBar::makeToolRow(bool labels) {
         if (openSettings) openSettings();
     });
     row->addWidget(gear);
-    holder->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    holder->setSizePolicy(labels ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
     return holder;
 }
 
@@ -182,7 +182,7 @@ void ControlBar::follow() {
 bool ControlBar::showsLabels() const { return !labelled->isHidden(); }
 
 void ControlBar::chooseRow() {
-    const int leftOver = width() - 16 - 170 - 8 - startMinimum - 8;
+    const int leftOver = width() - 16 - 170 - 8 - startRoom - 8;
     const bool fits = labelled->sizeHint().width() <= leftOver;
     labelled->setVisible(fits);
     symbols->setVisible(!fits);
