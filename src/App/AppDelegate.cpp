@@ -5,11 +5,13 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/StreamEncoder.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
@@ -17,7 +19,10 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
+#include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
 
 #include <QMessageBox>
@@ -48,6 +53,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     hooks.setBusFall = [&station](double dBPerSecond) {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
+    hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
@@ -75,6 +81,7 @@ void AppDelegate::wireHooks(Station& station) {
     Library::Hooks library = Library::shared().installedHooks(); // the station filled in its re-read
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
     Library::shared().setHooks(std::move(library));
+    TrackInfoStore::shared().connectLibrary(Library::shared());
 
     RemoteControl::Hooks remote;
     remote.status = [&station] { return RemoteControl::status(station, SilenceMonitor::shared()); };
@@ -84,6 +91,14 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    AuxWindows::shared().setContents(std::move(windows));
+
+    // The bus meters of the views read the station's buses, which the station's layer
+    // cannot hand to the kit itself.
+    for (const BusID id : allBusIDs()) MeterView::registerBus(&station.bus(id));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
@@ -93,6 +108,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
+        {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {

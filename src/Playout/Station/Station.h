@@ -160,6 +160,8 @@ public:
     // unless the cart sounds (before or after the read).
     void loadCart(DeckPlayer& deck, const QUrl& url);
     void chooseCartFile(DeckPlayer& deck);
+    // The open panels' filter for audio files: "Audiobestanden (*.aac *.aif …)".
+    static QString audioFileFilter();
     void fadeOutCarts();
     std::optional<BusID> busID(const DeckPlayer& deck) const;
     void togglePFL(DeckPlayer& deck);
@@ -250,6 +252,9 @@ public:
     void savePlaylist(const QUrl& url);
     // Empties the playlist except the items that play or pause on A or B.
     void clearPlaylist();
+    // The debounced save of the state 1 s after the last call (StationState.cpp);
+    // ignored while the state is being restored.
+    void scheduleSave();
     // Takes the snapshot now and queues its write; does not wait for it.
     void saveNow();
     // Returns when every write queued before it has finished (the quit path).
@@ -291,7 +296,6 @@ private:
     // The station's writes (the saved state and what follows it, playlists saved as)
     // run here, one at a time, in the order they were asked for.
     static SerialQueue& saveQueue();
-    void scheduleSave();  // the debounced save of the station state (StationState.cpp)
     // The save of a change that must survive a crash (an air start, an item aired):
     // written at the end of this main-thread turn, not after the debounce.
     // `afterTheWrite` runs on the save queue once that state is written.
