@@ -115,6 +115,14 @@ void BacktimeUpdate(benchmark::State& run) {
     run.SetLabel(run.range(1) ? "A on air" : "nothing playing");
 }
 
+// The whole projection, as the top bar's backtime display computes it every second.
+void BacktimeCompute(benchmark::State& run) {
+    auto station = offlineStation();
+    station->setPlaylist(playlistOf(int(run.range(0))));
+    const QDateTime now = Clock::now();
+    for (auto _ : run) benchmark::DoNotOptimize(Backtime::compute(*station, now));
+}
+
 // "Save as": what the main thread does before the list is encoded and written on
 // the save queue.
 void SaveAsTurn(benchmark::State& run) {
@@ -133,6 +141,7 @@ void SaveAsTurn(benchmark::State& run) {
 
 BENCHMARK(RereadApplyTurn)->Arg(10000)->Arg(30000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BacktimeUpdate)->Args({10000, 0})->Args({10000, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BacktimeCompute)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsTurn)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return vorn::bench::runInPrivateHome(argc, argv); }

@@ -90,10 +90,14 @@ Backtime Backtime::compute(const QList<PlaylistItem>& playlist, const std::vecto
     result.hour = nextHour(now);
 
     // 2. Pending and loaded items in playlist order; everything else is skipped where it stands.
+    // The starts are moments in UTC: a local date-time for each of thousands of items
+    // would cost a look-up of the local offset each.
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    result.starts.reserve(playlist.size());
     const PlaylistItem* last = nullptr;
     for (const PlaylistItem& item : playlist) {
         if (item.status != PlaylistItem::Status::pending && item.status != PlaylistItem::Status::loaded) continue;
-        result.starts.insert(item.id, later(now, t));
+        result.starts.insert(item.id, QDateTime::fromMSecsSinceEpoch(nowMs + std::llround(finite(t) * 1000.0), Qt::UTC));
         t += timeToTransition(item);
         candidates.push_back(t);
         last = &item;

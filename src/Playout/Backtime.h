@@ -23,7 +23,7 @@ class Station;
 // top of the hour lies from it (positive: after the hour). A plain value, computed
 // on demand; nothing is stored.
 struct Backtime {
-    QHash<QUuid, QDateTime> starts;
+    QHash<QUuid, QDateTime> starts; // moments in UTC: shown as local clock times (BacktimeStore::startText)
     QDateTime end;
     QDateTime hour;
     std::optional<double> hourOffset;
