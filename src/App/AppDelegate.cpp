@@ -16,6 +16,7 @@
 #include "Playout/Backtime.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
+#include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/StreamDialog.h"
@@ -84,6 +85,7 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+    PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
@@ -94,6 +96,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();
@@ -149,11 +152,21 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* win
     // The state file is on disk before anything else happens, whatever the answer.
     stationOf().saveNow();
     Station::flushSave();
+    PluginManager::shared().saveStates();
     if (!ask || !stationOf().isAnythingPlaying()) return TerminateReply::now;
     return askToQuit(window) ? TerminateReply::now : TerminateReply::cancel;
 }
 
-void AppDelegate::applicationWillTerminate() { drainQueues(); }
+void AppDelegate::applicationWillTerminate() {
+    PluginManager::shared().shutdown();
+    drainQueues();
+    if (!PluginManager::vst3ModulesLoaded()) return;
+    // Plug-in code in the process may not survive the normal teardown (its static
+    // objects, its threads): everything is on disk, so the process ends here.
+    AppLog::shared().log(AppLog::Kind::info, L("Vorn Playout afgesloten"));
+    AppLog::shared().queue().sync([] {});
+    endProcess(0);
+}
 
 // Everything queued reaches the disk before the process ends: the database's writes,
 // the settings and the log (the objects that own those queues live for the whole run

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     static bool confirmQuit(QWidget* window);
     // How the alert is asked; tests replace it to count, the default is confirmQuit.
     std::function<bool(QWidget*)> askToQuit = &AppDelegate::confirmQuit;
+    // How the process ends at once after plug-in code ran in it; tests replace it.
+    std::function<void(int status)> endProcess = &std::_Exit;
 
 private:
     static void wireHooks(Station& station);

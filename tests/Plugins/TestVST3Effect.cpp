@@ -429,6 +429,13 @@ public:
     tresult setupProcessing(ProcessSetup& setup) override {
         record.setupBlock = setup.maxSamplesPerBlock;
         record.setupRate = setup.sampleRate;
+        record.watchedAtSetup[0] = 0;
+        if (const std::string watched = environment("VORN_TEST_VST3_WATCH_FILE"); !watched.empty())
+            if (FILE* file = std::fopen(watched.c_str(), "rb")) {
+                const size_t read = std::fread(record.watchedAtSetup, 1, sizeof record.watchedAtSetup - 1, file);
+                record.watchedAtSetup[read] = 0;
+                std::fclose(file);
+            }
         return kResultOk;
     }
     tresult setProcessing(TBool) override { return kResultOk; }

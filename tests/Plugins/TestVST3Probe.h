@@ -24,6 +24,7 @@ struct VornTestVST3Record {
     int lastHeight;
     int onSizeCalls;
     int timerTicks;            // run-loop timer calls
+    char watchedAtSetup[64];   // what the file named by VORN_TEST_VST3_WATCH_FILE held at setupProcessing
 };
 
 // The record, and a reset of its counters.
