@@ -5,6 +5,7 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/StreamEncoder.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/OnAir.h"
@@ -49,6 +50,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     hooks.setBusFall = [&station](double dBPerSecond) {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
+    hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
@@ -95,6 +97,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
+        {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),

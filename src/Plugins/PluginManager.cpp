@@ -13,6 +13,7 @@
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginLoadingMarker.h"
 #include "Plugins/PluginScanner.h"
+#include "Plugins/StreamEffects.h"
 #include "Plugins/VtVST3Plugin.h"
 
 #include <QGuiApplication>
@@ -53,6 +54,13 @@ PluginManager::Hooks PluginManager::hooksFor(std::function<Station&()> station) 
     defaults.safeStart = [station] { return station().safeStart(); };
     defaults.altHeld = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
     defaults.programmeRate = [] { return ProgramInput::shared().sampleRate(); };
+    defaults.rebuildStream = [](std::vector<std::shared_ptr<EffectUnit>> units, double rate) {
+        return StreamEffects::shared().rebuild(std::move(units), rate);
+    };
+    defaults.streamRate = [] { return StreamEffects::shared().rate(); };
+    defaults.onStreamRebuildFailures = [](std::function<void(const Failures&)> handler) {
+        StreamEffects::shared().setRebuildFailureHandler(std::move(handler));
+    };
     return defaults;
 }
 

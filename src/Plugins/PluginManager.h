@@ -41,14 +41,13 @@ public:
     using Failures = std::vector<std::pair<std::shared_ptr<EffectUnit>, QString>>;
 
     // What the manager reaches of the audio paths; the defaults are the station's buses,
-    // its safe start, the stream's chain and the programme input.
+    // its safe start, the stream's chain (StreamEffects) and the programme input.
     struct Hooks {
         std::function<OutputBus*(BusID)> bus; // null: the station has no such bus
         std::function<bool()> safeStart;
         std::function<bool()> altHeld;
         // The stream's chain: rebuilt with units at a rate, its rate (0: never built), and
-        // who hears of the units a rebuild at a new stream rate could not ready. No
-        // rebuild hook: the stream has no chain to hand units to.
+        // who hears of the units a rebuild at a new stream rate could not ready.
         std::function<Failures(std::vector<std::shared_ptr<EffectUnit>>, double)> rebuildStream;
         std::function<double()> streamRate;
         std::function<void(std::function<void(const Failures&)>)> onStreamRebuildFailures;
