@@ -282,9 +282,18 @@ TEST_F(PluginManagerTest, TheStreamChainGetsItsUnitsAndTheFailuresOfItsOwnRebuil
     EXPECT_EQ(rates.back(), 44100);
     EXPECT_EQ(handed[0]->outputFormat()->sampleRate, 44100); // readied there first, under the marker
 
-    // A rebuild of the stream's own at a new rate that could not ready the unit.
-    failureHandler({{handed[0], QStringLiteral("Werkt niet in stereo op 96000 Hz")}});
-    EXPECT_EQ(rig.manager->errors().at(slot.id), "Werkt niet in stereo op 96000 Hz");
+    ASSERT_TRUE(rig.connects(stream, [&] { rig.manager->add(limiter(), stream); }));
+    ASSERT_EQ(handed.size(), 2u);
+    ASSERT_TRUE(rig.manager->latency().count(stream)); // published, though written to no bus
+    for (const BusID id : allBusIDs()) EXPECT_EQ(rig.bus(id).pluginLatency(), 0);
+
+    // A rebuild of the stream's own at a new rate that could not ready the limiter: it
+    // fails, stays loaded, and its latency counts no more.
+    failureHandler({{handed[1], QStringLiteral("Werkt niet in stereo op 96000 Hz")}});
+    EXPECT_EQ(rig.manager->errors().at(rig.slot(stream, 1).id), "Werkt niet in stereo op 96000 Hz");
+    EXPECT_TRUE(rig.manager->unit(rig.slot(stream, 1).id));
+    EXPECT_FALSE(rig.manager->latency().count(stream));
+    EXPECT_FALSE(rig.manager->errors().count(slot.id));
 
     rig.manager->shutdown();
     EXPECT_TRUE(handed.empty());
@@ -362,6 +371,15 @@ TEST_F(PluginManagerVST3Test, AVST3ChainLoadsItsClassAndState) {
     EXPECT_EQ(stored.state, gain.state);
     EXPECT_FALSE(stored.controllerState);
     EXPECT_FALSE(Settings::text(PluginManager::Keys::chains)->contains("controllerState"));
+}
+
+TEST_F(PluginManagerVST3Test, AVanishedClassWithoutANamesakeKeepsTheFirstError) {
+    ManagerRig rig;
+    std::optional<QString> error;
+    const PluginSlot slot = slotOf(vst3Info("VornTestGain", QStringLiteral("00000000000000000000000000000001"),
+                                            QStringLiteral("Renamed")));
+    rig.manager->instantiateVST3(slot, [&](auto, auto, auto text) { error = text; });
+    EXPECT_EQ(error, "plugin is niet aan te maken"); // two classes, neither of that name
 }
 
 TEST_F(PluginManagerVST3Test, ABundleThatAbortsWhileLoadingLeavesTheMarkerBehind) {

@@ -121,6 +121,12 @@ TEST(VtVST3Plugin, StatesComeOutAsBytes) {
     EXPECT_EQ(plugin->componentState(), halfState);
     plugin->restoreComponentState(std::nullopt, std::nullopt);
     EXPECT_EQ(plugin->componentState(), halfState);
+    // A controller state alone reaches the controller only.
+    double shown = 0.75;
+    const QByteArray controllerOnly(reinterpret_cast<const char*>(&shown), sizeof shown);
+    plugin->restoreComponentState(std::nullopt, controllerOnly);
+    EXPECT_EQ(plugin->controllerState(), controllerOnly);
+    EXPECT_EQ(plugin->componentState(), halfState);
 
     auto restart = probe<void (*)(int32_t)>("VornTestGain", "vornTestVST3Restart");
     restart(8);
