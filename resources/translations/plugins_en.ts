@@ -27,5 +27,29 @@
     <message><source>Veilige start: plugin niet geladen. Klik op Opnieuw proberen.</source><translation>Safe start: plug-in not loaded. Click Try Again.</translation></message>
     <message><source>Veilige start: plugins niet geladen</source><translation>Safe start: plug-ins not loaded</translation></message>
     <message><source>Vorn stopte bij het laden van deze plugin en heeft hem overgeslagen. Klik op Opnieuw proberen om het nog eens te proberen.</source><translation>Vorn stopped while loading this plug-in and skipped it. Click Try Again to try once more.</translation></message>
+    <message><source>Uitgang</source><translation>Output</translation></message>
+    <message><source>Plugin toevoegen</source><translation>Add Plug-in</translation></message>
+    <message><source>Opnieuw zoeken</source><translation>Search Again</translation></message>
+    <message><source>Plugins</source><translation>Plug-ins</translation></message>
+    <message><source>Vertraging: %1 ms</source><translation>Latency: %1 ms</translation></message>
+    <message><source>Geen plugins op deze uitgang.</source><translation>No plug-ins on this output.</translation></message>
+    <message><source>%1 van %2</source><translation>%1 of %2</translation></message>
+    <message><source>Aan</source><translation>On</translation></message>
+    <message><source>Uit = overbruggen (het geluid gaat er onbewerkt doorheen)</source><translation>Off = bypass (the audio passes through unprocessed)</translation></message>
+    <message><source>Editor</source><translation>Editor</translation></message>
+    <message><source>Omhoog</source><translation>Up</translation></message>
+    <message><source>Omlaag</source><translation>Down</translation></message>
+    <message><source>Verwijderen</source><translation>Remove</translation></message>
+    <message><source>Opnieuw proberen</source><translation>Try Again</translation></message>
+    <message><source>Laden…</source><translation>Loading…</translation></message>
+    <message><source>Zoeken…</source><translation>Searching…</translation></message>
+    <message><source>Geen plugins gevonden</source><translation>No plug-ins found</translation></message>
+    <message><source>Deze plugin heeft geen eigen venster</source><translation>This plug-in has no window of its own</translation></message>
+    <message><source>De plugins zitten tussen de player en zijn uitgang, in de volgorde van boven naar beneden. De meters tonen het geluid na de plugins.</source><translation>The plug-ins sit between the player and its output, in order from top to bottom. The meters show the audio after the plug-ins.</translation></message>
+    <message><source>Vertraging door plugins wordt getoond in de prestatiemeter. Bij overgangen tussen player A en B compenseert Vorn het verschil, zodat overgangen uit de editor kloppen.</source><translation>Plug-in latency is shown in the performance meter. In transitions between player A and B Vorn makes up for the difference, so transitions set in the editor stay right.</translation></message>
+    <message><source>LV2- en VST3-plugins draaien in Vorn zelf: loopt een plugin vast, dan stopt Vorn ook. Test een plugin daarom eerst buiten de uitzending.</source><translation>LV2 and VST3 plug-ins run inside Vorn itself: if a plug-in hangs, Vorn stops too. So try a plug-in outside the broadcast first.</translation></message>
+    <message><source>Plugins toevoegen, verwijderen, verplaatsen of aan/uit zetten gaat zonder het geluid te onderbreken. Het eerste laden van een plugin kan even duren.</source><translation>Adding, removing, moving or switching plug-ins on and off does not interrupt the audio. Loading a plug-in for the first time may take a moment.</translation></message>
+    <message><source>Stream: de plugins bewerken alleen wat naar de Icecast-server gaat, vlak vóór de encoder (na Stereo Tool, als die de stream ook bewerkt). Handig als er geen Stereo Tool is. De uitzending via de tafel verandert niet.</source><translation>Stream: the plug-ins only process what goes to the Icecast server, just before the encoder (after Stereo Tool, when it processes the stream too). Handy when there is no Stereo Tool. The broadcast through the console does not change.</translation></message>
+    <message><source>VST3-plugins worden gezocht in /usr/lib/vst3, /usr/local/lib/vst3 en ~/.vst3; LV2-plugins in de gewone LV2-mappen.</source><translation>VST3 plug-ins are searched for in /usr/lib/vst3, /usr/local/lib/vst3 and ~/.vst3; LV2 plug-ins in the usual LV2 folders.</translation></message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "Core/Product.h"
 #include "Core/Settings.h"
 #include "Playout/Station/Station.h"
+#include "Plugins/PluginManager.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
@@ -70,6 +71,8 @@ MainWindow& VornApp::mainWindow() {
     environment.quit = [this] { requestQuit(QuitCause::menu); };
     menuCommands = new MenuCommands(*window, window->station(), std::move(environment));
     window->closeRequested = [this] { return requestQuit(QuitCause::window); };
+    // Plug-in editors float above the main window.
+    PluginManager::shared().setEditorParent(window.get());
     return *window;
 }
 

@@ -11,6 +11,7 @@
 #include "Core/Settings.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/LV2AudioUnit.h"
+#include "Plugins/PluginEditorWindow.h"
 #include "Plugins/PluginLoadingMarker.h"
 #include "Plugins/PluginScanner.h"
 #include "Plugins/StreamEffects.h"
@@ -70,7 +71,14 @@ PluginManager::PluginManager(Hooks managerHooks) : hooks(std::move(managerHooks)
 
 void PluginManager::setHooks(Hooks managerHooks) { hooks = std::move(managerHooks); }
 
-PluginManager::~PluginManager() { alive.reset(); }
+PluginManager::~PluginManager() {
+    alive.reset();
+    for (auto& [id, window] : editors)
+        if (window) {
+            window->setDelegate(nullptr);
+            delete window;
+        }
+}
 
 bool PluginManager::hasPlugins() const {
     return std::any_of(targetChains.begin(), targetChains.end(), [](const auto& entry) { return !entry.second.empty(); });
@@ -155,6 +163,9 @@ void PluginManager::shutdown() {
     if (!started) return;
     started = false;
     if (timer) timer->stop();
+    std::vector<QUuid> open;
+    for (const auto& [id, window] : editors) open.push_back(id);
+    for (const QUuid& id : open) closeEditor(id);
     for (const BusID id : allBusIDs())
         if (OutputBus* bus = hooks.bus ? hooks.bus(id) : nullptr) bus->setEffects({});
     if (hooks.rebuildStream) hooks.rebuildStream({}, streamRate());
@@ -468,8 +479,6 @@ void PluginManager::save() {
     }
     Settings::setText(Keys::chains, QString::fromUtf8(PluginChainStore::encode(targetChains)));
 }
-
-void PluginManager::closeEditor(const QUuid&) {}
 
 // ---- scanning ----------------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -23,7 +25,9 @@ class QTimer;
 namespace vorn {
 
 class OutputBus;
+class PluginEditorWindow;
 class Station;
+struct EditorWindowDelegate;
 class VtVST3Plugin;
 
 // Owns the effect chains of the nine targets: keeps what the user built, loads each
@@ -102,6 +106,11 @@ public:
     void captureState(const QUuid& slot, const PluginTarget& target);
     void save();
     void closeEditor(const QUuid& slot);
+    // Opens, or brings to the front, the plug-in's own editor of that slot.
+    void openEditor(const QUuid& slot, const PluginTarget& target);
+    PluginEditorWindow* editor(const QUuid& slot) const; // the open window, or null
+    // The window editors float above (the main window).
+    void setEditorParent(QWidget* window) { editorParent = window; }
     // Finds the available plug-ins on the scan's thread, unless a scan runs already.
     void scan();
     // The stored chains; unreadable ones give none (`unreadable` then holds the raw text).
@@ -124,6 +133,9 @@ private:
     void readyFreshUnits(const std::vector<PluginSlot>& chain, double rate);
     void dropRemovedSlots();
     void streamRebuildFailed(const Failures& failures);
+    void show(PluginEditorWindow* window, const QUuid& slot, const PluginTarget& target,
+              std::shared_ptr<VtVST3Plugin> plugin);
+    void editorClosed(const QUuid& slot, const PluginTarget& target);
     void loaded(const PluginSlot& slot, const PluginTarget& target, double startedAt,
                 std::shared_ptr<EffectUnit> unit, std::shared_ptr<VtVST3Plugin> plugin, std::optional<QString> error);
 
@@ -135,6 +147,9 @@ private:
     std::map<PluginTarget, double> targetLatency;
     std::map<QUuid, std::shared_ptr<EffectUnit>> units;
     std::map<QUuid, std::shared_ptr<VtVST3Plugin>> vst;
+    std::map<QUuid, QPointer<PluginEditorWindow>> editors;
+    std::map<QUuid, std::unique_ptr<EditorWindowDelegate>> editorDelegates;
+    QPointer<QWidget> editorParent;
     std::set<QUuid> loading;
     std::set<QUuid> unprepared; // loaded, not yet readied by a chain: the marker covers their first readying
     std::map<PluginTarget, int> generation;
