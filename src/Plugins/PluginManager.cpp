@@ -73,11 +73,7 @@ void PluginManager::setHooks(Hooks managerHooks) { hooks = std::move(managerHook
 
 PluginManager::~PluginManager() {
     alive.reset();
-    for (auto& [id, window] : editors)
-        if (window) {
-            window->setDelegate(nullptr);
-            delete window;
-        }
+    closeAllEditors();
 }
 
 bool PluginManager::hasPlugins() const {
@@ -163,9 +159,7 @@ void PluginManager::shutdown() {
     if (!started) return;
     started = false;
     if (timer) timer->stop();
-    std::vector<QUuid> open;
-    for (const auto& [id, window] : editors) open.push_back(id);
-    for (const QUuid& id : open) closeEditor(id);
+    closeAllEditors();
     for (const BusID id : allBusIDs())
         if (OutputBus* bus = hooks.bus ? hooks.bus(id) : nullptr) bus->setEffects({});
     if (hooks.rebuildStream) hooks.rebuildStream({}, streamRate());

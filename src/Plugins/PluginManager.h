@@ -135,7 +135,8 @@ private:
     void streamRebuildFailed(const Failures& failures);
     void show(PluginEditorWindow* window, const QUuid& slot, const PluginTarget& target,
               std::shared_ptr<VtVST3Plugin> plugin);
-    void editorClosed(const QUuid& slot, const PluginTarget& target);
+    void editorClosed(QUuid slot, PluginTarget target); // by value: the call comes from the delegate it removes
+    void closeAllEditors();
     void loaded(const PluginSlot& slot, const PluginTarget& target, double startedAt,
                 std::shared_ptr<EffectUnit> unit, std::shared_ptr<VtVST3Plugin> plugin, std::optional<QString> error);
 

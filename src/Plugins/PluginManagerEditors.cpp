@@ -65,7 +65,7 @@ void PluginManager::show(PluginEditorWindow* window, const QUuid& id, const Plug
 }
 
 // The user closed the window: what was changed in the editor is kept.
-void PluginManager::editorClosed(const QUuid& id, const PluginTarget& target) {
+void PluginManager::editorClosed(QUuid id, PluginTarget target) {
     if (const auto plugin = vst3Plugin(id)) plugin->closeEditor();
     editors.erase(id);
     editorDelegates.erase(id);
@@ -83,6 +83,12 @@ void PluginManager::closeEditor(const QUuid& id) {
     editors.erase(found);
     editorDelegates.erase(id);
     if (window) window->close();
+}
+
+void PluginManager::closeAllEditors() {
+    std::vector<QUuid> open;
+    for (const auto& [id, window] : editors) open.push_back(id);
+    for (const QUuid& id : open) closeEditor(id);
 }
 
 } // namespace vorn

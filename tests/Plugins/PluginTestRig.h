@@ -121,11 +121,12 @@ public:
     // Started, with every chain loaded and connected and the first scan done.
     void start() {
         int connects = 0;
-        QObject::connect(manager.get(), &PluginManager::connected, [&] { ++connects; });
+        const auto watch = QObject::connect(manager.get(), &PluginManager::connected, [&] { ++connects; });
         manager->start();
         int targets = 0;
         for (const auto& [target, chain] : manager->chains()) targets += chain.empty() ? 0 : 1;
         EXPECT_TRUE(waitFor([&] { return connects >= targets && !manager->scanning(); }));
+        QObject::disconnect(watch);
     }
     // Runs `action` and waits for the connect of `target` that ends it.
     bool connects(const PluginTarget& target, const std::function<void()>& action) {
