@@ -3,6 +3,7 @@
 #include "PluginTestRig.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Kit/Badge.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 
@@ -107,7 +108,7 @@ TEST_F(PluginSettingsTest, SlotRowsAndTheirControls) {
     EXPECT_TRUE(in<QToolButton>(0, "down")->isEnabled());
     EXPECT_TRUE(in<QToolButton>(1, "up")->isEnabled() && in<QToolButton>(1, "down")->isEnabled());
     EXPECT_FALSE(in<QToolButton>(2, "down")->isEnabled());
-    EXPECT_EQ(in<QLabel>(1, "name")->toolTip(), "x42-dpl - Digital Peak Limiter Stereo");
+    EXPECT_EQ(in<ElidedLabel>(1, "name")->fullText(), "x42-dpl - Digital Peak Limiter Stereo");
     EXPECT_EQ(in<Badge>(0, "kind")->text(), "LV2");
     EXPECT_TRUE(in<QPushButton>(0, "editor")->isEnabled());
     EXPECT_FALSE(in<QLabel>(0, "loading"));

@@ -4,6 +4,7 @@
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Views/Kit/Badge.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 
@@ -41,28 +42,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
 }
 
 QString secondaryStyle() { return QStringLiteral("color: %1;").arg(grey(0.6).name()); }
-
-// One line of outside text (a plug-in's name or maker): elided at the end of the room
-// it gets, whatever its length or direction.
-class OneLine : public QLabel {
-public:
-    explicit OneLine(const QString& text, QWidget* parent = nullptr) : QLabel(parent), whole(text) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-        setText(text);
-    }
-    const QString& fullText() const { return whole; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(whole, Qt::ElideRight, width()));
-    }
-
-private:
-    QString whole;
-};
 
 // A slot row's ground: a faint rounded panel. Painted, not styled, so the row's
 // controls keep the window's colours.
@@ -334,14 +313,16 @@ QWidget* PluginSettings::slotRow(const PluginSlot& slot, int index, int total) {
 
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    auto* name = new OneLine(slot.info.name);
+    auto* name = new ElidedLabel;
+    name->setFullText(slot.info.name);
     name->setObjectName(QStringLiteral("name"));
     QFont nameFont = name->font();
     nameFont.setStrikeOut(slot.bypass);
     name->setFont(nameFont);
     names->addWidget(name);
     if (!slot.info.vendor.isEmpty()) {
-        auto* vendor = new OneLine(slot.info.vendor);
+        auto* vendor = new ElidedLabel;
+        vendor->setFullText(slot.info.vendor);
         vendor->setObjectName(QStringLiteral("vendor"));
         vendor->setFont(sized(11));
         vendor->setStyleSheet(secondaryStyle());
