@@ -20,6 +20,7 @@
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
@@ -92,10 +93,19 @@ void AppDelegate::wireHooks(Station& station) {
 
     StreamDialog::install(station);
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
+    TopBarHooks::Services topBar;
+    topBar.plugins = [] { return topBarPlugins(PluginManager::shared()); };
+    TopBarHooks::shared().setServices(std::move(topBar));
+    QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
+                     &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
     AuxWindows::shared().setContents(std::move(windows));
+
+    // The bus meters of the views read the station's buses, which the station's layer
+    // cannot hand to the kit itself.
+    for (const BusID id : allBusIDs()) MeterView::registerBus(&station.bus(id));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
@@ -135,6 +145,21 @@ void AppDelegate::startServices() {
     if (started) return;
     started = true;
     run(services());
+}
+
+TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {
+    TopBarHooks::Plugins summary;
+    summary.hasPlugins = manager.hasPlugins();
+    for (const PluginTarget& target : PluginTarget::all()) {
+        const auto chain = manager.chains().find(target);
+        if (chain == manager.chains().end() || chain->second.empty()) continue;
+        const auto latency = manager.latency().find(target);
+        const double seconds = latency == manager.latency().end() ? 0 : latency->second;
+        summary.targets.push_back({target.displayName(), int(chain->second.size()), seconds});
+        if (!target.isStream() && latency != manager.latency().end())
+            summary.maxLatency = std::max(summary.maxLatency.value_or(0), seconds);
+    }
+    return summary;
 }
 
 QString AppDelegate::startLine(const QString& version) {

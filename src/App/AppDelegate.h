@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Main/TopBarHooks.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,7 @@ class QWidget;
 
 namespace vorn {
 
+class PluginManager;
 class Station;
 
 // What happens around the windows: the language before any window shows text, the
@@ -43,6 +46,8 @@ public:
     static QStringList run(const std::vector<Service>& table);
     // "Vorn Playout <version> gestart", looked up in the language in force.
     static QString startLine(const QString& version);
+    // What the top bar's performance meters show of plug-in hosting.
+    static TopBarHooks::Plugins topBarPlugins(const PluginManager& manager);
 
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     // Saves, then answers; `ask` false (a termination signal) never shows the alert.

@@ -6,6 +6,7 @@
 #include "Core/Settings.h"
 #include "Playout/Station/SavedState.h"
 #include "Playout/StationTestRig.h"
+#include "PluginTestRig.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginManager.h"
 #include "Views/Main/MainWindow.h"
@@ -240,6 +241,36 @@ TEST_F(AppDelegateQuit, ACancelledQuitHasSavedThePluginStates) {
     manager.remove(slot, playerA);
     EXPECT_TRUE(connects.wait(5000));
     manager.setHooks({});
+}
+
+// The performance meters show the highest latency of the buses and one line per target.
+TEST(AppDelegateTopBar, PluginSummaryOfTheChains) {
+    vorn::test::ManagerRig rig([](PluginManager::Hooks& hooks) {
+        hooks.rebuildStream = [](std::vector<std::shared_ptr<EffectUnit>> units, double rate) {
+            for (const auto& unit : units) EffectChain::prepare(*unit, rate);
+            return PluginManager::Failures{};
+        };
+    });
+    EXPECT_FALSE(AppDelegate::topBarPlugins(*rig.manager).hasPlugins);
+    const PluginTarget cart1 = PluginTarget::bus(BusID::cart1), stream = PluginTarget::stream();
+    ASSERT_TRUE(rig.connects(cart1, [&] { rig.manager->add(vorn::test::amp(), cart1); }));
+    ASSERT_TRUE(rig.connects(stream, [&] { rig.manager->add(vorn::test::limiter(), stream); }));
+    ASSERT_TRUE(rig.connects(stream, [&] { rig.manager->add(vorn::test::amp(), stream); }));
+    TopBarHooks::Plugins summary = AppDelegate::topBarPlugins(*rig.manager);
+    EXPECT_TRUE(summary.hasPlugins);
+    EXPECT_FALSE(summary.maxLatency); // the stream's latency is no bus's
+    ASSERT_EQ(summary.targets.size(), 2u);
+    EXPECT_EQ(summary.targets[0].displayName, "Cart 1");
+    EXPECT_EQ(summary.targets[0].slotCount, 1);
+    EXPECT_EQ(summary.targets[0].latency, 0);
+    EXPECT_EQ(summary.targets[1].displayName, "Stream (Icecast)");
+    EXPECT_EQ(summary.targets[1].slotCount, 2);
+    EXPECT_GT(summary.targets[1].latency, 0);
+
+    ASSERT_TRUE(rig.connects(cart1, [&] { rig.manager->add(vorn::test::limiter(), cart1); }));
+    summary = AppDelegate::topBarPlugins(*rig.manager);
+    ASSERT_TRUE(summary.maxLatency);
+    EXPECT_DOUBLE_EQ(*summary.maxLatency, rig.manager->latency().at(cart1));
 }
 
 TEST_F(AppDelegateQuit, SignalNeverAsks) {
