@@ -5,19 +5,25 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/StreamEncoder.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
 #include "Playout/Backtime.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
+#include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
+#include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
 
 #include <QMessageBox>
@@ -48,6 +54,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     hooks.setBusFall = [&station](double dBPerSecond) {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
+    hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
@@ -75,6 +82,7 @@ void AppDelegate::wireHooks(Station& station) {
     Library::Hooks library = Library::shared().installedHooks(); // the station filled in its re-read
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
     Library::shared().setHooks(std::move(library));
+    TrackInfoStore::shared().connectLibrary(Library::shared());
 
     RemoteControl::Hooks remote;
     remote.status = [&station] { return RemoteControl::status(station, SilenceMonitor::shared()); };
@@ -84,6 +92,20 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+    PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
+    TopBarHooks::Services topBar;
+    topBar.plugins = [] { return topBarPlugins(PluginManager::shared()); };
+    TopBarHooks::shared().setServices(std::move(topBar));
+    QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
+                     &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    AuxWindows::shared().setContents(std::move(windows));
+
+    // The bus meters of the views read the station's buses, which the station's layer
+    // cannot hand to the kit itself.
+    for (const BusID id : allBusIDs()) MeterView::registerBus(&station.bus(id));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
@@ -93,7 +115,10 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
+        {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();
@@ -120,6 +145,21 @@ void AppDelegate::startServices() {
     if (started) return;
     started = true;
     run(services());
+}
+
+TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {
+    TopBarHooks::Plugins summary;
+    summary.hasPlugins = manager.hasPlugins();
+    for (const PluginTarget& target : PluginTarget::all()) {
+        const auto chain = manager.chains().find(target);
+        if (chain == manager.chains().end() || chain->second.empty()) continue;
+        const auto latency = manager.latency().find(target);
+        const double seconds = latency == manager.latency().end() ? 0 : latency->second;
+        summary.targets.push_back({target.displayName(), int(chain->second.size()), seconds});
+        if (!target.isStream() && latency != manager.latency().end())
+            summary.maxLatency = std::max(summary.maxLatency.value_or(0), seconds);
+    }
+    return summary;
 }
 
 QString AppDelegate::startLine(const QString& version) {
@@ -149,11 +189,21 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* win
     // The state file is on disk before anything else happens, whatever the answer.
     stationOf().saveNow();
     Station::flushSave();
+    PluginManager::shared().saveStates();
     if (!ask || !stationOf().isAnythingPlaying()) return TerminateReply::now;
     return askToQuit(window) ? TerminateReply::now : TerminateReply::cancel;
 }
 
-void AppDelegate::applicationWillTerminate() { drainQueues(); }
+void AppDelegate::applicationWillTerminate() {
+    PluginManager::shared().shutdown();
+    drainQueues();
+    if (!PluginManager::vst3ModulesLoaded()) return;
+    // Plug-in code in the process may not survive the normal teardown (its static
+    // objects, its threads): everything is on disk, so the process ends here.
+    AppLog::shared().log(AppLog::Kind::info, L("Vorn Playout afgesloten"));
+    AppLog::shared().queue().sync([] {});
+    endProcess(0);
+}
 
 // Everything queued reaches the disk before the process ends: the database's writes,
 // the settings and the log (the objects that own those queues live for the whole run

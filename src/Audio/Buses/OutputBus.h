@@ -78,6 +78,7 @@ public:
     bool ensureRunning();
     std::vector<EffectFailure> setEffects(std::vector<std::shared_ptr<EffectUnit>> units);
     static void allowLargeBuffers(const std::vector<AudioNode*>& nodes);
+    static void allowLargeBuffers(const std::vector<EffectUnit*>& units);
 
     // Looks whether a source of the bus failed to render since the last look
     // (it was silent then), and logs the first look of each such episode. The bus
