@@ -132,8 +132,12 @@ TEST_F(RenderPath, AChainHandedOverNeverCostsABlock) {
             blocks.fetch_add(1);
         }
     });
-    for (int i = 0; i < 2000; ++i)
+    // Hand-overs all through the renders: every few of them, the device has rendered on.
+    for (int i = 0; i < 2000 || blocks.load() < 200; ++i) {
         context->setChain(i % 2 ? nullptr : std::make_shared<EffectChain>(std::vector<std::shared_ptr<EffectUnit>>{unit}));
+        if (i % 8 == 0)
+            for (const int seen = blocks.load(); blocks.load() == seen;) std::this_thread::yield();
+    }
     const int seen = blocks.load();
     while (blocks.load() < seen + 10) std::this_thread::yield();
     quit = true;

@@ -352,7 +352,8 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
     auto player = graph.addPlayer();
     ASSERT_FALSE(graph.engine.start());
     auto tone = sine(48000);
-    for (int i = 0; i < 5000; ++i) player->scheduleBuffer(tone); // more than the test renders
+    constexpr int tones = 50000; // more than the test renders, even while the commands wait for a core
+    for (int i = 0; i < tones; ++i) player->scheduleBuffer(tone);
     player->play();
 
     for (const bool withPauses : {false, true}) {
@@ -378,9 +379,10 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
             graph.render(256, out);
             ++periods;
             silentPeriods += silent(out.left) ? 1 : 0;
+            if (periods % 64 == 0) std::this_thread::yield(); // the command thread may share this core
         }
         commands.join();
-        ASSERT_LT(periods, 5000 * 48000 / 256 / 2) << "the tone ran out";
+        ASSERT_LT(int64_t(periods), int64_t(tones) * 48000 / 256 / 2) << "the tone ran out";
         Rendered last;
         graph.render(256, last); // playing again: its clock counts what came before
         const auto time = player->playerTimeAtLastRender();
