@@ -6,6 +6,7 @@
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
 #include "Broadcast/StreamEncoder.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/OnAir.h"
@@ -50,6 +51,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
     hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
+    hooks.streamMonitorEnabled = [] { return StreamMonitor::shared().enabled(); };
+    hooks.restartStreamMonitor = [] { StreamMonitor::shared().restart(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
@@ -97,6 +100,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
+        {QStringLiteral("StreamMonitor"), [] { StreamMonitor::shared().restart(); },
+         [] { return StreamMonitor::shared().enabled(); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {

@@ -4,6 +4,7 @@
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
 #include "Broadcast/AACEncoder.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
@@ -131,7 +132,8 @@ public:
     }
 
     void syncMonitorPump() {
-        const bool wanted = chain.input->sourceCode() == ProgramInput::code(ProgramInput::MeterSource::stream) &&
+        const bool wanted = (chain.monitor->running() ||
+                             chain.input->sourceCode() == ProgramInput::code(ProgramInput::MeterSource::stream)) &&
                             !sending;
         if (wanted) {
             if (monitorPump) return;
@@ -366,6 +368,7 @@ private:
         }
         if (block.frames > 0) {
             chain.effects->process(scratchL.data(), scratchR.data(), block.frames, block.rate);
+            chain.monitor->ring().write(scratchL.data(), scratchR.data(), block.frames);
             input.meterFeed(ProgramInput::MeterSource::stream, scratchL.data(), scratchR.data(), int(block.frames));
         }
         return block;
@@ -446,8 +449,9 @@ private:
 // ---- The service ------------------------------------------------------------
 
 StreamEncoder& StreamEncoder::shared() {
-    static StreamEncoder* encoder = new StreamEncoder(
-        {&ProgramInput::shared(), &ProcessedOutput::shared(), &StereoTool::shared(), &StreamEffects::shared(), {}});
+    static StreamEncoder* encoder =
+        new StreamEncoder({&ProgramInput::shared(), &ProcessedOutput::shared(), &StereoTool::shared(),
+                           &StreamEffects::shared(), &StreamMonitor::shared(), {}});
     return *encoder; // lives for the whole run
 }
 

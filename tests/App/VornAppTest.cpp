@@ -5,6 +5,9 @@
 
 #include "Audio/DeckTestRig.h"
 #include "Audio/Programme/ProgramInput.h"
+#include "Broadcast/StreamEncoder.h"
+#include "Broadcast/StreamMonitor.h"
+#include "Core/Settings.h"
 #include "Core/AppLanguage.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
@@ -180,6 +183,32 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     // The programme meter's fall rate reaches every bus.
     ProgramInput::shared().setFallRate(13);
     for (const BusID id : allBusIDs()) EXPECT_EQ(station.bus(id).cachedFall(), 13) << toString(id).toStdString();
+
+    // The meter on the stream source has the encoder run its pump, which takes the input's tap.
+    ProgramInput::shared().setMeterSource(ProgramInput::MeterSource::stream);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ProgramInput::shared().tap().state().active; }, 3000));
+    ProgramInput::shared().setMeterSource(ProgramInput::MeterSource::input);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ProgramInput::shared().tap().state().active; }, 3000));
+}
+
+TEST_F(VornAppTest, TheBroadcastRowsFollowTheirSwitches) {
+    Settings::setFlag("enc.enabled", true);
+    Settings::setFlag("streammon.enabled", true);
+    const QStringList started = AppDelegate::run(AppDelegate::services());
+    const qsizetype remote = started.indexOf("RemoteControl");
+    ASSERT_GE(remote, 0);
+    EXPECT_EQ(started.mid(remote, 3), (QStringList{"RemoteControl", "StreamEncoder", "StreamMonitor"}));
+    // Started, with nothing to stream to and nothing to listen to yet.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return StreamEncoder::shared().phase() == StreamEncoder::Phase::waiting("Geen server ingesteld"); }, 3000));
+    EXPECT_TRUE(StreamMonitor::shared().running());
+    EXPECT_EQ(StreamMonitor::shared().status(), "system – wacht op de program-ingang");
+
+    StreamMonitor::shared().setEnabled(false);
+    Settings::setFlag("enc.enabled", false);
+    const QStringList without = AppDelegate::run(AppDelegate::services());
+    EXPECT_FALSE(without.contains("StreamEncoder"));
+    EXPECT_FALSE(without.contains("StreamMonitor"));
 }
 
 } // namespace

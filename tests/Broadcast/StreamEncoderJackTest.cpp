@@ -8,6 +8,7 @@
 #include "Audio/Programme/StereoTool.h"
 #include "Audio/ProgrammeTestSupport.h"
 #include "Broadcast/AudioProbe.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/Keychain.h"
 #include "Core/Settings.h"
 #include "Plugins/StreamEffects.h"
@@ -34,7 +35,8 @@ struct Programme {
     ProcessedOutput output{tool, ProcessedOutput::Options{stats.factory(), "Vorn bewerkt"}};
     ProgramInput input{output, ProgramInput::Options{numbers.factory(), false}};
     StreamEffects effects;
-    StreamEncoder encoder{StreamEncoder::Chain{&input, &output, &tool, &effects, {}}};
+    StreamMonitor monitor{{&input, [this] { encoder.updateMonitorPump(); }}};
+    StreamEncoder encoder{StreamEncoder::Chain{&input, &output, &tool, &effects, &monitor, {}}};
 };
 
 double rms(const std::vector<float>& samples, size_t from) {

@@ -9,6 +9,7 @@
 #include "Audio/Programme/StereoTool.h"
 #include "Audio/ProgrammeTestSupport.h"
 #include "Broadcast/AudioProbe.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/Keychain.h"
 #include "Core/Settings.h"
 #include "Plugins/StreamEffects.h"
@@ -76,7 +77,7 @@ protected:
 
     void create(std::function<bool()> capturingNow) {
         encoder = std::make_unique<StreamEncoder>(
-            StreamEncoder::Chain{&input, &output, &tool, &effects, std::move(capturingNow)});
+            StreamEncoder::Chain{&input, &output, &tool, &effects, &monitor, std::move(capturingNow)});
     }
     void start() {
         if (!encoder) create([this] { return capturing.load(); });
@@ -95,6 +96,9 @@ protected:
     ProcessedOutput output{tool, ProcessedOutput::Options{stats.factory(), "Vorn bewerkt"}};
     ProgramInput input{output, ProgramInput::Options{numbers.factory(), false}};
     StreamEffects effects;
+    StreamMonitor monitor{{&input, [this] {
+                               if (encoder) encoder->updateMonitorPump();
+                           }}};
     std::atomic<bool> capturing{true};
     StreamTestPeer peer;
     std::unique_ptr<StreamEncoder> encoder;

@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="nl">
+<context>
+    <name>Vorn</name>
+    <message><source>Geen server ingesteld</source><translation>No server set</translation></message>
+    <message><source>Ongeldige instelling: %1</source><translation>Invalid setting: %1</translation></message>
+    <message><source>program-ingang staat uit</source><translation>programme input is off</translation></message>
+    <message><source>Server weigert: wachtwoord of gebruiker klopt niet</source><translation>Server refuses: password or user is wrong</translation></message>
+    <message><source>Streaming-encoder: wachtwoord geweigerd door %1</source><translation>Streaming encoder: password refused by %1</translation></message>
+    <message><source>mountpoint %1 is bezet of niet toegestaan</source><translation>mount point %1 is taken or not allowed</translation></message>
+    <message><source>geen antwoord van de server</source><translation>no answer from the server</translation></message>
+    <message><source>server heeft de verbinding gesloten</source><translation>the server closed the connection</translation></message>
+    <message><source>AAC-encoder niet beschikbaar</source><translation>AAC encoder not available</translation></message>
+    <message><source>Streaming-encoder live: %1:%2%3 · AAC %4 kbit/s</source><translation>Streaming encoder live: %1:%2%3 · AAC %4 kbit/s</translation></message>
+    <message><source>Streaming-encoder: %1 – opnieuw over 5 s</source><translation>Streaming encoder: %1 – retrying in 5 s</translation></message>
+    <message><source>Gekozen interface is er niet</source><translation>The chosen interface is not there</translation></message>
+    <message><source>%1 – wacht op de program-ingang</source><translation>%1 – waiting for the programme input</translation></message>
+    <message><source>Stream-monitor: %1</source><translation>Stream monitor: %1</translation></message>
+    <message><source>Stream-monitor</source><translation>Stream monitor</translation></message>
+    <message><source>Beluister precies wat er naar de stream gaat: na Stereo Tool en de stream-plugins</source><translation>Hear exactly what goes to the stream: after Stereo Tool and the stream plug-ins</translation></message>
+    <message><source>Beluister wat er naar de Icecast-server gaat (na Stereo Tool en de stream-plugins), ook als er niet gestreamd wordt. Vertraging ± 0,1 s.</source><translation>Hear what goes to the Icecast server (after Stereo Tool and the stream plug-ins), also when nothing is being streamed. Delay ± 0.1 s.</translation></message>
+    <message><source>Systeemstandaard</source><translation>System default</translation></message>
+    <message><source>%1 (%2 uit)</source><translation>%1 (%2 out)</translation></message>
+    <message><source>Niet aangesloten</source><translation>Not connected</translation></message>
+</context>
+</TS>
