@@ -12,6 +12,7 @@
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
@@ -20,6 +21,8 @@
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
+#include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
 
 #include <QMessageBox>
@@ -80,6 +83,7 @@ void AppDelegate::wireHooks(Station& station) {
     Library::Hooks library = Library::shared().installedHooks(); // the station filled in its re-read
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
     Library::shared().setHooks(std::move(library));
+    TrackInfoStore::shared().connectLibrary(Library::shared());
 
     RemoteControl::Hooks remote;
     remote.status = [&station] { return RemoteControl::status(station, SilenceMonitor::shared()); };
@@ -89,6 +93,10 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    AuxWindows::shared().setContents(std::move(windows));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Clock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -26,6 +28,7 @@ public:
     // Decides the reply from the request line and headers (the whole request head).
     std::function<Reply(const QByteArray& request)> respond;
     QList<QByteArray> requests;
+    QList<double> times; // when each request head was complete, on the Clock::elapsed() time line
     QList<QByteArray> bodies; // what each client sent after its request head, by connection
     QByteArray body() const { return bodies.join(); }
 
@@ -79,6 +82,7 @@ private:
             *index = requests.size();
             bodies.append(buffer->mid(headEnd + 4));
             requests.append(buffer->left(headEnd + 4));
+            times.append(Clock::elapsed());
             const Reply reply = respond ? respond(requests.last()) : Reply{head("HTTP/1.1 404 Not Found")};
             // Qt stops taking from the kernel once its buffer holds this much: the
             // kernel's buffers fill and TCP holds the client back.
@@ -86,14 +90,14 @@ private:
             socket->write(reply.bytes);
             if (!reply.repeat.isEmpty()) {
                 auto* timer = new QTimer(socket);
-                auto times = std::make_shared<int>(reply.repeatTimes);
-                connect(timer, &QTimer::timeout, socket, [socket, timer, times, data = reply.repeat] {
-                    if (*times == 0) {
+                auto left = std::make_shared<int>(reply.repeatTimes);
+                connect(timer, &QTimer::timeout, socket, [socket, timer, left, data = reply.repeat] {
+                    if (*left == 0) {
                         timer->stop();
                         socket->disconnectFromHost();
                         return;
                     }
-                    if (*times > 0) --*times;
+                    if (*left > 0) --*left;
                     socket->write(data);
                 });
                 timer->start(10);
