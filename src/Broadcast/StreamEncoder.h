@@ -3,9 +3,10 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QThread>
+#include "Core/EventQueue.h"
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vorn {
@@ -81,8 +82,8 @@ private:
     Phase currentPhase;
     qint64 sent = 0;
     std::optional<QDateTime> live;
-    QThread thread;
-    Link* link = nullptr; // lives on `thread`
+    EventQueue queue;
+    std::unique_ptr<Link> link; // used on `queue` only
 };
 
 } // namespace vorn
