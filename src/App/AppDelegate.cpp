@@ -5,6 +5,7 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/ProgramLogger.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
@@ -110,6 +111,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("StreamMonitor"), [] { StreamMonitor::shared().restart(); },
          [] { return StreamMonitor::shared().enabled(); }},
+        {QStringLiteral("ProgramLogger"), [] { ProgramLogger::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
@@ -172,10 +175,13 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* win
 
 void AppDelegate::applicationWillTerminate() { drainQueues(); }
 
-// Everything queued reaches the disk before the process ends: the database's writes,
-// the settings and the log (the objects that own those queues live for the whole run
+// Everything queued reaches the disk before the process ends: the programme logger's
+// hour file, the database's writes, the settings and the log (the objects that own those queues live for the whole run
 // and are never destroyed, so nothing else would wait for them).
 void AppDelegate::drainQueues() {
+    // The hour file is closed with everything the logger was given.
+    ProgramLogger::shared().stop();
+    ProgramLogger::shared().queue().sync([] {});
     Station::flushSave();
     if (!TrackDatabase::shared().waitForWrites())
         AppLog::shared().log(AppLog::Kind::error,

@@ -65,6 +65,11 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
               (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor", "Library",
                            "StartLine"}));
+    // The programme logger after the stream's rows, only while "logger.enabled" holds.
+    for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
+    Settings::setFlag("logger.enabled", true);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
+              (QStringList{"BacktimeStore", "RemoteControl", "ProgramLogger", "SilenceMonitor", "Library", "StartLine"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);

@@ -9,6 +9,7 @@
 #include "Audio/Programme/StereoTool.h"
 #include "Audio/ProgrammeTestSupport.h"
 #include "Broadcast/AudioProbe.h"
+#include "Broadcast/ToneWriter.h"
 #include "Broadcast/StreamMonitor.h"
 #include "Core/Keychain.h"
 #include "Core/Settings.h"
@@ -31,37 +32,6 @@ using Kind = StreamEncoder::Phase::Kind;
 using Reply = StreamTestPeer::Reply;
 
 namespace {
-
-// Writes a 440 Hz tone (0.3 peak, both channels) into a tap in 10 ms blocks, `speed`
-// times faster than real time, as the capture callback writes the programme.
-class ToneWriter {
-public:
-    ToneWriter(AudioTap& tap, int speed = 1) : tap(tap), speed(speed), thread([this] { run(); }) {}
-    ~ToneWriter() {
-        stopping = true;
-        thread.join();
-    }
-    std::atomic<int64_t> written{0};
-
-private:
-    void run() {
-        std::vector<float> block(480);
-        while (!stopping) {
-            for (int s = 0; s < speed; ++s) {
-                const int64_t at = written.load();
-                for (size_t i = 0; i < block.size(); ++i)
-                    block[i] = float(0.3 * std::sin(2 * std::numbers::pi * 440 * double(at + int64_t(i)) / 48000));
-                tap.write(block.data(), block.data(), int64_t(block.size()));
-                written += int64_t(block.size());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    AudioTap& tap;
-    int speed;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
 
 QByteArray ok(const QByteArray& line = "HTTP/1.1 200 OK") { return StreamTestPeer::head(line); }
 
