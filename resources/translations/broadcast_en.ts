@@ -23,5 +23,17 @@
     <message><source>Systeemstandaard</source><translation>System default</translation></message>
     <message><source>%1 (%2 uit)</source><translation>%1 (%2 out)</translation></message>
     <message><source>Niet aangesloten</source><translation>Not connected</translation></message>
+    <message><source>Logger aan: %1</source><translation>Logger on: %1</translation></message>
+    <message><source>Wacht op de program-ingang</source><translation>Waiting for the programme input</translation></message>
+    <message><source>Logger: program-ingang staat uit, er wordt niets opgenomen</source><translation>Logger: programme input is off, nothing is being recorded</translation></message>
+    <message><source>Schrijven mislukt: %1</source><translation>Writing failed: %1</translation></message>
+    <message><source>Map niet te maken: %1</source><translation>Cannot create the folder: %1</translation></message>
+    <message><source>Neemt op</source><translation>Recording</translation></message>
+    <message><source>Logger: %1 dag(en) ouder dan %2 dagen naar de prullenmand</source><translation>Logger: %1 day(s) older than %2 days moved to the trash</translation></message>
+    <message><source>De microfooningang staat niet aan</source><translation>The microphone input is not on</translation></message>
+    <message><source>Er loopt al een opname</source><translation>A recording is already running</translation></message>
+    <message><source>Bestand niet te maken</source><translation>Cannot create the file</translation></message>
+    <message><source>Voicetrack %1: schrijven mislukt: %2</source><translation>Voice track %1: writing failed: %2</translation></message>
+    <message><source>%1 · kanaal %2</source><translation>%1 · channel %2</translation></message>
 </context>
 </TS>
