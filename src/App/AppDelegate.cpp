@@ -5,6 +5,7 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/NowPlaying.h"
 #include "Broadcast/ProgramLogger.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
@@ -70,6 +71,8 @@ void AppDelegate::wireHooks(Station& station) {
             decks.push_back({deck->state() == DeckPlayer::State::playing, deck->isPFL(), deck->item()});
         return decks;
     };
+    onAir.nowPlayingStarted = [](const PlaylistItem& item) { NowPlaying::shared().started(item); };
+    onAir.nowPlayingStoppedAll = [] { NowPlaying::shared().stoppedAll(); };
     OnAir::shared().setHooks(std::move(onAir));
 
     PerfMonitor::Hooks perf;
@@ -105,6 +108,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
     // its row here when it exists.
     return {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
+        {QStringLiteral("NowPlaying"), [] { NowPlaying::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },

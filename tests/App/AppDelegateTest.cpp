@@ -39,7 +39,7 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "Library", "StartLine"};
+    const QStringList always{"BacktimeStore", "NowPlaying", "RemoteControl", "SilenceMonitor", "Library", "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -51,7 +51,7 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "Library",
+                  (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "StereoTool", "SilenceMonitor", "Library",
                                "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
@@ -60,16 +60,16 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
     Settings::setFlag("enc.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "Library", "StartLine"}));
+              (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "StreamEncoder", "SilenceMonitor", "Library", "StartLine"}));
     Settings::setFlag("stereotool.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor", "Library",
+              (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor", "Library",
                            "StartLine"}));
     // The programme logger after the stream's rows, only while "logger.enabled" holds.
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
     Settings::setFlag("logger.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "ProgramLogger", "SilenceMonitor", "Library", "StartLine"}));
+              (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "ProgramLogger", "SilenceMonitor", "Library", "StartLine"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);

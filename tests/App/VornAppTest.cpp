@@ -163,6 +163,9 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     ASSERT_TRUE(OnAir::shared().hooks().mainDecks);
     EXPECT_EQ(OnAir::shared().hooks().mainDecks().size(), 2u);
     EXPECT_FALSE(OnAir::shared().hooks().mainDecks()[0].playing);
+    // And tells the now-playing publisher what goes on air.
+    EXPECT_TRUE(OnAir::shared().hooks().nowPlayingStarted);
+    EXPECT_TRUE(OnAir::shared().hooks().nowPlayingStoppedAll);
 
     // The remote's codes act on the station and its silence alarm.
     station.setAutoMode(false);
