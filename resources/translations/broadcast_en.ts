@@ -35,5 +35,12 @@
     <message><source>Bestand niet te maken</source><translation>Cannot create the file</translation></message>
     <message><source>Voicetrack %1: schrijven mislukt: %2</source><translation>Voice track %1: writing failed: %2</translation></message>
     <message><source>%1 · kanaal %2</source><translation>%1 · channel %2</translation></message>
+    <message><source>Fout: %1</source><translation>Error: %1</translation></message>
+    <message><source>Verstuurd: %1</source><translation>Sent: %1</translation></message>
+    <message><source>Fout: gebruiker of wachtwoord onjuist (401)</source><translation>Error: wrong user or password (401)</translation></message>
+    <message><source>Fout: HTTP %1</source><translation>Error: HTTP %1</translation></message>
+    <message><source>Stereo Tool openen mislukt: %1</source><translation>Could not open Stereo Tool: %1</translation></message>
+    <message><source>Kies Stereo Tool</source><translation>Choose Stereo Tool</translation></message>
+    <message><source>Stereo Tool-presets bewerken</source><translation>Edit Stereo Tool Presets</translation></message>
 </context>
 </TS>
