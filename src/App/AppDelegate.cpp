@@ -7,6 +7,7 @@
 #include "Audio/Programme/StereoTool.h"
 #include "Broadcast/NowPlaying.h"
 #include "Broadcast/ProgramLogger.h"
+#include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
@@ -27,6 +28,7 @@
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
+#include "Views/Main/TopBarHooks.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -98,6 +100,28 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+
+    // The bars above the station: the encoder's badge and the Stereo Tool button.
+    TopBarHooks::Services bars;
+    bars.encoderPhase = [] {
+        using Shown = TopBarHooks::EncoderPhase::Kind;
+        const StreamEncoder::Phase& phase = StreamEncoder::shared().phase();
+        switch (phase.kind) {
+        case StreamEncoder::Phase::Kind::waiting:
+            return TopBarHooks::EncoderPhase{Shown::waiting, phase.reason};
+        case StreamEncoder::Phase::Kind::connecting:
+            return TopBarHooks::EncoderPhase{Shown::connecting, {}};
+        case StreamEncoder::Phase::Kind::live:
+            return TopBarHooks::EncoderPhase{Shown::live, {}};
+        case StreamEncoder::Phase::Kind::off:
+            break;
+        }
+        return TopBarHooks::EncoderPhase{};
+    };
+    bars.openStereoTool = [] { StereoToolLink::shared().open(); };
+    TopBarHooks::shared().setServices(std::move(bars));
+    QObject::connect(&StreamEncoder::shared(), &StreamEncoder::phaseChanged, &TopBarHooks::shared(),
+                     &TopBarHooks::encoderChanged, Qt::UniqueConnection);
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };

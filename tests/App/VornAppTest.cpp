@@ -18,12 +18,15 @@
 #include "Views/Kit/MeterView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Main/TopBarHooks.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
@@ -235,4 +238,29 @@ TEST_F(VornAppTest, TheBroadcastRowsFollowTheirSwitches) {
     EXPECT_FALSE(without.contains("StreamMonitor"));
 }
 
+TEST_F(VornAppTest, TheBarsFollowTheEncoderAndOpenStereoTool) {
+    entry->appDelegate().applicationDidFinishLaunching();
+    int told = 0;
+    QObject::connect(&TopBarHooks::shared(), &TopBarHooks::encoderChanged, [&] { ++told; });
+    StreamEncoder::shared().start(); // with no server set it ends at once
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        return TopBarHooks::shared().encoderPhase() ==
+               TopBarHooks::EncoderPhase{TopBarHooks::EncoderPhase::Kind::waiting, "Geen server ingesteld"};
+    }, 3000));
+    EXPECT_GE(told, 1);
+
+    // The control bar's Stereo Tool button runs the program the user chose.
+    const QString folder = test::TestEnvironment::home() + "/stereo";
+    QDir().mkpath(folder);
+    QFile program(folder + "/stereo_tool");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(("#!/bin/sh\necho started > '" + folder + "/ran'\n").toUtf8());
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings::setText("stereotool.app", program.fileName());
+    TopBarHooks::shared().openStereoTool();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + "/ran"); }, 3000));
+}
+
 } // namespace
+
