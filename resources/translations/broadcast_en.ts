@@ -24,7 +24,6 @@
     <message><source>%1 (%2 uit)</source><translation>%1 (%2 out)</translation></message>
     <message><source>Niet aangesloten</source><translation>Not connected</translation></message>
     <message><source>Logger aan: %1</source><translation>Logger on: %1</translation></message>
-    <message><source>Wacht op de program-ingang</source><translation>Waiting for the programme input</translation></message>
     <message><source>Logger: program-ingang staat uit, er wordt niets opgenomen</source><translation>Logger: programme input is off, nothing is being recorded</translation></message>
     <message><source>Schrijven mislukt: %1</source><translation>Writing failed: %1</translation></message>
     <message><source>Map niet te maken: %1</source><translation>Cannot create the folder: %1</translation></message>
@@ -41,6 +40,5 @@
     <message><source>Fout: HTTP %1</source><translation>Error: HTTP %1</translation></message>
     <message><source>Stereo Tool openen mislukt: %1</source><translation>Could not open Stereo Tool: %1</translation></message>
     <message><source>Kies Stereo Tool</source><translation>Choose Stereo Tool</translation></message>
-    <message><source>Stereo Tool-presets bewerken</source><translation>Edit Stereo Tool Presets</translation></message>
 </context>
 </TS>
