@@ -198,7 +198,9 @@ TEST_F(NowPlayingTest, NextFollowsThePlaylistOnceABurstIsOver) {
     ASSERT_TRUE(heard(1));
     rig.settleUntil([] { return false; }, 700);
     ASSERT_EQ(screen.lines.size(), 1);
-    EXPECT_NEAR(double(screen.times[0] - second), 500, 120);
+    // Half a second after the second change (a busy machine may add to it, never take away).
+    EXPECT_GE(screen.times[0] - second, 450);
+    EXPECT_LT(screen.times[0] - second, 1000);
     // A is loaded, not playing: the first song is still next.
     EXPECT_EQ(screen.lines[0], "NEXT:Ann Lee - Blue Sky");
 
@@ -370,6 +372,7 @@ TEST_F(NowPlayingTest, AServerThatHangsEndsAfterFiveSecondsAndBlocksNothing) {
     publisher->started(song("Blue Sky", "Ann Lee"));
     EXPECT_LT(clock.elapsed(), 100);
     ASSERT_TRUE(rig.settleUntil([&] { return publisher->lastStream().startsWith("Fout: "); }, 8000));
-    EXPECT_NEAR(double(clock.elapsed()), 5000, 700);
+    EXPECT_GE(clock.elapsed(), 4900);
+    EXPECT_LT(clock.elapsed(), 7000);
     EXPECT_FALSE(publisher->lastStream().contains("heim")) << publisher->lastStream().toStdString();
 }

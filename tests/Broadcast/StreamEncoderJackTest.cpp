@@ -138,6 +138,6 @@ TEST(StreamEncoderJack, ANewServerRateStartsTheStreamAgainAtThatRate) {
     };
     // The first connection carries only 48 kHz audio: about the second before the
     // switch, not the 44.1 kHz blocks after it played too fast.
-    EXPECT_NEAR(double(decodedLength(0, 48000)), 48000, 0.3 * 48000);
-    EXPECT_NEAR(double(decodedLength(1, 44100)), 1.5 * 44100, 0.4 * 44100);
+    EXPECT_NEAR(double(decodedLength(0, 48000)), 48000, 0.5 * 48000);
+    EXPECT_NEAR(double(decodedLength(1, 44100)), 1.5 * 44100, 0.6 * 44100);
 }

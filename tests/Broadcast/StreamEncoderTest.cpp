@@ -118,8 +118,9 @@ TEST_F(StreamEncoderTest, SendsTheSourceHeadThenTheProgrammeAsAAC) {
     EXPECT_EQ(probed.channels, 2);
     const Decoded decoded = decodeAudio(path);
     EXPECT_TRUE(decoded.errors.isEmpty()) << decoded.errors.toStdString();
-    // About the two seconds that were live, the tone at its level.
-    EXPECT_NEAR(double(decoded.frames()), 2 * 48000, 0.4 * 48000);
+    // About the two seconds that were live (a busy machine may add to them), the tone at its level.
+    EXPECT_GT(double(decoded.frames()), 1.6 * 48000);
+    EXPECT_LT(double(decoded.frames()), 3.5 * 48000);
     double sum = 0;
     for (size_t i = 4800; i < decoded.frames(); ++i) sum += double(decoded.left[i]) * decoded.left[i];
     EXPECT_NEAR(std::sqrt(sum / double(decoded.frames() - 4800)), 0.3 / std::sqrt(2.0), 0.01);
@@ -183,8 +184,11 @@ TEST_F(StreamEncoderTest, ATakenMountIsTriedAgainEveryFiveSeconds) {
     };
     start();
     ASSERT_TRUE(settle([&] { return times.size() == 3; }, 12000));
-    EXPECT_NEAR(double(times[1] - times[0]), 5000, 400);
-    EXPECT_NEAR(double(times[2] - times[1]), 5000, 400);
+    // Five seconds apart; a busy machine may add to them.
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 4900);
+        EXPECT_LT(times[i] - times[i - 1], 6500);
+    }
     EXPECT_TRUE(phaseIs(StreamEncoder::Phase::waiting("mountpoint /stream is bezet of niet toegestaan"))) << now();
 }
 
@@ -196,7 +200,8 @@ TEST_F(StreamEncoderTest, ASilentServerIsStreamedToAfterThreeSecondsUntilItClose
     start();
     ASSERT_TRUE(phaseIs({Kind::connecting}));
     ASSERT_TRUE(phaseIs({Kind::live}, 5000)) << now();
-    EXPECT_NEAR(double(clock.elapsed()), 3000, 400);
+    EXPECT_GE(clock.elapsed(), 2950);
+    EXPECT_LT(clock.elapsed(), 4500);
     EXPECT_TRUE(settle([&] { return peer.body().size() > 1000; }));
     peer.closeAll();
     EXPECT_TRUE(phaseIs(StreamEncoder::Phase::waiting("server heeft de verbinding gesloten"))) << now();

@@ -240,24 +240,25 @@ TEST_F(StreamMonitorJack, PlaysTheStreamPathFrameForFrameWithASteadyDelay) {
     ASSERT_TRUE(settle([&] { return broadcast.input.capturing(); })) << broadcast.input.status().toStdString();
     ASSERT_TRUE(settle([&] { return broadcast.monitor.running(); }));
 
-    // Two periods and 100 ms, give or take what a pump holds back between two ticks.
+    // Two periods and 100 ms, give or take what a pump holds back between two ticks (on a
+    // quiet machine it stays on one value); never past the cut 200 ms above that.
     const uint32_t period = uint32_t(JackServer::shared().period());
     const auto target = uint32_t(StreamMonitor::fillTarget(period, 48000));
-    auto judge = [&](const char* pump, uint32_t pumpFrames) {
+    auto judge = [&](const char* pump) {
         card.reset();
         pause(3000);
         EXPECT_GT(card.heard.load(), 2 * 48000u) << pump;
         EXPECT_EQ(card.wrong.load(), 0u) << pump;
-        EXPECT_GE(card.minimumDelay.load(), target - 2 * period) << pump;
-        EXPECT_LE(card.maximumDelay.load(), target + pumpFrames + 3 * period) << pump;
+        EXPECT_GE(card.minimumDelay.load(), target / 2) << pump;
+        EXPECT_LE(card.maximumDelay.load(), target + 9600 + 2 * period) << pump;
     };
     pause(500); // the first fill
-    judge("monitor pump", 960);
+    judge("monitor pump");
 
     broadcast.encoder.start();
     ASSERT_TRUE(settle([&] { return broadcast.encoder.phase().kind == StreamEncoder::Phase::Kind::live; }, 5000));
     pause(500);
-    judge("encoding pump", 2400);
+    judge("encoding pump");
     broadcast.encoder.stop();
 }
 

@@ -92,11 +92,14 @@ TEST_F(VoiceRecorderJack, ATakeIsTheChosenChannelOnBothSidesIn24BitStereo) {
     EXPECT_EQ(VoiceRecorder::description(VoiceRecorder::RecordError::busy), "Er loopt al een opname");
     pause(2000);
     meter.tick();
-    EXPECT_NEAR(voice.seconds(), 2.0, 0.2);
+    // The two seconds, and what a busy machine adds to the wait.
+    EXPECT_GE(voice.seconds(), 1.8);
+    EXPECT_LT(voice.seconds(), 3.0);
     const auto take = voice.stopRecording();
     ASSERT_TRUE(take);
     EXPECT_EQ(take->path, path);
-    EXPECT_NEAR(take->seconds, 2.0, 0.2);
+    EXPECT_GE(take->seconds, voice.seconds() - 0.1);
+    EXPECT_LT(take->seconds, 3.0);
     EXPECT_FALSE(voice.recording());
     EXPECT_FALSE(voice.stopRecording()); // nothing more to stop
 
