@@ -268,6 +268,8 @@ TEST_F(ProgramTest, SigtermKeepsEveryRecordedSecondInTheHourFile) {
     while (last != onset && std::fabs(*(last - 1)) < 0.05f) --last;
     // Within 50 ms of what was captured up to the quit (the quit itself takes a moment).
     EXPECT_NEAR(double(last - onset), expected, 0.05 * 48000) << "tone of " << expected / 48000 << " s";
+}
+
 // A run in which plug-in code was loaded ends at once after its queues are on disk,
 // and says so as the last line of the day.
 TEST_F(ProgramTest, ARunThatLoadedAVST3ModuleEndsWithItsStopLine) {
