@@ -41,7 +41,7 @@ bool skipShort() { return Settings::flag(skipShortKey, true); }
 // the address in some of them, and the Shoutcast 1 password rides in the query.
 QString withoutSecrets(QString text, const QUrl& url, const QString& password) {
     const QUrl shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-    for (const QUrl::ComponentFormattingOptions form : {QUrl::FullyEncoded, QUrl::PrettyDecoded, QUrl::FullyDecoded})
+    for (const QUrl::ComponentFormattingOptions form : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
         text.replace(url.toString(form), shown.toString(form));
     if (!password.isEmpty()) text.replace(password, QStringLiteral("…"));
     return text;

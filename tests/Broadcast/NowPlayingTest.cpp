@@ -372,7 +372,8 @@ TEST_F(NowPlayingTest, AServerThatHangsEndsAfterFiveSecondsAndBlocksNothing) {
     publisher->started(song("Blue Sky", "Ann Lee"));
     EXPECT_LT(clock.elapsed(), 100);
     ASSERT_TRUE(rig.settleUntil([&] { return publisher->lastStream().startsWith("Fout: "); }, 8000));
-    EXPECT_GE(clock.elapsed(), 4900);
+    // Qt's transfer timer is a coarse one: it may end up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 4750);
     EXPECT_LT(clock.elapsed(), 7000);
     EXPECT_FALSE(publisher->lastStream().contains("heim")) << publisher->lastStream().toStdString();
 }
