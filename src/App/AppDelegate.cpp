@@ -7,6 +7,7 @@
 #include "Audio/Programme/StereoTool.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
@@ -17,7 +18,9 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
+#include "Traffic/TrafficInfo.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
 #include "Views/Main/StreamDialog.h"
 
 #include <QMessageBox>
@@ -52,6 +55,33 @@ void AppDelegate::applicationDidFinishLaunching() {
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
 
+// What the remote control and the traffic window read of the traffic service.
+void AppDelegate::wireTraffic() {
+    RemoteControl::Hooks remote;
+    remote.traffic = [](bool refresh) {
+        if (refresh) TrafficInfo::shared().refreshSoon();
+        return TrafficInfo::shared().statusJSON();
+    };
+    remote.trafficKeys = [] {
+        const auto stamp = [](const std::optional<QDateTime>& moment) {
+            return moment ? moment->toMSecsSinceEpoch() : qint64(0);
+        };
+        QJsonObject keys = RemoteControl::defaultTrafficKeys();
+        keys.insert(QStringLiteral("trafficOpened"), stamp(TrafficInfo::shared().openedAt()));
+        keys.insert(QStringLiteral("trafficClosed"), stamp(TrafficInfo::shared().closedAt()));
+        return keys;
+    };
+    RemoteControl::shared().setHooks(std::move(remote));
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.trafficOpened = [] {
+        TrafficInfo::shared().setOpenedAt(Clock::now());
+        TrafficInfo::shared().refreshSoon();
+    };
+    windows.trafficClosed = [] { TrafficInfo::shared().setClosedAt(Clock::now()); };
+    AuxWindows::shared().setContents(std::move(windows));
+}
+
 // What the services below the station read of it, filled in once the station exists.
 void AppDelegate::wireHooks(Station& station) {
     OnAir::Hooks onAir = OnAir::shared().hooks();
@@ -82,6 +112,7 @@ void AppDelegate::wireHooks(Station& station) {
         return RemoteControl::carryOut(command, station, SilenceMonitor::shared());
     };
     RemoteControl::shared().setHooks(std::move(remote));
+    wireTraffic();
 
     StreamDialog::install(station);
 }
@@ -94,6 +125,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();

@@ -49,6 +49,10 @@ public:
     TerminateReply applicationShouldTerminate(QWidget* window, bool ask = true);
     void applicationWillTerminate();
 
+    // The traffic service's hooks in the remote control and the traffic window; part of
+    // the launch.
+    static void wireTraffic();
+
     // The alert "Er speelt nog audio"; true when "Afsluiten" ended it.
     static bool confirmQuit(QWidget* window);
     // How the alert is asked; tests replace it to count, the default is confirmQuit.

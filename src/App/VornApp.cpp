@@ -5,8 +5,8 @@
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
-#include "Core/Settings.h"
 #include "Playout/Station/Station.h"
+#include "Traffic/TrafficInfo.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
@@ -49,7 +49,7 @@ Station& VornApp::station() { return Station::shared(); }
 
 AppLanguage& VornApp::language() { return AppLanguage::shared(); }
 
-bool VornApp::trafficOn() { return Settings::flag(QStringLiteral("traffic.enabled"), false); }
+bool VornApp::trafficOn() { return TrafficInfo::enabled(); }
 
 void VornApp::launch() {
     delegate.applicationWillFinishLaunching();

@@ -6,6 +6,9 @@
 #include "Core/Settings.h"
 #include "Playout/Station/SavedState.h"
 #include "Playout/StationTestRig.h"
+#include "Surfaces/RemoteControl.h"
+#include "Traffic/TrafficInfo.h"
+#include "Views/Main/AuxWindows.h"
 #include "Views/Main/MainWindow.h"
 
 #include <QAbstractButton>
@@ -39,7 +42,7 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "Library", "StartLine"};
+    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "TrafficInfo", "Library", "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -51,8 +54,8 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "Library",
-                               "StartLine"}))
+                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "TrafficInfo",
+                               "Library", "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
     }
@@ -73,6 +76,23 @@ TEST(AppDelegateStart, ServicesStartOncePerProcess) {
     delegate.startServices();
     AppDelegate().startServices();
     EXPECT_EQ(countLines(startLine), before + 1);
+}
+
+// What the start-up fills in for the traffic window and the remote's traffic keys.
+TEST(AppDelegateStart, TheTrafficWindowStampsReachTheRemoteStatus) {
+    AppLanguage::shared().set("nl");
+    AppDelegate::wireTraffic();
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficOpened"), 0);
+
+    ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0, 250)));
+    const QDateTime opened = Clock::now();
+    AuxWindows::shared().openTraffic();
+    ASSERT_TRUE(TrafficInfo::shared().openedAt());
+    EXPECT_EQ(*TrafficInfo::shared().openedAt(), opened);
+    const QJsonObject keys = RemoteControl::shared().trafficKeys();
+    EXPECT_EQ(keys.value("trafficOpened").toInteger(), opened.toMSecsSinceEpoch());
+    EXPECT_EQ(keys.value("trafficClosed"), 0);
+    EXPECT_EQ(keys.value("trafficView").toObject().value("kind"), "jam");
 }
 
 TEST(AppDelegateStart, StartLineInBothLanguages) {

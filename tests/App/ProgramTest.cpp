@@ -9,6 +9,7 @@
 #include "Library/TrackDatabase.h"
 #include "Library/TrackDatabaseTestSupport.h"
 #include "Playout/Station/SavedState.h"
+#include "Traffic/TrafficFixtures.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
@@ -16,11 +17,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
+#include <QUrl>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -191,6 +194,52 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
                               "SELECT COUNT(*) || ' ' || player || ' ' || title FROM history WHERE path = '" + song +
                                   "';"),
               "1 A Kort nummer");
+}
+
+// The traffic feed read at start (a local copy stands in for the national server) reaches
+// the remote's traffic route, and the status names the traffic window's stamps.
+TEST_F(ProgramTest, TheFeedReachesTheRemoteTrafficRoute) {
+    Settings::setFlag("stereotool.enabled", false);
+    const quint16 port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    Settings::setFlag("remote.enabled", true);
+    Settings::setInteger("remote.port", port);
+    Settings::setFlag("traffic.enabled", true);
+    Settings::sync();
+    const QString feed = test::TestEnvironment::home() + "/actueel_beeld.xml.gz";
+    QFile file(feed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::gzipped(test::publication({test::situation({test::record(
+        "AbnormalTraffic", "ndw-1", test::at(900001, 900002) + test::element("queueLength", "4200"))})})));
+    file.close();
+    qputenv("VORN_TRAFFIC_FEED", QUrl::fromLocalFile(feed).toEncoded());
+
+    const auto curl = [port](const QString& path) {
+        QProcess client;
+        client.start("curl", {"-s", "--max-time", "5", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+        client.waitForFinished(10000);
+        return QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+    };
+    start();
+    qunsetenv("VORN_TRAFFIC_FEED");
+    ASSERT_TRUE(waitFor([&] { return !curl("/api/traffic").value("items").toArray().isEmpty(); }))
+        << dayLines().join('\n').toStdString();
+    const QJsonObject traffic = curl("/api/traffic?refresh=1");
+    EXPECT_GT(traffic.value("updated").toInteger(), 0);
+    EXPECT_FALSE(traffic.contains("error"));
+    EXPECT_EQ(traffic.value("provinces").toArray().size(), 12);
+    const QJsonObject item = traffic.value("items").toArray().first().toObject();
+    EXPECT_EQ(item.value("id"), "ndw-1");
+    EXPECT_EQ(item.value("between"), "tussen Vianen en Everdingen");
+    EXPECT_EQ(item.value("km"), 4.2);
+    const QJsonObject status = curl("/api/status");
+    EXPECT_EQ(status.value("trafficOpened"), 0) << "the window was never opened";
+    EXPECT_EQ(status.value("trafficClosed"), 0);
+    EXPECT_EQ(status.value("trafficView").toObject().value("kind"), "jam");
+    endWith(SIGTERM);
 }
 
 } // namespace

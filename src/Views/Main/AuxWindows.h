@@ -59,6 +59,7 @@ public:
     };
 
     static AuxWindows& shared();
+    const Contents& contents() const { return given; } // to change one member and keep the rest
     void setContents(Contents contents) { given = std::move(contents); }
 
     // The open panels by key; a key is present exactly while its panel is open.
