@@ -62,7 +62,7 @@ void TrafficInfo::enabledChanged() {
         return;
     }
     timer.reset();
-    current.clear();
+    replaceItems({}, {});
     updatedAt.reset();
     lastError.reset();
     emit itemsChanged();
@@ -111,7 +111,7 @@ void TrafficInfo::fetch() {
             failure = QStringLiteral("NDW: HTTP ") + QString::number(status.toInt());
         else if (reply->error() != QNetworkReply::NoError) failure = reply->errorString();
         if (failure) {
-            publish({std::nullopt, *failure});
+            publish({std::nullopt, {}, *failure});
             return;
         }
         work.async([this, living, data = std::move(*body), table = table]() {
@@ -124,15 +124,26 @@ void TrafficInfo::fetch() {
     });
 }
 
+void TrafficInfo::replaceItems(QList<Item> items, QJsonArray documents) {
+    QList<Item> previous = std::exchange(current, std::move(items));
+    QJsonArray previousDocuments = std::exchange(currentDocuments, std::move(documents));
+    // Freeing a national list takes milliseconds: the queue lets it go instead of the main thread.
+    work.async([previous = std::move(previous), previousDocuments = std::move(previousDocuments)] {});
+}
+
 TrafficInfo::Outcome TrafficInfo::readDownload(const QByteArray& data, const std::optional<VILDTable>& table) {
-    if (data.isEmpty()) return {std::nullopt, QStringLiteral("NDW: bestand niet uit te pakken")};
+    if (data.isEmpty()) return {std::nullopt, {}, QStringLiteral("NDW: bestand niet uit te pakken")};
     const auto document = gunzip(data);
-    if (!document) return {std::nullopt, QStringLiteral("NDW: bestand niet uit te pakken")};
-    if (!table) return {std::nullopt, QStringLiteral("vild.json ontbreekt")};
+    if (!document) return {std::nullopt, {}, QStringLiteral("NDW: bestand niet uit te pakken")};
+    if (!table) return {std::nullopt, {}, QStringLiteral("vild.json ontbreekt")};
     TrafficParser parser(*table, Clock::now());
     auto items = parser.parse(*document);
-    if (!items) return {std::nullopt, QStringLiteral("NDW: onleesbaar bestand")};
-    return {std::move(items), QString()};
+    if (!items) return {std::nullopt, {}, QStringLiteral("NDW: onleesbaar bestand")};
+    // The web pages' document of a national feed takes tens of milliseconds to build:
+    // it is made here, off the main thread, once per download.
+    QJsonArray documents;
+    for (const Item& item : *items) documents.append(item.json());
+    return {std::move(items), std::move(documents), QString()};
 }
 
 void TrafficInfo::publish(Outcome outcome) {
@@ -140,7 +151,7 @@ void TrafficInfo::publish(Outcome outcome) {
     // A download that ends after the service was switched off tells nobody anything.
     if (!enabled()) return;
     if (outcome.items) {
-        current = std::move(*outcome.items);
+        replaceItems(std::move(*outcome.items), std::move(outcome.documents));
         updatedAt = Clock::now();
         lastError.reset();
         emit itemsChanged();
@@ -156,10 +167,8 @@ void TrafficInfo::publish(Outcome outcome) {
 
 QJsonObject TrafficInfo::statusJSON() {
     if (!timer) start();
-    QJsonArray documents;
-    for (const Item& item : current) documents.append(item.json());
     QJsonObject status{
-        {QStringLiteral("items"), documents},
+        {QStringLiteral("items"), currentDocuments},
         {QStringLiteral("provinces"), QJsonArray::fromStringList(provinces())},
         {QStringLiteral("source"), QStringLiteral("NDW")},
     };

@@ -5,6 +5,7 @@
 #include "Traffic/VILDTable.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -124,13 +125,16 @@ signals:
 private:
     struct Outcome {
         std::optional<QList<Item>> items;
+        QJsonArray documents; // the items' documents, made on the queue with them
         QString message;
     };
     static Outcome readDownload(const QByteArray& data, const std::optional<VILDTable>& table);
     void publish(Outcome outcome);
+    void replaceItems(QList<Item> items, QJsonArray documents);
 
     Options options;
     QList<Item> current;
+    QJsonArray currentDocuments; // what statusJSON() sends of `current`
     std::optional<QDateTime> updatedAt;
     std::optional<QString> lastError;
     RepeatingTimer::Handle timer;

@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-class QXmlStreamAttributes;
+class QXmlStreamReader;
 
 namespace vorn {
 
@@ -58,7 +58,7 @@ public:
     };
 
 private:
-    void startElement(QStringView name, const QXmlStreamAttributes& attributes);
+    void startElement(QStringView name, const QXmlStreamReader& reader);
     void endElement(QStringView name);
     void keepText(QStringView name, QStringView text);
     void process(const QList<Record>& situation);
