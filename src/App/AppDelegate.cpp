@@ -19,9 +19,11 @@
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
 #include "Traffic/TrafficInfo.h"
+#include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/StreamDialog.h"
+#include "Views/Traffic/TrafficView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,6 +81,7 @@ void AppDelegate::wireTraffic() {
         TrafficInfo::shared().refreshSoon();
     };
     windows.trafficClosed = [] { TrafficInfo::shared().setClosedAt(Clock::now()); };
+    windows.traffic = [](const AuxClose&) { return new TrafficView; };
     AuxWindows::shared().setContents(std::move(windows));
 }
 
@@ -125,6 +128,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {

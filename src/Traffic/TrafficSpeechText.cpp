@@ -40,7 +40,7 @@ TrafficSpeech::TextSettings TrafficSpeech::TextSettings::stored() {
 }
 
 std::optional<QString> TrafficSpeech::makeText() const {
-    return reportText(TrafficInfo::shared().items(), TextSettings::stored());
+    return reportText(traffic().items(), TextSettings::stored());
 }
 
 QString TrafficSpeech::kmText(double km) {

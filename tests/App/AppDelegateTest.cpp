@@ -10,6 +10,7 @@
 #include "Traffic/TrafficInfo.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/MainWindow.h"
+#include "Views/Traffic/TrafficView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,7 +43,7 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "TrafficInfo", "Library", "StartLine"};
+    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "TrafficSpeech", "TrafficInfo", "Library", "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -54,7 +55,7 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "TrafficInfo",
+                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "TrafficSpeech", "TrafficInfo",
                                "Library", "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
@@ -93,6 +94,15 @@ TEST(AppDelegateStart, TheTrafficWindowStampsReachTheRemoteStatus) {
     EXPECT_EQ(keys.value("trafficOpened").toInteger(), opened.toMSecsSinceEpoch());
     EXPECT_EQ(keys.value("trafficClosed"), 0);
     EXPECT_EQ(keys.value("trafficView").toObject().value("kind"), "jam");
+
+    QWidget* window = AuxWindows::shared().window("traffic");
+    ASSERT_TRUE(window) << "the panel is the window's content";
+    EXPECT_TRUE(window->findChild<TrafficView*>());
+    clock.advance(90);
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficClosed").toInteger(), Clock::now().toMSecsSinceEpoch());
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficOpened").toInteger(), opened.toMSecsSinceEpoch());
 }
 
 TEST(AppDelegateStart, StartLineInBothLanguages) {

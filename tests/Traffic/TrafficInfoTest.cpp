@@ -4,6 +4,7 @@
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
 #include "Core/Settings.h"
+#include "Traffic/HandTimers.h"
 #include "Traffic/TrafficFixtures.h"
 #include "support/StreamTestPeer.h"
 
@@ -17,38 +18,6 @@ using namespace vorn::test;
 using Level = TrafficInfo::Level;
 
 namespace {
-
-// Timers the test fires by hand; a dropped handle is never fired again.
-class HandTimers {
-public:
-    RepeatingTimer::Factory factory() {
-        return [this](int interval, std::function<void()> tick) {
-            auto handle = std::make_unique<QObject>();
-            auto entry = std::make_shared<Entry>(Entry{interval, std::move(tick), true});
-            QObject::connect(handle.get(), &QObject::destroyed, [entry] { entry->live = false; });
-            entries.push_back(entry);
-            return handle;
-        };
-    }
-    int live() const {
-        int count = 0;
-        for (const auto& entry : entries) count += entry->live;
-        return count;
-    }
-    int interval() const { return entries.empty() ? 0 : entries.back()->interval; }
-    void fire() {
-        for (const auto& entry : std::vector(entries))
-            if (entry->live) entry->tick();
-    }
-
-private:
-    struct Entry {
-        int interval;
-        std::function<void()> tick;
-        bool live;
-    };
-    std::vector<std::shared_ptr<Entry>> entries;
-};
 
 StreamTestPeer::Reply answer(const QByteArray& status, const QByteArray& body) {
     return {StreamTestPeer::head("HTTP/1.1 " + status,
@@ -129,7 +98,7 @@ TEST_F(TrafficService, PublishesTheItemsOfTheFeed) {
     EXPECT_FALSE(traffic.running());
     traffic.start();
     EXPECT_TRUE(traffic.running());
-    EXPECT_EQ(timers.interval(), 60000);
+    EXPECT_EQ(timers.lastInterval(), 60000);
     waitForPublications(1);
     ASSERT_EQ(traffic.items().size(), 1);
     const auto& item = traffic.items().first();
