@@ -5,12 +5,14 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/StreamEncoder.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
@@ -22,6 +24,7 @@
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
+#include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
 #include "Views/Traffic/TrafficView.h"
 
@@ -53,6 +56,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     hooks.setBusFall = [&station](double dBPerSecond) {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
+    hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
@@ -108,6 +112,7 @@ void AppDelegate::wireHooks(Station& station) {
     Library::Hooks library = Library::shared().installedHooks(); // the station filled in its re-read
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
     Library::shared().setHooks(std::move(library));
+    TrackInfoStore::shared().connectLibrary(Library::shared());
 
     RemoteControl::Hooks remote;
     remote.status = [&station] { return RemoteControl::status(station, SilenceMonitor::shared()); };
@@ -118,6 +123,10 @@ void AppDelegate::wireHooks(Station& station) {
     wireTraffic();
 
     StreamDialog::install(station);
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    AuxWindows::shared().setContents(std::move(windows));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
@@ -127,6 +136,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
+        {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},

@@ -43,7 +43,8 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "TrafficSpeech", "TrafficInfo", "Library", "StartLine"};
+    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "TrafficSpeech",
+                             "TrafficInfo",   "Library",       "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -55,14 +56,23 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "TrafficSpeech", "TrafficInfo",
-                               "Library", "StartLine"}))
+                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor",
+                               "TrafficSpeech", "TrafficInfo", "Library", "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
     }
-    // A value that is no flag is no "true".
+    // The stream encoder right after Stereo Tool, only while "enc.enabled" holds.
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
-    Settings::setText("stereotool.enabled", "ja");
+    Settings::setFlag("enc.enabled", true);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
+              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor",
+                           "TrafficSpeech", "TrafficInfo", "Library", "StartLine"}));
+    Settings::setFlag("stereotool.enabled", true);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
+              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor",
+                           "TrafficSpeech", "TrafficInfo", "Library", "StartLine"}));
+    // A value that is no flag is no "true".
+    for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
 }
 
@@ -101,8 +111,10 @@ TEST(AppDelegateStart, TheTrafficWindowStampsReachTheRemoteStatus) {
     clock.advance(90);
     window->close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficClosed").toInteger(), Clock::now().toMSecsSinceEpoch());
-    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficOpened").toInteger(), opened.toMSecsSinceEpoch());
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficClosed").toInteger(),
+              Clock::now().toMSecsSinceEpoch());
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficOpened").toInteger(),
+              opened.toMSecsSinceEpoch());
 }
 
 TEST(AppDelegateStart, StartLineInBothLanguages) {
@@ -176,7 +188,10 @@ protected:
 
 TEST_F(AppDelegateQuit, NothingPlayingQuitsWithoutAsking) {
     int asked = 0;
-    delegate->askToQuit = [&](QWidget*) { ++asked; return false; };
+    delegate->askToQuit = [&](QWidget*) {
+        ++asked;
+        return false;
+    };
     EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::now);
     EXPECT_EQ(asked, 0);
 }
@@ -223,7 +238,10 @@ TEST_F(AppDelegateQuit, AlertFollowsTheLanguage) {
 TEST_F(AppDelegateQuit, SignalNeverAsks) {
     playCart();
     int asked = 0;
-    delegate->askToQuit = [&](QWidget*) { ++asked; return false; };
+    delegate->askToQuit = [&](QWidget*) {
+        ++asked;
+        return false;
+    };
     EXPECT_EQ(delegate->applicationShouldTerminate(nullptr, false), AppDelegate::TerminateReply::now);
     EXPECT_EQ(asked, 0);
 }
@@ -254,7 +272,8 @@ TEST(AppDelegateTermination, QueuedHistoryAndLogLinesAreOnDisk) {
     for (int n = 0; n < 200; ++n) {
         const QString path = QString("/Music/%1.mp3").arg(n);
         database.registerItem(airing(path));
-        database.addHistory(airing(path), QDateTime::fromSecsSinceEpoch(1'700'000'000 + n, Qt::UTC), 100, "A");
+        database.addHistory(airing(path), QDateTime::fromSecsSinceEpoch(1'700'000'000 + n, Qt::UTC), 100,
+                            "A");
         AppLog::shared().log(AppLog::Kind::air, QString("regel %1").arg(n));
     }
     AppDelegate().applicationWillTerminate();

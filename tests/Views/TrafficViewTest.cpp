@@ -5,6 +5,7 @@
 #include "Traffic/HandTimers.h"
 #include "Traffic/TrafficFixtures.h"
 #include "Views/Kit/Badge.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/RoadSign.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
@@ -78,12 +79,8 @@ protected:
         auto* label = view->findChild<QLabel*>(name);
         return label ? label->text() : QString("(geen %1)").arg(name);
     }
-    // The whole summary: the label may cut it short in a narrow window, its tooltip never.
-    QString summaryShown() const {
-        auto* label = view->findChild<QLabel*>("summary");
-        EXPECT_EQ(label->toolTip(), view->summary());
-        return label->toolTip();
-    }
+    // The whole summary: the label may cut it short in a narrow window.
+    QString summaryShown() const { return view->findChild<ElidedLabel*>("summary")->fullText(); }
     QAbstractButton* segment(const QString& kind) const { return view->findChild<QAbstractButton*>("segment." + kind); }
     QList<TrafficRow*> rows() const { return view->findChildren<TrafficRow*>(); }
     QPushButton* readButton() const { return view->findChild<QPushButton*>("read"); }

@@ -59,8 +59,9 @@ public:
     };
 
     static AuxWindows& shared();
-    const Contents& contents() const { return given; } // to change one member and keep the rest
     void setContents(Contents contents) { given = std::move(contents); }
+    // What is given, so that one part fills in its own content and keeps the others.
+    const Contents& contents() const { return given; }
 
     // The open panels by key; a key is present exactly while its panel is open.
     const QHash<QString, QPointer<AuxPanel>>& windows() const { return open; }

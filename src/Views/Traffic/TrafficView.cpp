@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Traffic/TrafficRow.h"
 
@@ -197,10 +198,13 @@ void TrafficView::build() {
         Settings::setInteger(TrafficInfo::Keys::minDelay, delayChoice->itemData(index).toLongLong());
     });
     bar->addWidget(delayChoice);
-    // The summary takes the room that is left and is cut short with an ellipsis in a
-    // narrow window; its whole text stays in the tooltip.
-    summaryLabel = textLabel(QStringLiteral("summary"), 13, QFont::DemiBold, false);
-    summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The summary takes the room that is left and is cut short in a narrow window.
+    summaryLabel = new ElidedLabel;
+    summaryLabel->setObjectName(QStringLiteral("summary"));
+    QFont summaryFont = summaryLabel->font();
+    summaryFont.setPixelSize(13);
+    summaryFont.setWeight(QFont::DemiBold);
+    summaryLabel->setFont(summaryFont);
     summaryLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar->addWidget(summaryLabel, 1);
     fetchButton = new QToolButton;
@@ -285,8 +289,7 @@ void TrafficView::refresh() {
     select(provinceChoice, province());
     select(lengthChoice, minKm());
     select(delayChoice, minDelay());
-    summaryLabel->setToolTip(summary());
-    showSummary();
+    summaryLabel->setFullText(summary());
 
     const bool busy = speech.busy();
     readButton->setEnabled(!busy && traffic.updated().has_value());
@@ -302,16 +305,6 @@ void TrafficView::refresh() {
     emptyLabel->setText(emptyMessage());
     area->setCurrentIndex(list.isEmpty() ? 1 : 0);
     statusLabel->setText(statusLine());
-}
-
-void TrafficView::showSummary() {
-    const QString whole = summaryLabel->toolTip();
-    summaryLabel->setText(summaryLabel->fontMetrics().elidedText(whole, Qt::ElideRight, summaryLabel->width()));
-}
-
-void TrafficView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    showSummary();
 }
 
 void TrafficView::showEvent(QShowEvent* event) {

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace vorn {
 
+class ElidedLabel;
+
 // The traffic window's content: the feed's items of one kind, filtered by province, jam
 // length and delay and sorted in road radio order, with the jam summary, a button that
 // fetches at once and one that reads a report into the playlist, and the feed's state.
@@ -46,13 +48,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
     void refresh();
     void fillProvinces();
-    void showSummary();
     QString emptyMessage() const;
 
     TrafficInfo& traffic;
@@ -61,7 +61,7 @@ private:
     QComboBox* provinceChoice = nullptr;
     QComboBox* lengthChoice = nullptr;
     QComboBox* delayChoice = nullptr;
-    QLabel* summaryLabel = nullptr;
+    ElidedLabel* summaryLabel = nullptr;
     QToolButton* fetchButton = nullptr;
     QPushButton* readButton = nullptr;
     QStackedWidget* area = nullptr;
