@@ -44,7 +44,7 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
     const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "TrafficSpeech",
-                             "TrafficInfo",   "Library",       "StartLine"};
+                             "TrafficInfo", "Library", "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -188,10 +188,7 @@ protected:
 
 TEST_F(AppDelegateQuit, NothingPlayingQuitsWithoutAsking) {
     int asked = 0;
-    delegate->askToQuit = [&](QWidget*) {
-        ++asked;
-        return false;
-    };
+    delegate->askToQuit = [&](QWidget*) { ++asked; return false; };
     EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::now);
     EXPECT_EQ(asked, 0);
 }
@@ -238,10 +235,7 @@ TEST_F(AppDelegateQuit, AlertFollowsTheLanguage) {
 TEST_F(AppDelegateQuit, SignalNeverAsks) {
     playCart();
     int asked = 0;
-    delegate->askToQuit = [&](QWidget*) {
-        ++asked;
-        return false;
-    };
+    delegate->askToQuit = [&](QWidget*) { ++asked; return false; };
     EXPECT_EQ(delegate->applicationShouldTerminate(nullptr, false), AppDelegate::TerminateReply::now);
     EXPECT_EQ(asked, 0);
 }
@@ -272,8 +266,7 @@ TEST(AppDelegateTermination, QueuedHistoryAndLogLinesAreOnDisk) {
     for (int n = 0; n < 200; ++n) {
         const QString path = QString("/Music/%1.mp3").arg(n);
         database.registerItem(airing(path));
-        database.addHistory(airing(path), QDateTime::fromSecsSinceEpoch(1'700'000'000 + n, Qt::UTC), 100,
-                            "A");
+        database.addHistory(airing(path), QDateTime::fromSecsSinceEpoch(1'700'000'000 + n, Qt::UTC), 100, "A");
         AppLog::shared().log(AppLog::Kind::air, QString("regel %1").arg(n));
     }
     AppDelegate().applicationWillTerminate();
