@@ -7,6 +7,7 @@
 #include "Core/Product.h"
 #include "Playout/Station/Station.h"
 #include "Traffic/TrafficInfo.h"
+#include "Views/Display/DisplayScreen.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
@@ -65,6 +66,7 @@ MainWindow& VornApp::mainWindow() {
     window->setWindowIcon(programIcon());
     MenuCommands::Environment environment;
     environment.trafficOn = &VornApp::trafficOn;
+    environment.presentationScreen = [] { DisplayScreen::shared().toggle(); };
     environment.about = [this] { showAbout(); };
     environment.settings = [this] { openSettings(); };
     environment.quit = [this] { requestQuit(QuitCause::menu); };
@@ -176,6 +178,7 @@ void VornApp::quitOnTerminationSignals() {
 }
 
 int VornApp::main(int argc, char* argv[]) {
+    DisplayScreen::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(Product::organisation);
     QApplication::setApplicationName(Product::name);

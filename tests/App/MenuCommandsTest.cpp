@@ -35,6 +35,7 @@ protected:
         environment.about = [this] { ++abouts; };
         environment.settings = [this] { ++settingsOpened; };
         environment.quit = [this] { ++quits; };
+        environment.presentationScreen = [this] { ++presentationScreens; };
         commands = new MenuCommands(*window, *rig->station, std::move(environment));
         window->show();
         window->activateWindow();
@@ -75,6 +76,7 @@ protected:
     int abouts = 0;
     int settingsOpened = 0;
     int quits = 0;
+    int presentationScreens = 0;
 };
 
 struct Row {
@@ -100,6 +102,8 @@ const std::vector<Row> allRows{
     {"generator", "Playlist-generator", "Playlist generator", {}},
     {"events", "Tijdgestuurde acties", "Timed actions", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)},
     {"traffic", "Verkeer", "Traffic", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
+    {"displayScreen", "Presentatiescherm (playlist en verkeer)", "Presentation Screen (Playlist and Traffic)",
+     QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D)},
     {"log", "Logboek", "Log", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L)},
     {"jingles", "Jingles in eigen venster", "Jingles in Separate Window", {}},
     {"startNext", "Start volgende", "Start Next", QKeySequence(Qt::CTRL | Qt::Key_Return)},
@@ -122,7 +126,8 @@ TEST_F(MenuCommandsTest, MenusTitlesAndKeysInBothLanguages) {
                                          "Playlist leegmaken", "—", "Bewaar playlist als…", "—", "Instellingen…", "—",
                                          "Afsluiten"}));
     EXPECT_EQ(rows("window"), (QStringList{"Bibliotheek", "Playlist-generator", "Tijdgestuurde acties", "Verkeer",
-                                           "Logboek", "Jingles in eigen venster"}));
+                                           "Presentatiescherm (playlist en verkeer)", "Logboek",
+                                           "Jingles in eigen venster"}));
     EXPECT_EQ(rows("playout"),
               (QStringList{"Start volgende", "Naar Automatisch", "—", "Stop alle jingles", "Fade-out alle jingles", "—",
                            "Fade-out Player A", "Fade-out Player B", "Fade-out cart 1", "Fade-out cart 2",
@@ -211,9 +216,11 @@ TEST_F(MenuCommandsTest, WindowsAndEntryCommandsByKey) {
     press(action("settings")->shortcut());
     press(action("quit")->shortcut());
     action("about")->trigger();
+    press(action("displayScreen")->shortcut());
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(abouts, 1);
+    EXPECT_EQ(presentationScreens, 1);
 }
 
 TEST_F(MenuCommandsTest, StartNextWithNothingReadyDoesNothing) {

@@ -35,7 +35,8 @@ void TestEnvironment::prepare() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("TZ", "Europe/Amsterdam");
     tzset();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Window tests that started a virtual X display of their own keep it.
+    if (qEnvironmentVariable("VORN_TEST_XVFB") != QLatin1String("1")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // A D-Bus session of the developer's desktop must never be reached from a test.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
