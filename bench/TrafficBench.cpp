@@ -27,13 +27,15 @@ constexpr int pointCount = 12000;
 // A national-size road table: points on A and N roads, lines, the twelve provinces.
 VILDTable nationalTable() {
     VILDTable table;
-    table.provinces = {"Groningen", "Friesland", "Drenthe", "Overijssel", "Flevoland", "Gelderland", "Utrecht",
-                       "Noord-Holland", "Zuid-Holland", "Zeeland", "Noord-Brabant", "Limburg"};
+    table.provinces = {"Groningen",    "Friesland",  "Drenthe",       "Overijssel",
+                       "Flevoland",    "Gelderland", "Utrecht",       "Noord-Holland",
+                       "Zuid-Holland", "Zeeland",    "Noord-Brabant", "Limburg"};
     QRandomGenerator random(7);
     for (int code = 1; code <= pointCount; ++code) {
         VILDTable::Point point;
         const int road = int(random.bounded(1, 100));
-        point.road = (code % 3 == 0 ? QStringLiteral("N%1").arg(road + 200) : QStringLiteral("A%1").arg(road));
+        point.road =
+            (code % 3 == 0 ? QStringLiteral("N%1").arg(road + 200) : QStringLiteral("A%1").arg(road));
         point.name = QStringLiteral("Plaats %1").arg(code);
         point.kind = code % 17 == 0 ? QStringLiteral("Verbindingsweg") : QStringLiteral("Afrit");
         point.line = 1 + code / 4;
@@ -41,7 +43,8 @@ VILDTable nationalTable() {
         point.lat = 50.8 + random.generateDouble() * 2.6;
         point.lon = 3.4 + random.generateDouble() * 3.6;
         table.points.insert(code, point);
-        table.lines.insert(point.line, {QStringLiteral("Begin %1").arg(point.line), QStringLiteral("Eind %1").arg(point.line)});
+        table.lines.insert(point.line, {QStringLiteral("Begin %1").arg(point.line),
+                                        QStringLiteral("Eind %1").arg(point.line)});
     }
     return table;
 }
@@ -49,47 +52,67 @@ VILDTable nationalTable() {
 // One situation as the national service writes it: verbose records with their sources,
 // validity, impact and locations, about 2 KB.
 QByteArray situation(int number, QRandomGenerator& random) {
-    static const char* const types[] = {"AbnormalTraffic", "AbnormalTraffic", "Accident", "VehicleObstruction",
-                                        "RoadOrCarriagewayOrLaneManagement", "MaintenanceWorks"};
-    QByteArray out = "<situation id=\"NDW_" + QByteArray::number(number) + "\" version=\"3\"><overallSeverity>"
-                     "medium</overallSeverity><situationVersionTime>2026-03-05T09:58:12.5660000+01:00"
-                     "</situationVersionTime><headerInformation><confidentiality>noRestriction</confidentiality>"
-                     "<informationStatus>real</informationStatus></headerInformation>";
+    static const char* const types[] = {"AbnormalTraffic",
+                                        "AbnormalTraffic",
+                                        "Accident",
+                                        "VehicleObstruction",
+                                        "RoadOrCarriagewayOrLaneManagement",
+                                        "MaintenanceWorks"};
+    QByteArray out =
+        "<situation id=\"NDW_" + QByteArray::number(number) +
+        "\" version=\"3\"><overallSeverity>"
+        "medium</overallSeverity><situationVersionTime>2026-03-05T09:58:12.5660000+01:00"
+        "</situationVersionTime><headerInformation><confidentiality>noRestriction</confidentiality>"
+        "<informationStatus>real</informationStatus></headerInformation>";
     const int records = random.bounded(10) == 0 ? 2 : 1;
     for (int r = 0; r < records; ++r) {
         const char* type = types[random.bounded(6)];
         const int primary = 1 + int(random.bounded(pointCount));
         const int second = 1 + int(random.bounded(pointCount));
-        out += "<situationRecord xsi:type=\"" + QByteArray(type) + "\" id=\"RWS03_" + QByteArray::number(number) +
-               "_" + QByteArray::number(r) + "\" version=\"2\">"
-               "<situationRecordCreationReference>RWS03_" + QByteArray::number(number) +
-               "</situationRecordCreationReference><situationRecordCreationTime>2026-03-05T09:41:07.1230000+01:00"
-               "</situationRecordCreationTime><situationRecordVersionTime>2026-03-05T09:58:12.5660000+01:00"
-               "</situationRecordVersionTime><probabilityOfOccurrence>certain</probabilityOfOccurrence>"
-               "<source><sourceCountry>nl</sourceCountry><sourceIdentification>RWS03</sourceIdentification>"
-               "<sourceType>roadAuthorities</sourceType><reliable>true</reliable></source>"
-               "<validity><validityStatus>active</validityStatus><validityTimeSpecification>"
-               "<overallStartTime>2026-03-05T09:41:00.0000000+01:00</overallStartTime></validityTimeSpecification>"
-               "</validity><impact><delays><delayTimeValue>" + QByteArray::number(random.bounded(1800)) +
-               "</delayTimeValue></delays><impactOnTraffic>impossible</impactOnTraffic></impact>"
-               "<groupOfLocations xsi:type=\"Point\"><locationForDisplay><latitude>52.0" +
-               QByteArray::number(random.bounded(99999)) + "</latitude><longitude>5.0" +
-               QByteArray::number(random.bounded(99999)) + "</longitude></locationForDisplay>"
-               "<alertCPoint xsi:type=\"AlertCMethod4Point\"><alertCLocationCountryCode>8</alertCLocationCountryCode>"
-               "<alertCLocationTableNumber>6.11</alertCLocationTableNumber><alertCLocationTableVersion>A"
-               "</alertCLocationTableVersion><alertCDirection><alertCDirectionCoded>" +
-               QByteArray(random.bounded(2) ? "positive" : "negative") +
-               "</alertCDirectionCoded></alertCDirection><alertCMethod4PrimaryPointLocation><alertCLocation>"
-               "<specificLocation>" + QByteArray::number(primary) + "</specificLocation></alertCLocation>"
-               "</alertCMethod4PrimaryPointLocation><alertCMethod4SecondaryPointLocation><alertCLocation>"
-               "<specificLocation>" + QByteArray::number(second) + "</specificLocation></alertCLocation>"
-               "</alertCMethod4SecondaryPointLocation></alertCPoint></groupOfLocations>";
+        out +=
+            "<situationRecord xsi:type=\"" + QByteArray(type) + "\" id=\"RWS03_" +
+            QByteArray::number(number) + "_" + QByteArray::number(r) +
+            "\" version=\"2\">"
+            "<situationRecordCreationReference>RWS03_" +
+            QByteArray::number(number) +
+            "</"
+            "situationRecordCreationReference><situationRecordCreationTime>2026-03-05T09:41:07.1230000+01:00"
+            "</situationRecordCreationTime><situationRecordVersionTime>2026-03-05T09:58:12.5660000+01:00"
+            "</situationRecordVersionTime><probabilityOfOccurrence>certain</probabilityOfOccurrence>"
+            "<source><sourceCountry>nl</sourceCountry><sourceIdentification>RWS03</sourceIdentification>"
+            "<sourceType>roadAuthorities</sourceType><reliable>true</reliable></source>"
+            "<validity><validityStatus>active</validityStatus><validityTimeSpecification>"
+            "<overallStartTime>2026-03-05T09:41:00.0000000+01:00</overallStartTime></"
+            "validityTimeSpecification>"
+            "</validity><impact><delays><delayTimeValue>" +
+            QByteArray::number(random.bounded(1800)) +
+            "</delayTimeValue></delays><impactOnTraffic>impossible</impactOnTraffic></impact>"
+            "<groupOfLocations xsi:type=\"Point\"><locationForDisplay><latitude>52.0" +
+            QByteArray::number(random.bounded(99999)) + "</latitude><longitude>5.0" +
+            QByteArray::number(random.bounded(99999)) +
+            "</longitude></locationForDisplay>"
+            "<alertCPoint "
+            "xsi:type=\"AlertCMethod4Point\"><alertCLocationCountryCode>8</alertCLocationCountryCode>"
+            "<alertCLocationTableNumber>6.11</alertCLocationTableNumber><alertCLocationTableVersion>A"
+            "</alertCLocationTableVersion><alertCDirection><alertCDirectionCoded>" +
+            QByteArray(random.bounded(2) ? "positive" : "negative") +
+            "</alertCDirectionCoded></alertCDirection><alertCMethod4PrimaryPointLocation><alertCLocation>"
+            "<specificLocation>" +
+            QByteArray::number(primary) +
+            "</specificLocation></alertCLocation>"
+            "</alertCMethod4PrimaryPointLocation><alertCMethod4SecondaryPointLocation><alertCLocation>"
+            "<specificLocation>" +
+            QByteArray::number(second) +
+            "</specificLocation></alertCLocation>"
+            "</alertCMethod4SecondaryPointLocation></alertCPoint></groupOfLocations>";
         if (qstrcmp(type, "AbnormalTraffic") == 0)
             out += "<abnormalTrafficType>stationaryTraffic</abnormalTrafficType><queueLength>" +
-                   QByteArray::number(random.bounded(15000)) + "</queueLength><trafficTrendType>trafficBuildingUp"
+                   QByteArray::number(random.bounded(15000)) +
+                   "</queueLength><trafficTrendType>trafficBuildingUp"
                    "</trafficTrendType>";
         else if (qstrcmp(type, "RoadOrCarriagewayOrLaneManagement") == 0)
-            out += "<roadOrCarriagewayOrLaneManagementType>roadClosed</roadOrCarriagewayOrLaneManagementType>";
+            out +=
+                "<roadOrCarriagewayOrLaneManagementType>roadClosed</roadOrCarriagewayOrLaneManagementType>";
         else if (qstrcmp(type, "VehicleObstruction") == 0)
             out += "<vehicleObstructionType>brokenDownVehicle</vehicleObstructionType>";
         out += "</situationRecord>";
@@ -123,10 +146,11 @@ const Feed& feed() {
     static const Feed* const made = [] {
         auto* feed = new Feed;
         QRandomGenerator random(42);
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP:Envelope xmlns:SOAP="
-                         "\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP:Body><d2LogicalModel "
-                         "xmlns=\"http://datex2.eu/schema/2/2_0\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                         "modelBaseVersion=\"2\"><payloadPublication xsi:type=\"SituationPublication\" lang=\"nl\">";
+        QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP:Envelope xmlns:SOAP="
+            "\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP:Body><d2LogicalModel "
+            "xmlns=\"http://datex2.eu/schema/2/2_0\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "modelBaseVersion=\"2\"><payloadPublication xsi:type=\"SituationPublication\" lang=\"nl\">";
         for (int n = 0; n < situations; ++n) xml += situation(n, random);
         xml += "</payloadPublication></d2LogicalModel></SOAP:Body></SOAP:Envelope>";
         feed->xmlSize = xml.size();
@@ -165,9 +189,9 @@ void ZcatXmllintStream(benchmark::State& state) {
     const Feed& input = feed();
     for (auto _ : state) {
         QProcess reader;
-        reader.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                            QStringLiteral("zcat -- \"$1\" | xmllint --stream --noout -"),
-                                            QStringLiteral("sh"), input.path});
+        reader.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("zcat -- \"$1\" | xmllint --stream --noout -"),
+                      QStringLiteral("sh"), input.path});
         if (!reader.waitForFinished(120000) || reader.exitCode() != 0) {
             state.SkipWithError("zcat | xmllint failed");
             return;

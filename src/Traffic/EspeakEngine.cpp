@@ -8,7 +8,7 @@ namespace vorn {
 
 namespace {
 
-std::mutex engineMutex; // the library's state: one synthesis at a time
+std::mutex engineMutex;                          // the library's state: one synthesis at a time
 const EspeakEngine::Sink* currentSink = nullptr; // set while a synthesis runs, under the mutex
 
 struct Started {
@@ -27,7 +27,8 @@ const Started& started() {
         std::lock_guard lock(engineMutex);
         Started made;
         // The buffer length only sets how often the callback runs: 200 ms of audio at most.
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
+        const int rate =
+            espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0) return made;
         made.rate = rate;
         espeak_SetSynthCallback(&deliver);
@@ -36,8 +37,7 @@ const Started& started() {
             const espeak_VOICE* voice = listed[i];
             // Languages come as a priority byte and a name, repeated; the first one counts.
             const char* languages = voice->languages;
-            const QString language =
-                languages && languages[0] ? QString::fromUtf8(languages + 1) : QString();
+            const QString language = languages && languages[0] ? QString::fromUtf8(languages + 1) : QString();
             made.voices.append({QString::fromUtf8(voice->identifier ? voice->identifier : ""),
                                 QString::fromUtf8(voice->name ? voice->name : ""), language});
         }
@@ -52,7 +52,8 @@ const QList<EspeakEngine::Voice>& EspeakEngine::voices() { return started().voic
 
 int EspeakEngine::sampleRate() { return started().rate; }
 
-bool EspeakEngine::synthesize(const QString& text, const QString& voice, int wordsPerMinute, const Sink& sink) {
+bool EspeakEngine::synthesize(const QString& text, const QString& voice, int wordsPerMinute,
+                              const Sink& sink) {
     if (sampleRate() <= 0) return false;
     std::lock_guard lock(engineMutex);
     if (espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK) return false;

@@ -20,7 +20,8 @@ qsizetype skipTerminated(const QByteArray& data, qsizetype at) {
     return at + 1;
 }
 
-std::optional<QByteArray> inflateRaw(const char* body, qsizetype length, qsizetype sizeHint, qsizetype largest) {
+std::optional<QByteArray> inflateRaw(const char* body, qsizetype length, qsizetype sizeHint,
+                                     qsizetype largest) {
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
     QByteArray out;

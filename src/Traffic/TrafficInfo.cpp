@@ -131,7 +131,8 @@ void TrafficInfo::replaceItems(QList<Item> items, QJsonArray documents) {
     work.async([previous = std::move(previous), previousDocuments = std::move(previousDocuments)] {});
 }
 
-TrafficInfo::Outcome TrafficInfo::readDownload(const QByteArray& data, const std::optional<VILDTable>& table) {
+TrafficInfo::Outcome TrafficInfo::readDownload(const QByteArray& data,
+                                               const std::optional<VILDTable>& table) {
     if (data.isEmpty()) return {std::nullopt, {}, QStringLiteral("NDW: bestand niet uit te pakken")};
     const auto document = gunzip(data);
     if (!document) return {std::nullopt, {}, QStringLiteral("NDW: bestand niet uit te pakken")};

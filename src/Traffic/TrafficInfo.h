@@ -70,9 +70,9 @@ public:
     // How a service is built; the program uses the defaults, tests tick the timer by hand
     // and wait less for a server that never answers.
     struct Options {
-        RepeatingTimer::Factory timers;                        // empty: main-thread timers
+        RepeatingTimer::Factory timers; // empty: main-thread timers
         int transferTimeoutMilliseconds = 30000;
-        std::function<std::optional<VILDTable>()> loadTable;   // empty: the shipped table
+        std::function<std::optional<VILDTable>()> loadTable; // empty: the shipped table
     };
 
     static constexpr int fetchIntervalMilliseconds = 60000;
@@ -108,7 +108,8 @@ public:
     Summary summary(const QString& province, qint64 minKm, qint64 minDelay) const;
     QStringList provinces() const; // the road location table's, in table order
     // The filter on any list of items, in their order.
-    static QList<Item> filter(const QList<Item>& items, const QString& province, qint64 minKm, qint64 minDelay);
+    static QList<Item> filter(const QList<Item>& items, const QString& province, qint64 minKm,
+                              qint64 minDelay);
     // True when `a` comes before `b` on the radio: A roads, N roads, then the rest, each by
     // road number, the longer jam first on one road.
     static bool radioOrder(const Item& a, const Item& b);

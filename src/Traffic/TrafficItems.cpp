@@ -40,9 +40,12 @@ std::pair<int, qint64> roadKey(const QString& road) {
 
 QString TrafficInfo::Item::toString(Kind kind) {
     switch (kind) {
-    case Kind::jam: return QStringLiteral("jam");
-    case Kind::accident: return QStringLiteral("accident");
-    case Kind::closure: return QStringLiteral("closure");
+    case Kind::jam:
+        return QStringLiteral("jam");
+    case Kind::accident:
+        return QStringLiteral("accident");
+    case Kind::closure:
+        return QStringLiteral("closure");
     }
     return {};
 }
@@ -76,10 +79,10 @@ QJsonObject TrafficInfo::Item::json() const {
 }
 
 bool TrafficInfo::Item::operator==(const Item& other) const {
-    return id == other.id && kind == other.kind && road == other.road && from == other.from && to == other.to &&
-           between == other.between && km == other.km && level == other.level && trend == other.trend &&
-           cause == other.cause && delay == other.delay && provinces == other.provinces && since == other.since &&
-           until == other.until;
+    return id == other.id && kind == other.kind && road == other.road && from == other.from &&
+           to == other.to && between == other.between && km == other.km && level == other.level &&
+           trend == other.trend && cause == other.cause && delay == other.delay &&
+           provinces == other.provinces && since == other.since && until == other.until;
 }
 
 QList<TrafficInfo::Item> TrafficInfo::filter(const QList<Item>& items, const QString& province, qint64 minKm,

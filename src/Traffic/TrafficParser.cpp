@@ -95,7 +95,8 @@ std::optional<QDateTime> readInternetTime(QStringView text, bool withFraction) {
         const int sign = text[at] == u'-' ? -1 : 1;
         const int offsetHours = digits(text, at + 1, 2);
         const int offsetMinutes = digits(text, at + 4, 2);
-        if (offsetHours < 0 || offsetMinutes < 0 || text[at + 3] != u':' || offsetHours > 23 || offsetMinutes > 59)
+        if (offsetHours < 0 || offsetMinutes < 0 || text[at + 3] != u':' || offsetHours > 23 ||
+            offsetMinutes > 59)
             return std::nullopt;
         offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
         at += 6;
@@ -161,8 +162,8 @@ std::optional<QList<TrafficInfo::Item>> TrafficParser::parse(const QByteArray& d
     QList<TrafficInfo::Item> kept;
     kept.reserve(items.size());
     for (TrafficInfo::Item& item : items) {
-        const QString key = TrafficInfo::Item::toString(item.kind) + u'|' + item.road + u'|' + item.between + u'|' +
-                            item.from + u'|' + item.to;
+        const QString key = TrafficInfo::Item::toString(item.kind) + u'|' + item.road + u'|' + item.between +
+                            u'|' + item.from + u'|' + item.to;
         if (seen.contains(key)) continue;
         seen.insert(key);
         kept.append(std::move(item));
@@ -238,7 +239,8 @@ void TrafficParser::process(const QList<Record>& situation) {
     bool brokenDown = false;
     for (const Record& record : situation) {
         types.insert(record.type);
-        if (record.field(Field::vehicleObstructionType) == QLatin1StringView("brokenDownVehicle")) brokenDown = true;
+        if (record.field(Field::vehicleObstructionType) == QLatin1StringView("brokenDownVehicle"))
+            brokenDown = true;
     }
     for (const Record& record : situation)
         if (auto made = item(record, types, brokenDown)) items.append(std::move(*made));
@@ -252,17 +254,19 @@ std::pair<QString, QString> TrafficParser::ends(const VILDTable::Point& point, b
 
 QString TrafficParser::placeText(const VILDTable::Point& primary, const VILDTable::Point* second) const {
     const auto prefix = [](const VILDTable::Point& point) {
-        return point.kind == QLatin1StringView("Verbindingsweg") ? QStringLiteral("verbindingsweg ") : QString();
+        return point.kind == QLatin1StringView("Verbindingsweg") ? QStringLiteral("verbindingsweg ")
+                                                                 : QString();
     };
     const bool border = primary.kind == QLatin1StringView("Grensovergang");
     const bool onePlace = !second || second->name == primary.name;
-    if (border && !onePlace) return QStringLiteral("tussen ") + prefix(*second) + second->name + QStringLiteral(" en de grens");
+    if (border && !onePlace)
+        return QStringLiteral("tussen ") + prefix(*second) + second->name + QStringLiteral(" en de grens");
     if (border) return QStringLiteral("bij de grens");
     if (onePlace && primary.kind == QLatin1StringView("Verbindingsweg"))
         return QStringLiteral("op verbindingsweg ") + primary.name;
     if (onePlace) return QStringLiteral("bij ") + primary.name;
-    return QStringLiteral("tussen ") + prefix(*second) + second->name + QStringLiteral(" en ") + prefix(primary) +
-           primary.name;
+    return QStringLiteral("tussen ") + prefix(*second) + second->name + QStringLiteral(" en ") +
+           prefix(primary) + primary.name;
 }
 
 std::optional<TrafficInfo::Item> TrafficParser::item(const Record& record, const QSet<QString>& types,
@@ -290,7 +294,8 @@ std::optional<TrafficInfo::Item> TrafficParser::item(const Record& record, const
         return std::nullopt;
     }
 
-    const std::optional<qint64> secondCode = record.locs.size() >= 2 ? std::optional(record.locs[1]) : std::nullopt;
+    const std::optional<qint64> secondCode =
+        record.locs.size() >= 2 ? std::optional(record.locs[1]) : std::nullopt;
     std::optional<qint64> primaryCode;
     if (!record.locs.isEmpty() && table.points.contains(record.locs[0])) {
         primaryCode = record.locs[0];

@@ -62,7 +62,8 @@ private:
     void endElement(QStringView name);
     void keepText(QStringView name, QStringView text);
     void process(const QList<Record>& situation);
-    std::optional<TrafficInfo::Item> item(const Record& record, const QSet<QString>& types, bool brokenDown) const;
+    std::optional<TrafficInfo::Item> item(const Record& record, const QSet<QString>& types,
+                                          bool brokenDown) const;
     QString placeText(const VILDTable::Point& primary, const VILDTable::Point* second) const;
     std::pair<QString, QString> ends(const VILDTable::Point& point, bool forward) const;
 

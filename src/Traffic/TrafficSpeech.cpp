@@ -81,8 +81,10 @@ void TrafficSpeech::cleanUp(const QString& path) {
     const QDir dir(path);
     if (!dir.exists()) return;
     QFileInfoList reports;
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (entry.suffix() == QLatin1String("caf") || entry.suffix() == QLatin1String("aiff")) reports.append(entry);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (entry.suffix() == QLatin1String("caf") || entry.suffix() == QLatin1String("aiff"))
+            reports.append(entry);
     std::stable_sort(reports.begin(), reports.end(), [](const QFileInfo& a, const QFileInfo& b) {
         const QDateTime aDate = a.lastModified(), bDate = b.lastModified();
         if (!aDate.isValid()) return false; // the most distant past
@@ -103,7 +105,8 @@ void TrafficSpeech::makeItems(std::function<void(QList<PlaylistItem>)> completio
     const TrafficInfo& feed = traffic();
     AppLog& log = AppLog::shared();
     if (!TrafficInfo::enabled()) {
-        log.log(AppLog::Kind::warning, L("Verkeer voorlezen: verkeersinformatie staat uit (Instellingen → Algemeen)"));
+        log.log(AppLog::Kind::warning,
+                L("Verkeer voorlezen: verkeersinformatie staat uit (Instellingen → Algemeen)"));
         completion({});
         return;
     }
@@ -122,8 +125,9 @@ void TrafficSpeech::makeItems(std::function<void(QList<PlaylistItem>)> completio
     }
     const std::optional<Voice> speaker = voice();
     if (!speaker) {
-        log.log(AppLog::Kind::error,
-                L("Verkeer voorlezen: geen Nederlandse stem gevonden (installeer het pakket espeak-ng-data)"));
+        log.log(
+            AppLog::Kind::error,
+            L("Verkeer voorlezen: geen Nederlandse stem gevonden (installeer het pakket espeak-ng-data)"));
         completion({});
         return;
     }
@@ -152,7 +156,8 @@ void TrafficSpeech::makeReportItems(const QUrl& report, std::function<void(QList
         QList<PlaylistItem> made;
         const auto add = [&made](const QString& path) {
             if (path.isEmpty()) return;
-            if (auto item = PlaylistItemFactory::makeHere(QUrl::fromLocalFile(path))) made.append(std::move(*item));
+            if (auto item = PlaylistItemFactory::makeHere(QUrl::fromLocalFile(path)))
+                made.append(std::move(*item));
         };
         add(intro);
         if (auto item = PlaylistItemFactory::makeHere(report)) {
@@ -166,8 +171,9 @@ void TrafficSpeech::makeReportItems(const QUrl& report, std::function<void(QList
         MainThread::post([made = std::move(made), completion] {
             double seconds = 0;
             for (const PlaylistItem& item : made) seconds += item.airLength();
-            AppLog::shared().log(AppLog::Kind::info,
-                                 L("Verkeer voorlezen: bericht gemaakt (%1)").arg(TimeFormat::clock(seconds)));
+            AppLog::shared().log(
+                AppLog::Kind::info,
+                L("Verkeer voorlezen: bericht gemaakt (%1)").arg(TimeFormat::clock(seconds)));
             completion(made);
         });
     });

@@ -65,12 +65,12 @@ public:
     // How a service is built; the program uses the defaults. Tests tick the timers by hand,
     // silence the library, name another fallback program or give the voices.
     struct Options {
-        TrafficInfo* traffic = nullptr;        // empty: TrafficInfo::shared()
-        RepeatingTimer::Factory timers;        // empty: main-thread timers
-        Synthesis synthesize;                  // empty: the library
-        int synthesisRate = 0;                 // the rate of what `synthesize` delivers; 0: the library's
-        QString fallbackProgram;               // empty: "espeak-ng" from the PATH
-        std::function<QList<Voice>()> voices;  // empty: the library's
+        TrafficInfo* traffic = nullptr;       // empty: TrafficInfo::shared()
+        RepeatingTimer::Factory timers;       // empty: main-thread timers
+        Synthesis synthesize;                 // empty: the library
+        int synthesisRate = 0;                // the rate of what `synthesize` delivers; 0: the library's
+        QString fallbackProgram;              // empty: "espeak-ng" from the PATH
+        std::function<QList<Voice>()> voices; // empty: the library's
     };
 
     static constexpr double watchdogSeconds = 0.25;
@@ -90,7 +90,8 @@ public:
     // is nothing to report and an empty report is skipped. Main thread.
     std::optional<QString> makeText() const;
     // The same for any items and settings.
-    static std::optional<QString> reportText(const QList<TrafficInfo::Item>& items, const TextSettings& settings);
+    static std::optional<QString> reportText(const QList<TrafficInfo::Item>& items,
+                                             const TextSettings& settings);
 
     // Makes the report's items and hands them to `completion` exactly once on the main
     // thread: the jingles and the report in playing order, linked; an empty list when
@@ -102,8 +103,8 @@ public:
 
     static WhenEmpty whenEmpty();
     static bool includeAccidents();
-    static double rate();   // "traffic.rate", 0.5 unless a finite number
-    static double gainDB(); // "traffic.gainDB", 0 unless a finite number
+    static double rate();                   // "traffic.rate", 0.5 unless a finite number
+    static double gainDB();                 // "traffic.gainDB", 0 unless a finite number
     static int wordsPerMinute(double rate); // 350 × the rate held to 0.3…0.7
     // The installed Dutch voices, the best first; the library has one quality for all.
     QList<Voice> dutchVoices() const;

@@ -112,7 +112,8 @@ struct TrafficSpeech::WriteState {
             info.channels = 1;
             info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
             file = sf_open(QFile::encodeName(target).constData(), SFM_WRITE, &info);
-            if (!file) error = L("bestand niet aan te maken (%1)").arg(QString::fromUtf8(sf_strerror(nullptr)));
+            if (!file)
+                error = L("bestand niet aan te maken (%1)").arg(QString::fromUtf8(sf_strerror(nullptr)));
         }
         if (file && sf_writef_short(file, samples, count) != count)
             error = L("schrijven mislukt (%1)").arg(QString::fromUtf8(sf_strerror(file)));
@@ -151,7 +152,8 @@ namespace {
 // "Verkeer 2026-03-05_10-00-00", with " 2", " 3", … when a report of that second exists.
 QString freeBase(const QString& folder, const QString& name) {
     const auto taken = [](const QString& base) {
-        return QFileInfo::exists(base + QStringLiteral(".caf")) || QFileInfo::exists(base + QStringLiteral(".aiff"));
+        return QFileInfo::exists(base + QStringLiteral(".caf")) ||
+               QFileInfo::exists(base + QStringLiteral(".aiff"));
     };
     const QString first = folder + QLatin1Char('/') + name;
     QString base = first;
@@ -161,7 +163,8 @@ QString freeBase(const QString& folder, const QString& name) {
 
 } // namespace
 
-void TrafficSpeech::render(const QString& text, const Voice& speaker, std::function<void(std::optional<QUrl>)> completion) {
+void TrafficSpeech::render(const QString& text, const Voice& speaker,
+                           std::function<void(std::optional<QUrl>)> completion) {
     setBusy(true);
     const QString reports = folder();
     QDir().mkpath(reports); // a failure shows as the file's error
@@ -170,7 +173,8 @@ void TrafficSpeech::render(const QString& text, const Voice& speaker, std::funct
     auto run = std::make_shared<Rendering>();
     run->text = text;
     run->voice = speaker;
-    run->base = freeBase(reports, QStringLiteral("Verkeer ") + Clock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    run->base = freeBase(reports, QStringLiteral("Verkeer ") +
+                                      Clock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
     run->completion = std::move(completion);
     run->state->target = run->base + QStringLiteral(".caf");
     run->state->rate = options.synthesisRate > 0 ? options.synthesisRate : EspeakEngine::sampleRate();
@@ -243,7 +247,8 @@ void TrafficSpeech::finish(std::optional<QUrl> file, std::optional<QString> erro
     });
 }
 
-void TrafficSpeech::renderFallback(const QString& text, const Voice& speaker, const QString& path, Done done) {
+void TrafficSpeech::renderFallback(const QString& text, const Voice& speaker, const QString& path,
+                                   Done done) {
     const std::shared_ptr<Rendering> run = current;
     auto* process = new QProcess(this);
     run->legacy = process;
@@ -264,17 +269,18 @@ void TrafficSpeech::renderFallback(const QString& text, const Voice& speaker, co
         if (problem == QProcess::FailedToStart)
             report(process, std::nullopt, L("audio maken mislukt (ook niet via de oudere methode)"));
     });
-    connect(process, &QProcess::finished, this, [process, report, path](int code, QProcess::ExitStatus status) {
-        const bool made = status == QProcess::NormalExit && code == 0 &&
-                          writeAiff(process->readAllStandardOutput(), path) && QFileInfo::exists(path);
-        if (made) report(process, QUrl::fromLocalFile(path), std::nullopt);
-        else report(process, std::nullopt, L("audio maken mislukt (oudere methode)"));
-    });
+    connect(
+        process, &QProcess::finished, this, [process, report, path](int code, QProcess::ExitStatus status) {
+            const bool made = status == QProcess::NormalExit && code == 0 &&
+                              writeAiff(process->readAllStandardOutput(), path) && QFileInfo::exists(path);
+            if (made) report(process, QUrl::fromLocalFile(path), std::nullopt);
+            else report(process, std::nullopt, L("audio maken mislukt (oudere methode)"));
+        });
     // The text goes in on standard input and the audio comes out as WAV on standard
     // output: nothing of the report is ever part of a command line.
-    process->start(options.fallbackProgram,
-                   {QStringLiteral("-v"), speaker.identifier, QStringLiteral("-s"),
-                    QString::number(wordsPerMinute(rate())), QStringLiteral("--stdin"), QStringLiteral("--stdout")});
+    process->start(options.fallbackProgram, {QStringLiteral("-v"), speaker.identifier, QStringLiteral("-s"),
+                                             QString::number(wordsPerMinute(rate())),
+                                             QStringLiteral("--stdin"), QStringLiteral("--stdout")});
     if (run->legacy != process) return; // it could not start
     process->write(text.toUtf8());
     process->closeWriteChannel();

@@ -15,7 +15,9 @@ QString TrafficSpeech::toString(WhenEmpty value) {
     return value == WhenEmpty::skip ? QStringLiteral("skip") : QStringLiteral("short");
 }
 
-QList<TrafficSpeech::WhenEmpty> TrafficSpeech::allWhenEmpty() { return {WhenEmpty::shortReport, WhenEmpty::skip}; }
+QList<TrafficSpeech::WhenEmpty> TrafficSpeech::allWhenEmpty() {
+    return {WhenEmpty::shortReport, WhenEmpty::skip};
+}
 
 QString TrafficSpeech::label(WhenEmpty value) {
     return value == WhenEmpty::skip ? L("Overslaan") : L("Kort melden: geen files");
@@ -23,7 +25,7 @@ QString TrafficSpeech::label(WhenEmpty value) {
 
 TrafficSpeech::WhenEmpty TrafficSpeech::whenEmpty() {
     return Settings::text(Keys::whenEmpty, QString()) == QLatin1String("skip") ? WhenEmpty::skip
-                                                                                : WhenEmpty::shortReport;
+                                                                               : WhenEmpty::shortReport;
 }
 
 bool TrafficSpeech::includeAccidents() { return Settings::flag(Keys::accidents, true); }
@@ -76,9 +78,11 @@ std::optional<QString> TrafficSpeech::reportText(const QList<Item>& items, const
     if (settings.minKm >= 1) criteria << L("van %1 en langer").arg(kmText(double(settings.minKm)));
     if (settings.minDelay >= 1)
         criteria << L("met een vertraging van meer dan %1 minuten").arg(QString::number(settings.minDelay));
-    if (!criteria.isEmpty()) sentences << L("We noemen alleen de files %1.").arg(criteria.join(QStringLiteral(", ")));
-    const QString noJams = criteria.isEmpty() ? L("Er staan op dit moment geen files%1.").arg(inProvince)
-                                              : L("Er staan op dit moment geen files%1 die daaraan voldoen.").arg(inProvince);
+    if (!criteria.isEmpty())
+        sentences << L("We noemen alleen de files %1.").arg(criteria.join(QStringLiteral(", ")));
+    const QString noJams =
+        criteria.isEmpty() ? L("Er staan op dit moment geen files%1.").arg(inProvince)
+                           : L("Er staan op dit moment geen files%1 die daaraan voldoen.").arg(inProvince);
 
     const qint64 limit = settings.maxItems;
     qint64 named = 0;
@@ -97,7 +101,8 @@ std::optional<QString> TrafficSpeech::reportText(const QList<Item>& items, const
             if (!jam.between.isEmpty()) sentence += QStringLiteral(", ") + jam.between;
             if (jam.km >= 0.5) sentence += QStringLiteral(", ") + kmText(jam.km);
             if (!jam.cause.isEmpty()) sentence += L(", door een %1").arg(jam.cause.toLower());
-            if (jam.delay >= 5) sentence += L(". De vertraging is %1 minuten").arg(QString::number(jam.delay));
+            if (jam.delay >= 5)
+                sentence += L(". De vertraging is %1 minuten").arg(QString::number(jam.delay));
             sentences << sentence + u'.';
             ++named;
         }

@@ -22,7 +22,8 @@ public:
     }
     int live(int interval = 0) const {
         int count = 0;
-        for (const auto& entry : entries) count += entry->live && (interval == 0 || entry->interval == interval);
+        for (const auto& entry : entries)
+            count += entry->live && (interval == 0 || entry->interval == interval);
         return count;
     }
     int lastInterval() const { return entries.empty() ? 0 : entries.back()->interval; }

@@ -23,11 +23,10 @@ inline QByteArray situation(const QList<QByteArray>& records) {
 }
 
 inline QByteArray publication(const QList<QByteArray>& situations) {
-    QByteArray out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<d2LogicalModel xmlns=\"http://datex2.eu/schema/2/2_0\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><payloadPublication "
-        "xsi:type=\"SituationPublication\">";
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<d2LogicalModel xmlns=\"http://datex2.eu/schema/2/2_0\" "
+                     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><payloadPublication "
+                     "xsi:type=\"SituationPublication\">";
     for (const QByteArray& each : situations) out += each;
     return out + "</payloadPublication></d2LogicalModel>";
 }
@@ -35,11 +34,14 @@ inline QByteArray publication(const QList<QByteArray>& situations) {
 // The location part: primary and (optionally) secondary code of the road location table.
 inline QByteArray at(qint64 primary, std::optional<qint64> second = std::nullopt) {
     QByteArray out = "<groupOfLocations><alertCPoint><alertCMethod4PrimaryPointLocation><alertCLocation>"
-                     "<specificLocation>" + QByteArray::number(primary) + "</specificLocation>"
+                     "<specificLocation>" +
+                     QByteArray::number(primary) +
+                     "</specificLocation>"
                      "</alertCLocation></alertCMethod4PrimaryPointLocation>";
     if (second)
         out += "<alertCMethod4SecondaryPointLocation><alertCLocation><specificLocation>" +
-               QByteArray::number(*second) + "</specificLocation></alertCLocation></alertCMethod4SecondaryPointLocation>";
+               QByteArray::number(*second) +
+               "</specificLocation></alertCLocation></alertCMethod4SecondaryPointLocation>";
     return out + "</alertCPoint></groupOfLocations>";
 }
 

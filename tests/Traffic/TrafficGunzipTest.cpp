@@ -9,7 +9,8 @@ using namespace vorn::test;
 
 namespace {
 
-const QByteArray text = "<d2LogicalModel>verkeer op de A2, verkeer op de A12, verkeer op de A27</d2LogicalModel>";
+const QByteArray text =
+    "<d2LogicalModel>verkeer op de A2, verkeer op de A12, verkeer op de A27</d2LogicalModel>";
 
 // A gzip member with a header of our own choosing around zlib's DEFLATE body.
 QByteArray member(unsigned char flags, const QByteArray& fields, const QByteArray& body,
@@ -30,10 +31,13 @@ TEST(TrafficGunzip, UnpacksWhatZlibWrites) {
 
 TEST(TrafficGunzip, WalksEveryOptionalHeaderFieldAndIgnoresTheTrailer) {
     const QByteArray extra = QByteArray("\x05\x00", 2) + "extra";
-    const QByteArray fields = extra + QByteArray("actueel_beeld.xml\0", 18) + QByteArray("commentaar\0", 11) + "HC";
+    const QByteArray fields =
+        extra + QByteArray("actueel_beeld.xml\0", 18) + QByteArray("commentaar\0", 11) + "HC";
     const QByteArray wrongTrailer("\xde\xad\xbe\xef\x01\x00\x00\x00", 8);
-    EXPECT_EQ(TrafficInfo::gunzip(member(0x04 | 0x08 | 0x10 | 0x02, fields, deflateBody(text), wrongTrailer)), text);
-    EXPECT_EQ(TrafficInfo::gunzip(member(0x01 | 0xE0, {}, deflateBody(text))), text) << "text and reserved flags";
+    EXPECT_EQ(TrafficInfo::gunzip(member(0x04 | 0x08 | 0x10 | 0x02, fields, deflateBody(text), wrongTrailer)),
+              text);
+    EXPECT_EQ(TrafficInfo::gunzip(member(0x01 | 0xE0, {}, deflateBody(text))), text)
+        << "text and reserved flags";
 }
 
 TEST(TrafficGunzip, RefusesWhatCannotBeUnpacked) {
@@ -43,8 +47,10 @@ TEST(TrafficGunzip, RefusesWhatCannotBeUnpacked) {
     QByteArray stored = gzipped(text);
     stored[2] = 0;
     EXPECT_FALSE(TrafficInfo::gunzip(stored)) << "method byte 0";
-    EXPECT_FALSE(TrafficInfo::gunzip(member(0x08, "naam zonder einde" + body, {}))) << "FNAME without its zero";
-    EXPECT_FALSE(TrafficInfo::gunzip(member(0x04, QByteArray("\xff\x7f", 2), body))) << "FEXTRA beyond the end";
+    EXPECT_FALSE(TrafficInfo::gunzip(member(0x08, "naam zonder einde" + body, {})))
+        << "FNAME without its zero";
+    EXPECT_FALSE(TrafficInfo::gunzip(member(0x04, QByteArray("\xff\x7f", 2), body)))
+        << "FEXTRA beyond the end";
     EXPECT_FALSE(TrafficInfo::gunzip(member(0, {}, body.left(body.size() / 2)))) << "a body cut short";
     EXPECT_FALSE(TrafficInfo::gunzip(member(0, {}, QByteArray(40, '\xff')))) << "no DEFLATE data";
 }

@@ -20,8 +20,8 @@ using Level = TrafficInfo::Level;
 namespace {
 
 StreamTestPeer::Reply answer(const QByteArray& status, const QByteArray& body) {
-    return {StreamTestPeer::head("HTTP/1.1 " + status,
-                                 {"Content-Length: " + QByteArray::number(body.size()), "Connection: close"}) +
+    return {StreamTestPeer::head("HTTP/1.1 " + status, {"Content-Length: " + QByteArray::number(body.size()),
+                                                        "Connection: close"}) +
             body};
 }
 
@@ -41,7 +41,8 @@ int warningsSince(qsizetype mark) {
     int count = 0;
     const auto& lines = AppLog::shared().lines();
     for (qsizetype i = mark; i < lines.size(); ++i)
-        if (lines[i].kind == AppLog::Kind::warning && lines[i].text.startsWith("Verkeersinformatie: ")) ++count;
+        if (lines[i].kind == AppLog::Kind::warning && lines[i].text.startsWith("Verkeersinformatie: "))
+            ++count;
     return count;
 }
 
@@ -192,8 +193,8 @@ TEST_F(TrafficService, GivesUpOnAServerThatNeverAnswers) {
 TEST_F(TrafficService, CutsOffAnAnswerLargerThanAnyFeed) {
     const QByteArray megabyte(1 << 20, 'x');
     peer.respond = [&](const QByteArray&) {
-        return StreamTestPeer::Reply{StreamTestPeer::head("HTTP/1.1 200 OK", {"Content-Length: 104857600"}), true,
-                                     megabyte, 100};
+        return StreamTestPeer::Reply{StreamTestPeer::head("HTTP/1.1 200 OK", {"Content-Length: 104857600"}),
+                                     true, megabyte, 100};
     };
     TrafficInfo& traffic = service();
     fetchOnce(traffic);
@@ -201,7 +202,8 @@ TEST_F(TrafficService, CutsOffAnAnswerLargerThanAnyFeed) {
 }
 
 TEST_F(TrafficService, ReportsAMissingTableAfterEveryDownload) {
-    TrafficInfo& traffic = service([](TrafficInfo::Options& options) { options.loadTable = [] { return std::nullopt; }; });
+    TrafficInfo& traffic =
+        service([](TrafficInfo::Options& options) { options.loadTable = [] { return std::nullopt; }; });
     fetchOnce(traffic);
     EXPECT_EQ(traffic.error(), "vild.json ontbreekt");
     EXPECT_TRUE(traffic.provinces().isEmpty());
@@ -334,10 +336,11 @@ TEST_F(TrafficService, SummarisesTheJamsThatPassTheFilter) {
         {{}, Level::clear, 0, 0},
     };
     for (const auto& each : cases) {
-        serve(answer("200 OK", feed(each.metres, {record("Accident", "a", at(900053)),
-                                                  record("RoadOrCarriagewayOrLaneManagement", "c",
-                                                         at(900055) + element("roadOrCarriagewayOrLaneManagementType",
-                                                                              "roadClosed"))})));
+        serve(answer("200 OK",
+                     feed(each.metres, {record("Accident", "a", at(900053)),
+                                        record("RoadOrCarriagewayOrLaneManagement", "c",
+                                               at(900055) + element("roadOrCarriagewayOrLaneManagementType",
+                                                                    "roadClosed"))})));
         fetchOnce(traffic);
         ASSERT_EQ(traffic.items().size(), each.metres.size() + 2);
         const TrafficInfo::Summary summary = traffic.summary("", 0, 0);

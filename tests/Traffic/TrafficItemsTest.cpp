@@ -50,9 +50,12 @@ TEST(TrafficItems, KindsHaveTheirStoredNames) {
 
 TEST(TrafficItems, FilterTestsProvinceLengthAndDelay) {
     const QList<Item> items{
-        make(Kind::jam, "A1", 5.0, 0, {"Utrecht"}),      make(Kind::jam, "A2", 4.9, 30, {"Utrecht"}),
-        make(Kind::jam, "A3", 8.0, 10, {"Gelderland"}),  make(Kind::jam, "A4", 8.0, 11, {}),
-        make(Kind::accident, "A5", 0, 0, {"utrecht"}),   make(Kind::closure, "A6", 0, 0, {"Utrecht", "Zeeland"}),
+        make(Kind::jam, "A1", 5.0, 0, {"Utrecht"}),
+        make(Kind::jam, "A2", 4.9, 30, {"Utrecht"}),
+        make(Kind::jam, "A3", 8.0, 10, {"Gelderland"}),
+        make(Kind::jam, "A4", 8.0, 11, {}),
+        make(Kind::accident, "A5", 0, 0, {"utrecht"}),
+        make(Kind::closure, "A6", 0, 0, {"Utrecht", "Zeeland"}),
     };
     EXPECT_EQ(TrafficInfo::filter(items, "", 0, 0).size(), 6);
     EXPECT_EQ(ids(TrafficInfo::filter(items, "Utrecht", 0, 0)), QStringList({"A15", "A24.9", "A60"}))
@@ -73,7 +76,8 @@ TEST(TrafficItems, RadioOrderGroupsANAndTheRestByNumber) {
               QStringList({"A99", "N1", "", "a1", "s100"}))
         << "lower case and empty roads go last; among them the number counts";
     EXPECT_EQ(roadsInRadioOrder({make(Kind::jam, "A1"), make(Kind::jam, "A")}), QStringList({"A", "A1"}));
-    EXPECT_EQ(roadsInRadioOrder({make(Kind::jam, "A12a"), make(Kind::jam, "A4")}), QStringList({"A4", "A12a"}))
+    EXPECT_EQ(roadsInRadioOrder({make(Kind::jam, "A12a"), make(Kind::jam, "A4")}),
+              QStringList({"A4", "A12a"}))
         << "letters after the number are ignored";
     EXPECT_EQ(roadsInRadioOrder({make(Kind::jam, "A3"), make(Kind::jam, "A²")}), QStringList({"A²", "A3"}))
         << "a numeral that is no ASCII digit counts as 0";
@@ -100,9 +104,10 @@ TEST(TrafficItems, TheItemDocumentCarriesWhatTheKindHas) {
     jam.between = "bij Vianen";
     jam.level = "slow";
     jam.since = QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC);
-    EXPECT_EQ(QJsonDocument(jam.json()).toJson(QJsonDocument::Compact),
-              R"({"between":"bij Vianen","from":"Utrecht","id":"A20","km":0,"level":"slow","provinces":["Utrecht"],)"
-              R"("road":"A2","since":1767225600123,"to":"Amsterdam","type":"jam"})");
+    EXPECT_EQ(
+        QJsonDocument(jam.json()).toJson(QJsonDocument::Compact),
+        R"({"between":"bij Vianen","from":"Utrecht","id":"A20","km":0,"level":"slow","provinces":["Utrecht"],)"
+        R"("road":"A2","since":1767225600123,"to":"Amsterdam","type":"jam"})");
 
     jam.trend = "easing";
     jam.cause = "pechgeval";
@@ -134,13 +139,20 @@ TEST(TrafficItems, ItemsAreEqualOnlyWhenEveryFieldIs) {
     base.since = QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC);
     EXPECT_EQ(base, base);
     const std::function<void(Item&)> changes[] = {
-        [](Item& i) { i.id = "x"; },         [](Item& i) { i.kind = Kind::accident; },
-        [](Item& i) { i.road = "A3"; },      [](Item& i) { i.from = "x"; },
-        [](Item& i) { i.to = "x"; },         [](Item& i) { i.between = "x"; },
-        [](Item& i) { i.km = 3.1; },         [](Item& i) { i.level = "x"; },
-        [](Item& i) { i.trend = "x"; },      [](Item& i) { i.cause = "x"; },
-        [](Item& i) { i.delay = 6; },        [](Item& i) { i.provinces << "Zeeland"; },
-        [](Item& i) { i.since.reset(); },    [](Item& i) { i.until = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); },
+        [](Item& i) { i.id = "x"; },
+        [](Item& i) { i.kind = Kind::accident; },
+        [](Item& i) { i.road = "A3"; },
+        [](Item& i) { i.from = "x"; },
+        [](Item& i) { i.to = "x"; },
+        [](Item& i) { i.between = "x"; },
+        [](Item& i) { i.km = 3.1; },
+        [](Item& i) { i.level = "x"; },
+        [](Item& i) { i.trend = "x"; },
+        [](Item& i) { i.cause = "x"; },
+        [](Item& i) { i.delay = 6; },
+        [](Item& i) { i.provinces << "Zeeland"; },
+        [](Item& i) { i.since.reset(); },
+        [](Item& i) { i.until = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); },
     };
     for (const auto& change : changes) {
         Item other = base;

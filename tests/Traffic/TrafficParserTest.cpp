@@ -22,7 +22,9 @@ QList<Item> parse(const QByteArray& document) {
     return items.value_or(QList<Item>());
 }
 
-QList<Item> parseRecords(const QList<QByteArray>& records) { return parse(publication({situation(records)})); }
+QList<Item> parseRecords(const QList<QByteArray>& records) {
+    return parse(publication({situation(records)}));
+}
 
 // One jam on the A2 from Vianen (second point) to Everdingen (primary), with extra elements.
 QByteArray jam(const QByteArray& body, const QByteArray& id = "j1") {
@@ -37,11 +39,12 @@ Item only(const QList<Item>& items) {
 } // namespace
 
 TEST(TrafficParser, MakesAJamWithPlaceEndsProvincesAndNumbers) {
-    const Item item = only(parseRecords({jam(element("queueLength", "3600") + element("delayTimeValue", "720") +
-                                             element("abnormalTrafficType", "stationaryTraffic") +
-                                             element("trafficTrendType", "trafficBuildingUp") +
-                                             element("overallStartTime", "2026-03-05T09:12:00Z") +
-                                             element("overallEndTime", "2026-03-05T12:00:00+01:00"))}));
+    const Item item =
+        only(parseRecords({jam(element("queueLength", "3600") + element("delayTimeValue", "720") +
+                               element("abnormalTrafficType", "stationaryTraffic") +
+                               element("trafficTrendType", "trafficBuildingUp") +
+                               element("overallStartTime", "2026-03-05T09:12:00Z") +
+                               element("overallEndTime", "2026-03-05T12:00:00+01:00"))}));
     EXPECT_EQ(item.id, "j1");
     EXPECT_EQ(item.kind, Kind::jam);
     EXPECT_EQ(item.road, "A2");
@@ -62,8 +65,8 @@ TEST(TrafficParser, RoundsLengthsAndDelaysHalfAwayFromZero) {
     const struct {
         QByteArray metres;
         double km;
-    } lengths[] = {{"950", 1.0}, {"949", 0.9}, {"50", 0.1}, {"49", 0.0}, {"0x3E8", 1.0},
-                   {"inf", 0}, {"nan", 0}, {"1e400", 0}, {"12 km", 0}, {"+500", 0.5}, {"", 0}};
+    } lengths[] = {{"950", 1.0}, {"949", 0.9}, {"50", 0.1},  {"49", 0.0},   {"0x3E8", 1.0}, {"inf", 0},
+                   {"nan", 0},   {"1e400", 0}, {"12 km", 0}, {"+500", 0.5}, {"", 0}};
     for (const auto& length : lengths)
         EXPECT_EQ(only(parseRecords({jam(element("queueLength", length.metres))})).km, length.km)
             << length.metres.toStdString();
@@ -71,7 +74,7 @@ TEST(TrafficParser, RoundsLengthsAndDelaysHalfAwayFromZero) {
     const struct {
         QByteArray seconds;
         qint64 minutes;
-    } delays[] = {{"90", 2}, {"89", 1}, {"30", 1}, {"29", 0}, {"-90", -2}, {"0x78", 2},
+    } delays[] = {{"90", 2},  {"89", 1},   {"30", 1},  {"29", 0},    {"-90", -2}, {"0x78", 2},
                   {"inf", 0}, {"-inf", 0}, {"nan", 0}, {"1e400", 0}, {"1e30", 0}, {"5,5", 0}};
     for (const auto& delay : delays)
         EXPECT_EQ(only(parseRecords({jam(element("delayTimeValue", delay.seconds))})).delay, delay.minutes)
@@ -98,7 +101,8 @@ TEST(TrafficParser, ReadsFeedTimes) {
         {"gisteren", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& each : cases) EXPECT_EQ(TrafficParser::date(each.text), each.expected) << each.text.toStdString();
+    for (const auto& each : cases)
+        EXPECT_EQ(TrafficParser::date(each.text), each.expected) << each.text.toStdString();
 }
 
 TEST(TrafficParser, JudgesStartAndEndAgainstNow) {
@@ -149,7 +153,8 @@ TEST(TrafficParser, TellsKindsApart) {
 }
 
 TEST(TrafficParser, NamesTheCauseFromTheWholeSituation) {
-    const QByteArray brokenDown = record("VehicleObstruction", "v", at(1) + element("vehicleObstructionType", "brokenDownVehicle"));
+    const QByteArray brokenDown =
+        record("VehicleObstruction", "v", at(1) + element("vehicleObstructionType", "brokenDownVehicle"));
     const QByteArray accident = record("Accident", "a", at(3));
     const QList<Item> both = parseRecords({jam({}), brokenDown, accident});
     ASSERT_EQ(both.size(), 2);
@@ -202,16 +207,19 @@ TEST(TrafficParser, FindsAPointByPositionWhenTheCodeIsUnknown) {
     EXPECT_EQ(road(unknown + element("latitude", "52.4301") + element("posList", "52.41 4.90 52.43 4.83")),
               "op verbindingsweg Coenplein")
         << "a latitude without a longitude gives way to the posList";
-    EXPECT_EQ(road(element("latitude", "noord") + element("latitude", "52.4301") + element("longitude", "4.8301")),
-              "bij Zaandam")
+    EXPECT_EQ(
+        road(element("latitude", "noord") + element("latitude", "52.4301") + element("longitude", "4.8301")),
+        "bij Zaandam")
         << "a latitude that is no number is passed over";
-    EXPECT_EQ(road(element("latitude", "52.4301") + element("latitude", "52.41") + element("longitude", "4.8301")),
-              "bij Zaandam")
+    EXPECT_EQ(
+        road(element("latitude", "52.4301") + element("latitude", "52.41") + element("longitude", "4.8301")),
+        "bij Zaandam")
         << "the first readable latitude wins";
     EXPECT_FALSE(road(element("posList", "52.41\n4.90")));
     EXPECT_FALSE(road(element("latitude", "52.4301")));
     EXPECT_FALSE(road(element("latitude", "inf") + element("longitude", "4.83")));
-    EXPECT_FALSE(road(element("latitude", "60") + element("longitude", "4.83"))) << "too far from every point";
+    EXPECT_FALSE(road(element("latitude", "60") + element("longitude", "4.83")))
+        << "too far from every point";
     EXPECT_FALSE(road({}));
 }
 
@@ -223,8 +231,8 @@ TEST(TrafficParser, KeepsOnlyAAndNRoads) {
 }
 
 TEST(TrafficParser, TakesTheFirstTextOfAWantedField) {
-    const Item item = only(parseRecords(
-        {jam(element("queueLength", " ") + element("queueLength", "2000") + element("queueLength", "5000"))}));
+    const Item item = only(parseRecords({jam(element("queueLength", " ") + element("queueLength", "2000") +
+                                             element("queueLength", "5000"))}));
     EXPECT_EQ(item.km, 2.0);
 }
 
@@ -238,8 +246,8 @@ TEST(TrafficParser, RecognisesNamesWithAnyPrefix) {
     const Item item = only(parse(document));
     EXPECT_EQ(item.kind, Kind::jam);
     EXPECT_EQ(item.km, 1.0);
-    const QByteArray plainType = publication({situation({"<situationRecord type=\"Accident\" id=\"t\">" + at(2) +
-                                                         "</situationRecord>"})});
+    const QByteArray plainType = publication(
+        {situation({"<situationRecord type=\"Accident\" id=\"t\">" + at(2) + "</situationRecord>"})});
     EXPECT_EQ(only(parse(plainType)).kind, Kind::accident);
 }
 
@@ -260,9 +268,8 @@ TEST(TrafficParser, OnlyRecordsInsideASituationCount) {
 }
 
 TEST(TrafficParser, RefusesDocumentsThatAreNoXml) {
-    for (const QByteArray& broken :
-         {publication({situation({jam({})})}).chopped(20), QByteArray("no xml at all"), QByteArray(),
-          QByteArray("<a><b></a>")}) {
+    for (const QByteArray& broken : {publication({situation({jam({})})}).chopped(20),
+                                     QByteArray("no xml at all"), QByteArray(), QByteArray("<a><b></a>")}) {
         TrafficParser parser(parserTable(), now);
         EXPECT_FALSE(parser.parse(broken)) << broken.toStdString();
     }
@@ -275,8 +282,9 @@ TEST(TrafficParser, NeverLoadsAnExternalEntity) {
     file.write("5000");
     file.close();
     const QByteArray body = publication({situation({jam(element("queueLength", "&outside;"))})});
-    const QByteArray document = "<?xml version=\"1.0\"?><!DOCTYPE d2LogicalModel [<!ENTITY outside SYSTEM \"file://" +
-                                path.toUtf8() + "\">]>" + body.mid(body.indexOf("<d2LogicalModel"));
+    const QByteArray document =
+        "<?xml version=\"1.0\"?><!DOCTYPE d2LogicalModel [<!ENTITY outside SYSTEM \"file://" + path.toUtf8() +
+        "\">]>" + body.mid(body.indexOf("<d2LogicalModel"));
     TrafficParser parser(parserTable(), now);
     const auto items = parser.parse(document);
     if (items) {

@@ -20,8 +20,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <utime.h>
 
@@ -82,8 +82,9 @@ protected:
         ASSERT_FALSE(traffic->error()) << traffic->error()->toStdString();
     }
     void publishJam() {
-        publish(publication({situation({record("AbnormalTraffic", "j", at(900001, 900002) + element("queueLength", "3600") +
-                                                                            element("delayTimeValue", "720"))})}));
+        publish(publication({situation({record("AbnormalTraffic", "j",
+                                               at(900001, 900002) + element("queueLength", "3600") +
+                                                   element("delayTimeValue", "720"))})}));
     }
 
     TrafficSpeech& speech(std::function<void(TrafficSpeech::Options&)> adjust = {}) {
@@ -148,8 +149,11 @@ TEST_F(TrafficSpeechTest, SpeaksTheReportWithTheDutchVoiceBetweenItsJingles) {
     EXPECT_EQ(report.artist, "Vorn");
     EXPECT_FALSE(report.gainDB.value_or(0) != 0) << "gain 0 leaves the item as the factory made it";
     const QFileInfo file(report.url.toLocalFile());
-    EXPECT_EQ(file.absolutePath(), QFileInfo(TrackDatabase::fileURL().toLocalFile()).absolutePath() + "/Verkeer");
-    EXPECT_TRUE(QRegularExpression(R"(^Verkeer \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.caf$)").match(file.fileName()).hasMatch())
+    EXPECT_EQ(file.absolutePath(),
+              QFileInfo(TrackDatabase::fileURL().toLocalFile()).absolutePath() + "/Verkeer");
+    EXPECT_TRUE(QRegularExpression(R"(^Verkeer \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.caf$)")
+                    .match(file.fileName())
+                    .hasMatch())
         << file.fileName().toStdString();
     const auto length = PlaylistItemFactory::audioLength(file.absoluteFilePath());
     ASSERT_TRUE(length) << "FFmpeg reads the report";
@@ -158,10 +162,14 @@ TEST_F(TrafficSpeechTest, SpeaksTheReportWithTheDutchVoiceBetweenItsJingles) {
 
     const QStringList lines = logSince(logMark);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(QRegularExpression(R"(^Verkeer voorlezen: bericht gemaakt \(\d+:\d\d\)$)").match(lines.last()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(R"(^Verkeer voorlezen: bericht gemaakt \(\d+:\d\d\)$)")
+                    .match(lines.last())
+                    .hasMatch())
         << lines.last().toStdString();
-    const int total = int(delivery->items[0].airLength() + report.airLength() + delivery->items[2].airLength());
-    EXPECT_TRUE(lines.last().contains(QStringLiteral("(%1:%2)").arg(total / 60).arg(total % 60, 2, 10, QChar('0'))));
+    const int total =
+        int(delivery->items[0].airLength() + report.airLength() + delivery->items[2].airLength());
+    EXPECT_TRUE(
+        lines.last().contains(QStringLiteral("(%1:%2)").arg(total / 60).arg(total % 60, 2, 10, QChar('0'))));
 }
 
 TEST_F(TrafficSpeechTest, SaysWhyThereIsNoReport) {
@@ -170,7 +178,8 @@ TEST_F(TrafficSpeechTest, SaysWhyThereIsNoReport) {
     auto delivery = ask(off);
     EXPECT_EQ(delivery->count, 1) << "at once";
     EXPECT_TRUE(delivery->items.isEmpty());
-    EXPECT_EQ(logSince(logMark), QStringList({"Verkeer voorlezen: verkeersinformatie staat uit (Instellingen → Algemeen)"}));
+    EXPECT_EQ(logSince(logMark),
+              QStringList({"Verkeer voorlezen: verkeersinformatie staat uit (Instellingen → Algemeen)"}));
     EXPECT_EQ(AppLog::shared().lines().last().kind, AppLog::Kind::warning);
 
     Settings::setFlag(TrafficInfo::Keys::enabled, true);
@@ -196,8 +205,10 @@ TEST_F(TrafficSpeechTest, SaysWhyThereIsNoReport) {
     logMark = AppLog::shared().lines().size();
     delivery = ask(mute);
     EXPECT_EQ(delivery->count, 1);
-    EXPECT_EQ(logSince(logMark),
-              QStringList({"Verkeer voorlezen: geen Nederlandse stem gevonden (installeer het pakket espeak-ng-data)"}));
+    EXPECT_EQ(
+        logSince(logMark),
+        QStringList(
+            {"Verkeer voorlezen: geen Nederlandse stem gevonden (installeer het pakket espeak-ng-data)"}));
     EXPECT_EQ(AppLog::shared().lines().last().kind, AppLog::Kind::error);
 }
 
@@ -230,7 +241,8 @@ TEST_F(TrafficSpeechTest, TheProgramSpeaksWhenTheLibraryStaysSilent) {
     EXPECT_EQ(timers.live(60000), 1);
     ASSERT_TRUE(waitFor([&] { return delivery->count > 0; }));
     ASSERT_EQ(delivery->items.size(), 1);
-    EXPECT_EQ(delivery->items[0].url.toLocalFile(), TrafficSpeech::folder() + "/Verkeer 2026-03-05_10-00-00.aiff");
+    EXPECT_EQ(delivery->items[0].url.toLocalFile(),
+              TrafficSpeech::folder() + "/Verkeer 2026-03-05_10-00-00.aiff");
     EXPECT_EQ(delivery->items[0].gainDB, -3.0);
     EXPECT_EQ(delivery->items[0].title, "Verkeersinformatie");
     EXPECT_FALSE(delivery->items[0].linkNext) << "one item keeps its link as made";
@@ -369,7 +381,8 @@ TEST_F(TrafficSpeechTest, AnUnwritableFolderEndsWithOneError) {
     EXPECT_FALSE(service.busy());
     const QStringList errors = logSince(logMark).filter("bestand niet aan te maken");
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Verkeer voorlezen: bestand niet aan te maken (")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Verkeer voorlezen: bestand niet aan te maken ("))
+        << errors[0].toStdString();
     QFile::remove(folder);
 }
 
@@ -400,7 +413,8 @@ TEST_F(TrafficSpeechTest, CleanUpKeepsTheTwentyNewestReports) {
         const utimbuf times{when, when};
         utime(QFile::encodeName(path).constData(), &times);
     };
-    for (int i = 0; i < 25; ++i) make(QStringLiteral("Verkeer %1.%2").arg(i).arg(i % 2 ? "caf" : "aiff"), i * 60);
+    for (int i = 0; i < 25; ++i)
+        make(QStringLiteral("Verkeer %1.%2").arg(i).arg(i % 2 ? "caf" : "aiff"), i * 60);
     make("notes.txt", 100000);
     make("oud.CAF", 100000);
     TrafficSpeech::cleanUp(folder);
@@ -417,10 +431,12 @@ TEST_F(TrafficSpeechTest, ReadsRateGainAndVoice) {
     const struct {
         QString stored;
         int wordsPerMinute;
-    } rates[] = {{"0.1", 105}, {"0.3", 105}, {"0.5", 175}, {"0.9", 245}, {"snel", 175}, {"nan", 175}, {"inf", 175}};
+    } rates[] = {{"0.1", 105},  {"0.3", 105}, {"0.5", 175}, {"0.9", 245},
+                 {"snel", 175}, {"nan", 175}, {"inf", 175}};
     for (const auto& each : rates) {
         Settings::setText(TrafficSpeech::Keys::rate, each.stored);
-        EXPECT_EQ(TrafficSpeech::wordsPerMinute(TrafficSpeech::rate()), each.wordsPerMinute) << each.stored.toStdString();
+        EXPECT_EQ(TrafficSpeech::wordsPerMinute(TrafficSpeech::rate()), each.wordsPerMinute)
+            << each.stored.toStdString();
     }
     Settings::remove(TrafficSpeech::Keys::rate);
     EXPECT_EQ(TrafficSpeech::wordsPerMinute(TrafficSpeech::rate()), 175);
@@ -429,14 +445,17 @@ TEST_F(TrafficSpeechTest, ReadsRateGainAndVoice) {
 
     TrafficSpeech& service = speech([](TrafficSpeech::Options& options) {
         options.voices = [] {
-            return QList<EspeakEngine::Voice>{{"b/nl-be", "Vlaams", "nl-be"}, {"d/de", "Deutsch", "de"},
-                                              {"z/nl", "Zeeuws", "nl-nl"},    {"a/nl", "Amsterdams", "nl-nl"},
+            return QList<EspeakEngine::Voice>{{"b/nl-be", "Vlaams", "nl-be"},
+                                              {"d/de", "Deutsch", "de"},
+                                              {"z/nl", "Zeeuws", "nl-nl"},
+                                              {"a/nl", "Amsterdams", "nl-nl"},
                                               {"n/nl", "Nederlands", "nl"}};
         };
     });
     QStringList order;
     for (const auto& voice : service.dutchVoices()) order << voice.identifier;
-    EXPECT_EQ(order, QStringList({"a/nl", "z/nl", "b/nl-be", "n/nl"})) << "the Netherlands first, then by name";
+    EXPECT_EQ(order, QStringList({"a/nl", "z/nl", "b/nl-be", "n/nl"}))
+        << "the Netherlands first, then by name";
     EXPECT_EQ(service.voice()->identifier, "a/nl");
     Settings::setText(TrafficSpeech::Keys::voice, "b/nl-be");
     EXPECT_EQ(service.voice()->identifier, "b/nl-be");
@@ -449,7 +468,8 @@ TEST_F(TrafficSpeechTest, TheOldSpeechServiceKeyGoesOnce) {
     KeyringSession::shared();
     const auto store = [] {
         QProcess tool;
-        tool.start("secret-tool", {"store", "--label=oud", "service", "nl.vorn.playout", "account", "google-tts"});
+        tool.start("secret-tool",
+                   {"store", "--label=oud", "service", "nl.vorn.playout", "account", "google-tts"});
         tool.waitForStarted();
         tool.write("geheime-sleutel");
         tool.closeWriteChannel();

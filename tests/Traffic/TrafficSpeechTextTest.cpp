@@ -53,36 +53,40 @@ TEST_F(TrafficSpeechText, ReadsTheTwoExamplesCharacterForCharacter) {
     a2.to = "Amsterdam";
     a2.cause = "ongeval";
     EXPECT_EQ(text({a2}, utrecht()),
-              "Fileinformatie. Er staat op dit moment één file in Utrecht. Op de A 2 van Utrecht richting Amsterdam, "
+              "Fileinformatie. Er staat op dit moment één file in Utrecht. Op de A 2 van Utrecht richting "
+              "Amsterdam, "
               "tussen Vianen en Everdingen, 4 kilometer, door een ongeval. De vertraging is 12 minuten.");
 
     TextSettings twoKm = utrecht();
     twoKm.minKm = 2;
-    EXPECT_EQ(text({}, twoKm),
-              "Fileinformatie. We noemen alleen de files van 2 kilometer en langer. Er staan op dit moment geen files in "
-              "Utrecht die daaraan voldoen.");
+    EXPECT_EQ(text({}, twoKm), "Fileinformatie. We noemen alleen de files van 2 kilometer en langer. Er "
+                               "staan op dit moment geen files in "
+                               "Utrecht die daaraan voldoen.");
 }
 
 TEST_F(TrafficSpeechText, NamesAtMostTheLimitJamsFirst) {
     const QList<Item> five{jam("A1", 1), jam("A2", 1), jam("A3", 1), jam("A4", 1), jam("A5", 1)};
     TextSettings three;
     three.maxItems = 3;
-    const QString limited = text(five + QList<Item>{accident("A6", "bij Eemnes"), accident("A7", "bij Joure")}, three);
+    const QString limited =
+        text(five + QList<Item>{accident("A6", "bij Eemnes"), accident("A7", "bij Joure")}, three);
     EXPECT_TRUE(limited.contains("Op de A 3")) << limited.toStdString();
     EXPECT_FALSE(limited.contains("Op de A 4"));
     EXPECT_TRUE(limited.endsWith("Verder staan er nog 2 kleinere files.")) << limited.toStdString();
     EXPECT_FALSE(limited.contains("ongeval"));
     EXPECT_TRUE(limited.contains("Er staan op dit moment 5 files, met in totaal 5 kilometer."));
 
-    const QString twoAndTwo = text({jam("A1", 1), jam("A2", 1), accident("A6", "bij Eemnes"), accident("A7", "bij Joure")},
-                                   three);
-    EXPECT_EQ(twoAndTwo, "Fileinformatie. Er staan op dit moment 2 files, met in totaal 2 kilometer. Op de A 1, één "
-                         "kilometer. Op de A 2, één kilometer. Op de A 6, bij Eemnes, is een ongeval.");
+    const QString twoAndTwo =
+        text({jam("A1", 1), jam("A2", 1), accident("A6", "bij Eemnes"), accident("A7", "bij Joure")}, three);
+    EXPECT_EQ(twoAndTwo,
+              "Fileinformatie. Er staan op dit moment 2 files, met in totaal 2 kilometer. Op de A 1, één "
+              "kilometer. Op de A 2, één kilometer. Op de A 6, bij Eemnes, is een ongeval.");
 
     TextSettings none;
     none.maxItems = -1;
     EXPECT_EQ(text({jam("A1", 1), jam("A2", 3)}, none),
-              "Fileinformatie. Er staan op dit moment 2 files, met in totaal 4 kilometer. Verder staan er nog 2 kleinere "
+              "Fileinformatie. Er staan op dit moment 2 files, met in totaal 4 kilometer. Verder staan er "
+              "nog 2 kleinere "
               "files.");
     TextSettings one;
     one.maxItems = 1;
@@ -112,7 +116,8 @@ TEST_F(TrafficSpeechText, SpeaksLengthsDelaysRoadsAndDirections) {
     EXPECT_TRUE(text({cause}).endsWith("Op de A 2, door een pechgeval."));
     Item marked = jam("A2", 0, "bij %2 en %1");
     marked.to = "%1";
-    EXPECT_TRUE(text({marked}).endsWith("Op de A 2 richting %1, bij %2 en %1.")) << "texts from the feed stay as they are";
+    EXPECT_TRUE(text({marked}).endsWith("Op de A 2 richting %1, bij %2 en %1."))
+        << "texts from the feed stay as they are";
 }
 
 TEST_F(TrafficSpeechText, StatesTheCriteria) {
@@ -121,8 +126,9 @@ TEST_F(TrafficSpeechText, StatesTheCriteria) {
     EXPECT_TRUE(text({}, km).contains("We noemen alleen de files van één kilometer en langer."));
     TextSettings delay;
     delay.minDelay = 10;
-    EXPECT_EQ(text({}, delay), "Fileinformatie. We noemen alleen de files met een vertraging van meer dan 10 minuten. Er "
-                               "staan op dit moment geen files die daaraan voldoen.");
+    EXPECT_EQ(text({}, delay),
+              "Fileinformatie. We noemen alleen de files met een vertraging van meer dan 10 minuten. Er "
+              "staan op dit moment geen files die daaraan voldoen.");
     TextSettings both;
     both.minKm = 5;
     both.minDelay = 10;
@@ -146,11 +152,13 @@ TEST_F(TrafficSpeechText, DecidesWhatAnEmptyReportIs) {
     EXPECT_FALSE(TrafficSpeech::reportText({accident("A6", "bij Eemnes")}, noAccidents));
     TextSettings filtered = skip;
     filtered.minKm = 5;
-    EXPECT_FALSE(TrafficSpeech::reportText({jam("A2", 4.9)}, filtered)) << "a jam the filter drops does not count";
+    EXPECT_FALSE(TrafficSpeech::reportText({jam("A2", 4.9)}, filtered))
+        << "a jam the filter drops does not count";
 }
 
 TEST_F(TrafficSpeechText, KeepsTheFeedOrderForEqualRoads) {
-    const QString ordered = text({jam("A10", 2, "bij Zuid"), jam("A2", 1, "eerst"), jam("A2", 1, "daarna"), jam("N3", 9)});
+    const QString ordered =
+        text({jam("A10", 2, "bij Zuid"), jam("A2", 1, "eerst"), jam("A2", 1, "daarna"), jam("N3", 9)});
     EXPECT_LT(ordered.indexOf("eerst"), ordered.indexOf("daarna"));
     EXPECT_LT(ordered.indexOf("daarna"), ordered.indexOf("A 10"));
     EXPECT_LT(ordered.indexOf("A 10"), ordered.indexOf("N 3"));

@@ -44,7 +44,8 @@ TEST(VILDTable, ReadsEachMemberByPositionAndTypeDefaults) {
     })");
     EXPECT_EQ(loaded.version, "2025.2");
     EXPECT_EQ(loaded.provinces, QStringList({"Utrecht", "Zeeland"}));
-    ASSERT_EQ(loaded.points.size(), 4) << "six elements, a blank, a letter and more than 64 bits are not codes";
+    ASSERT_EQ(loaded.points.size(), 4)
+        << "six elements, a blank, a letter and more than 64 bits are not codes";
 
     const VILDTable::Point first = loaded.points.value(1);
     EXPECT_EQ(first.road, "A2");
@@ -129,9 +130,9 @@ TEST(VILDTable, NearestTakesOnlyPointsStrictlyInsideTheBound) {
 TEST(VILDTable, TheShippedTableIsComplete) {
     const auto shipped = VILDTable::load();
     ASSERT_TRUE(shipped) << VILDTable::resourcePath().toStdString();
-    EXPECT_EQ(shipped->provinces,
-              QStringList({"Groningen", "Friesland", "Drenthe", "Overijssel", "Flevoland", "Gelderland", "Utrecht",
-                           "Noord-Holland", "Zuid-Holland", "Zeeland", "Noord-Brabant", "Limburg"}));
+    EXPECT_EQ(shipped->provinces, QStringList({"Groningen", "Friesland", "Drenthe", "Overijssel", "Flevoland",
+                                               "Gelderland", "Utrecht", "Noord-Holland", "Zuid-Holland",
+                                               "Zeeland", "Noord-Brabant", "Limburg"}));
     QSet<qint64> provincesUsed;
     for (auto point = shipped->points.cbegin(); point != shipped->points.cend(); ++point) {
         // National location codes are 16-bit numbers: ours never land on a real place.

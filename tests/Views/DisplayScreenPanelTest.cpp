@@ -25,7 +25,8 @@ TEST(DisplayScreenPanel, FillsTheSecondScreenWithThePanelPage) {
     Settings::setFlag(TrafficInfo::Keys::enabled, true);
     DisplayRig rig(std::nullopt); // the panel page of the program's resources
     const QString title = QString::fromUtf8("Lied\u2028van </script><i>morgen</i>");
-    rig.status = QJsonObject{{"time", "10:00:00"}, {"onair", true},
+    rig.status = QJsonObject{{"time", "10:00:00"},
+                             {"onair", true},
                              {"a", QJsonObject{{"state", "playing"}, {"title", title}, {"artist", "Band"}}}};
     ASSERT_TRUE(rig.openAndLoad());
     QWidget* window = rig.screen->window();
@@ -34,7 +35,8 @@ TEST(DisplayScreenPanel, FillsTheSecondScreenWithThePanelPage) {
     EXPECT_EQ(DisplayScreen::defaultFrame(screens, {1280, 800}), screens[1]->availableGeometry());
 
     EXPECT_EQ(rig.ask("window.Vorn.display()"), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.ask("document.body.innerText").toString().contains("ON AIR"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rig.ask("document.body.innerText").toString().contains("ON AIR"); }, 10000));
     const QString shown = rig.ask("document.body.innerText").toString();
     EXPECT_TRUE(shown.contains("</script><i>morgen</i>")) << "shown as text" << shown.toStdString();
     EXPECT_EQ(rig.ask("document.querySelectorAll('i').length"), 0) << "no markup from the status";

@@ -83,11 +83,12 @@ public:
     }
     // The recorded calls as (kind, turn) pairs.
     QList<std::pair<QString, int>> calls() {
-        const QJsonArray list = QJsonDocument::fromJson(
-                                    ask("JSON.stringify(window.calls.map(function (c) { return [c.kind, c.turn]; }))")
-                                        .toString()
-                                        .toUtf8())
-                                    .array();
+        const QJsonArray list =
+            QJsonDocument::fromJson(
+                ask("JSON.stringify(window.calls.map(function (c) { return [c.kind, c.turn]; }))")
+                    .toString()
+                    .toUtf8())
+                .array();
         QList<std::pair<QString, int>> out;
         for (const QJsonValue& each : list) out.append({each[0].toString(), each[1].toInt()});
         return out;

@@ -21,7 +21,8 @@ const bool onItsOwnDisplay = [] {
 
 int errorLines(const QString& text) {
     int count = 0;
-    for (const auto& line : AppLog::shared().lines()) count += line.kind == AppLog::Kind::error && line.text == text;
+    for (const auto& line : AppLog::shared().lines())
+        count += line.kind == AppLog::Kind::error && line.text == text;
     return count;
 }
 
@@ -90,8 +91,8 @@ TEST(DisplayScreen, PushesTheStatusAndTheTrafficAtMostEveryTenSeconds) {
 
     clock.advance(10.1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return kinds(rig.calls()).count("traffic") == 2; }, 5000));
-    const QVariant traffic =
-        rig.ask("JSON.stringify(window.calls.filter(function (c) { return c.kind === 'traffic'; })[1].value.source)");
+    const QVariant traffic = rig.ask(
+        "JSON.stringify(window.calls.filter(function (c) { return c.kind === 'traffic'; })[1].value.source)");
     EXPECT_EQ(traffic, "\"NDW\"") << "the page gets an object";
 
     Settings::setFlag(TrafficInfo::Keys::enabled, false);
@@ -116,18 +117,21 @@ TEST(DisplayScreen, TrafficSwitchedOnWhileOpenIsPushed) {
 TEST(DisplayScreen, TextsReachThePageIntact) {
     Settings::setFlag(TrafficInfo::Keys::enabled, false);
     DisplayRig rig;
-    const QString title = QString::fromUtf8("Lijn\u2028één\u2029twee \"aanhalingen\" </script><b>vet</b> \\ ");
+    const QString title =
+        QString::fromUtf8("Lijn\u2028één\u2029twee \"aanhalingen\" </script><b>vet</b> \\ ");
     rig.status = QJsonObject{{"title", title}};
     ASSERT_TRUE(rig.openAndLoad());
     ASSERT_TRUE(QTest::qWaitFor([&] { return kinds(rig.calls()).contains("status"); }, 5000));
-    EXPECT_EQ(rig.ask("window.calls.filter(function (c) { return c.kind === 'status'; })[0].value.title").toString(),
+    EXPECT_EQ(rig.ask("window.calls.filter(function (c) { return c.kind === 'status'; })[0].value.title")
+                  .toString(),
               title);
     EXPECT_EQ(DisplayScreen::json(QJsonObject{{"t", QString(QChar(0x2028))}}), "{\"t\":\"\\u2028\"}");
 }
 
 TEST(DisplayScreen, APageWithoutTheFunctionsIsLeftAlone) {
     Settings::setFlag(TrafficInfo::Keys::enabled, true);
-    DisplayRig rig(QStringLiteral("<!doctype html><html><body><script>window.seen = 0;</script></body></html>"));
+    DisplayRig rig(
+        QStringLiteral("<!doctype html><html><body><script>window.seen = 0;</script></body></html>"));
     ASSERT_TRUE(rig.openAndLoad());
     QTest::qWait(700);
     EXPECT_GE(rig.statusCalls, 2) << "the pushes go on";

@@ -37,15 +37,16 @@ bool silent(const QString&, const QString&, int, const EspeakEngine::Sink& sink)
 }
 
 QByteArray jam(const QByteArray& id, qint64 primary, qint64 second, int metres, const QByteArray& more = {}) {
-    return record("AbnormalTraffic", id, at(primary, second) + element("queueLength", QByteArray::number(metres)) + more);
+    return record("AbnormalTraffic", id,
+                  at(primary, second) + element("queueLength", QByteArray::number(metres)) + more);
 }
 
 class TrafficViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppLanguage::shared().set("nl");
-        for (const QString& key : {TrafficInfo::Keys::kind, TrafficInfo::Keys::province, TrafficInfo::Keys::minKm,
-                                   TrafficInfo::Keys::minDelay})
+        for (const QString& key : {TrafficInfo::Keys::kind, TrafficInfo::Keys::province,
+                                   TrafficInfo::Keys::minKm, TrafficInfo::Keys::minDelay})
             Settings::remove(key);
         Settings::setFlag(TrafficInfo::Keys::enabled, true);
         TrafficSpeech::Options options;
@@ -81,7 +82,9 @@ protected:
     }
     // The whole summary: the label may cut it short in a narrow window.
     QString summaryShown() const { return view->findChild<ElidedLabel*>("summary")->fullText(); }
-    QAbstractButton* segment(const QString& kind) const { return view->findChild<QAbstractButton*>("segment." + kind); }
+    QAbstractButton* segment(const QString& kind) const {
+        return view->findChild<QAbstractButton*>("segment." + kind);
+    }
     QList<TrafficRow*> rows() const { return view->findChildren<TrafficRow*>(); }
     QPushButton* readButton() const { return view->findChild<QPushButton*>("read"); }
     bool listShown() const { return view->findChild<QStackedWidget*>()->currentIndex() == 0; }
@@ -108,7 +111,8 @@ TEST_F(TrafficViewTest, CountsJamsAndLengthsRounded) {
         int metres;
         QString summary;
         QString length;
-    } cases[] = {{2500, "1 file · 3 km", "3 km"}, {400, "1 file · 0 km", "< 1 km"}, {1000, "1 file · 1 km", "1 km"}};
+    } cases[] = {
+        {2500, "1 file · 3 km", "3 km"}, {400, "1 file · 0 km", "< 1 km"}, {1000, "1 file · 1 km", "1 km"}};
     for (const auto& each : cases) {
         publish({jam("j", 900001, 900002, each.metres)});
         EXPECT_EQ(summaryShown(), each.summary);
@@ -231,7 +235,8 @@ TEST_F(TrafficViewTest, RowsWordDirectionDetailAndBadge) {
     publish({jam("j", 900001, 900002, 3000,
                  element("trafficTrendType", "trafficEasing") + element("delayTimeValue", "720") +
                      element("abnormalTrafficType", "stationaryTraffic")),
-             record("VehicleObstruction", "v", at(900003) + element("vehicleObstructionType", "brokenDownVehicle")),
+             record("VehicleObstruction", "v",
+                    at(900003) + element("vehicleObstructionType", "brokenDownVehicle")),
              record("RoadOrCarriagewayOrLaneManagement", "c",
                     at(900010) + element("roadOrCarriagewayOrLaneManagementType", "roadClosed") +
                         element("overallEndTime", until.toUTC().toString(Qt::ISODate).toUtf8()))});
@@ -244,7 +249,8 @@ TEST_F(TrafficViewTest, RowsWordDirectionDetailAndBadge) {
     EXPECT_EQ(badge->text(), "PECHGEVAL") << "the cause goes before the trend";
     EXPECT_EQ(badge->color(), Theme::standardRed());
     EXPECT_EQ(badge->style(), Badge::Style::tinted);
-    EXPECT_EQ(row->findChild<QLabel*>("length")->palette().color(QPalette::WindowText), TrafficRow::levelColor("stationary"));
+    EXPECT_EQ(row->findChild<QLabel*>("length")->palette().color(QPalette::WindowText),
+              TrafficRow::levelColor("stationary"));
     EXPECT_EQ(row->findChild<RoadSign*>()->road(), "A2");
 
     segment("closure")->click();

@@ -35,7 +35,8 @@ void XvfbDisplay::start(const QList<QSize>& screens) {
     for (int i = 0; i < screens.size(); ++i) {
         arguments.push_back("-screen");
         arguments.push_back(std::to_string(i));
-        arguments.push_back(std::to_string(screens[i].width()) + "x" + std::to_string(screens[i].height()) + "x24");
+        arguments.push_back(std::to_string(screens[i].width()) + "x" + std::to_string(screens[i].height()) +
+                            "x24");
     }
     const pid_t child = ::fork();
     if (child == 0) {

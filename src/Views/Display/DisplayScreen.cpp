@@ -56,18 +56,21 @@ std::optional<QString> DisplayScreen::panelPage() {
 
 QString DisplayScreen::bridgeScript(bool trafficOn) {
     const auto value = [](const char* name, const char* result) {
-        return QStringLiteral("%1: function () { return %2; }").arg(QLatin1String(name), QLatin1String(result));
+        return QStringLiteral("%1: function () { return %2; }")
+            .arg(QLatin1String(name), QLatin1String(result));
     };
-    const auto nothing = [](const char* name) { return QStringLiteral("%1: function () {}").arg(QLatin1String(name)); };
+    const auto nothing = [](const char* name) {
+        return QStringLiteral("%1: function () {}").arg(QLatin1String(name));
+    };
     const QStringList members{
-        value("display", "true"),      value("trafficOn", trafficOn ? "true" : "false"),
-        value("layout", "0"),          value("view", "2"),
-        nothing("setView"),            value("provinces", "''"),
-        nothing("setProvinces"),       value("minKm", "0"),
-        nothing("setMinKm"),           value("trafficFollow", "true"),
-        nothing("refreshTraffic"),     nothing("press"),
-        nothing("showVorn"),           nothing("restoreScreen"),
-        nothing("showOther"),          nothing("ready"),
+        value("display", "true"),  value("trafficOn", trafficOn ? "true" : "false"),
+        value("layout", "0"),      value("view", "2"),
+        nothing("setView"),        value("provinces", "''"),
+        nothing("setProvinces"),   value("minKm", "0"),
+        nothing("setMinKm"),       value("trafficFollow", "true"),
+        nothing("refreshTraffic"), nothing("press"),
+        nothing("showVorn"),       nothing("restoreScreen"),
+        nothing("showOther"),      nothing("ready"),
     };
     return QStringLiteral("window.Vorn = {") + members.join(QStringLiteral(", ")) + QStringLiteral("};");
 }
@@ -83,8 +86,9 @@ QString DisplayScreen::json(const QJsonObject& document) {
 QRect DisplayScreen::defaultFrame(const QList<QScreen*>& screens, QSize size) {
     if (screens.size() >= 2) return screens.at(1)->availableGeometry();
     const QRect area = screens.isEmpty() ? QRect(QPoint(0, 0), size) : screens.first()->availableGeometry();
-    return QRect(QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
-                 size);
+    return QRect(
+        QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
+        size);
 }
 
 QWidget* DisplayScreen::window() const { return panel.data(); }
@@ -170,7 +174,8 @@ void DisplayScreen::pageLoaded() {
 
 void DisplayScreen::push() {
     if (!loaded || !view) return;
-    QString script = QStringLiteral("window.vornStatus && vornStatus(") + json(options.status()) + QStringLiteral(");");
+    QString script =
+        QStringLiteral("window.vornStatus && vornStatus(") + json(options.status()) + QStringLiteral(");");
     const double now = Clock::elapsed();
     if (TrafficInfo::enabled() && (!lastTraffic || now - *lastTraffic > trafficSeconds)) {
         lastTraffic = now;

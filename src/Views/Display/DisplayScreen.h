@@ -29,9 +29,9 @@ public:
     // How it is built; the program uses the defaults, tests give a page, a status and a feed.
     struct Options {
         std::function<std::optional<QString>()> page; // empty: the program's panel page
-        std::function<QJsonObject()> status;           // empty: the remote's status of the station
-        TrafficInfo* traffic = nullptr;                // empty: TrafficInfo::shared()
-        RepeatingTimer::Factory timers;                // empty: main-thread timers
+        std::function<QJsonObject()> status;          // empty: the remote's status of the station
+        TrafficInfo* traffic = nullptr;               // empty: TrafficInfo::shared()
+        RepeatingTimer::Factory timers;               // empty: main-thread timers
     };
 
     static constexpr int pushMilliseconds = 300;

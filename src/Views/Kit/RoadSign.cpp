@@ -22,7 +22,9 @@ QColor RoadSign::background(const QString& road) {
     return isMotorway(road) ? QColor::fromRgbF(0.78f, 0.06f, 0.18f) : QColor::fromRgbF(0.96f, 0.77f, 0.09f);
 }
 
-QColor RoadSign::foreground(const QString& road) { return isMotorway(road) ? QColor(Qt::white) : QColor(Qt::black); }
+QColor RoadSign::foreground(const QString& road) {
+    return isMotorway(road) ? QColor(Qt::white) : QColor(Qt::black);
+}
 
 QSize RoadSign::sizeHint() const {
     const QFontMetrics metrics(font());

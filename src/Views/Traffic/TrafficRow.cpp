@@ -39,18 +39,22 @@ QString TrafficRow::detail(const TrafficInfo::Item& item) {
     QStringList parts{item.between};
     if (item.delay >= 1) parts << QStringLiteral("+%1 min").arg(item.delay);
     if (item.until)
-        parts << L("tot %1").arg(QLocale(QStringLiteral("nl")).toString(item.until->toLocalTime(), QStringLiteral("d MMM HH:mm")));
+        parts << L("tot %1").arg(
+            QLocale(QStringLiteral("nl")).toString(item.until->toLocalTime(), QStringLiteral("d MMM HH:mm")));
     return parts.join(QStringLiteral(" · "));
 }
 
 std::optional<std::pair<QString, QColor>> TrafficRow::badge(const TrafficInfo::Item& item) {
     switch (item.kind) {
-    case Kind::closure: return std::make_pair(L("DICHT"), Theme::standardGray());
-    case Kind::accident: return std::make_pair(L("ONGEVAL"), Theme::standardRed());
+    case Kind::closure:
+        return std::make_pair(L("DICHT"), Theme::standardGray());
+    case Kind::accident:
+        return std::make_pair(L("ONGEVAL"), Theme::standardRed());
     case Kind::jam:
         if (!item.cause.isEmpty()) return std::make_pair(item.cause.toUpper(), Theme::standardRed());
         if (item.trend == QLatin1String("building")) return std::make_pair(L("GROEIT"), Theme::standardRed());
-        if (item.trend == QLatin1String("easing")) return std::make_pair(L("LOST OP"), Theme::standardGreen());
+        if (item.trend == QLatin1String("easing"))
+            return std::make_pair(L("LOST OP"), Theme::standardGreen());
         return std::nullopt;
     }
     return std::nullopt;

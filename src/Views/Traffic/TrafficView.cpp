@@ -33,8 +33,9 @@ struct Option {
     const char* label;
     qint64 value;
 };
-const Option lengthOptions[] = {{"Alle files", 0}, {"Files vanaf 2 km", 2}, {"Files vanaf 5 km", 5}, {"Files vanaf 10 km", 10}};
-const Option delayOptions[] = {{"Elke vertraging", 0}, {"Meer dan 5 min", 5},   {"Meer dan 10 min", 10},
+const Option lengthOptions[] = {
+    {"Alle files", 0}, {"Files vanaf 2 km", 2}, {"Files vanaf 5 km", 5}, {"Files vanaf 10 km", 10}};
+const Option delayOptions[] = {{"Elke vertraging", 0},  {"Meer dan 5 min", 5},   {"Meer dan 10 min", 10},
                                {"Meer dan 15 min", 15}, {"Meer dan 20 min", 20}, {"Meer dan 30 min", 30}};
 
 QFrame* divider() {
@@ -77,7 +78,8 @@ void select(QComboBox* box, const QVariant& value) { box->setCurrentIndex(box->f
 
 } // namespace
 
-TrafficView::TrafficView(QWidget* parent) : TrafficView(TrafficInfo::shared(), TrafficSpeech::shared(), parent) {}
+TrafficView::TrafficView(QWidget* parent)
+    : TrafficView(TrafficInfo::shared(), TrafficSpeech::shared(), parent) {}
 
 TrafficView::TrafficView(TrafficInfo& traffic, TrafficSpeech& speech, QWidget* parent)
     : QWidget(parent), traffic(traffic), speech(speech) {
@@ -135,7 +137,8 @@ QString TrafficView::statusLine() const {
     if (!TrafficInfo::enabled()) return L("Verkeersinformatie staat uit");
     if (traffic.error()) return QStringLiteral("⚠\uFE0E ") + *traffic.error();
     if (!traffic.updated()) return L("Ophalen bij NDW …");
-    return L("Bijgewerkt %1").arg(QLocale::system().toString(traffic.updated()->time(), QLocale::ShortFormat));
+    return L("Bijgewerkt %1")
+        .arg(QLocale::system().toString(traffic.updated()->time(), QLocale::ShortFormat));
 }
 
 QString TrafficView::emptyMessage() const {
@@ -186,14 +189,16 @@ void TrafficView::build() {
     bar->addWidget(provinceChoice);
 
     lengthChoice = choice(QStringLiteral("minKm"), 160, lengthOptions, std::size(lengthOptions));
-    lengthChoice->setToolTip(L("Alleen files vanaf deze lengte (ongevallen en afsluitingen blijven altijd staan)"));
+    lengthChoice->setToolTip(
+        L("Alleen files vanaf deze lengte (ongevallen en afsluitingen blijven altijd staan)"));
     connect(lengthChoice, &QComboBox::activated, this, [this](int index) {
         Settings::setInteger(TrafficInfo::Keys::minKm, lengthChoice->itemData(index).toLongLong());
     });
     bar->addWidget(lengthChoice);
     delayChoice = choice(QStringLiteral("minDelay"), 150, delayOptions, std::size(delayOptions));
-    delayChoice->setToolTip(L("Alleen files met meer dan zoveel minuten vertraging. Een file waarvan NDW geen "
-                              "vertraging meldt, valt dan ook af. Geldt ook voor het voorlezen."));
+    delayChoice->setToolTip(
+        L("Alleen files met meer dan zoveel minuten vertraging. Een file waarvan NDW geen "
+          "vertraging meldt, valt dan ook af. Geldt ook voor het voorlezen."));
     connect(delayChoice, &QComboBox::activated, this, [this](int index) {
         Settings::setInteger(TrafficInfo::Keys::minDelay, delayChoice->itemData(index).toLongLong());
     });
@@ -215,9 +220,10 @@ void TrafficView::build() {
     bar->addWidget(fetchButton);
     readButton = new QPushButton(L("Voorlezen"));
     readButton->setObjectName(QStringLiteral("read"));
-    readButton->setToolTip(L("Maakt nu een voorgelezen verkeersbericht (met de huidige provincie en filelengte) en zet "
-                             "het als volgende in de playlist. Stem en jingles: Instellingen → Algemeen → "
-                             "Verkeersinformatie."));
+    readButton->setToolTip(
+        L("Maakt nu een voorgelezen verkeersbericht (met de huidige provincie en filelengte) en zet "
+          "het als volgende in de playlist. Stem en jingles: Instellingen → Algemeen → "
+          "Verkeersinformatie."));
     connect(readButton, &QPushButton::clicked, this, [this] { speech.insertNow(); });
     bar->addWidget(readButton);
     column->addLayout(bar);
@@ -272,9 +278,11 @@ void TrafficView::refresh() {
     const QList<Item> passing = inProvince();
     const QString chosenKind = kind();
     const auto count = [&passing](Kind wanted) {
-        return qlonglong(std::count_if(passing.begin(), passing.end(), [wanted](const Item& item) { return item.kind == wanted; }));
+        return qlonglong(std::count_if(passing.begin(), passing.end(),
+                                       [wanted](const Item& item) { return item.kind == wanted; }));
     };
-    const QString segmentTexts[] = {L("Files (%1)").arg(count(Kind::jam)), L("Ongevallen (%1)").arg(count(Kind::accident)),
+    const QString segmentTexts[] = {L("Files (%1)").arg(count(Kind::jam)),
+                                    L("Ongevallen (%1)").arg(count(Kind::accident)),
                                     L("Afsluitingen (%1)").arg(count(Kind::closure))};
     const QList<QAbstractButton*> buttons = kinds->buttons();
     // An unknown stored kind selects no segment at all.
@@ -293,7 +301,8 @@ void TrafficView::refresh() {
 
     const bool busy = speech.busy();
     readButton->setEnabled(!busy && traffic.updated().has_value());
-    readButton->setIcon(SymbolIcon::icon(busy ? QStringLiteral("hourglass") : QStringLiteral("speaker.wave.2.fill")));
+    readButton->setIcon(
+        SymbolIcon::icon(busy ? QStringLiteral("hourglass") : QStringLiteral("speaker.wave.2.fill")));
 
     while (QLayoutItem* old = rows->takeAt(0)) {
         delete old->widget();
