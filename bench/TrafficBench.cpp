@@ -4,6 +4,7 @@
 #include "Core/Settings.h"
 #include "QtBenchMain.h"
 #include "Traffic/TrafficInfo.h"
+#include "Traffic/TrafficFixtures.h"
 #include "Traffic/TrafficParser.h"
 
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-#include <zlib.h>
 
 using namespace vorn;
 
@@ -120,20 +120,6 @@ QByteArray situation(int number, QRandomGenerator& random) {
     return out + "</situation>";
 }
 
-QByteArray gzip(const QByteArray& data) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
 struct Feed {
     QTemporaryDir folder;
     QString path;
@@ -154,7 +140,7 @@ const Feed& feed() {
         for (int n = 0; n < situations; ++n) xml += situation(n, random);
         xml += "</payloadPublication></d2LogicalModel></SOAP:Body></SOAP:Envelope>";
         feed->xmlSize = xml.size();
-        feed->compressed = gzip(xml);
+        feed->compressed = test::gzipped(xml);
         feed->path = feed->folder.path() + QStringLiteral("/actueel_beeld.xml.gz");
         QFile file(feed->path);
         if (file.open(QIODevice::WriteOnly)) file.write(feed->compressed);

@@ -92,6 +92,13 @@ protected:
         EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
     }
 
+    // A port no one listens on now, for the program's remote control.
+    static quint16 freePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
     QString dayFile;
     QProcess program;
     QString output;
@@ -141,11 +148,7 @@ TEST_F(ProgramTest, SignalDuringStartStillWritesEverythingQueued) {
 // the item has sounded to its end the history holds its row.
 TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
     Settings::setFlag("stereotool.enabled", false);
-    const quint16 port = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }();
+    const quint16 port = freePort();
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
     Settings::setFlag("onAir", true);
@@ -200,11 +203,7 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
 // the remote's traffic route, and the status names the traffic window's stamps.
 TEST_F(ProgramTest, TheFeedReachesTheRemoteTrafficRoute) {
     Settings::setFlag("stereotool.enabled", false);
-    const quint16 port = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }();
+    const quint16 port = freePort();
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
     Settings::setFlag("traffic.enabled", true);

@@ -112,6 +112,15 @@ protected:
         return QTest::qWaitFor(condition, milliseconds);
     }
 
+    // A file of these bytes in the test's home.
+    static QString written(const QString& name, const QByteArray& bytes) {
+        const QString path = TestEnvironment::home() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
     QString wav(const QString& name, double seconds) {
         const QString path = TestEnvironment::home() + "/" + name + ".wav";
         EXPECT_TRUE(writeConstantWav(path, 48000, qint64(seconds * 48000), 0.2f, 0.2f));
@@ -255,12 +264,8 @@ TEST_F(TrafficSpeechTest, TheProgramSpeaksWhenTheLibraryStaysSilent) {
 
 TEST_F(TrafficSpeechTest, TheFallbackSaysWhatWentWrong) {
     publishJam();
-    const QString script = TestEnvironment::home() + "/hangs.sh";
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nexec sleep 30\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    const QString script = written("hangs.sh", "#!/bin/sh\nexec sleep 30\n");
+    QFile(script).setPermissions(QFile(script).permissions() | QFileDevice::ExeOwner);
     const struct {
         QString program;
         QString error;
@@ -350,11 +355,7 @@ TEST_F(TrafficSpeechTest, InsertNowPlacesTheReportNext) {
 
 TEST_F(TrafficSpeechTest, JinglesThatCannotPlayAreLeftOut) {
     publishJam();
-    const QString text = TestEnvironment::home() + "/notes.wav";
-    QFile notes(text);
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-    notes.write("geen geluid");
-    notes.close();
+    const QString text = written("notes.wav", "geen geluid");
     for (const QString& intro : {TestEnvironment::home() + "/missing.wav", TestEnvironment::home(), text}) {
         Settings::setText(TrafficSpeech::Keys::intro, intro);
         Settings::setText(TrafficSpeech::Keys::outro, wav("outro", 1));
