@@ -11,7 +11,7 @@ using namespace vorn::test;
 namespace {
 
 const bool onItsOwnDisplay = [] {
-    XvfbDisplay::start({QSize(1280, 800), QSize(1920, 1080)});
+    XvfbDisplay::want({QSize(1280, 800), QSize(1920, 1080)});
     DisplayScreen::prepareApplication();
     return true;
 }();

@@ -14,7 +14,7 @@ using namespace vorn::test;
 namespace {
 
 const bool onItsOwnDisplay = [] {
-    XvfbDisplay::start({QSize(1920, 1080)});
+    XvfbDisplay::want({QSize(1920, 1080)});
     DisplayScreen::prepareApplication();
     return true;
 }();

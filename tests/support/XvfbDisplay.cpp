@@ -16,6 +16,11 @@ namespace {
 
 pid_t server = -1;
 
+QList<QSize>& wanted() {
+    static QList<QSize> screens;
+    return screens;
+}
+
 void stopServer() {
     if (server <= 0) return;
     ::kill(server, SIGTERM);
@@ -27,8 +32,16 @@ void stopServer() {
 
 bool XvfbDisplay::running() { return server > 0; }
 
-void XvfbDisplay::start(const QList<QSize>& screens) {
-    if (server > 0) return;
+bool XvfbDisplay::want(const QList<QSize>& screens) {
+    wanted() = screens;
+    return true;
+}
+
+void XvfbDisplay::startIfWanted(int argc, char** argv) {
+    const QList<QSize>& screens = wanted();
+    if (server > 0 || screens.isEmpty()) return;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0) return;
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return;
     std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp"};
