@@ -19,9 +19,11 @@
 #include "Playout/Backtime.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
+#include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
+#include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
@@ -87,6 +89,26 @@ void AppDelegate::wireTraffic() {
     windows.trafficClosed = [] { TrafficInfo::shared().setClosedAt(Clock::now()); };
     windows.traffic = [](const AuxClose&) { return new TrafficView; };
     AuxWindows::shared().setContents(std::move(windows));
+
+    TopBarHooks::Services topBar;
+    topBar.trafficSummary = [](const QString& province, int minKm, int minDelay) {
+        return topBarTraffic(TrafficInfo::shared().summary(province, minKm, minDelay));
+    };
+    TopBarHooks::shared().setServices(std::move(topBar));
+    // The summary changes with the list and with its time (off and on again).
+    for (const auto changed : {&TrafficInfo::itemsChanged, &TrafficInfo::updatedChanged})
+        QObject::connect(&TrafficInfo::shared(), changed, &TopBarHooks::shared(), &TopBarHooks::trafficChanged,
+                         Qt::UniqueConnection);
+}
+
+TopBarHooks::TrafficSummary AppDelegate::topBarTraffic(const TrafficInfo::Summary& summary) {
+    using Level = TrafficInfo::Level;
+    using Shown = TopBarHooks::TrafficLevel;
+    const Shown level = summary.level == Level::heavy      ? Shown::heavy
+                        : summary.level == Level::moderate ? Shown::jams
+                        : summary.level == Level::clear    ? Shown::clear
+                                                           : Shown::noData;
+    return {level, summary.files, summary.km};
 }
 
 // What the services below the station read of it, filled in once the station exists.
@@ -123,10 +145,20 @@ void AppDelegate::wireHooks(Station& station) {
     wireTraffic();
 
     StreamDialog::install(station);
+    PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
+    TopBarHooks::Services topBar;
+    topBar.plugins = [] { return topBarPlugins(PluginManager::shared()); };
+    TopBarHooks::shared().setServices(std::move(topBar));
+    QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
+                     &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
     AuxWindows::shared().setContents(std::move(windows));
+
+    // The bus meters of the views read the station's buses, which the station's layer
+    // cannot hand to the kit itself.
+    for (const BusID id : allBusIDs()) MeterView::registerBus(&station.bus(id));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
@@ -141,6 +173,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
+        {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();
@@ -167,6 +200,21 @@ void AppDelegate::startServices() {
     if (started) return;
     started = true;
     run(services());
+}
+
+TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {
+    TopBarHooks::Plugins summary;
+    summary.hasPlugins = manager.hasPlugins();
+    for (const PluginTarget& target : PluginTarget::all()) {
+        const auto chain = manager.chains().find(target);
+        if (chain == manager.chains().end() || chain->second.empty()) continue;
+        const auto latency = manager.latency().find(target);
+        const double seconds = latency == manager.latency().end() ? 0 : latency->second;
+        summary.targets.push_back({target.displayName(), int(chain->second.size()), seconds});
+        if (!target.isStream() && latency != manager.latency().end())
+            summary.maxLatency = std::max(summary.maxLatency.value_or(0), seconds);
+    }
+    return summary;
 }
 
 QString AppDelegate::startLine(const QString& version) {
@@ -196,11 +244,21 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* win
     // The state file is on disk before anything else happens, whatever the answer.
     stationOf().saveNow();
     Station::flushSave();
+    PluginManager::shared().saveStates();
     if (!ask || !stationOf().isAnythingPlaying()) return TerminateReply::now;
     return askToQuit(window) ? TerminateReply::now : TerminateReply::cancel;
 }
 
-void AppDelegate::applicationWillTerminate() { drainQueues(); }
+void AppDelegate::applicationWillTerminate() {
+    PluginManager::shared().shutdown();
+    drainQueues();
+    if (!PluginManager::vst3ModulesLoaded()) return;
+    // Plug-in code in the process may not survive the normal teardown (its static
+    // objects, its threads): everything is on disk, so the process ends here.
+    AppLog::shared().log(AppLog::Kind::info, L("Vorn Playout afgesloten"));
+    AppLog::shared().queue().sync([] {});
+    endProcess(0);
+}
 
 // Everything queued reaches the disk before the process ends: the database's writes,
 // the settings and the log (the objects that own those queues live for the whole run
