@@ -107,6 +107,8 @@ std::optional<Device> readDevice(uint32_t id) {
 
 } // namespace
 
+bool serverAvailable() { return JackConnection::shared() != nullptr; }
+
 QList<AudioOutputDevice> outputDevices() {
     // JACK has no hidden devices: every client with physical playback ports is listed.
     QList<AudioOutputDevice> list;
