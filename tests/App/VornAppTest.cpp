@@ -4,10 +4,13 @@
 #include "App/VornApp.h"
 
 #include "Audio/DeckTestRig.h"
+#include "Audio/Programme/ProcessedOutput.h"
 #include "Audio/Programme/ProgramInput.h"
+#include "Audio/Programme/StereoTool.h"
 #include "Core/AppLanguage.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
+#include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
@@ -180,6 +183,33 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     // The programme meter's fall rate reaches every bus.
     ProgramInput::shared().setFallRate(13);
     for (const BusID id : allBusIDs()) EXPECT_EQ(station.bus(id).cachedFall(), 13) << toString(id).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// What the start-up rows reach exists before they run: the Stereo Tool row restarts the
+// processed output and reads the rates of both, on a server that runs at 44.1 kHz.
+TEST(VornAppStart, TheStereoToolRowFindsTheProcessedOutputAndTheServersRate) {
+    test::JackServer server("vorn-rate", 44100, 8, 8);
+    server.start();
+    server.select();
+    AppLanguage::shared().set("nl");
+    Settings::setFlag("stereotool.output.enabled", true);
+    Settings::setFlag("pgm.enabled", false);
+    Settings::setText("stereotool.library", VORN_STANDIN_FULL);
+    {
+        VornApp entry;
+        entry.appDelegate().applicationWillFinishLaunching();
+        entry.appDelegate().applicationDidFinishLaunching();
+        EXPECT_EQ(StereoTool::shared().chainStatus().at(StereoTool::Chain::output), "Actief");
+        EXPECT_EQ(ProcessedOutput::shared().status(), "De program-ingang staat uit (Instellingen → Audio)");
+        ASSERT_EQ(StereoTool::shared().latencyMS().count(StereoTool::Chain::output), 1u);
+        EXPECT_DOUBLE_EQ(StereoTool::shared().latencyMS().at(StereoTool::Chain::output), 1024.0 / 44100.0 * 1000.0);
+        EXPECT_EQ(ProgramInput::shared().sampleRate(), 44100.0);
+    }
+    server.stop();
 }
 
 } // namespace
