@@ -13,6 +13,7 @@
 #include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Playout/SilenceMonitor.h"
+#include "Playout/Station/SavedState.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Main/MainWindow.h"
@@ -20,7 +21,9 @@
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -118,6 +121,37 @@ TEST_F(VornAppTest, AlertKeepsThePlayingProgramAndASignalEndsItWithoutAnswer) {
     // Once ended, a further request is no question any more.
     EXPECT_TRUE(entry->requestQuit(VornApp::QuitCause::menu));
     EXPECT_EQ(alerts, 2);
+}
+
+// After the session manager's request the program waits for the session manager to end
+// it; when the logout is cancelled instead, a later quit saves and asks all over again.
+TEST_F(VornAppTest, ALaterQuitAfterACancelledLogoutSavesAndAsksAgain) {
+    playCart();
+    onAlert([](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == "Afsluiten") button->click();
+    });
+    bool agreed = false;
+    EXPECT_EQ(loopAround([&] { agreed = entry->requestQuit(VornApp::QuitCause::session); }, 1000), 7);
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(alerts, 1);
+
+    const QString stateFile = Station::stateURL().toLocalFile();
+    QFile::remove(stateFile);
+    const QString song = test::TestEnvironment::home() + "/files/na-de-afmelding.wav";
+    ASSERT_TRUE(test::writeConstantWav(song, 48000, 48000 * 10, 0.1f, 0.1f));
+    Station::shared().setPlaylist({PlaylistItem(QUrl::fromLocalFile(song), "Na de afmelding", "Artiest", 10)});
+    onAlert([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    bool quitting = true;
+    EXPECT_EQ(loopAround([&] { quitting = entry->requestQuit(VornApp::QuitCause::menu); }, 1500), 7);
+    EXPECT_FALSE(quitting);
+    EXPECT_EQ(alerts, 2);
+    QFile file(stateFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto saved = Station::SavedState::decode(file.readAll());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->playlist.size(), 1);
+    EXPECT_EQ(saved->playlist[0].url, QUrl::fromLocalFile(song));
 }
 
 TEST_F(VornAppTest, AboutPanelShowsNameVersionAndCredits) {
