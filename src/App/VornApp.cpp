@@ -41,7 +41,10 @@ QIcon programIcon() {
 
 } // namespace
 
-VornApp::VornApp() = default;
+VornApp::VornApp() {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Theme::applyToApplication(*application);
+}
 
 VornApp::~VornApp() = default;
 

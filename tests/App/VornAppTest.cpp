@@ -16,8 +16,10 @@
 #include "Playout/Station/SavedState.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/Theme.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Main/StreamDialog.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
@@ -25,7 +27,10 @@
 #include <QAction>
 #include <QFile>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
@@ -152,6 +157,63 @@ TEST_F(VornAppTest, ALaterQuitAfterACancelledLogoutSavesAndAsksAgain) {
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->playlist.size(), 1);
     EXPECT_EQ(saved->playlist[0].url, QUrl::fromLocalFile(song));
+}
+
+// Qt's own dialogs look like the rest of the program and speak its language: the open
+// panel's buttons follow a switch of language, and the stream dialog is drawn on the
+// theme's dark ground like every window.
+TEST_F(VornAppTest, QtsOwnDialogsAreDarkAndSpeakTheInterfaceLanguage) {
+    const auto openPanel = [this]() -> QFileDialog* {
+        entry->commands().action("openPlaylist")->trigger();
+        QFileDialog* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* panel = qobject_cast<QFileDialog*>(top); panel && panel->isVisible()) found = panel;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto cancelText = [](QFileDialog* panel) {
+        const auto* buttons = panel->findChild<QDialogButtonBox*>();
+        return buttons && buttons->button(QDialogButtonBox::Cancel) ? buttons->button(QDialogButtonBox::Cancel)->text()
+                                                                      : QString();
+    };
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(cancelText(panel), "Annuleren");
+    EXPECT_LT(panel->palette().color(QPalette::Window).lightnessF(), 0.2);
+    EXPECT_LT(panel->palette().color(QPalette::Base).lightnessF(), 0.2);
+    panel->reject();
+    AppLanguage::shared().set("en");
+    panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(cancelText(panel), "Cancel");
+    panel->reject();
+    AppLanguage::shared().set("nl");
+
+    QImage drawn;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&drawn, poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<StreamDialog*>(top); dialog && dialog->isVisible()) {
+                drawn = dialog->grab().toImage();
+                dialog->reject();
+                return;
+            }
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    StreamDialog::install(Station::shared()); // as the launch does
+    entry->commands().action("addStream")->trigger();
+    ASSERT_FALSE(drawn.isNull());
+    // The colour most of the dialog is drawn in.
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) ++counts[drawn.pixel(x, y)];
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(QColor(ground->first).name(), Theme::background().name());
 }
 
 TEST_F(VornAppTest, AboutPanelShowsNameVersionAndCredits) {
