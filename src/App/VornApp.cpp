@@ -12,7 +12,6 @@
 #include "Views/Main/MenuCommands.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -35,8 +34,8 @@ void onTerminationSignal(int) {
 }
 
 QIcon programIcon() {
-    const QString shipped = PathRoots::resources() + QStringLiteral("/icons/nl.vorn.playout.svg");
-    return QIcon::fromTheme(Product::bundleIdentifier, QFile::exists(shipped) ? QIcon(shipped) : QIcon());
+    const QString file = PathRoots::iconFile();
+    return QIcon::fromTheme(Product::bundleIdentifier, file.isEmpty() ? QIcon() : QIcon(file));
 }
 
 } // namespace
