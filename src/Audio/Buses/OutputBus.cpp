@@ -88,11 +88,12 @@ void OutputBus::apply(const BusRoute& route) {
     replaced = false;
     // No server, or one that does not answer: the owner applies the route again once
     // one does (waitsForServer).
-    waitingForServer = !AudioDeviceManager::serverAvailable();
+    const bool waitedBefore = std::exchange(waitingForServer, !AudioDeviceManager::serverAvailable());
     if (waitingForServer) {
         error = AudioMessage("JACK niet beschikbaar");
         deviceID.reset();
         deviceName = QStringLiteral("-");
+        if (!waitedBefore) logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": JACK niet beschikbaar"));
         return;
     }
     // Once per run, at the first bus that plays on a device: a bus its owner renders

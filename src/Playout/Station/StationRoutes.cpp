@@ -87,12 +87,12 @@ void Station::checkDevices() {
     // A bus that found no JACK server to play on gets its route again once one
     // answers; after a safe start too, whose routes are not watched otherwise.
     std::vector<BusID> retried;
-    for (const BusID id : allBusIDs()) {
-        OutputBus& bus = *buses.at(id);
-        if (!bus.waitsForServer() || !AudioDeviceManager::serverAvailable()) continue;
-        bus.applyAgain();
+    for (const BusID id : allBusIDs())
+        if (buses.at(id)->waitsForServer()) retried.push_back(id);
+    if (!retried.empty() && !AudioDeviceManager::serverAvailable()) retried.clear();
+    for (const BusID id : retried) {
+        buses.at(id)->applyAgain();
         for (DeckPlayer* deck : decks(id)) deck->carryOver();
-        retried.push_back(id);
     }
     if (!retried.empty()) refreshBusErrors();
     if (safe) return;
