@@ -6,11 +6,13 @@
 #include "Audio/Programme/ProcessedOutput.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/StreamEncoder.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/FolderWatcher.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
@@ -19,6 +21,8 @@
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
+#include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
 
 #include <QMessageBox>
@@ -52,6 +56,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     hooks.setBusFall = [&station](double dBPerSecond) {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
+    hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
@@ -79,6 +84,7 @@ void AppDelegate::wireHooks(Station& station) {
     Library::Hooks library = Library::shared().installedHooks(); // the station filled in its re-read
     library.applyIntro = [&station](const QString& path, double introEnd) { station.applyIntro(path, introEnd); };
     Library::shared().setHooks(std::move(library));
+    TrackInfoStore::shared().connectLibrary(Library::shared());
 
     RemoteControl::Hooks remote;
     remote.status = [&station] { return RemoteControl::status(station, SilenceMonitor::shared()); };
@@ -88,6 +94,10 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    AuxWindows::shared().setContents(std::move(windows));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {
@@ -97,6 +107,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
+        {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {

@@ -8,6 +8,8 @@ namespace vorn::Product {
 inline const QString bundleIdentifier = QStringLiteral("nl.vorn.playout");
 inline const QString name = QStringLiteral("Vorn Playout");
 inline const QString organisation = QStringLiteral("Vorn");
+// Where the makers can be reached; public web services that ask clients to name themselves get it.
+inline const QString contactAddress = QStringLiteral("https://vorn.nl/playout");
 QString version();
 
 } // namespace vorn::Product

@@ -56,9 +56,17 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
     }
-    // A value that is no flag is no "true".
+    // The stream encoder right after Stereo Tool, only while "enc.enabled" holds.
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
-    Settings::setText("stereotool.enabled", "ja");
+    Settings::setFlag("enc.enabled", true);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
+              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "Library", "StartLine"}));
+    Settings::setFlag("stereotool.enabled", true);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
+              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor", "Library",
+                           "StartLine"}));
+    // A value that is no flag is no "true".
+    for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
 }
 

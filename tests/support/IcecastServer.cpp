@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -196,23 +198,43 @@ bool IcecastServer::setTitle(const QString& mount, const QString& song) {
 }
 
 int IcecastServer::get(const QString& pathAndQuery, const QByteArray& authorization) const {
+    return fetch(pathAndQuery, authorization).first;
+}
+
+std::pair<int, QByteArray> IcecastServer::fetch(const QString& pathAndQuery, const QByteArray& authorization) const {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, listenPort);
-    if (!socket.waitForConnected(2000)) return 0;
+    if (!socket.waitForConnected(2000)) return {0, {}};
     QByteArray request = "GET " + pathAndQuery.toUtf8() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
     if (!authorization.isEmpty()) request += "Authorization: " + authorization + "\r\n";
     request += "\r\n";
     socket.write(request);
-    QByteArray line;
+    // A page ends where the server closes; a mount's audio never does, so stop at its status line.
+    const bool wholePage = pathAndQuery.startsWith(QStringLiteral("/status"));
+    QByteArray answer;
     QElapsedTimer waited;
     waited.start();
-    while (!line.contains('\n') && waited.elapsed() < 3000) {
+    while (waited.elapsed() < 3000) {
+        if (!wholePage && answer.contains('\n')) break;
         if (!socket.waitForReadyRead(200) && socket.state() != QAbstractSocket::ConnectedState) break;
-        line += socket.readAll();
+        answer += socket.readAll();
     }
+    answer += socket.readAll();
     socket.abort();
-    const QList<QByteArray> parts = line.left(line.indexOf('\n')).split(' ');
-    return parts.size() >= 2 ? parts[1].toInt() : 0;
+    const QList<QByteArray> parts = answer.left(answer.indexOf('\n')).split(' ');
+    const qsizetype bodyStart = answer.indexOf("\r\n\r\n");
+    return {parts.size() >= 2 ? parts[1].toInt() : 0, bodyStart < 0 ? QByteArray() : answer.mid(bodyStart + 4)};
+}
+
+QJsonObject IcecastServer::mountStatus(const QString& mount) const {
+    const QJsonValue sources =
+        QJsonDocument::fromJson(fetch(QStringLiteral("/status-json.xsl"), {}).second)[QStringLiteral("icestats")]
+                                                                                     [QStringLiteral("source")];
+    // One mount is an object of its own; several are a list.
+    const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
+    for (const QJsonValue& source : list)
+        if (source[QStringLiteral("listenurl")].toString().endsWith(mount)) return source.toObject();
+    return {};
 }
 
 } // namespace vorn::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -41,8 +42,14 @@ public:
 
     // A plain blocking GET on loopback: the status code (0 when nothing answered).
     int get(const QString& pathAndQuery, const QByteArray& authorization = {}) const;
+    // What the server's status page says of one mount ("server_name", "audio_info", …);
+    // empty while the mount has no source.
+    QJsonObject mountStatus(const QString& mount) const;
 
 private:
+    // The status line and the body of a GET (read until the server closes).
+    std::pair<int, QByteArray> fetch(const QString& pathAndQuery, const QByteArray& authorization) const;
+
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<QProcess> server;
     std::map<QString, std::unique_ptr<QProcess>> sources;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Clock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -17,17 +19,21 @@ namespace vorn::test {
 class StreamTestPeer : public QObject {
 public:
     struct Reply {
-        QByteArray bytes;     // written at once: head and the start of the body
-        bool close = true;    // close after writing
-        QByteArray repeat;    // then written every 10 ms while the connection lasts
-        int repeatTimes = -1; // how often (-1: until the client goes), then close
+        QByteArray bytes;         // written at once: head and the start of the body
+        bool close = true;        // close after writing
+        QByteArray repeat;        // then written every 10 ms while the connection lasts
+        int repeatTimes = -1;     // how often (-1: until the client goes), then close
+        bool stopReading = false; // take nothing more from the client: its sends back up
     };
     // Decides the reply from the request line and headers (the whole request head).
     std::function<Reply(const QByteArray& request)> respond;
     QList<QByteArray> requests;
+    QList<double> times; // when each request head was complete, on the Clock::elapsed() time line
+    QList<QByteArray> bodies; // what each client sent after its request head, by connection
+    QByteArray body() const { return bodies.join(); }
 
-    StreamTestPeer() {
-        server.listen(QHostAddress::LocalHost, 0);
+    explicit StreamTestPeer(quint16 port = 0) {
+        server.listen(QHostAddress::LocalHost, port);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) serve(socket);
         });
@@ -43,7 +49,12 @@ public:
     QUrl url(const QString& pathAndQuery, const QString& host = QStringLiteral("127.0.0.1")) const {
         return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port()).arg(pathAndQuery));
     }
+    bool listening() const { return server.isListening(); }
     int openConnections() const { return int(open.size()); }
+    void closeAll() {
+        for (const QPointer<QTcpSocket>& socket : open)
+            if (socket) socket->disconnectFromHost();
+    }
 
     static QByteArray head(const QByteArray& statusLine, const QList<QByteArray>& headers = {}) {
         QByteArray out = statusLine + "\r\n";
@@ -55,30 +66,38 @@ private:
     void serve(QTcpSocket* socket) {
         open.append(socket);
         auto buffer = std::make_shared<QByteArray>();
+        auto index = std::make_shared<qsizetype>(-1);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             open.removeAll(socket);
             socket->deleteLater();
         });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, index] {
             if (buffer->contains("\r\n\r\n")) {
-                socket->readAll();
+                if (socket->readBufferSize() != 1) bodies[*index] += socket->readAll();
                 return;
             }
             *buffer += socket->readAll();
-            if (!buffer->contains("\r\n\r\n")) return;
-            requests.append(*buffer);
-            const Reply reply = respond ? respond(*buffer) : Reply{head("HTTP/1.1 404 Not Found")};
+            const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+            if (headEnd < 0) return;
+            *index = requests.size();
+            bodies.append(buffer->mid(headEnd + 4));
+            requests.append(buffer->left(headEnd + 4));
+            times.append(Clock::elapsed());
+            const Reply reply = respond ? respond(requests.last()) : Reply{head("HTTP/1.1 404 Not Found")};
+            // Qt stops taking from the kernel once its buffer holds this much: the
+            // kernel's buffers fill and TCP holds the client back.
+            if (reply.stopReading) socket->setReadBufferSize(1);
             socket->write(reply.bytes);
             if (!reply.repeat.isEmpty()) {
                 auto* timer = new QTimer(socket);
-                auto times = std::make_shared<int>(reply.repeatTimes);
-                connect(timer, &QTimer::timeout, socket, [socket, timer, times, data = reply.repeat] {
-                    if (*times == 0) {
+                auto left = std::make_shared<int>(reply.repeatTimes);
+                connect(timer, &QTimer::timeout, socket, [socket, timer, left, data = reply.repeat] {
+                    if (*left == 0) {
                         timer->stop();
                         socket->disconnectFromHost();
                         return;
                     }
-                    if (*times > 0) --*times;
+                    if (*left > 0) --*left;
                     socket->write(data);
                 });
                 timer->start(10);

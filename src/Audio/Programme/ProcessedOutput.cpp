@@ -42,7 +42,7 @@ ProcessedOutput::ProcessedOutput(StereoTool& stereoTool, Options givenOptions)
     // Until it first starts, the rate it will run at: the server's (every device's).
     rate = AudioDeviceManager::serverSampleRate().value_or(48000.0);
     StereoTool::Hooks hooks = tool.currentHooks();
-    hooks.outputSampleRate = [this] { return rate; };
+    hooks.outputSampleRate = [this] { return sampleRate(); };
     hooks.restartProcessedOutput = [this] { restart(); };
     tool.setHooks(std::move(hooks));
 }
@@ -82,8 +82,8 @@ void ProcessedOutput::setStatus(const AudioMessage& message) {
 }
 
 void ProcessedOutput::setRunning(bool on) {
-    if (isRunning == on) return;
-    isRunning = on;
+    if (isRunning.load(std::memory_order_relaxed) == on) return;
+    isRunning.store(on, std::memory_order_release);
     emit runningChanged();
 }
 
@@ -115,7 +115,7 @@ void ProcessedOutput::restart() {
         setStatus(AudioMessage("Kies een interface voor de bewerkte uitgang"));
         return;
     }
-    rate = input->sampleRate();
+    rate.store(input->sampleRate(), std::memory_order_relaxed);
     if (const auto failure = start(*device)) {
         setStatus(*failure);
         AppLog::shared().log(AppLog::Kind::error, QStringLiteral("Bewerkte uitgang: ") + failure->dutch());
@@ -144,7 +144,7 @@ std::optional<AudioMessage> ProcessedOutput::start(const AudioOutputDevice& devi
     newContext->instance = &tool.output();
     newContext->streamTap = &processedTap;
     newContext->input = input;
-    newContext->sampleRate = rate;
+    newContext->sampleRate = sampleRate();
     newContext->owner = this;
     newContext->token = alive;
     newContext->generation = ++unitGeneration;
@@ -180,7 +180,7 @@ void ProcessedOutput::stop() {
 
 void ProcessedOutput::tick() {
     if (!context) return;
-    const double ms = double(std::max<int64_t>(0, programmeRing.count())) / std::max(rate, 1.0) * 1000.0;
+    const double ms = double(std::max<int64_t>(0, programmeRing.count())) / std::max(sampleRate(), 1.0) * 1000.0;
     if (ms != bufferMilliseconds) {
         bufferMilliseconds = ms;
         emit bufferMSChanged();

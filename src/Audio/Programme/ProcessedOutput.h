@@ -60,10 +60,10 @@ public:
 
     QString status() const { return statusText.shown(); }
     const AudioMessage& statusMessage() const { return statusText; }
-    bool running() const { return isRunning; }
+    bool running() const { return isRunning.load(std::memory_order_acquire); } // any thread
     double bufferMS() const { return bufferMilliseconds; }
     int underruns() const { return publishedUnderruns; }
-    double sampleRate() const { return rate; }
+    double sampleRate() const { return rate.load(std::memory_order_relaxed); } // any thread
     RealtimeRing& ring() { return programmeRing; }
     AudioTap& streamTap() { return processedTap; }
     QString unitClientName() const { return unit ? unit->clientName() : QString(); }
@@ -95,10 +95,10 @@ private:
     static void rateChanged(void* self, double newRate);
 
     AudioMessage statusText;
-    bool isRunning = false;
+    std::atomic<bool> isRunning{false};
     double bufferMilliseconds = 0;
     int publishedUnderruns = 0;
-    double rate = 48000;
+    std::atomic<double> rate{48000};
     RealtimeRing programmeRing{ringCapacity};
     AudioTap processedTap;
     std::unique_ptr<HardwareOutputUnit> unit;

@@ -99,14 +99,11 @@ ProgramInput::ProgramInput(ProcessedOutput& output, Options options)
     channel = int(std::clamp<qint64>(Settings::integer(channelKey, 0), std::numeric_limits<int>::min(),
                                      std::numeric_limits<int>::max()));
     source = meterSourceFromString(Settings::text(meterSourceKey, QString()));
-    sourceCode.store(code(source), std::memory_order_relaxed);
+    sourceCodeNow.store(code(source), std::memory_order_relaxed);
     programMeter.setFallRate(fallRate());
     if (options.startNumberTimer)
         programMeter.startNumberTimer(options.timer ? options.timer : RepeatingTimer::start);
     processed.attach(this);
-    // Devices coming and going: a device that vanishes under the running capture.
-    connect(&AudioDeviceManager::changes(), &ChangeNotifier::changed, this, &ProgramInput::checkDevice,
-            Qt::QueuedConnection);
     if (isEnabled)
         MainThread::post([this, token = std::weak_ptr<bool>(alive)] {
             if (token.lock()) restart();
@@ -156,7 +153,7 @@ void ProgramInput::setMeterSource(MeterSource newSource) {
     if (newSource == source) return;
     source = newSource;
     Settings::setText(meterSourceKey, toString(newSource));
-    sourceCode.store(code(newSource), std::memory_order_relaxed);
+    sourceCodeNow.store(code(newSource), std::memory_order_relaxed);
     if (hooks.updateMonitorPump) hooks.updateMonitorPump();
     emit meterSourceChanged();
 }
@@ -183,6 +180,7 @@ void ProgramInput::restart() {
 }
 
 void ProgramInput::stopUnit() {
+    holdsUnit.store(false, std::memory_order_release);
     if (unit) unit->stop();
     unit.reset();
     rateNotice.reset();
@@ -192,6 +190,13 @@ void ProgramInput::stopUnit() {
 }
 
 void ProgramInput::startUnit() {
+    // Devices coming and going: a device that vanishes under the running capture. Watched
+    // from the first start on, so an input that never starts never opens the audio system.
+    if (!watchingDevices) {
+        watchingDevices = true;
+        connect(&AudioDeviceManager::changes(), &ChangeNotifier::changed, this, &ProgramInput::checkDevice,
+                Qt::QueuedConnection);
+    }
     const QList<AudioInputDevice> devices = AudioDeviceManager::inputDevices();
     const auto device = HardwareInputUnit::chooseDevice(devices, chosenUID);
     if (!device) {
@@ -199,9 +204,9 @@ void ProgramInput::startUnit() {
         return;
     }
     const double deviceRate = AudioDeviceManager::nominalSampleRate(device->id).value_or(0);
-    rate = deviceRate > 0 ? deviceRate : 48000.0;
+    rate.store(deviceRate > 0 ? deviceRate : 48000.0, std::memory_order_relaxed);
     const int first = HardwareInputUnit::channelPair(device->inputChannels, channel).first;
-    programMeter.startUnit(rate, fallRate());
+    programMeter.startUnit(sampleRate(), fallRate());
 
     auto newUnit = std::make_unique<HardwareInputUnit>();
     newUnit->setName(QStringLiteral("Vorn programma"));
@@ -214,6 +219,7 @@ void ProgramInput::startUnit() {
         return;
     }
     unit = std::move(newUnit);
+    holdsUnit.store(true, std::memory_order_release);
     rateNotice = std::move(notice);
     openedDevice = device->id;
     openedName = device->name;
@@ -267,7 +273,7 @@ void ProgramInput::captured(void* self, const float* left, const float* right, u
 void ProgramInput::meterFeed(MeterSource from, const float* left, const float* right, int count) noexcept {
     if (count <= 0) return;
     const double now = HostClock::mediaTime();
-    const int chosen = sourceCode.load(std::memory_order_relaxed);
+    const int chosen = sourceCodeNow.load(std::memory_order_relaxed);
     if (from == MeterSource::input) {
         // Another source is chosen and alive: it has the meter.
         if (chosen != 0 && now - altStamp.load(std::memory_order_relaxed) < handoverSeconds) return;

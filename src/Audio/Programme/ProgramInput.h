@@ -68,6 +68,7 @@ public:
     int firstChannel() const { return channel; }
     void setFirstChannel(int first);
     MeterSource meterSource() const { return source; }
+    int sourceCode() const { return sourceCodeNow.load(std::memory_order_relaxed); } // any thread
     void setMeterSource(MeterSource newSource);
     double fallRate() const;
     void setFallRate(double dBPerSecond);
@@ -76,8 +77,11 @@ public:
 
     // Whether the capture unit runs (also while its device is gone and it captures silence).
     bool hasUnit() const { return unit && unit->running(); }
+    // Whether the input holds its capture unit, readable from any thread (the stream
+    // encoder's and the logger's queues ask it).
+    bool capturing() const { return holdsUnit.load(std::memory_order_acquire); }
     bool deviceLost() const { return lost.load(std::memory_order_relaxed); }
-    double sampleRate() const { return rate; }
+    double sampleRate() const { return rate.load(std::memory_order_relaxed); } // any thread
     std::optional<uint32_t> deviceID() const { return openedDevice; }
     QString unitClientName() const { return unit ? unit->clientName() : QString(); }
 
@@ -119,20 +123,22 @@ private:
     std::shared_ptr<void> rateNotice; // what the unit's rate-change handler reads; lives as long as the unit
     std::optional<uint32_t> openedDevice;
     QString openedName;
-    double rate = 48000;
+    std::atomic<double> rate{48000};
+    std::atomic<bool> holdsUnit{false};
     AudioTap streamTap;
     AudioTap logTap;
     RealtimeRing& ring;
     ProcessedOutput& processed;
     ProgramMeter programMeter;
     MeterSource source = MeterSource::input;
-    std::atomic<int> sourceCode{0};
+    std::atomic<int> sourceCodeNow{0};
     std::atomic<double> altStamp{0};
     // The device went away under the running unit: the callback hands on silence
     // until the next restart, never what was last in the ports' buffers.
     std::atomic<bool> lost{false};
     std::unique_ptr<float[]> silence; // maximumFrames zeros
     Hooks hooks;
+    bool watchingDevices = false;
     uint64_t unitGeneration = 0; // tells a stale rate notice from a current one
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

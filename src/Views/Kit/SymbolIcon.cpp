@@ -41,10 +41,36 @@ void drawChevronDown(QPainter& painter, const QRectF& r) {
     painter.drawPath(path);
 }
 
+void drawInfoCircleFill(QPainter& painter, const QRectF& r) {
+    // A filled disc with the letter i cut out of it.
+    const QRectF disc = r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08, -r.height() * 0.08);
+    QPainterPath path;
+    path.addEllipse(disc);
+    const double stem = r.width() * 0.12;
+    path.addRect(QRectF(r.center().x() - stem / 2, r.top() + r.height() * 0.42, stem, r.height() * 0.34));
+    path.addEllipse(QPointF(r.center().x(), r.top() + r.height() * 0.3), stem * 0.7, stem * 0.7);
+    path.setFillRule(Qt::OddEvenFill);
+    painter.setBrush(painter.pen().color());
+    painter.setPen(Qt::NoPen);
+    painter.drawPath(path);
+}
+
+void drawEllipsisCircle(QPainter& painter, const QRectF& r) {
+    // A ring with three dots: something is under way.
+    painter.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
+    const QColor colour = painter.pen().color();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    for (const double x : {0.32, 0.5, 0.68})
+        painter.drawEllipse(QPointF(r.left() + r.width() * x, r.center().y()), r.width() * 0.055, r.width() * 0.055);
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
         {QStringLiteral("chevron.down"), {"go-down", drawChevronDown}},
+        {QStringLiteral("info.circle.fill"), {"dialog-information", drawInfoCircleFill}},
+        {QStringLiteral("ellipsis.circle"), {"view-more-horizontal", drawEllipsisCircle}},
     };
     return symbols;
 }

@@ -60,6 +60,8 @@ public:
 
     static AuxWindows& shared();
     void setContents(Contents contents) { given = std::move(contents); }
+    // What is given, so that one part fills in its own content and keeps the others.
+    const Contents& contents() const { return given; }
 
     // The open panels by key; a key is present exactly while its panel is open.
     const QHash<QString, QPointer<AuxPanel>>& windows() const { return open; }

@@ -8,6 +8,7 @@
 #include "Core/AppLog.h"
 #include "Core/Settings.h"
 #include "Audio/JackTestClient.h"
+#include "support/GainUnit.h"
 #include "support/JackDBusServer.h"
 #include "support/JackServer.h"
 
@@ -19,6 +20,7 @@
 #include <thread>
 
 using namespace vorn;
+using vorn::test::GainUnit;
 using vorn::test::JackTestClient;
 using vorn::test::waitUntil;
 
@@ -26,26 +28,6 @@ namespace {
 
 std::atomic<uint64_t> frozenNanoseconds{0};
 uint64_t frozenClock() noexcept { return frozenNanoseconds.load(); }
-
-// A gain effect for the chain, as plug-in hosting would hand one over.
-class GainUnit : public EffectUnit {
-public:
-    explicit GainUnit(float gain, std::string label = "gain") : gain(gain), label(std::move(label)) {}
-    std::string name() const override { return label; }
-    int32_t render(uint32_t*, const AudioTimeStamp& time, uint32_t frames, int32_t, AudioBufferList& output,
-                   const PullInput& pull) noexcept override {
-        AudioBufferList input;
-        input.count = 2;
-        if (pull(nullptr, time, frames, 0, input) != 0) return -1;
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < frames; ++i) output.buffers[c].data[i] = gain * input.buffers[c].data[i];
-        return 0;
-    }
-    uint32_t latencyFrames() const override { return latency; }
-    float gain;
-    std::string label;
-    uint32_t latency = 0; // as a look-ahead plug-in would report
-};
 
 // A gain that counts its renders by the rate it was readied for.
 class RateCountingUnit : public GainUnit {
