@@ -48,9 +48,10 @@ QString PathRoots::resources() {
 QString PathRoots::iconFile() {
     const QString name = Product::bundleIdentifier + QStringLiteral(".svg");
     QStringList candidates{resources() + QStringLiteral("/icons/") + name};
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor/scalable/apps/") +
-                          name;
+    if (QCoreApplication::instance()) {
+        const QString desktopIcons = QStringLiteral("/../share/icons/hicolor/scalable/apps/");
+        candidates << QCoreApplication::applicationDirPath() + desktopIcons + name;
+    }
     for (const QString& candidate : candidates)
         if (QFileInfo(candidate).isFile()) return QDir::cleanPath(candidate);
     return {};

@@ -189,8 +189,9 @@ bool RemoteControl::authorized(const RemoteRequest& request, const QString& host
     if (header && RemotePin::matches(*header, expected)) return true;
     const auto query = request.queryItem(QStringLiteral("pin"));
     if (query && RemotePin::matches(*query, expected)) return true;
-    const bool lockedNow = (header && pinLock->noteWrong(host, *header, now)) |
-                           (query && pinLock->noteWrong(host, *query, now));
+    bool lockedNow = false;
+    if (header) lockedNow = pinLock->noteWrong(host, *header, now);
+    if (query) lockedNow = pinLock->noteWrong(host, *query, now) || lockedNow;
     if (lockedNow)
         AppLog::shared().log(AppLog::Kind::warning,
                              L("Bediening op afstand: %1 gaf tien verschillende verkeerde PIN's en wordt een minuut "

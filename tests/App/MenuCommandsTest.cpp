@@ -184,8 +184,9 @@ TEST_F(MenuCommandsTest, TheManualNamesRowsAndKeysAsTheMenusShowThem) {
         }
 
         const QString shortcutsTitle = code == "nl" ? QStringLiteral("Sneltoetsen") : QStringLiteral("Shortcuts");
-        const auto shortcuts = std::find_if(chapters.begin(), chapters.end(),
-                                            [&](const HelpChapter& chapter) { return chapter.title == shortcutsTitle; });
+        const auto shortcuts = std::find_if(chapters.begin(), chapters.end(), [&](const HelpChapter& chapter) {
+            return chapter.title == shortcutsTitle;
+        });
         ASSERT_NE(shortcuts, chapters.end()) << code.toStdString();
         int listed = 0;
         for (const QString& line : shortcuts->body.split('\n')) {

@@ -86,7 +86,8 @@ TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirst
     // Once the server goes on, the late start closes what it opened, and starts work again.
     server.resume();
     ASSERT_TRUE(waitUntilAnswering());
-    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn frozen"); }, 5000)) << clients().join(", ").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn frozen"); }, 5000))
+        << clients().join(", ").toStdString();
     EXPECT_FALSE(unit.start(system, 8, 0, &render, nullptr));
     EXPECT_TRUE(unit.running());
     EXPECT_EQ(unit.clientName(), "Vorn frozen");
