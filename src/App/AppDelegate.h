@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Views/Main/TopBarHooks.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -10,6 +13,7 @@ class QWidget;
 
 namespace vorn {
 
+class PluginManager;
 class Station;
 
 // What happens around the windows: the language before any window shows text, the
@@ -42,21 +46,27 @@ public:
     static QStringList run(const std::vector<Service>& table);
     // "Vorn Playout <version> gestart", looked up in the language in force.
     static QString startLine(const QString& version);
+    // What the top bar's performance meters show of plug-in hosting.
+    static TopBarHooks::Plugins topBarPlugins(const PluginManager& manager);
 
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     // Saves, then answers; `ask` false (a termination signal) never shows the alert.
     // The alert is window-modal on `window` (nothing: application-modal).
     TerminateReply applicationShouldTerminate(QWidget* window, bool ask = true);
     void applicationWillTerminate();
+    // Every write queue on disk: the saved state, the database's writes, the settings
+    // and the log. The program may run on.
+    static void drainQueues();
 
     // The alert "Er speelt nog audio"; true when "Afsluiten" ended it.
     static bool confirmQuit(QWidget* window);
     // How the alert is asked; tests replace it to count, the default is confirmQuit.
     std::function<bool(QWidget*)> askToQuit = &AppDelegate::confirmQuit;
+    // How the process ends at once after plug-in code ran in it; tests replace it.
+    std::function<void(int status)> endProcess = &std::_Exit;
 
 private:
     static void wireHooks(Station& station);
-    static void drainQueues();
 
     std::function<Station&()> stationOf;
     static inline bool started = false;

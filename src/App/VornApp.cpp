@@ -7,6 +7,7 @@
 #include "Core/Product.h"
 #include "Core/Settings.h"
 #include "Playout/Station/Station.h"
+#include "Plugins/PluginManager.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/JingleWindow.h"
@@ -77,6 +78,8 @@ MainWindow& VornApp::mainWindow() {
     environment.quit = [this] { requestQuit(QuitCause::menu); };
     menuCommands = new MenuCommands(*window, window->station(), std::move(environment));
     window->closeRequested = [this] { return requestQuit(QuitCause::window); };
+    // Plug-in editors float above the main window.
+    PluginManager::shared().setEditorParent(window.get());
     // The studio desk, and the jingle grid's own window for when it is detached.
     window->setContent(new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); }));
     AuxWindows::Contents contents = AuxWindows::shared().contents();
@@ -156,11 +159,14 @@ bool VornApp::quit(QuitCause cause, bool ask) {
     // A signal during the alert ended the program meanwhile.
     if (terminated) return true;
     if (reply == AppDelegate::TerminateReply::cancel) return false;
-    delegate.applicationWillTerminate();
     // The session manager ends the process itself once every program agreed. Until it
-    // does (the logout may still be cancelled) the program runs on as before, and the
-    // next request is a whole quit request again.
-    if (cause == QuitCause::session) return true;
+    // does (the logout may still be cancelled) the program runs on as before, with all
+    // it holds on disk, and the next request is a whole quit request again.
+    if (cause == QuitCause::session) {
+        AppDelegate::drainQueues();
+        return true;
+    }
+    delegate.applicationWillTerminate();
     terminated = true;
     QCoreApplication::exit(0); // every event loop, the alert's too
     return true;
