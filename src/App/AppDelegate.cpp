@@ -3,6 +3,7 @@
 #include "App/MessageBoxWidth.h"
 #include "Audio/Decks/DecoderFrameSource.h"
 #include "Audio/Programme/PerfMonitor.h"
+#include "Audio/Programme/ProcessedOutput.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
 #include "Broadcast/NowPlaying.h"
@@ -55,10 +56,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     DecoderFrameSource::install();
     Station& station = stationOf();
     wireHooks(station);
-    startServices();
-    // Its creation reads the programme-input settings and, when enabled, starts the
-    // input on the main queue (after this turn, so its hooks are in place by then).
+    // What the rows reach exists before they run: the Stereo Tool row restarts the
+    // processed output and asks both for their rates. The programme input comes with
+    // it; its creation reads the programme-input settings and, when enabled, starts the
+    // input on the main queue, so after the services (and its hooks are in place by then).
     ProgramInput& input = ProgramInput::shared();
+    ProcessedOutput::shared();
+    startServices();
     ProgramInput::Hooks hooks;
     hooks.setBusFall = [&station](double dBPerSecond) {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);

@@ -55,6 +55,9 @@ public:
     // The alert is window-modal on `window` (nothing: application-modal).
     TerminateReply applicationShouldTerminate(QWidget* window, bool ask = true);
     void applicationWillTerminate();
+    // Every write queue on disk: the saved state, the database's writes, the settings
+    // and the log. The program may run on.
+    static void drainQueues();
 
     // The traffic service's hooks in the remote control and the traffic window; part of
     // the launch.
@@ -71,7 +74,6 @@ public:
 
 private:
     static void wireHooks(Station& station);
-    static void drainQueues();
 
     std::function<Station&()> stationOf;
     static inline bool started = false;

@@ -257,6 +257,26 @@ TEST_F(AppDelegateQuit, PlayingCartAsksAndReturnKeepsRunning) {
     EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::now);
 }
 
+// The state is on disk before anything else of the quit happens: a long playlist keeps
+// the save queue busy for a while, and the alert already finds all of it in the file.
+TEST_F(AppDelegateQuit, TheStateIsOnDiskBeforeTheAlertShows) {
+    playCart();
+    const PlaylistItem song = rig->item("song", 30);
+    QList<PlaylistItem> list;
+    for (int n = 0; n < 10000; ++n)
+        list.append(PlaylistItem(song.url, QStringLiteral("Nummer %1").arg(n), "Artiest", 30));
+    rig->station->setPlaylist(list);
+    const QString path = Station::stateURL().toLocalFile();
+    QFile::remove(path);
+    std::optional<qsizetype> onDisk;
+    delegate->askToQuit = [&](QWidget*) {
+        if (const auto saved = Station::SavedState::decode(fileBytes(path))) onDisk = saved->playlist.size();
+        return false;
+    };
+    EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::cancel);
+    EXPECT_EQ(onDisk, 10000);
+}
+
 TEST_F(AppDelegateQuit, AlertFollowsTheLanguage) {
     playCart();
     AppLanguage::shared().set("en");
