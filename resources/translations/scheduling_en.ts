@@ -1,0 +1,49 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="nl">
+<context>
+    <name>Vorn</name>
+    <message><source>Maandag</source><translation>Monday</translation></message>
+    <message><source>Dinsdag</source><translation>Tuesday</translation></message>
+    <message><source>Woensdag</source><translation>Wednesday</translation></message>
+    <message><source>Donderdag</source><translation>Thursday</translation></message>
+    <message><source>Vrijdag</source><translation>Friday</translation></message>
+    <message><source>Zaterdag</source><translation>Saturday</translation></message>
+    <message><source>Zondag</source><translation>Sunday</translation></message>
+    <message><source>ma</source><translation>Mon</translation></message>
+    <message><source>di</source><translation>Tue</translation></message>
+    <message><source>wo</source><translation>Wed</translation></message>
+    <message><source>do</source><translation>Thu</translation></message>
+    <message><source>vr</source><translation>Fri</translation></message>
+    <message><source>za</source><translation>Sat</translation></message>
+    <message><source>zo</source><translation>Sun</translation></message>
+    <message><source>elke dag</source><translation>every day</translation></message>
+    <message><source>werkdagen</source><translation>weekdays</translation></message>
+    <message><source>weekend</source><translation>weekend</translation></message>
+    <message><source>op %1</source><translation>on %1</translation></message>
+    <message><source>Bestand spelen</source><translation>Play file</translation></message>
+    <message><source>Stream spelen</source><translation>Play stream</translation></message>
+    <message><source>Playlist invoegen</source><translation>Insert playlist</translation></message>
+    <message><source>Verkeer voorlezen</source><translation>Read traffic report</translation></message>
+    <message><source>Actie (knopcode)</source><translation>Action (button code)</translation></message>
+    <message><source>Harde start (precies op tijd, het lopende item fadet weg)</source><translation>Hard start (exactly on time, the running item fades out)</translation></message>
+    <message><source>Zachte start (na het lopende item)</source><translation>Soft start (after the running item)</translation></message>
+    <message><source>%1 (%2 min) · %3</source><translation>%1 (%2 min) · %3</translation></message>
+    <message><source>%1: %2</source><translation>%1: %2</translation></message>
+    <message><source>Muziek</source><translation>Music</translation></message>
+    <message><source>Rubriek</source><translation>Category</translation></message>
+    <message><source>Elk tempo</source><translation>Any tempo</translation></message>
+    <message><source>Rustig</source><translation>Slow</translation></message>
+    <message><source>Middel</source><translation>Medium</translation></message>
+    <message><source>Uptempo</source><translation>Up-tempo</translation></message>
+    <message><source>BPM van–tot</source><translation>BPM from–to</translation></message>
+    <message><source>%1–%2 BPM</source><translation>%1–%2 BPM</translation></message>
+    <message><source>alle genres</source><translation>all genres</translation></message>
+    <message><source>vanaf %1</source><translation>from %1</translation></message>
+    <message><source>&gt; %1 d niet gespeeld</source><translation>&gt; %1 d not played</translation></message>
+    <message><source>Voorbeeld</source><translation>Example</translation></message>
+    <message><source>Nieuw</source><translation>New</translation></message>
+    <message><source>elk uur om :%1, %2</source><translation>every hour at :%1, %2</translation></message>
+    <message><source>geen tijden</source><translation>no times</translation></message>
+</context>
+</TS>
