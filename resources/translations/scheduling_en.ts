@@ -45,5 +45,16 @@
     <message><source>Nieuw</source><translation>New</translation></message>
     <message><source>elk uur om :%1, %2</source><translation>every hour at :%1, %2</translation></message>
     <message><source>geen tijden</source><translation>no times</translation></message>
+    <message><source>artiestscheiding losgelaten</source><translation>artist separation relaxed</translation></message>
+    <message><source>titelscheiding losgelaten</source><translation>title separation relaxed</translation></message>
+    <message><source>laatst gespeeld losgelaten</source><translation>last played relaxed</translation></message>
+    <message><source>tempo losgelaten</source><translation>tempo relaxed</translation></message>
+    <message><source>tempo en jaar losgelaten</source><translation>tempo and year relaxed</translation></message>
+    <message><source>De klok heeft nog geen regels.</source><translation>The clock has no rules yet.</translation></message>
+    <message><source>Geen nummer gevonden voor: %1</source><translation>No song found for: %1</translation></message>
+    <message><source>Geen nummers in rubriek “%1”. Ken die rubriek in de bibliotheek toe.</source><translation>No tracks in category “%1”. Assign that category in the library.</translation></message>
+    <message><source>%1 %2:00 heeft geen klok – overgeslagen.</source><translation>%1 %2:00 has no clock – skipped.</translation></message>
+    <message><source>Weekplanning: niets om aan te vullen</source><translation>Week plan: nothing to top up</translation></message>
+    <message><source>Weekplanning: %1 items aangevuld vanaf %2</source><translation>Week plan: %1 items added from %2</translation></message>
 </context>
 </TS>

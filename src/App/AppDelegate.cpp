@@ -18,6 +18,7 @@
 #include "Playout/Backtime.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
+#include "Scheduling/WeekPlanStore.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
@@ -106,6 +107,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("WeekPlanStore"), [] { WeekPlanStore::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();

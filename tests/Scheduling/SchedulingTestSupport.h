@@ -42,9 +42,18 @@ protected:
     static void remove(const QString& name) { QFile::remove(filePath(name)); }
 
 private:
+    // Only the scheduling files and what was kept aside of them: the track database
+    // beside them may be open.
     static void clearFolder() {
-        QDir(dataFolder()).removeRecursively();
-        QDir().mkpath(dataFolder());
+        QDir folder(dataFolder());
+        folder.mkpath(QStringLiteral("."));
+        for (const char* name : {"events", "clocks", "weekplan", "downloads"})
+            for (const QFileInfo& entry :
+                 folder.entryInfoList({QString::fromLatin1(name) + QStringLiteral(".json*")},
+                                      QDir::AllEntries | QDir::System | QDir::Hidden)) {
+                if (entry.isDir() && !entry.isSymLink()) QDir(entry.filePath()).removeRecursively();
+                else QFile::remove(entry.filePath());
+            }
     }
 };
 

@@ -29,6 +29,12 @@ QByteArray planFile(int rows, int cells, const QString& extra) {
         .toUtf8();
 }
 
+WeekPlanStore::Options options(ClockStore& clocks) {
+    WeekPlanStore::Options options;
+    options.clocks = &clocks;
+    return options;
+}
+
 } // namespace
 
 TEST_F(WeekDays, NamesFollowTheLanguageAtEveryAccess) {
@@ -86,7 +92,7 @@ TEST_F(WeekDays, ClockOfAnHourIsItsCellElseTheDefault) {
 
 TEST_F(WeekPlanFile, DefaultPlanAtAFirstStartWritesNothing) {
     ClockStore clocks;
-    WeekPlanStore store(clocks);
+    WeekPlanStore store(options(clocks));
     EXPECT_EQ(store.plan(), WeekPlan());
     EXPECT_EQ(store.plan().leadMinutes, 30);
     EXPECT_FALSE(store.plan().autoFill);
@@ -102,13 +108,13 @@ TEST_F(WeekPlanFile, ChangedPlanIsWrittenAndReadBack) {
     plan.autoFill = true;
     plan.leadMinutes = 45;
     {
-        WeekPlanStore store(clocks);
+        WeekPlanStore store(options(clocks));
         store.setPlan(plan);
     }
     const QByteArray written = readFile("weekplan.json");
     EXPECT_TRUE(written.contains("\n    ")) << "indented";
     EXPECT_TRUE(written.contains("\"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\"")) << "ids upper case";
-    WeekPlanStore again(clocks);
+    WeekPlanStore again(options(clocks));
     EXPECT_EQ(again.plan(), plan);
     // An equal plan writes nothing.
     remove("weekplan.json");
@@ -119,7 +125,7 @@ TEST_F(WeekPlanFile, ChangedPlanIsWrittenAndReadBack) {
 TEST_F(WeekPlanFile, WithoutDefaultClockLoads) {
     writeFile("weekplan.json", planFile(7, 24, ",\"autoFill\":true,\"leadMinutes\":20"));
     ClockStore clocks;
-    WeekPlanStore store(clocks);
+    WeekPlanStore store(options(clocks));
     EXPECT_TRUE(store.plan().autoFill);
     EXPECT_EQ(store.plan().leadMinutes, 20);
     EXPECT_EQ(store.plan().defaultClock, std::nullopt);
@@ -147,14 +153,14 @@ TEST_F(WeekPlanFile, PlansThatAreNotTakenLeaveTheDefaultAndAreKeptAside) {
         SCOPED_TRACE(bytes.toStdString());
         remove("weekplan.json.unreadable");
         writeFile("weekplan.json", bytes);
-        WeekPlanStore store(clocks);
+        WeekPlanStore store(options(clocks));
         EXPECT_EQ(store.plan(), WeekPlan());
         EXPECT_EQ(readFile("weekplan.json"), bytes) << "not rewritten";
         EXPECT_EQ(readFile("weekplan.json.unreadable"), bytes);
     }
     remove("weekplan.json.unreadable");
     writeFile("weekplan.json", shortRow);
-    WeekPlanStore store(clocks);
+    WeekPlanStore store(options(clocks));
     EXPECT_EQ(store.plan(), WeekPlan());
     EXPECT_EQ(readFile("weekplan.json.unreadable"), shortRow);
 }
@@ -162,7 +168,7 @@ TEST_F(WeekPlanFile, PlansThatAreNotTakenLeaveTheDefaultAndAreKeptAside) {
 TEST_F(WeekPlanFile, ClockOfAMomentFromTheStore) {
     ClockStore clocks;
     const ProgramClock example = clocks.clocks().first();
-    WeekPlanStore store(clocks);
+    WeekPlanStore store(options(clocks));
     WeekPlan plan;
     plan.cells[1][14] = example.id;
     plan.cells[1][15] = clockA; // a clock deleted since
