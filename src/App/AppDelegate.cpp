@@ -20,6 +20,7 @@
 #include "Playout/Station/Station.h"
 #include "Scheduling/WeekPlanStore.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
@@ -95,6 +96,10 @@ void AppDelegate::wireHooks(Station& station) {
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
     AuxWindows::shared().setContents(std::move(windows));
+
+    // The bus meters of the views read the station's buses, which the station's layer
+    // cannot hand to the kit itself.
+    for (const BusID id : allBusIDs()) MeterView::registerBus(&station.bus(id));
 }
 
 std::vector<AppDelegate::Service> AppDelegate::services() {

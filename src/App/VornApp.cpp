@@ -8,6 +8,9 @@
 #include "Core/Settings.h"
 #include "Playout/Station/Station.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
+#include "Views/Main/JingleWindow.h"
+#include "Views/Main/MainView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
 
@@ -70,6 +73,11 @@ MainWindow& VornApp::mainWindow() {
     environment.quit = [this] { requestQuit(QuitCause::menu); };
     menuCommands = new MenuCommands(*window, window->station(), std::move(environment));
     window->closeRequested = [this] { return requestQuit(QuitCause::window); };
+    // The studio desk, and the jingle grid's own window for when it is detached.
+    window->setContent(new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); }));
+    AuxWindows::Contents contents = AuxWindows::shared().contents();
+    contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };
+    AuxWindows::shared().setContents(std::move(contents));
     return *window;
 }
 

@@ -12,6 +12,7 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/MeterView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
 #include "support/JackServer.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -41,11 +43,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&entry->mainWindow()));
     }
 
-    void playCart() {
+    void playCart(float level = 0.2f) {
         const QString folder = test::TestEnvironment::home() + "/files";
         QDir().mkpath(folder);
         const QString path = folder + "/cart.wav";
-        ASSERT_TRUE(test::writeConstantWav(path, 48000, 48000 * 30, 0.2f, 0.2f));
+        ASSERT_TRUE(test::writeConstantWav(path, 48000, 48000 * 30, level, level));
         DeckPlayer& cart = Station::shared().cart(1);
         ASSERT_FALSE(cart.load(PlaylistItem(QUrl::fromLocalFile(path), "cart", "Artiest", 30)));
         QElapsedTimer waited;
@@ -180,6 +182,25 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     // The programme meter's fall rate reaches every bus.
     ProgramInput::shared().setFallRate(13);
     for (const BusID id : allBusIDs()) EXPECT_EQ(station.bus(id).cachedFall(), 13) << toString(id).toStdString();
+
+    // The views' bus meters read the station's buses: a −30 dBFS tone on cart 1 lights half
+    // of both bars, where the meter of another bus stays dark.
+    for (const BusID id : allBusIDs()) EXPECT_EQ(MeterView::busFor(id), &station.bus(id));
+    QWidget panel;
+    auto* cartMeter = new MeterView(BusID::cart1, &panel);
+    auto* otherMeter = new MeterView(BusID::cart2, &panel);
+    cartMeter->setGeometry(0, 0, 14, 100);
+    otherMeter->setGeometry(20, 0, 14, 100);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    playCart(float(std::pow(10.0, -30.0 / 20)));
+    auto halfLit = [&] {
+        const double left = cartMeter->shape(0).lit.height(), right = cartMeter->shape(1).lit.height();
+        return std::abs(left - 50) <= 1 && std::abs(right - 50) <= 1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(halfLit, 5000)) << cartMeter->shape(0).lit.height();
+    EXPECT_EQ(otherMeter->shape(0).lit.height(), 0);
+    Station::shared().stopAndEject(Station::shared().cart(1));
 }
 
 } // namespace

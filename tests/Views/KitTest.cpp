@@ -106,10 +106,10 @@ TEST(ProgressBar, DrawsTrackFillAndMarkers) {
     EXPECT_EQ(drawn.pixelColor(180, 4).rgb(), BarMarker::startNextColor().rgb());
     EXPECT_NE(drawn.pixelColor(150, 4).rgb(), Theme::playerA().rgb()); // the empty track
 
-    EXPECT_EQ(ProgressBar::fillWidth(-0.2, 200), 0.0);
-    EXPECT_EQ(ProgressBar::fillWidth(std::nan(""), 200), 0.0);
-    bar.setProgress(-0.2);
-    EXPECT_NE(bar.grab().toImage().pixelColor(2, 4).rgb(), Theme::playerA().rgb());
+    for (const double outside : {-0.2, std::nan("")}) {
+        bar.setProgress(outside);
+        EXPECT_NE(bar.grab().toImage().pixelColor(2, 4).rgb(), Theme::playerA().rgb()) << outside;
+    }
 
     // A live provider replaces the progress.
     bar.setProgress(0.1);
@@ -123,7 +123,7 @@ TEST(MeterView, LevelsFromMinusSixtyToZero) {
         double level;
     };
     for (const Case c : {Case{-90, 0}, Case{-60, 0}, Case{-30, 0.5}, Case{-15, 0.75}, Case{0, 1}, Case{6, 1},
-                         Case{std::nan(""), 0}, Case{-INFINITY, 0}})
+                         Case{std::nan(""), 0}, Case{-INFINITY, 0}, Case{INFINITY, 0}})
         EXPECT_DOUBLE_EQ(MeterView::barLevel(c.dBFS), c.level) << c.dBFS;
 
     // A bus the station does not have shows two empty bars without a hold mark.

@@ -111,7 +111,7 @@ PerfMonitor& PerfMonitor::shared() {
     return *monitor;
 }
 
-PerfMonitor::PerfMonitor() : cores(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))) {
+PerfMonitor::PerfMonitor() : coreCount(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))) {
     hooks.installOverloadListener = jackOverloadListener;
 }
 
@@ -224,7 +224,7 @@ void PerfMonitor::readProcessor() {
     threadReadingAt = at;
     const double sum = span > 0 ? busy / span * 100.0 : 0.0;
     if (assign(cpuOneCorePercent, sum)) emit cpuOneCoreChanged();
-    if (assign(cpuPercent, std::min(sum / double(cores), 100.0))) emit cpuChanged();
+    if (assign(cpuPercent, std::min(sum / double(coreCount), 100.0))) emit cpuChanged();
 }
 
 void PerfMonitor::publish() {
@@ -246,6 +246,13 @@ void PerfMonitor::publish() {
     if (assign(loads, list)) emit busLoadsChanged();
     if (assign(maxAudioLoad, highest)) emit audioLoadChanged();
     maxLoads.clear();
+}
+
+void PerfMonitor::resetDropouts() {
+    if (dropoutCount == 0 && !lastDropoutDate) return;
+    dropoutCount = 0;
+    lastDropoutDate.reset();
+    emit dropoutsChanged();
 }
 
 void PerfMonitor::countDropouts(int count) {

@@ -65,6 +65,9 @@ public:
     int dropouts() const { return dropoutCount; }
     const std::optional<QDateTime>& lastDropout() const { return lastDropoutDate; }
     double uiLagMS() const { return lagMS; }
+    int cores() const { return coreCount; }
+    // A user's reset of the dropout counter: 0 dropouts and no last one.
+    void resetDropouts();
 
     int users() const { return userCount; }
     bool sampling() const { return timer != nullptr; }
@@ -102,7 +105,7 @@ private:
     std::optional<QDateTime> lastDropoutDate;
     double lagMS = 0;
 
-    int cores;
+    int coreCount;
     int userCount = 0;
     RepeatingTimer::Handle timer;
     double lastTick = 0; // Clock::elapsed()

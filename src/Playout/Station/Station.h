@@ -161,6 +161,8 @@ public:
     // unless the cart sounds (before or after the read).
     void loadCart(DeckPlayer& deck, const QUrl& url);
     void chooseCartFile(DeckPlayer& deck);
+    // The open panels' filter for audio files: "Audiobestanden (*.aac *.aif …)".
+    static QString audioFileFilter();
     void fadeOutCarts();
     std::optional<BusID> busID(const DeckPlayer& deck) const;
     void togglePFL(DeckPlayer& deck);
@@ -255,6 +257,9 @@ public:
     void savePlaylistWithPanel();
     // Empties the playlist except the items that play or pause on A or B.
     void clearPlaylist();
+    // The debounced save of the state 1 s after the last call (StationState.cpp);
+    // ignored while the state is being restored.
+    void scheduleSave();
     // Takes the snapshot now and queues its write; does not wait for it.
     void saveNow();
     // Returns when every write queued before it has finished (the quit path).
@@ -293,7 +298,6 @@ private:
     static bool safeStartRequested();
     void showSafeStartAlert();
 
-    void scheduleSave();  // the debounced save of the station state (StationState.cpp)
     void restoreState();  // the saved state at start
     std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank (StationCarts.cpp)
 

@@ -57,15 +57,17 @@ void Station::loadCart(DeckPlayer& deck, const QUrl& url) {
     });
 }
 
-void Station::chooseCartFile(DeckPlayer& deck) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+QString Station::audioFileFilter() {
     QStringList patterns;
     for (const QString& extension : PlaylistItem::audioExtensions()) patterns << QStringLiteral("*.") + extension;
     patterns.sort();
-    const QString filter = L("Audiobestanden") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                           QStringLiteral(")");
+    return L("Audiobestanden") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
+void Station::chooseCartFile(DeckPlayer& deck) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     const QUrl url = QFileDialog::getOpenFileUrl(nullptr, L("Kies een audiobestand voor %1").arg(deck.name()),
-                                                 QUrl(), filter);
+                                                 QUrl(), audioFileFilter());
     if (url.isEmpty()) return;
     loadCart(deck, url);
 }

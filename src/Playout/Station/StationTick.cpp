@@ -89,8 +89,8 @@ void Station::tick() {
     DeckPlayer* next = nextReadyPlayer();
     const std::optional<QString> name = next ? std::optional<QString>(next->name()) : std::nullopt;
     if (name != nextName) {
+        nextName = name; // stored first: whoever the signal reaches reads the new name
         statusSignal.notify();
-        nextName = name;
     }
 }
 

@@ -90,14 +90,19 @@ void BevelButton::paintEvent(QPaintEvent*) {
         const QSize s = iconSize();
         const QFontMetrics metrics(font());
         const double total = s.width() + (b.label.isEmpty() ? 0 : 4 + metrics.horizontalAdvance(b.label));
-        const double x = face.center().x() - total / 2;
+        const double x = std::max(face.center().x() - total / 2, face.left() + 4);
         icon().paint(&painter, QRect(int(x), int(face.center().y() - s.height() / 2.0), s.width(), s.height()));
         labelRect.setLeft(x + s.width() + 4);
-        labelRect.setWidth(total - s.width() - 4);
+        labelRect.setRight(face.right() - 4);
     }
     painter.setPen(b.labelColor);
     painter.setFont(font());
-    painter.drawText(labelRect, Qt::AlignCenter | Qt::TextSingleLine, b.label);
+    // A button squeezed below its label's width shows the label cut short, never overflowing.
+    const QFontMetrics metrics(font());
+    const bool fits = metrics.horizontalAdvance(b.label) <= labelRect.width();
+    const QString shown = fits ? b.label : metrics.elidedText(b.label, Qt::ElideRight, int(labelRect.width()));
+    painter.drawText(labelRect, (icon().isNull() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
+                     shown);
 }
 
 } // namespace vorn

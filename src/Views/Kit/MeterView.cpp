@@ -1,10 +1,8 @@
 #include "Views/Kit/MeterView.h"
 
-#include "Audio/Engine/HostClock.h"
 #include "Audio/Buses/OutputBus.h"
-#include "Views/Kit/Theme.h"
+#include "Audio/Engine/HostClock.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -19,12 +17,17 @@ size_t slot(BusID bus) { return size_t(bus); }
 
 } // namespace
 
-MeterView::MeterView(BusID bus, QWidget* parent) : QWidget(parent), busID(bus) {
+MeterView::MeterView(BusID bus, QWidget* parent)
+    : LayerBarView(
+          MeterStyle::bus(), 2,
+          [bus] {
+              const auto both = levels(bus);
+              return std::vector<Pair>(both.begin(), both.end());
+          },
+          parent),
+      busID(bus) {
     setFixedWidth(14);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    // Plain bars redrawn at display rate until the meter views' level bars replace them.
-    frameTimer.setInterval(16);
-    connect(&frameTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void MeterView::registerBus(const OutputBus* bus) {
@@ -36,7 +39,7 @@ const OutputBus* MeterView::busFor(BusID bus) {
 }
 
 double MeterView::barLevel(double dBFS) {
-    if (std::isnan(dBFS)) return 0;
+    if (!std::isfinite(dBFS)) return 0; // also +∞, which only broken samples give
     return std::clamp((dBFS + 60.0) / 60.0, 0.0, 1.0);
 }
 
@@ -46,23 +49,5 @@ std::array<MeterView::Entry, 2> MeterView::levels(BusID bus) {
     const OutputBus::Levels read = output->meterLevels(HostClock::mediaTime());
     return {Entry{barLevel(read.left), -1}, Entry{barLevel(read.right), -1}};
 }
-
-void MeterView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const auto entries = levels(busID);
-    const double barWidth = (width() - 2) / 2.0;
-    for (int i = 0; i < 2; ++i) {
-        const QRectF track(i * (barWidth + 2), 0, barWidth, height());
-        painter.fillRect(track, grey(0.05));
-        const double h = track.height() * entries[size_t(i)].level;
-        const QColor colour = entries[size_t(i)].level > 0.95  ? Theme::onAir()
-                              : entries[size_t(i)].level > 0.8 ? Theme::warn()
-                                                               : Theme::ready();
-        painter.fillRect(QRectF(track.left(), track.bottom() - h, barWidth, h), colour);
-    }
-}
-
-void MeterView::showEvent(QShowEvent*) { frameTimer.start(); }
-void MeterView::hideEvent(QHideEvent*) { frameTimer.stop(); }
 
 } // namespace vorn

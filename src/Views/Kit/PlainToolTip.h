@@ -4,8 +4,9 @@
 
 namespace vorn {
 
-// Hover help for outside text (notes, titles, fetched texts): shown exactly as typed, so
-// "<b>" stays "<b>" instead of turning the tip bold. Empty for an empty text.
+// Hover help that holds outside text (notes, titles, fetched texts, an encoder's reason, a
+// device name) as typed: Qt shows a tooltip that looks like markup as rich text, so such a
+// text goes in escaped with its lines kept; every other text goes in unchanged.
 QString plainToolTip(const QString& text);
 
 } // namespace vorn

@@ -1,11 +1,11 @@
 #include "Views/Kit/ProgressBar.h"
 
 #include "Core/AppLanguage.h"
+#include "Views/Kit/LiveViews.h"
 #include "Views/Kit/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 namespace vorn {
@@ -16,74 +16,78 @@ constexpr double cornerRadius = 3;
 
 } // namespace
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent), fillColor(Theme::progress()) {
+// The marker lines above the fill; repainted only when the markers change.
+class ProgressBar::MarkerLines : public QWidget {
+public:
+    explicit MarkerLines(ProgressBar& bar) : QWidget(&bar), owner(bar) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (owner.markers().isEmpty()) return;
+        QPainter painter(this);
+        for (const BarMarker& marker : owner.markers())
+            painter.fillRect(QRectF(width() * marker.fraction - 1, 0, 2, height()), marker.color);
+    }
+
+private:
+    ProgressBar& owner;
+};
+
+ProgressBar::ProgressBar(QWidget* parent)
+    : QWidget(parent), fillColor(Theme::progress()), fillView(new LiveFillView(fillColor, cornerRadius, {}, this)),
+      markerLines(new MarkerLines(*this)) {
     setToolTip(L("Dubbelklik: playhead naar deze positie"));
     setMinimumHeight(4);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // Until the meter clock of the player views takes over, the live fill redraws at display rate.
-    frameTimer.setInterval(16);
-    connect(&frameTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    installProvider();
+}
+
+void ProgressBar::installProvider() {
+    fillView->setProvider([this] { return live ? live() : Live{fraction, 0}; }, fillColor);
 }
 
 void ProgressBar::setProgress(double progress) {
     if (progress == fraction) return;
     fraction = progress;
-    if (!live) update();
+    if (!live) fillView->refresh();
 }
 
 void ProgressBar::setLive(LiveProvider provider) {
     live = std::move(provider);
-    updateTimer();
-    update();
+    fillView->refresh();
 }
 
 void ProgressBar::setTint(const QColor& tint) {
     fillColor = tint;
-    update();
+    installProvider();
 }
 
 void ProgressBar::setMarkers(const QList<BarMarker>& markers) {
     if (markers == markerList) return;
     markerList = markers;
-    update();
+    markerLines->update();
 }
 
 double ProgressBar::seekFraction(double x, double width) { return std::clamp(x / std::max(width, 1.0), 0.0, 1.0); }
-
-double ProgressBar::fillWidth(double progress, double width) {
-    const double w = width * progress;
-    return w > 0 ? w : 0; // also a progress that is not a number
-}
 
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF bounds = rect();
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f));
-    painter.drawRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+}
 
-    const double shown = live ? std::clamp(live().value, 0.0, 1.0) : fraction;
-    const double w = fillWidth(shown, bounds.width());
-    if (w > 0) {
-        painter.setBrush(fillColor);
-        painter.drawRoundedRect(QRectF(0, 0, w, bounds.height()), cornerRadius, cornerRadius);
-    }
-    for (const BarMarker& marker : markerList)
-        painter.fillRect(QRectF(bounds.width() * marker.fraction - 1, 0, 2, bounds.height()), marker.color);
+void ProgressBar::resizeEvent(QResizeEvent*) {
+    fillView->setGeometry(rect());
+    markerLines->setGeometry(rect());
 }
 
 void ProgressBar::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     if (seek) seek(seekFraction(event->position().x(), width()));
-}
-
-void ProgressBar::showEvent(QShowEvent*) { updateTimer(); }
-void ProgressBar::hideEvent(QHideEvent*) { frameTimer.stop(); }
-
-void ProgressBar::updateTimer() {
-    if (live && isVisible()) frameTimer.start();
-    else frameTimer.stop();
 }
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 #include "Views/Kit/SymbolIcon.h"
 
 #include <QHash>
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -41,6 +42,211 @@ void drawChevronDown(QPainter& painter, const QRectF& r) {
     painter.drawPath(path);
 }
 
+// Filled shapes take the pen's colour as their brush.
+void fillWith(QPainter& painter, const QPainterPath& path) {
+    painter.save();
+    painter.setBrush(painter.pen().color());
+    painter.drawPath(path);
+    painter.restore();
+}
+
+QPointF at(const QRectF& r, double x, double y) { return {r.left() + r.width() * x, r.top() + r.height() * y}; }
+
+QPainterPath polygon(const QRectF& r, std::initializer_list<std::pair<double, double>> points) {
+    QPainterPath path;
+    bool first = true;
+    for (const auto& [x, y] : points) {
+        if (first) path.moveTo(at(r, x, y));
+        else path.lineTo(at(r, x, y));
+        first = false;
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void drawPlay(QPainter& painter, const QRectF& r) { fillWith(painter, polygon(r, {{0.3, 0.2}, {0.8, 0.5}, {0.3, 0.8}})); }
+
+void drawPause(QPainter& painter, const QRectF& r) {
+    QPainterPath bars;
+    bars.addRect(QRectF(at(r, 0.28, 0.2), at(r, 0.42, 0.8)));
+    bars.addRect(QRectF(at(r, 0.58, 0.2), at(r, 0.72, 0.8)));
+    fillWith(painter, bars);
+}
+
+void drawStop(QPainter& painter, const QRectF& r) {
+    QPainterPath square;
+    square.addRoundedRect(QRectF(at(r, 0.25, 0.25), at(r, 0.75, 0.75)), r.width() * 0.05, r.width() * 0.05);
+    fillWith(painter, square);
+}
+
+void drawForward(QPainter& painter, const QRectF& r) {
+    QPainterPath both = polygon(r, {{0.12, 0.25}, {0.5, 0.5}, {0.12, 0.75}});
+    both.addPath(polygon(r, {{0.5, 0.25}, {0.88, 0.5}, {0.5, 0.75}}));
+    fillWith(painter, both);
+}
+
+void drawSpeakerWave(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.15, 0.38}, {0.32, 0.38}, {0.52, 0.2}, {0.52, 0.8}, {0.32, 0.62}, {0.15, 0.62}}));
+    painter.drawArc(QRectF(at(r, 0.45, 0.32), at(r, 0.75, 0.68)), -60 * 16, 120 * 16);
+}
+
+void drawHeadphones(QPainter& painter, const QRectF& r) {
+    painter.drawArc(QRectF(at(r, 0.18, 0.18), at(r, 0.82, 0.82)), 0, 180 * 16);
+    QPainterPath cups;
+    cups.addRoundedRect(QRectF(at(r, 0.14, 0.5), at(r, 0.32, 0.82)), r.width() * 0.04, r.width() * 0.04);
+    cups.addRoundedRect(QRectF(at(r, 0.68, 0.5), at(r, 0.86, 0.82)), r.width() * 0.04, r.width() * 0.04);
+    fillWith(painter, cups);
+}
+
+void drawLink(QPainter& painter, const QRectF& r) {
+    painter.save();
+    painter.translate(r.center());
+    painter.rotate(-45);
+    const double w = r.width() * 0.3, h = r.height() * 0.2;
+    painter.drawRoundedRect(QRectF(-w * 1.2, -h / 2, w * 1.4, h), h / 2, h / 2);
+    painter.drawRoundedRect(QRectF(-w * 0.2, -h / 2, w * 1.4, h), h / 2, h / 2);
+    painter.restore();
+}
+
+void drawLinkPlus(QPainter& painter, const QRectF& r) {
+    drawLink(painter, QRectF(r.topLeft(), r.size() * 0.8));
+    painter.drawLine(at(r, 0.62, 0.8), at(r, 0.94, 0.8));
+    painter.drawLine(at(r, 0.78, 0.64), at(r, 0.78, 0.96));
+}
+
+void drawWarning(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.5, 0.12}, {0.92, 0.86}, {0.08, 0.86}}));
+    painter.save();
+    painter.setPen(QPen(Qt::black, std::max(1.0, r.width() / 12)));
+    painter.drawLine(at(r, 0.5, 0.4), at(r, 0.5, 0.62));
+    painter.drawPoint(at(r, 0.5, 0.74));
+    painter.restore();
+}
+
+void drawAntenna(QPainter& painter, const QRectF& r) {
+    QPainterPath dot;
+    dot.addEllipse(at(r, 0.5, 0.5), r.width() * 0.07, r.width() * 0.07);
+    fillWith(painter, dot);
+    for (const double spread : {0.2, 0.36}) {
+        const QRectF arc(at(r, 0.5 - spread, 0.5 - spread), at(r, 0.5 + spread, 0.5 + spread));
+        painter.drawArc(arc, 135 * 16, 90 * 16);
+        painter.drawArc(arc, -45 * 16, 90 * 16);
+    }
+}
+
+void drawFolder(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.1, 0.25}, {0.4, 0.25}, {0.48, 0.35}, {0.9, 0.35}, {0.9, 0.8}, {0.1, 0.8}}));
+}
+
+void drawClockBadge(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(QRectF(at(r, 0.12, 0.16), at(r, 0.8, 0.84)));
+    painter.drawLine(at(r, 0.46, 0.5), at(r, 0.46, 0.3));
+    painter.drawLine(at(r, 0.46, 0.5), at(r, 0.6, 0.58));
+    QPainterPath dot;
+    dot.addEllipse(at(r, 0.8, 0.22), r.width() * 0.12, r.width() * 0.12);
+    fillWith(painter, dot);
+}
+
+void drawSpeakerSlash(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.15, 0.38}, {0.32, 0.38}, {0.52, 0.2}, {0.52, 0.8}, {0.32, 0.62}, {0.15, 0.62}}));
+    painter.drawLine(at(r, 0.1, 0.12), at(r, 0.9, 0.88));
+}
+
+void drawCar(QPainter& painter, const QRectF& r) {
+    QPainterPath body = polygon(r, {{0.1, 0.5}, {0.25, 0.28}, {0.75, 0.28}, {0.9, 0.5}, {0.9, 0.72}, {0.1, 0.72}});
+    fillWith(painter, body);
+    QPainterPath wheels;
+    wheels.addEllipse(at(r, 0.28, 0.76), r.width() * 0.09, r.width() * 0.09);
+    wheels.addEllipse(at(r, 0.72, 0.76), r.width() * 0.09, r.width() * 0.09);
+    fillWith(painter, wheels);
+}
+
+void drawForwardEnd(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.2, 0.22}, {0.66, 0.5}, {0.2, 0.78}}));
+    QPainterPath bar;
+    bar.addRect(QRectF(at(r, 0.7, 0.22), at(r, 0.8, 0.78)));
+    fillWith(painter, bar);
+}
+
+void drawBackwardEnd(QPainter& painter, const QRectF& r) {
+    fillWith(painter, polygon(r, {{0.8, 0.22}, {0.34, 0.5}, {0.8, 0.78}}));
+    QPainterPath bar;
+    bar.addRect(QRectF(at(r, 0.2, 0.22), at(r, 0.3, 0.78)));
+    fillWith(painter, bar);
+}
+
+void drawBooks(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.14, 0.2), at(r, 0.32, 0.82)));
+    painter.drawRect(QRectF(at(r, 0.36, 0.14), at(r, 0.54, 0.82)));
+    painter.drawPath(polygon(r, {{0.6, 0.24}, {0.74, 0.2}, {0.88, 0.78}, {0.74, 0.82}}));
+}
+
+void drawWand(QPainter& painter, const QRectF& r) {
+    painter.drawLine(at(r, 0.15, 0.85), at(r, 0.62, 0.38));
+    for (const auto& [x, y] : {std::pair{0.72, 0.18}, std::pair{0.86, 0.42}, std::pair{0.5, 0.14}}) {
+        painter.drawLine(at(r, x - 0.06, y), at(r, x + 0.06, y));
+        painter.drawLine(at(r, x, y - 0.06), at(r, x, y + 0.06));
+    }
+}
+
+void drawSliders(QPainter& painter, const QRectF& r) {
+    for (const auto& [y, knob] : {std::pair{0.28, 0.65}, std::pair{0.5, 0.35}, std::pair{0.72, 0.55}}) {
+        painter.drawLine(at(r, 0.14, y), at(r, 0.86, y));
+        QPainterPath dot;
+        dot.addEllipse(at(r, knob, y), r.width() * 0.07, r.width() * 0.07);
+        fillWith(painter, dot);
+    }
+}
+
+void drawGear(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(at(r, 0.5, 0.5), r.width() * 0.12, r.width() * 0.12);
+    painter.drawEllipse(at(r, 0.5, 0.5), r.width() * 0.26, r.width() * 0.26);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        const double angle = tooth * M_PI / 4;
+        painter.drawLine(r.center() + QPointF(std::cos(angle), std::sin(angle)) * r.width() * 0.26,
+                         r.center() + QPointF(std::cos(angle), std::sin(angle)) * r.width() * 0.38);
+    }
+}
+
+void drawGrid(QPainter& painter, const QRectF& r) {
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            painter.drawRect(QRectF(at(r, 0.14 + col * 0.25, 0.14 + row * 0.25), QSizeF(r.width() * 0.2, r.height() * 0.2)));
+}
+
+void drawSpeakerOneWave(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.15, 0.38}, {0.32, 0.38}, {0.52, 0.2}, {0.52, 0.8}, {0.32, 0.62}, {0.15, 0.62}}));
+    painter.drawArc(QRectF(at(r, 0.45, 0.32), at(r, 0.75, 0.68)), -60 * 16, 120 * 16);
+}
+
+void drawStopCircle(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(QRectF(at(r, 0.12, 0.12), at(r, 0.88, 0.88)));
+    painter.drawRect(QRectF(at(r, 0.36, 0.36), at(r, 0.64, 0.64)));
+}
+
+void drawWindows(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.1, 0.3), at(r, 0.62, 0.82)));
+    painter.drawRect(QRectF(at(r, 0.38, 0.14), at(r, 0.9, 0.56)));
+}
+
+void drawBackInWindow(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.1, 0.18), at(r, 0.9, 0.82)));
+    QPainterPath inset;
+    inset.addRect(QRectF(at(r, 0.2, 0.3), at(r, 0.5, 0.7)));
+    fillWith(painter, inset);
+}
+
+void drawStack(QPainter& painter, const QRectF& r) {
+    painter.drawRect(QRectF(at(r, 0.16, 0.34), at(r, 0.74, 0.86)));
+    painter.drawLine(at(r, 0.26, 0.24), at(r, 0.84, 0.24));
+    painter.drawLine(at(r, 0.84, 0.24), at(r, 0.84, 0.76));
+}
+
+void drawRepeat(QPainter& painter, const QRectF& r) {
+    painter.drawArc(QRectF(at(r, 0.14, 0.24), at(r, 0.86, 0.76)), 30 * 16, 300 * 16);
+    fillWith(painter, polygon(r, {{0.8, 0.18}, {0.92, 0.36}, {0.7, 0.38}}));
+}
+
 void drawInfoCircleFill(QPainter& painter, const QRectF& r) {
     // A filled disc with the letter i cut out of it.
     const QRectF disc = r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08, -r.height() * 0.08);
@@ -67,10 +273,37 @@ void drawEllipsisCircle(QPainter& painter, const QRectF& r) {
 
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
-        {QStringLiteral("book"), {"help-contents", drawBook}},
-        {QStringLiteral("chevron.down"), {"go-down", drawChevronDown}},
         {QStringLiteral("info.circle.fill"), {"dialog-information", drawInfoCircleFill}},
         {QStringLiteral("ellipsis.circle"), {"view-more-horizontal", drawEllipsisCircle}},
+        {QStringLiteral("book"), {"help-contents", drawBook}},
+        {QStringLiteral("chevron.down"), {"go-down", drawChevronDown}},
+        {QStringLiteral("play.fill"), {"media-playback-start", drawPlay}},
+        {QStringLiteral("pause.fill"), {"media-playback-pause", drawPause}},
+        {QStringLiteral("stop.fill"), {"media-playback-stop", drawStop}},
+        {QStringLiteral("forward.fill"), {"media-skip-forward", drawForward}},
+        {QStringLiteral("speaker.wave.1.fill"), {"audio-volume-low", drawSpeakerWave}},
+        {QStringLiteral("headphones"), {"audio-headphones", drawHeadphones}},
+        {QStringLiteral("link"), {"insert-link", drawLink}},
+        {QStringLiteral("link.badge.plus"), {"insert-link", drawLinkPlus}},
+        {QStringLiteral("exclamationmark.triangle.fill"), {"dialog-warning", drawWarning}},
+        {QStringLiteral("antenna.radiowaves.left.and.right"), {"network-wireless", drawAntenna}},
+        {QStringLiteral("folder"), {"folder", drawFolder}},
+        {QStringLiteral("clock.badge"), {"appointment-soon", drawClockBadge}},
+        {QStringLiteral("speaker.slash.fill"), {"audio-volume-muted", drawSpeakerSlash}},
+        {QStringLiteral("car.fill"), {"", drawCar}},
+        {QStringLiteral("forward.end.fill"), {"media-skip-forward", drawForwardEnd}},
+        {QStringLiteral("backward.end"), {"media-skip-backward", drawBackwardEnd}},
+        {QStringLiteral("books.vertical"), {"accessories-dictionary", drawBooks}},
+        {QStringLiteral("wand.and.stars"), {"tools-wizard", drawWand}},
+        {QStringLiteral("slider.horizontal.3"), {"preferences-system", drawSliders}},
+        {QStringLiteral("gearshape"), {"preferences-other", drawGear}},
+        {QStringLiteral("square.grid.3x3"), {"view-grid", drawGrid}},
+        {QStringLiteral("speaker.wave.1"), {"audio-volume-low", drawSpeakerOneWave}},
+        {QStringLiteral("stop.circle"), {"process-stop", drawStopCircle}},
+        {QStringLiteral("macwindow.on.rectangle"), {"window-new", drawWindows}},
+        {QStringLiteral("rectangle.inset.filled.and.person.filled"), {"view-restore", drawBackInWindow}},
+        {QStringLiteral("square.stack"), {"view-list", drawStack}},
+        {QStringLiteral("repeat"), {"media-playlist-repeat", drawRepeat}},
     };
     return symbols;
 }

@@ -12,7 +12,8 @@ public:
     SymbolIcon() = delete;
 
     static QIcon icon(const QString& symbol, const QColor& colour = Qt::white);
-    static QString themeName(const QString& symbol); // empty for a symbol not in the table
+    // Empty for a symbol not in the table, and for one always drawn in its given colour.
+    static QString themeName(const QString& symbol);
 };
 
 } // namespace vorn

@@ -77,6 +77,12 @@ QSize TimerBox::minimumSizeHint() const {
 
 QString TimerBox::shownLabel() const { return title->text(); }
 
+void TimerBox::setLabel(const QString& label) {
+    if (label == labelText) return;
+    labelText = label;
+    fitLabel();
+}
+
 void TimerBox::fitLabel() {
     const int room = std::max(0, width() - 16);
     title->setText(title->fontMetrics().elidedText(labelText, Qt::ElideRight, room));

@@ -30,6 +30,8 @@ public:
     TimerBox(const QString& label, Style style, QWidget* content, QWidget* parent = nullptr);
 
     void setStyle(Style style);
+    void setLabel(const QString& label);
+    const QString& label() const { return labelText; }
     Style style() const { return boxStyle; }
     QWidget* content() const { return body; }
     QString shownLabel() const; // the label as it fits on its one line

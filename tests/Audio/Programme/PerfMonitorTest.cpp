@@ -143,6 +143,15 @@ TEST_F(PerfMonitorTest, BusLoadsAndFailedRendersOfRealBuses) {
     monitor.stop();
     EXPECT_TRUE(monitor.listenedDevices().isEmpty());
     EXPECT_EQ(monitor.dropouts(), 3) << "the count survives an idle period";
+
+    // A user's reset: no dropouts and no last one, published once.
+    int published = 0;
+    QObject::connect(&monitor, &PerfMonitor::dropoutsChanged, [&] { ++published; });
+    monitor.resetDropouts();
+    monitor.resetDropouts();
+    EXPECT_EQ(monitor.dropouts(), 0);
+    EXPECT_FALSE(monitor.lastDropout());
+    EXPECT_EQ(published, 1);
 }
 
 TEST_F(PerfMonitorTest, AnXrunOnTheServerCountsAsADropout) {

@@ -1,0 +1,114 @@
+#include "Views/Kit/MeterClock.h"
+
+#include "Views/Kit/LayerMeters.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace vorn {
+
+MeterClock& MeterClock::shared() {
+    // Never destroyed: the meter thread runs for the rest of the process.
+    static MeterClock* clock = new MeterClock;
+    return *clock;
+}
+
+void MeterClock::add(QWidget* view) {
+    if (!view) return;
+    if (auto* bars = qobject_cast<LayerBarView*>(view)) {
+        {
+            std::lock_guard lock(meterLock);
+            const bool member = std::any_of(meterViews.begin(), meterViews.end(),
+                                            [bars](const MeterEntry& entry) { return entry.view == bars; });
+            if (!member) meterViews.push_back({bars, bars->renderer()});
+        }
+        startMeterLink();
+        return;
+    }
+    if (!dynamic_cast<LiveRefreshing*>(view)) return;
+    if (std::find(mainViews.begin(), mainViews.end(), view) == mainViews.end()) mainViews.emplace_back(view);
+    if (mainTimer) return;
+    mainTimer = new QTimer(this);
+    mainTimer->setTimerType(Qt::PreciseTimer);
+    // 16 ms rather than 16.7: every display frame of a 60 Hz screen gets at least one tick.
+    mainTimer->setInterval(16);
+    connect(mainTimer, &QTimer::timeout, this, &MeterClock::mainFrame);
+    mainTimer->start();
+}
+
+void MeterClock::remove(QWidget* view) {
+    if (auto* bars = qobject_cast<LayerBarView*>(view)) {
+        std::lock_guard lock(meterLock);
+        std::erase_if(meterViews, [bars](const MeterEntry& entry) { return entry.view == bars; });
+        return;
+    }
+    std::erase_if(mainViews, [view](const QPointer<QWidget>& member) { return member.isNull() || member == view; });
+    if (mainViews.empty() && mainTimer) {
+        mainTimer->stop();
+        mainTimer->deleteLater();
+        mainTimer = nullptr;
+    }
+}
+
+bool MeterClock::canBeSeen(const QWidget& view) {
+    if (!view.isVisible()) return false; // hidden itself or in a hidden container
+    const QWidget* window = view.window();
+    if (window->isMinimized()) return false;
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->isExposed();
+}
+
+void MeterClock::mainFrame() {
+    const std::vector<QPointer<QWidget>> views = mainViews;
+    for (const QPointer<QWidget>& view : views) {
+        if (!view || !canBeSeen(*view)) continue;
+        if (auto* live = dynamic_cast<LiveRefreshing*>(view.data())) live->refresh();
+    }
+}
+
+void MeterClock::meterFrame() {
+    std::vector<std::shared_ptr<LiveRefreshing>> views;
+    {
+        std::lock_guard lock(meterLock);
+        views.reserve(meterViews.size());
+        for (const MeterEntry& entry : meterViews)
+            if (auto renderer = entry.renderer.lock()) views.push_back(std::move(renderer));
+    }
+    for (const auto& view : views) view->refresh();
+}
+
+double MeterClock::meterRate() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen ? screen->refreshRate() : 0;
+    return std::isfinite(rate) && rate >= 1 ? rate : 60;
+}
+
+void MeterClock::startMeterLink() {
+    if (meterRunning.load(std::memory_order_acquire)) return;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / meterRate()));
+    try {
+        std::thread([this, period] {
+            auto next = std::chrono::steady_clock::now();
+            for (;;) {
+                next += period;
+                std::this_thread::sleep_until(next);
+                // After a stall, go on from now instead of catching up with a burst of ticks.
+                const auto now = std::chrono::steady_clock::now();
+                if (now - next > period) next = now;
+                meterFrame();
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return; // the next level-bar registration tries again
+    }
+    meterRunning.store(true, std::memory_order_release);
+}
+
+} // namespace vorn

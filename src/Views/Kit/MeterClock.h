@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vorn {
+
+// A view the meter clock drives: brings its drawing up to date with its data source.
+class LiveRefreshing {
+public:
+    virtual ~LiveRefreshing() = default;
+    virtual void refresh() = 0;
+};
+
+class LayerBarView;
+
+// The one clock of the display-rate views. Two beats:
+// - the main beat, a 60 Hz timer on the main thread, refreshes the live fills and live
+//   texts of visible windows; it runs only while such views are registered;
+// - the meter beat, a thread of its own at the primary screen's refresh rate, refreshes
+//   every level-bar view without going through the main thread; started by the first
+//   level-bar registration and never stopped.
+// Views register themselves when they are shown and unregister when hidden or destroyed;
+// nobody else calls add or remove.
+class MeterClock : public QObject {
+    Q_OBJECT
+public:
+    static MeterClock& shared();
+
+    // Main thread. A LayerBarView joins the meter set; any other LiveRefreshing widget the
+    // main set. Adding a member again changes nothing.
+    void add(QWidget* view);
+    void remove(QWidget* view);
+
+    bool mainBeatRunning() const { return mainTimer != nullptr; }
+    bool meterBeatRunning() const { return meterRunning.load(std::memory_order_acquire); }
+    // The meter beat's rate: the primary screen's refresh rate, 60 when it reports none.
+    static double meterRate();
+
+    // One tick of each beat; the timer and the meter thread call these.
+    void mainFrame();  // main thread: every registered live view that can be seen
+    void meterFrame(); // meter thread: every registered level-bar view
+
+private:
+    MeterClock() = default;
+    void startMeterLink();
+    static bool canBeSeen(const QWidget& view);
+
+    std::vector<QPointer<QWidget>> mainViews;
+    QTimer* mainTimer = nullptr;
+    // The level bars are held through what they share with the meter thread, so a bar
+    // destroyed on the main thread during a tick is never touched by that tick.
+    struct MeterEntry {
+        const LayerBarView* view; // identity only, never dereferenced off the main thread
+        std::weak_ptr<LiveRefreshing> renderer;
+    };
+    std::vector<MeterEntry> meterViews;
+    std::mutex meterLock;
+    std::atomic<bool> meterRunning{false};
+};
+
+} // namespace vorn

@@ -1,0 +1,209 @@
+#include "Core/Clock.h"
+#include "Views/Kit/LiveViews.h"
+#include "Views/Kit/ProgressBar.h"
+#include "Views/Kit/Theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject& watched, QEvent::Type type) : type(type) { watched.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+};
+
+// A shown 200-point live fill on a stopped clock, fed by `progress`.
+class LiveFillTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fill = new LiveFillView(Qt::red, 3, [this] { return progress; }, &panel);
+        fill->setGeometry(0, 0, 200, 10);
+        panel.resize(200, 10);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    }
+    void tick(DeckPlayer::LiveProgress next) {
+        progress = next;
+        fill->refresh();
+    }
+
+    ManualClock clock{QDateTime::fromSecsSinceEpoch(1'700'000'000)};
+    DeckPlayer::LiveProgress progress;
+    QWidget panel;
+    LiveFillView* fill = nullptr;
+};
+
+} // namespace
+
+TEST_F(LiveFillTest, RateChangesAboveOnePercentRestartTheAnimation) {
+    tick({0.25, 0.01}); // 50 points, 2 points a second
+    EXPECT_EQ(fill->animSpeed(), 2);
+    EXPECT_EQ(fill->animFrom(), 50);
+    EXPECT_EQ(fill->staticWidth(), -1);
+    const double started = fill->animStart();
+
+    clock.advance(1);
+    EXPECT_DOUBLE_EQ(fill->currentWidth(), 52); // glides at the provider's rate
+    tick({0.26, 0.0101}); // +1 %: the running animation stays
+    EXPECT_EQ(fill->animStart(), started);
+    tick({0.26, 0.01011}); // +1.1 %: a new one from the provider's value
+    EXPECT_EQ(fill->animStart(), started + 1);
+    EXPECT_DOUBLE_EQ(fill->animSpeed(), 2.022);
+
+    // Judged against the new rate: a drop of 1 % is more than 1 % of it.
+    clock.advance(1);
+    const double before = fill->animStart();
+    tick({0.26 + 2.022 / 200, 0.01011 * 0.99});
+    EXPECT_NE(fill->animStart(), before);
+}
+
+TEST_F(LiveFillTest, SeeksBeyondOneAndAHalfPointsRestart) {
+    tick({0.5, 0.01});
+    clock.advance(0.5); // predicted 101 points
+    const double started = fill->animStart();
+    tick({0.5 + 2.0 / 200, 0.01}); // 102: one point off, absorbed
+    EXPECT_EQ(fill->animStart(), started);
+    tick({0.5 + 3.0 / 200, 0.01}); // 103: two points off
+    EXPECT_EQ(fill->animFrom(), 103);
+    EXPECT_EQ(fill->animStart(), started + 0.5);
+}
+
+TEST_F(LiveFillTest, PausedFullAndResizedBars) {
+    tick({0.4, 0}); // a paused deck: a static bar at its progress
+    EXPECT_EQ(fill->animSpeed(), 0);
+    EXPECT_EQ(fill->staticWidth(), 80);
+    tick({0.4 + 0.2 / 200, 0}); // less than half a point is not written
+    EXPECT_EQ(fill->staticWidth(), 80);
+    tick({0.4, 0.01}); // resuming starts one animation from the current width
+    EXPECT_EQ(fill->animFrom(), 80);
+    EXPECT_EQ(fill->staticWidth(), -1);
+
+    tick({0.999, 0.01}); // within half a point of the end: static, no animation
+    EXPECT_EQ(fill->animSpeed(), 0);
+    EXPECT_DOUBLE_EQ(fill->staticWidth(), 199.8);
+    tick({0.5, 0.01});
+    tick({1.4, 0.01}); // at the end (and beyond): static and full
+    EXPECT_EQ(fill->animSpeed(), 0);
+    EXPECT_EQ(fill->staticWidth(), 200);
+    EXPECT_EQ(fill->currentWidth(), 200);
+
+    tick({0.5, 0.01});
+    clock.advance(1);
+    fill->resize(400, 10); // starts over from the provider at the new width
+    EXPECT_EQ(fill->animFrom(), 200);
+    EXPECT_EQ(fill->animSpeed(), 4);
+    EXPECT_EQ(fill->animStart(), Clock::elapsed());
+
+    // Nothing that is not a number reaches the geometry: a progress counts as 0, a rate as
+    // standing still.
+    tick({std::nan(""), 0.01});
+    EXPECT_EQ(fill->animFrom(), 0);
+    EXPECT_EQ(fill->animSpeed(), 4);
+    tick({0.5, std::nan("")});
+    EXPECT_EQ(fill->animSpeed(), 0);
+    EXPECT_EQ(fill->staticWidth(), 200);
+    tick({0.5, -0.01}); // a negative rate stands still as well
+    EXPECT_EQ(fill->animSpeed(), 0);
+}
+
+TEST_F(LiveFillTest, RepaintsOnlyWhenTheBarMovedHalfAPixel) {
+    EventCounter paints(*fill, QEvent::Paint);
+    tick({0.5, 0.001}); // 0.2 points a second
+    QApplication::processEvents();
+    const int first = paints.count;
+    EXPECT_GE(first, 1);
+    clock.advance(1); // 0.2 points on: below half a device pixel
+    fill->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, first);
+    clock.advance(2); // 0.6 points
+    fill->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, first + 1);
+    EXPECT_DOUBLE_EQ(fill->drawnWidth(), 100.6);
+
+    // A zero-width bar does nothing; clicks pass through to the panel.
+    fill->resize(0, 10);
+    tick({0.9, 0});
+    EXPECT_DOUBLE_EQ(fill->drawnWidth(), 100.6);
+    fill->resize(200, 10);
+    EXPECT_EQ(panel.childAt(50, 5), nullptr);
+}
+
+TEST(LiveTextView, InvalidatesTheLayoutOnlyWhenTheLengthChanges) {
+    QString shown = "9:58";
+    QWidget panel;
+    auto* row = new QHBoxLayout(&panel);
+    auto* text = new LiveTextView(15, QFont::DemiBold, Qt::white, Qt::AlignRight, [&] { return shown; });
+    row->addWidget(text);
+    row->addStretch();
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QApplication::processEvents();
+    EXPECT_EQ(text->text(), "9:58");
+    EXPECT_EQ(text->font().pixelSize(), 15);
+    EXPECT_EQ(text->font().weight(), QFont::DemiBold);
+    EXPECT_TRUE(text->font().fixedPitch() || QFontInfo(text->font()).fixedPitch());
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(panel.childAt(text->geometry().center()), nullptr); // clicks pass through
+    const int fourWide = text->width();
+
+    EventCounter layouts(panel, QEvent::LayoutRequest);
+    EventCounter paints(*text, QEvent::Paint);
+    shown = "9:59";
+    text->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(layouts.count, 0);
+    EXPECT_EQ(text->text(), "9:59");
+    EXPECT_EQ(text->width(), fourWide);
+
+    shown = "10:00";
+    text->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(layouts.count, 1);
+    EXPECT_GT(text->width(), fourWide);
+
+    const int painted = paints.count;
+    text->refresh(); // the same text does not touch the label
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, painted);
+    EXPECT_EQ(layouts.count, 1);
+
+    text->setProvider([] { return QStringLiteral("1:00"); }, Qt::yellow);
+    EXPECT_EQ(text->text(), "1:00");
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+}
+
+TEST(ProgressBar, FillIsALiveFillOfTheTint) {
+    ProgressBar bar;
+    bar.resize(200, 8);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.setTint(Theme::playerB());
+    EXPECT_EQ(bar.fill().color(), Theme::playerB());
+    bar.setProgress(0.25);
+    EXPECT_EQ(bar.fill().staticWidth(), 50);
+    bar.setLive([] { return ProgressBar::Live{0.5, 0.1}; });
+    EXPECT_EQ(bar.fill().animFrom(), 100);
+    EXPECT_EQ(bar.fill().animSpeed(), 20);
+    bar.setProgress(0.75); // the live provider wins
+    EXPECT_EQ(bar.fill().animFrom(), 100);
+    bar.setLive({});
+    EXPECT_EQ(bar.fill().staticWidth(), 150);
+}

@@ -1,0 +1,155 @@
+// The meter clock is one object per process, so the order of these tests matters: the
+// first runs before any level bar has started the meter beat.
+#include "Views/Kit/LayerMeters.h"
+#include "Views/Kit/LiveViews.h"
+#include "Views/Kit/MeterClock.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace {
+
+int mainTimers() { return int(MeterClock::shared().findChildren<QTimer*>().size()); }
+
+// A live text that counts how often its provider is read.
+LiveTextView* countingText(int& reads, QWidget* parent) {
+    return new LiveTextView(12, QFont::Normal, Qt::white, Qt::AlignLeft, [&reads] {
+        ++reads;
+        return QStringLiteral("0:00");
+    }, parent);
+}
+
+} // namespace
+
+TEST(MeterClock, TheMainBeatRunsWhileLiveViewsAreShown) {
+    MeterClock& clock = MeterClock::shared();
+    EXPECT_FALSE(clock.mainBeatRunning());
+    int reads = 0;
+    auto window = std::make_unique<QWidget>();
+    auto* first = countingText(reads, window.get());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(clock.mainBeatRunning());
+    EXPECT_EQ(mainTimers(), 1);
+    auto* second = new LiveFillView(Qt::red, 0, {}, window.get());
+    second->show();
+    EXPECT_EQ(mainTimers(), 1); // the second view joins the running beat
+    EXPECT_FALSE(clock.meterBeatRunning()); // live views never start the meter beat
+
+    // A real tick reaches the view.
+    reads = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads > 0; }, 1000));
+
+    delete second;
+    EXPECT_TRUE(clock.mainBeatRunning());
+    first->hide();
+    EXPECT_FALSE(clock.mainBeatRunning()); // the last removal stops it
+    QApplication::processEvents(QEventLoop::AllEvents);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(mainTimers(), 0);
+    first->show(); // and a new one starts
+    EXPECT_TRUE(clock.mainBeatRunning());
+    window.reset();
+    EXPECT_FALSE(clock.mainBeatRunning());
+}
+
+TEST(MeterClock, OnlyViewsThatCanBeSeenAreRefreshed) {
+    MeterClock& clock = MeterClock::shared();
+    int inBox = 0, alone = 0;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QWidget;
+    layout->addWidget(box);
+    countingText(inBox, box);
+    QWidget other;
+    countingText(alone, &other);
+    window.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    inBox = alone = 0;
+    clock.mainFrame();
+    EXPECT_EQ(inBox, 1);
+    EXPECT_EQ(alone, 1);
+
+    box->hide(); // inside a hidden container
+    other.showMinimized();
+    QApplication::processEvents();
+    inBox = alone = 0;
+    clock.mainFrame();
+    EXPECT_EQ(inBox, 0);
+    EXPECT_EQ(alone, 0);
+
+    box->show();
+    other.showNormal();
+    QApplication::processEvents();
+    inBox = alone = 0;
+    clock.mainFrame(); // the first tick after they show
+    EXPECT_EQ(inBox, 1);
+    EXPECT_EQ(alone, 1);
+}
+
+TEST(MeterClock, LevelBarsHaveTheirOwnBeatThatNeverStops) {
+    MeterClock& clock = MeterClock::shared();
+    std::atomic<int> reads = 0;
+    std::atomic<bool> offMain = false;
+    QThread* main = QThread::currentThread();
+    auto bars = std::make_unique<LayerBarView>(MeterStyle::bus(), 2, [&] {
+        ++reads;
+        if (QThread::currentThread() != main) offMain = true;
+        return std::vector<LayerBarView::Pair>{{0.5, -1}, {0.5, -1}};
+    });
+    bars->resize(14, 100);
+    bars->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bars.get()));
+    EXPECT_TRUE(clock.meterBeatRunning());
+    EXPECT_FALSE(clock.mainBeatRunning()); // level bars never start the main beat
+    EXPECT_GE(MeterClock::meterRate(), 1.0);
+
+    const int before = reads;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads > before + 3; }, 2000));
+    EXPECT_TRUE(offMain); // called on the meter thread
+    EXPECT_EQ(bars->shape(0).lit, QRectF(0, 50, 6, 50));
+
+    bars->hide();
+    QTest::qWait(50);
+    const int hidden = reads;
+    QTest::qWait(100);
+    EXPECT_EQ(reads, hidden); // out of the meter set
+    bars.reset();
+    EXPECT_TRUE(clock.meterBeatRunning()); // removing every level bar leaves the beat running
+    clock.meterFrame();                    // an empty set: nothing to do
+}
+
+TEST(MeterClock, ALevelBarDestroyedDuringTicksIsNeverTouched) {
+    // Many short-lived bars against the running beat: once a bar is gone, at most the one
+    // tick already under way reads its provider (and, under the sanitizers, nothing reaches
+    // the destroyed view).
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    constexpr int rounds = 200;
+    std::vector<std::atomic<int>> reads(rounds);
+    std::vector<int> atDeletion(rounds);
+    for (int round = 0; round < rounds; ++round) {
+        auto* bars = new LayerBarView(MeterStyle::rtw(), 2, [&reads, round] {
+            ++reads[size_t(round)];
+            return std::vector<LayerBarView::Pair>{{round % 2 ? 0.3 : 0.7, 0.9}};
+        }, &window);
+        bars->setGeometry(0, 0, 200, 20);
+        bars->show();
+        QTest::qWait(round % 10 == 0 ? 20 : 0);
+        delete bars;
+        atDeletion[size_t(round)] = reads[size_t(round)];
+    }
+    QTest::qWait(100);
+    for (int round = 0; round < rounds; ++round)
+        EXPECT_LE(reads[size_t(round)] - atDeletion[size_t(round)], 1) << round;
+}
