@@ -56,5 +56,14 @@
     <message><source>%1 %2:00 heeft geen klok – overgeslagen.</source><translation>%1 %2:00 has no clock – skipped.</translation></message>
     <message><source>Weekplanning: niets om aan te vullen</source><translation>Week plan: nothing to top up</translation></message>
     <message><source>Weekplanning: %1 items aangevuld vanaf %2</source><translation>Week plan: %1 items added from %2</translation></message>
+    <message><source>Geen geldig http(s)-adres</source><translation>No valid http(s) address</translation></message>
+    <message><source>HTTP %1</source><translation>HTTP %1</translation></message>
+    <message><source>Niets ontvangen</source><translation>Nothing received</translation></message>
+    <message><source>Geen afspeelbaar audiobestand ontvangen</source><translation>No playable audio file received</translation></message>
+    <message><source>Te kort (%1 s)</source><translation>Too short (%1 s)</translation></message>
+    <message><source>Te groot (meer dan %1 MB)</source><translation>Too large (more than %1 MB)</translation></message>
+    <message><source>Doorverwijzing van https naar http geweigerd</source><translation>Redirect from https to http refused</translation></message>
+    <message><source>Opgehaald: %1 (%2)</source><translation>Fetched: %1 (%2)</translation></message>
+    <message><source>Ophalen mislukt: %1 – %2. Het vorige bestand blijft staan.</source><translation>Fetch failed: %1 – %2. The previous file stays in place.</translation></message>
 </context>
 </TS>

@@ -18,6 +18,7 @@
 #include "Playout/Backtime.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
+#include "Scheduling/FetchScheduler.h"
 #include "Scheduling/WeekPlanStore.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/MeterView.h"
@@ -111,6 +112,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
+        {QStringLiteral("FetchScheduler"), [] { FetchScheduler::shared().start(); }, {}},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("WeekPlanStore"), [] { WeekPlanStore::shared().start(); }, {}},
         {QStringLiteral("Library"),

@@ -67,6 +67,14 @@ const QSet<QString>& PlaylistItem::audioExtensions() {
     return extensions;
 }
 
+std::optional<QUrl> PlaylistItem::webAddress(const QString& typed) {
+    const QString scheme = typed.section(QLatin1Char(':'), 0, 0);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    const QUrl url(typed, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    return url;
+}
+
 bool PlaylistItem::isStream() const {
     const QString scheme = url.scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");

@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/JsonFields.h"
 #include "Core/PathRoots.h"
+#include "Core/PlaylistItem.h"
 #include "Core/TextTools.h"
 #include "Scheduling/StoreFile.h"
 #include "Scheduling/WeekPlan.h"
@@ -68,7 +69,8 @@ std::optional<QDateTime> FetchJob::next(const QDateTime& after) const {
 QUrl FetchJob::targetURL() const {
     if (!target.isEmpty()) return QUrl::fromLocalFile(target);
     QString extension;
-    if (const auto web = address()) extension = QFileInfo(web->path()).suffix().toLower();
+    const QUrl web(TextTools::trimBlanksAndTabs(url), QUrl::StrictMode);
+    if (web.isValid()) extension = QFileInfo(web.path()).suffix().toLower();
     if (extension.isEmpty()) extension = QStringLiteral("mp3");
     QString fileName = name;
     fileName.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
@@ -79,9 +81,7 @@ QUrl FetchJob::targetURL() const {
 QString FetchJob::passwordAccount() const { return QStringLiteral("fetch.") + JsonFields::idText(id); }
 
 std::optional<QUrl> FetchJob::address() const {
-    const QUrl web(TextTools::trimBlanksAndTabs(url), QUrl::StrictMode);
-    if (!web.isValid() || web.isEmpty()) return std::nullopt;
-    return web;
+    return PlaylistItem::webAddress(TextTools::trimBlanksAndTabs(url));
 }
 
 QJsonObject FetchJob::toJson() const {

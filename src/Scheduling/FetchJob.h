@@ -42,7 +42,8 @@ struct FetchJob {
     QUrl targetURL() const;
     // The keychain account of the job's password: "fetch." and the id in upper case.
     QString passwordAccount() const;
-    // The address to fetch: `url` without blanks and tabs at either end, when it parses.
+    // The address to fetch: `url` without blanks and tabs at either end, when it is an
+    // http or https address with a host.
     std::optional<QUrl> address() const;
 
     QJsonObject toJson() const;

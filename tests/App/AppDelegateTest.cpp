@@ -39,8 +39,8 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "WeekPlanStore", "Library",
-                             "StartLine"};
+    const QStringList always{"BacktimeStore", "RemoteControl", "FetchScheduler", "SilenceMonitor",
+                             "WeekPlanStore", "Library",       "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -52,7 +52,7 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor",
+                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "FetchScheduler", "SilenceMonitor",
                                "WeekPlanStore", "Library", "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
@@ -61,12 +61,12 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
     Settings::setFlag("enc.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "WeekPlanStore",
-                           "Library", "StartLine"}));
+              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "FetchScheduler", "SilenceMonitor",
+                           "WeekPlanStore", "Library", "StartLine"}));
     Settings::setFlag("stereotool.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor",
-                           "WeekPlanStore", "Library", "StartLine"}));
+              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "FetchScheduler",
+                           "SilenceMonitor", "WeekPlanStore", "Library", "StartLine"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
