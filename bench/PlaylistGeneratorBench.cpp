@@ -3,16 +3,16 @@
 // clock, one hour as the week plan's top-up asks for it, and one pick's music filter,
 // beside the sqlite3 program running the same filter-and-order query on a track
 // database holding the same rows.
+#include "QtBenchMain.h"
+
 #include "Library/LibraryTrack.h"
 #include "Library/TrackDatabase.h"
 #include "Scheduling/ClockStore.h"
 #include "Scheduling/PlaylistGenerator.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -179,24 +179,16 @@ void sqliteProgramQueryTime() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
-    QCoreApplication app(argc, argv);
-    fill(makeRows());
-    sqliteProgramQueryTime();
-    std::fflush(stdout);
-    benchmark::RegisterBenchmark("Generate/exampleClock/hours", generateHours)
-        ->Arg(1)
-        ->Arg(24)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Generate/workingState", buildState)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Pick/musicFilter", onePick)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Pick/sqlite3Program", sqliteProgram)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vorn::bench::runInPrivateHome(argc, argv, [] {
+        fill(makeRows());
+        sqliteProgramQueryTime();
+        std::fflush(stdout);
+        benchmark::RegisterBenchmark("Generate/exampleClock/hours", generateHours)
+            ->Arg(1)
+            ->Arg(24)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Generate/workingState", buildState)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Pick/musicFilter", onePick)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Pick/sqlite3Program", sqliteProgram)->Unit(benchmark::kMillisecond);
+    });
 }
