@@ -65,5 +65,15 @@
     <message><source>Doorverwijzing van https naar http geweigerd</source><translation>Redirect from https to http refused</translation></message>
     <message><source>Opgehaald: %1 (%2)</source><translation>Fetched: %1 (%2)</translation></message>
     <message><source>Ophalen mislukt: %1 – %2. Het vorige bestand blijft staan.</source><translation>Fetch failed: %1 – %2. The previous file stays in place.</translation></message>
+    <message><source>Event “%1” overgeslagen: OFF AIR</source><translation>Event “%1” skipped: OFF AIR</translation></message>
+    <message><source>Event “%1”: %2</source><translation>Event “%1”: %2</translation></message>
+    <message><source>Event “%1”: naar automatisch</source><translation>Event “%1”: to automatic</translation></message>
+    <message><source>Event “%1”: naar live</source><translation>Event “%1”: to live</translation></message>
+    <message><source>Event “%1”: niets om te spelen (%2)</source><translation>Event “%1”: nothing to play (%2)</translation></message>
+    <message><source>Event “%1”: staat klaar als volgende (zachte start)</source><translation>Event “%1”: ready as next (soft start)</translation></message>
+    <message><source>Event “%1”: kon niet vooraf geladen worden (beide players bezig); staat als volgende</source><translation>Event “%1”: could not be preloaded (both players busy); queued as next</translation></message>
+    <message><source>Event “%1”: Vorn staat op live – klaargezet in %2, niet gestart</source><translation>Event “%1”: Vorn is in live mode – loaded in %2, not started</translation></message>
+    <message><source>Event “%1”: harde start in %2</source><translation>Event “%1”: hard start in %2</translation></message>
+    <message><source>Event “%1” klaargezet voor %2</source><translation>Event “%1” prepared for %2</translation></message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Scheduling/EventScheduler.h"
 #include "Scheduling/FetchScheduler.h"
 #include "Scheduling/WeekPlanStore.h"
 #include "Surfaces/RemoteControl.h"
@@ -97,7 +98,10 @@ void AppDelegate::wireHooks(Station& station) {
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
     TopBarHooks::Services topBar;
     topBar.plugins = [] { return topBarPlugins(PluginManager::shared()); };
+    topBar.upcoming = [] { return topBarUpcoming(EventScheduler::shared()); };
     TopBarHooks::shared().setServices(std::move(topBar));
+    QObject::connect(&EventScheduler::shared(), &EventScheduler::upcomingChanged, &TopBarHooks::shared(),
+                     &TopBarHooks::upcomingChanged, Qt::UniqueConnection);
     QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
                      &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
 
@@ -119,6 +123,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
+        {QStringLiteral("EventScheduler"), [] { EventScheduler::shared().start(); }, {}},
         {QStringLiteral("FetchScheduler"), [] { FetchScheduler::shared().start(); }, {}},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
@@ -149,6 +154,13 @@ void AppDelegate::startServices() {
     if (started) return;
     started = true;
     run(services());
+}
+
+std::optional<TopBarHooks::UpcomingEvent> AppDelegate::topBarUpcoming(const EventScheduler& scheduler) {
+    const auto& next = scheduler.upcoming();
+    if (!next) return std::nullopt;
+    return TopBarHooks::UpcomingEvent{next->event.name, ScheduledEvent::label(next->event.kind),
+                                      next->event.summary(), next->at};
 }
 
 TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {

@@ -4,11 +4,13 @@
 #include "Core/AppLog.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Library/TrackDatabase.h"
 #include "Playout/Station/SavedState.h"
 #include "Playout/StationTestRig.h"
 #include "PluginTestRig.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginManager.h"
+#include "Scheduling/EventScheduler.h"
 #include "Views/Main/MainWindow.h"
 
 #include <QAbstractButton>
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -46,8 +49,8 @@ QStringList startOrder(const QStringList& on = {}) {
     QStringList order{"BacktimeStore", "RemoteControl"};
     for (const char* conditional : {"StereoTool", "StreamEncoder"})
         if (on.contains(conditional)) order << conditional;
-    return order + QStringList{"FetchScheduler", "SilenceMonitor", "PluginManager", "WeekPlanStore", "Library",
-                               "StartLine"};
+    return order + QStringList{"EventScheduler", "FetchScheduler", "SilenceMonitor", "PluginManager",
+                               "WeekPlanStore",  "Library",        "StartLine"};
 }
 
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
@@ -241,6 +244,30 @@ TEST_F(AppDelegateQuit, ACancelledQuitHasSavedThePluginStates) {
     manager.remove(slot, playerA);
     EXPECT_TRUE(connects.wait(5000));
     manager.setHooks({});
+}
+
+// The next-event countdown reads the scheduler's next event, with its kind's label.
+TEST(AppDelegateTopBar, NextEventOfTheScheduler) {
+    AppLanguage::shared().set("nl");
+    QFile::remove(QFileInfo(TrackDatabase::filePath()).dir().filePath(EventScheduler::fileName));
+    ManualClock clock(QDateTime(QDate(2026, 6, 2), QTime(13, 0)));
+    EventScheduler::Options options;
+    options.timers = [](int, std::function<void()>) { return std::make_unique<QObject>(); };
+    EventScheduler scheduler(options);
+    scheduler.tick();
+    EXPECT_FALSE(AppDelegate::topBarUpcoming(scheduler));
+    ScheduledEvent news;
+    news.time = 14 * 3600;
+    news.path = "/nieuws/Nieuws.mp3";
+    scheduler.setEvents({news});
+    clock.advance(2);
+    scheduler.tick();
+    const auto next = AppDelegate::topBarUpcoming(scheduler);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->name, "");
+    EXPECT_EQ(next->kindLabel, "Bestand spelen");
+    EXPECT_EQ(next->summary, "Bestand spelen: Nieuws.mp3 · hard");
+    EXPECT_EQ(next->at, QDateTime(QDate(2026, 6, 2), QTime(14, 0)));
 }
 
 // The performance meters show the highest latency of the buses and one line per target.
