@@ -25,6 +25,9 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Scheduling/EventScheduler.h"
+#include "Scheduling/FetchScheduler.h"
+#include "Scheduling/WeekPlanStore.h"
 #include "Surfaces/RemoteControl.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
@@ -179,7 +182,10 @@ void AppDelegate::wireHooks(Station& station) {
         return TopBarHooks::EncoderPhase{};
     };
     bars.openStereoTool = [] { StereoToolLink::shared().open(); };
+    bars.upcoming = [] { return topBarUpcoming(EventScheduler::shared()); };
     TopBarHooks::shared().setServices(std::move(bars));
+    QObject::connect(&EventScheduler::shared(), &EventScheduler::upcomingChanged, &TopBarHooks::shared(),
+                     &TopBarHooks::upcomingChanged, Qt::UniqueConnection);
     QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
                      &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
     QObject::connect(&StreamEncoder::shared(), &StreamEncoder::phaseChanged, &TopBarHooks::shared(),
@@ -208,10 +214,13 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
          [] { return StreamMonitor::shared().enabled(); }},
         {QStringLiteral("ProgramLogger"), [] { ProgramLogger::shared().start(); },
          [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
+        {QStringLiteral("EventScheduler"), [] { EventScheduler::shared().start(); }, {}},
+        {QStringLiteral("FetchScheduler"), [] { FetchScheduler::shared().start(); }, {}},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
+        {QStringLiteral("WeekPlanStore"), [] { WeekPlanStore::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();
@@ -238,6 +247,13 @@ void AppDelegate::startServices() {
     if (started) return;
     started = true;
     run(services());
+}
+
+std::optional<TopBarHooks::UpcomingEvent> AppDelegate::topBarUpcoming(const EventScheduler& scheduler) {
+    const auto& next = scheduler.upcoming();
+    if (!next) return std::nullopt;
+    return TopBarHooks::UpcomingEvent{next->event.name, ScheduledEvent::label(next->event.kind),
+                                      next->event.summary(), next->at};
 }
 
 TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace vorn {
 
+class EventScheduler;
 class PluginManager;
 class Station;
 
@@ -49,6 +50,8 @@ public:
     static QString startLine(const QString& version);
     // What the top bar's performance meters show of plug-in hosting.
     static TopBarHooks::Plugins topBarPlugins(const PluginManager& manager);
+    // The top bar's next-event countdown: the scheduler's next event and its moment.
+    static std::optional<TopBarHooks::UpcomingEvent> topBarUpcoming(const EventScheduler& scheduler);
 
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     // Saves, then answers; `ask` false (a termination signal) never shows the alert.
