@@ -66,9 +66,15 @@ void EventScheduler::tick() {
             if (!moment) continue;
             const QString key = occurrenceKey(event.id, *moment);
             const double dt = double(now.msecsTo(*moment)) / 1000.0;
+            if (ScheduledEvent::addsItems(event.kind) && event.start == ScheduledEvent::Start::hard &&
+                dt > 0 && dt <= prepareSeconds && !preparedItems.contains(key)) {
+                // Never prepared twice, also when the station goes ON AIR before the moment.
+                preparedItems.insert(key, {});
+                if (OnAir::shared().isOn()) prepare(event, key);
+            }
             if (dt > -fireWindowSeconds && dt <= 0 && !firedKeys.contains(key)) {
                 firedKeys.insert(key);
-                fire(event);
+                fire(event, key);
             }
         }
     }
@@ -105,9 +111,12 @@ void EventScheduler::forgetOldFirings(const QDateTime& now) {
     }
 }
 
-void EventScheduler::fire(const ScheduledEvent& event) {
+void EventScheduler::fire(const ScheduledEvent& event, const QString& key) {
     const QString name = event.name.isEmpty() ? event.summary() : event.name;
+    // Gone before any item completion can arrive.
+    const QList<QUuid> ids = preparedItems.take(key);
     if (!OnAir::shared().isOn()) {
+        // Nothing is undone: what a preparation placed stays where it is.
         log(AppLog::Kind::info, L("Event “%1” overgeslagen: OFF AIR").arg(name));
         return;
     }
@@ -117,22 +126,78 @@ void EventScheduler::fire(const ScheduledEvent& event) {
         const QString code = TextTools::trimBlanksAndTabs(event.code).toUpper();
         RemoteControl::perform(code);
         log(AppLog::Kind::control, L("Event “%1”: %2").arg(name, SurfaceAction(code).label()));
-        return;
+        break;
     }
     case ScheduledEvent::Kind::autoOn:
         s.setAutoMode(true);
         log(AppLog::Kind::control, L("Event “%1”: naar automatisch").arg(name));
-        return;
+        break;
     case ScheduledEvent::Kind::autoOff:
         s.setAutoMode(false);
         log(AppLog::Kind::control, L("Event “%1”: naar live").arg(name));
-        return;
+        break;
     case ScheduledEvent::Kind::file:
     case ScheduledEvent::Kind::stream:
     case ScheduledEvent::Kind::playlist:
-    case ScheduledEvent::Kind::traffic:
-        return; // placed with the station's insert-as-next (see the class comment)
+    case ScheduledEvent::Kind::traffic: {
+        const bool mayStart = s.autoMode() || event.inLive;
+        if (event.start == ScheduledEvent::Start::hard && !ids.isEmpty()) {
+            startPrepared(ids.first(), name, mayStart);
+        } else {
+            std::weak_ptr<bool> living = alive;
+            makeItems(event, [this, living, event, name, mayStart](QList<PlaylistItem> items) {
+                if (!living.expired()) fired(event, name, mayStart, items);
+            });
+        }
+        break;
     }
+    }
+}
+
+void EventScheduler::fired(const ScheduledEvent& event, const QString& name, bool mayStart,
+                           const QList<PlaylistItem>& items) {
+    if (items.isEmpty()) {
+        // The traffic report names its own reasons.
+        if (event.kind != ScheduledEvent::Kind::traffic)
+            log(AppLog::Kind::error, L("Event “%1”: niets om te spelen (%2)").arg(name, event.path));
+        return;
+    }
+    place(items);
+    if (event.start == ScheduledEvent::Start::hard) {
+        startPrepared(items.first().id, name, mayStart);
+        return;
+    }
+    log(AppLog::Kind::info, L("Event “%1”: staat klaar als volgende (zachte start)").arg(name));
+    Station& s = station();
+    if (!s.autoMode()) return;
+    // A player that only pre-listens does not count as playing.
+    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()})
+        if (deck->state() == DeckPlayer::State::playing && !deck->isPFL()) return;
+    if (DeckPlayer* ready = s.nextReadyPlayer()) s.start(*ready, true, 0);
+}
+
+void EventScheduler::startPrepared(const QUuid& id, const QString& name, bool mayStart) {
+    Station& s = station();
+    DeckPlayer* player = nullptr;
+    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()})
+        if (!player && deck->item() && deck->item()->id == id) player = deck;
+    if (!player) {
+        log(AppLog::Kind::warning,
+            L("Event “%1”: kon niet vooraf geladen worden (beide players bezig); staat als volgende")
+                .arg(name));
+        return;
+    }
+    if (!mayStart) {
+        log(AppLog::Kind::warning,
+            L("Event “%1”: Vorn staat op live – klaargezet in %2, niet gestart").arg(name, player->name()));
+        return;
+    }
+    std::weak_ptr<bool> living = alive;
+    player->whenReady([this, living, player, name] {
+        if (living.expired()) return;
+        if (player->state() != DeckPlayer::State::playing) station().start(*player, true, 0);
+        log(AppLog::Kind::control, L("Event “%1”: harde start in %2").arg(name, player->name()));
+    });
 }
 
 } // namespace vorn

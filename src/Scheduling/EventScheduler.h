@@ -6,6 +6,7 @@
 #include "Scheduling/StoreFile.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -22,19 +23,17 @@ class DeckPlayer;
 class Station;
 
 // Runs the timed events, kept in "events.json". Ten times a second it looks at today's
-// and yesterday's occurrence of every enabled event: each occurrence fires once in the
-// 5 s after its moment, and only while the station is ON AIR. Every decision goes to the
-// log. Main thread only; the items of files and playlist files are made on worker
-// threads and come back to the main thread.
-//
-// Events that add items (a file, a stream, a playlist, the traffic report) are placed
-// with the station's insert-as-next and prepared 40 s ahead for a hard start; until the
-// station has that operation they are passed over.
+// and yesterday's occurrence of every enabled event: hard starts of item events are
+// prepared up to 40 s ahead (placed as next and loaded into a free main player), each
+// occurrence fires once in the 5 s after its moment, and only while the station is ON
+// AIR. Every decision goes to the log. Main thread only; the items of files and playlist
+// files are made on worker threads and come back to the main thread.
 class EventScheduler : public QObject {
     Q_OBJECT
 public:
     static inline const QString fileName = QStringLiteral("events.json");
     static constexpr int tickMilliseconds = 100;
+    static constexpr double prepareSeconds = 40;
     static constexpr double fireWindowSeconds = 5;
 
     struct Options {
@@ -79,7 +78,13 @@ signals:
 
 private:
     Station& station() const;
-    void fire(const ScheduledEvent& event);
+    void prepare(const ScheduledEvent& event, const QString& key);
+    void prepared(const ScheduledEvent& event, const QString& key, const QList<PlaylistItem>& items);
+    void fire(const ScheduledEvent& event, const QString& key);
+    void fired(const ScheduledEvent& event, const QString& name, bool mayStart,
+               const QList<PlaylistItem>& items);
+    void startPrepared(const QUuid& id, const QString& name, bool mayStart);
+    void place(const QList<PlaylistItem>& items);
     void refreshUpcoming(const QDateTime& now);
     void forgetOldFirings(const QDateTime& now);
 
@@ -87,6 +92,7 @@ private:
     StoreFile<QList<ScheduledEvent>> file;
     std::optional<Upcoming> next;
     RepeatingTimer::Handle timer;
+    QHash<QString, QList<QUuid>> preparedItems; // by occurrence key; empty: begun without items
     QSet<QString> firedKeys;
     std::optional<double> lastUpcoming; // on the monotonic clock
     QThreadPool readers;                // playlist files, one after another

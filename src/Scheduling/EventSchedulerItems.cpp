@@ -1,9 +1,14 @@
-// The items timed events make.
+// The items timed events make, where they go in the playlist, and the preparation of a
+// hard start.
 #include "Scheduling/EventScheduler.h"
 
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
 #include "Core/MainThread.h"
 #include "Library/PlaylistItemFactory.h"
+#include "Playout/Station/Station.h"
 #include "Playout/Stored/PlaylistFile.h"
+#include "Traffic/TrafficSpeech.h"
 
 #include <QFileInfo>
 
@@ -85,13 +90,59 @@ void EventScheduler::makeItems(const ScheduledEvent& event,
     case ScheduledEvent::Kind::playlist:
         readers.start([deliver, url = QUrl::fromLocalFile(event.path)] { deliver(readPlaylist(url)); });
         return;
-    case ScheduledEvent::Kind::traffic: // the spoken report makes its own: not in this build yet
+    case ScheduledEvent::Kind::traffic:
+        // The report logs its own reasons and delivers on the main thread.
+        TrafficSpeech::shared().makeItems(std::move(completion));
+        return;
     case ScheduledEvent::Kind::action:
     case ScheduledEvent::Kind::autoOn:
     case ScheduledEvent::Kind::autoOff:
         completion({});
         return;
     }
+}
+
+void EventScheduler::place(const QList<PlaylistItem>& items) {
+    Station& s = station();
+    s.insertAsNext(items);
+    // A free player is one that neither plays nor pauses: a ready player's item is replaced.
+    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()}) {
+        if (deck->state() == DeckPlayer::State::playing || deck->state() == DeckPlayer::State::paused)
+            continue;
+        s.load(items.first().id, *deck);
+        return;
+    }
+}
+
+void EventScheduler::prepare(const ScheduledEvent& event, const QString& key) {
+    std::weak_ptr<bool> living = alive;
+    makeItems(event, [this, living, event, key](QList<PlaylistItem> items) {
+        if (!living.expired()) prepared(event, key, items);
+    });
+}
+
+void EventScheduler::prepared(const ScheduledEvent& event, const QString& key,
+                              const QList<PlaylistItem>& items) {
+    // The occurrence fired before its items were ready: the firing made its own.
+    if (firedKeys.contains(key)) return;
+    if (items.isEmpty()) {
+        // The entry stays empty: the firing makes the items anew.
+        if (event.kind != ScheduledEvent::Kind::traffic)
+            AppLog::shared().log(AppLog::Kind::error,
+                                 L("Event “%1”: niets om te spelen (%2)").arg(event.name, event.path));
+        return;
+    }
+    QList<QUuid> ids;
+    for (const PlaylistItem& item : items) ids.append(item.id);
+    place(items);
+    preparedItems.insert(key, ids);
+    const int t = event.time;
+    AppLog::shared().log(AppLog::Kind::info, L("Event “%1” klaargezet voor %2")
+                                                 .arg(event.name)
+                                                 .arg(QStringLiteral("%1:%2:%3")
+                                                          .arg(t / 3600, 2, 10, QLatin1Char('0'))
+                                                          .arg((t / 60) % 60, 2, 10, QLatin1Char('0'))
+                                                          .arg(t % 60, 2, 10, QLatin1Char('0'))));
 }
 
 } // namespace vorn

@@ -288,3 +288,208 @@ TEST_F(Events, OwnListsComeBackPendingWithNewIDs) {
     playlist.path = path;
     EXPECT_EQ(itemsOf(playlist).size(), 2);
 }
+
+namespace {
+
+// The station on air in automatic mode with a song playing on A.
+class EventsOnAir : public Events {
+protected:
+    void SetUp() override {
+        Events::SetUp();
+        song = rig.item("Liedje", 1);
+        song.duration = 600; // what the playlist says; nothing is rendered
+        rig.station->setPlaylist({song});
+        ASSERT_TRUE(rig.ready(rig.station->playerA()));
+        rig.station->start(rig.station->playerA(), false, 0);
+        ASSERT_EQ(rig.station->playerA().state(), DeckPlayer::State::playing);
+        rig.station->setAutoMode(true);
+        news = event(Kind::file, 14 * 3600);
+        news.path = rig.file("nieuws", 1);
+    }
+    int indexOf(const QString& path) const {
+        const auto& list = rig.station->playlist();
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].url.toLocalFile() == path) return i;
+        return -1;
+    }
+    int countOf(const QString& path) const {
+        int n = 0;
+        for (const auto& item : rig.station->playlist()) n += item.url.toLocalFile() == path;
+        return n;
+    }
+    // Ticks to 40 s before the moment and lets the preparation's items arrive.
+    void prepare() {
+        tickUntil(at(13, 59, 20).addMSecs(100));
+        ASSERT_TRUE(rig.settleUntil([&] { return indexOf(news.path) >= 0; }));
+        ASSERT_TRUE(rig.ready(rig.station->playerB()));
+    }
+
+    PlaylistItem song{QUrl(), QString(), QString(), 0};
+    ScheduledEvent news;
+};
+
+} // namespace
+
+TEST_F(EventsOnAir, HardStartIsPreparedAndStartsOnTheSecond) {
+    scheduler->setEvents({news});
+    tickUntil(at(13, 59, 20));
+    EXPECT_EQ(indexOf(news.path), -1) << "not before 40 s ahead";
+    prepare();
+    EXPECT_EQ(indexOf(news.path), 1) << "right after the playing item";
+    EXPECT_EQ(rig.station->playerB().item()->url.toLocalFile(), news.path);
+    EXPECT_EQ(count("Event “Nieuws” klaargezet voor 14:00:00"), 1);
+    tickUntil(at(13, 59, 59).addMSecs(850));
+    EXPECT_NE(rig.station->playerB().state(), DeckPlayer::State::playing);
+    tickUntil(at(14, 0, 0).addMSecs(50));
+    EXPECT_EQ(rig.station->playerB().state(), DeckPlayer::State::playing);
+    EXPECT_TRUE(rig.station->playerA().isFading());
+    EXPECT_EQ(count("Event “Nieuws”: harde start in B"), 1);
+    tickUntil(at(14, 0, 6));
+    EXPECT_EQ(countOf(news.path), 1);
+    EXPECT_EQ(count("Event “Nieuws”: harde start in B"), 1);
+}
+
+TEST_F(EventsOnAir, LiveModeStartsOnlyWithInLive) {
+    rig.station->setAutoMode(false);
+    scheduler->setEvents({news});
+    prepare();
+    tickUntil(at(14, 0, 1));
+    EXPECT_EQ(count("Event “Nieuws”: Vorn staat op live – klaargezet in B, niet gestart"), 1);
+    EXPECT_EQ(rig.station->playerB().state(), DeckPlayer::State::ready);
+    EXPECT_FALSE(rig.station->playerA().isFading());
+
+    news.time = 15 * 3600;
+    news.inLive = true;
+    news.path = rig.file("nieuws-live", 1);
+    scheduler->setEvents({news});
+    rig.station->stopAndEject(rig.station->playerB());
+    rig.clock.set(at(14, 59, 0));
+    tickUntil(at(14, 59, 20).addMSecs(100));
+    ASSERT_TRUE(rig.settleUntil([&] { return indexOf(news.path) >= 0; }));
+    ASSERT_TRUE(rig.ready(rig.station->playerB()));
+    tickUntil(at(15, 0, 1));
+    EXPECT_EQ(rig.station->playerB().state(), DeckPlayer::State::playing);
+    EXPECT_EQ(count("Event “Nieuws”: harde start in B"), 1);
+}
+
+TEST_F(EventsOnAir, SoftStartFollowsTheRunningSong) {
+    news.start = Start::soft;
+    scheduler->setEvents({news});
+    tickUntil(at(14, 0, 0).addMSecs(50));
+    EXPECT_EQ(indexOf(news.path), -1) << "a soft start is not prepared";
+    ASSERT_TRUE(rig.settleUntil([&] { return indexOf(news.path) >= 0; }));
+    EXPECT_EQ(indexOf(news.path), 1);
+    EXPECT_EQ(count("Event “Nieuws”: staat klaar als volgende (zachte start)"), 1);
+    EXPECT_EQ(rig.station->playerA().state(), DeckPlayer::State::playing);
+    EXPECT_FALSE(rig.station->playerA().isFading());
+    EXPECT_NE(rig.station->playerB().state(), DeckPlayer::State::playing);
+}
+
+TEST_F(EventsOnAir, SoftStartWithNothingPlayingStartsAtOnce) {
+    rig.station->stopAndEject(rig.station->playerA());
+    rig.station->setPlaylist({});
+    news.start = Start::soft;
+    scheduler->setEvents({news});
+    tickUntil(at(14, 0, 0).addMSecs(50));
+    ASSERT_TRUE(
+        rig.settleUntil([&] { return rig.station->playerA().state() == DeckPlayer::State::playing; }));
+    EXPECT_EQ(rig.station->playerA().item()->url.toLocalFile(), news.path);
+    EXPECT_EQ(rig.station->playlist().size(), 1) << "the whole list";
+}
+
+TEST_F(EventsOnAir, OffAirAtTheMomentLeavesThePreparedItem) {
+    scheduler->setEvents({news});
+    prepare();
+    OnAir::shared().setIsOn(false);
+    tickUntil(at(14, 0, 1));
+    EXPECT_EQ(count("Event “Nieuws” overgeslagen: OFF AIR"), 1);
+    EXPECT_EQ(indexOf(news.path), 1);
+    EXPECT_EQ(rig.station->playerB().item()->url.toLocalFile(), news.path);
+    EXPECT_NE(rig.station->playerB().state(), DeckPlayer::State::playing);
+}
+
+TEST_F(EventsOnAir, OffAirWhilePreparingMakesTheItemsAtTheMoment) {
+    scheduler->setEvents({news});
+    OnAir::shared().setIsOn(false);
+    tickUntil(at(13, 59, 30));
+    OnAir::shared().setIsOn(true);
+    tickUntil(at(13, 59, 59));
+    rig.settleUntil([] { return false; }, 100);
+    EXPECT_EQ(indexOf(news.path), -1) << "not prepared again once ON AIR";
+    tickUntil(at(14, 0, 0).addMSecs(50));
+    ASSERT_TRUE(
+        rig.settleUntil([&] { return rig.station->playerB().state() == DeckPlayer::State::playing; }));
+    EXPECT_EQ(count("Event “Nieuws”: harde start in B"), 1);
+}
+
+TEST_F(EventsOnAir, APreparationLaterThanItsMomentPlacesNothing) {
+    // Created 0.05 s before its moment: the next tick fires it before the preparation's
+    // item has come back from the factory.
+    rig.clock.set(at(13, 59, 59).addMSecs(950));
+    scheduler->setEvents({news});
+    ticker();
+    tickAt(at(14, 0, 0));
+    ASSERT_TRUE(
+        rig.settleUntil([&] { return rig.station->playerB().state() == DeckPlayer::State::playing; }));
+    rig.settleUntil([] { return false; }, 300);
+    EXPECT_EQ(countOf(news.path), 1);
+    EXPECT_EQ(count("Event “Nieuws” klaargezet voor 14:00:00"), 0);
+}
+
+TEST_F(EventsOnAir, BothPlayersBusyLeavesTheItemsAsNext) {
+    PlaylistItem second = rig.item("Tweede", 1);
+    second.duration = 600;
+    QList<PlaylistItem> list = rig.station->playlist();
+    list.append(second);
+    rig.station->setPlaylist(list);
+    ASSERT_TRUE(rig.ready(rig.station->playerB()));
+    rig.station->start(rig.station->playerB(), false, 0);
+    rig.station->playerB().pause();
+    ASSERT_EQ(rig.station->playerB().state(), DeckPlayer::State::paused);
+    scheduler->setEvents({news});
+    tickUntil(at(13, 59, 20).addMSecs(100));
+    ASSERT_TRUE(rig.settleUntil([&] { return indexOf(news.path) >= 0; }));
+    tickUntil(at(14, 0, 1));
+    EXPECT_EQ(
+        count("Event “Nieuws”: kon niet vooraf geladen worden (beide players bezig); staat als volgende"), 1);
+    EXPECT_EQ(rig.station->playerB().item()->title, "Tweede");
+}
+
+TEST_F(EventsOnAir, NothingToPlayNamesThePath) {
+    const QString latin = TestEnvironment::home() + "/latin.m3u";
+    writeBytes(latin, "#EXTINF:1,Caf\xe9\n/muziek/caf\xe9.mp3\n");
+    ScheduledEvent playlist = event(Kind::playlist, 14 * 3600, "P");
+    playlist.path = latin;
+    playlist.start = Start::soft;
+    ScheduledEvent stream = event(Kind::stream, 14 * 3600, "P");
+    stream.path = "HTTP://x";
+    stream.start = Start::soft;
+    scheduler->setEvents({playlist, stream});
+    tickUntil(at(14, 0, 0).addMSecs(50));
+    ASSERT_TRUE(rig.settleUntil([&] { return count("Event “P”: niets om te spelen (" + latin + ")") == 1; }));
+    EXPECT_EQ(count("Event “P”: niets om te spelen (HTTP://x)"), 1);
+    // A hard start that finds nothing when it prepares says so with the name as stored,
+    // and again when it fires.
+    ScheduledEvent missing = event(Kind::file, 15 * 3600, "");
+    missing.path = TestEnvironment::home() + "/weg.wav";
+    scheduler->setEvents({missing});
+    rig.clock.set(at(14, 59, 0));
+    tickUntil(at(14, 59, 20).addMSecs(100));
+    ASSERT_TRUE(
+        rig.settleUntil([&] { return count("Event “”: niets om te spelen (" + missing.path + ")") == 1; }));
+    tickUntil(at(15, 0, 0).addMSecs(50));
+    ASSERT_TRUE(rig.settleUntil([&] {
+        return count("Event “Bestand spelen: weg.wav · hard”: niets om te spelen (" + missing.path + ")") ==
+               1;
+    }));
+}
+
+TEST_F(EventsOnAir, ATrafficReportWithNothingToSayLeavesTheReasonsToTheReport) {
+    ScheduledEvent traffic = event(Kind::traffic, 14 * 3600, "Verkeer");
+    scheduler->setEvents({traffic});
+    tickUntil(at(14, 0, 1));
+    rig.settleUntil([] { return false; }, 200);
+    for (const QString& line : linesSinceStart())
+        EXPECT_FALSE(line.startsWith("Event “Verkeer”")) << line.toStdString();
+    EXPECT_EQ(rig.station->playlist().size(), 1);
+}
