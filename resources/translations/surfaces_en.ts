@@ -4,5 +4,16 @@
 <context>
     <name>Vorn</name>
     <message><source>leeg</source><translation>empty</translation></message>
+    <message><source>Geen toegang tot het USB-bedieningspaneel (/dev/hidraw). Installeer de udev-regel van Vorn (zie README) en sluit het apparaat opnieuw aan.</source><translation>No access to the USB control panel (/dev/hidraw). Install Vorn's udev rule (see README) and plug the device in again.</translation></message>
+    <message><source>%1 is in gebruik door een ander programma (bijv. de Stream Deck-app van Elgato, Bitfocus Companion of MacroWorks). Sluit dat af en klik op Opnieuw verbinden.</source><translation>%1 is in use by another program (such as Elgato's Stream Deck app, Bitfocus Companion or MacroWorks). Quit it and click Reconnect.</translation></message>
+    <message><source>%1 kon niet worden geopend (fout %2).</source><translation>%1 could not be opened (error %2).</translation></message>
+    <message><source>verbonden</source><translation>connected</translation></message>
+    <message><source>X-Keys %1 (PID %2) wordt nog niet ondersteund</source><translation>X-Keys %1 (PID %2) is not supported yet</translation></message>
+    <message><source>%1 wordt nog niet ondersteund (wel: MK.2, XL en +)</source><translation>%1 is not supported yet (supported: MK.2, XL and +)</translation></message>
+    <message><source>%1 verbonden</source><translation>%1 connected</translation></message>
+    <message><source>%1 losgekoppeld</source><translation>%1 disconnected</translation></message>
+    <message><source>%1: toets %2 → %3</source><translation>%1: key %2 → %3</translation></message>
+    <message><source>%1: jog %2</source><translation>%1: jog %2</translation></message>
+    <message><source>%1: shuttle %2</source><translation>%1: shuttle %2</translation></message>
 </context>
 </TS>

@@ -20,6 +20,7 @@
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
+#include "Surfaces/SurfaceManager.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
@@ -112,6 +113,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
     // The order is the start order; a service a later part of the program builds takes
     // its row here when it exists.
     return {
+        {QStringLiteral("SurfaceManager"), [] { SurfaceManager::shared().start(); }, {}},
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},

@@ -44,7 +44,7 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "PluginManager", "Library",
+    const QStringList always{"SurfaceManager", "BacktimeStore", "RemoteControl", "SilenceMonitor", "PluginManager", "Library",
                              "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
@@ -57,7 +57,7 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "PluginManager",
+                  (QStringList{"SurfaceManager", "BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "PluginManager",
                                "Library", "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
@@ -66,11 +66,11 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
     Settings::setFlag("enc.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "PluginManager", "Library",
+              (QStringList{"SurfaceManager", "BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "PluginManager", "Library",
                            "StartLine"}));
     Settings::setFlag("stereotool.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor",
+              (QStringList{"SurfaceManager", "BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor",
                            "PluginManager", "Library", "StartLine"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
