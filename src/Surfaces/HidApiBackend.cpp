@@ -41,7 +41,8 @@ public:
     }
     int write(const QByteArray& report) override {
         std::lock_guard lock(access);
-        return hid_write(handle, reinterpret_cast<const unsigned char*>(report.constData()), size_t(report.size()));
+        return hid_write(handle, reinterpret_cast<const unsigned char*>(report.constData()),
+                         size_t(report.size()));
     }
     int sendFeature(const QByteArray& report) override {
         std::lock_guard lock(access);
@@ -69,14 +70,16 @@ NodeFacts factsOf(struct udev* context, const QString& path) {
     struct udev_device* node = udev_device_new_from_subsystem_sysname(context, "hidraw", name.constData());
     if (!node) return facts;
     if (struct udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node, "hid", nullptr)) {
-        QFile descriptor(QString::fromUtf8(udev_device_get_syspath(hid)) + QStringLiteral("/report_descriptor"));
+        QFile descriptor(QString::fromUtf8(udev_device_get_syspath(hid)) +
+                         QStringLiteral("/report_descriptor"));
         if (descriptor.open(QIODevice::ReadOnly)) facts.descriptor = descriptor.read(4096);
     }
     if (struct udev_device* usb = udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device")) {
         const char* bus = udev_device_get_sysattr_value(usb, "busnum");
         const char* chain = udev_device_get_sysattr_value(usb, "devpath");
-        if (bus && chain) facts.location = HidApiBackend::locationID(QByteArray(bus).trimmed().toInt(),
-                                                                     QString::fromUtf8(chain).trimmed());
+        if (bus && chain)
+            facts.location = HidApiBackend::locationID(QByteArray(bus).trimmed().toInt(),
+                                                       QString::fromUtf8(chain).trimmed());
     }
     udev_device_unref(node); // the parents belong to it
     return facts;

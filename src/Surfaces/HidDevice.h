@@ -14,12 +14,12 @@ struct HidInterface {
     QString path; // what opens it, such as /dev/hidraw3
     int vendorID = 0;
     int productID = 0;
-    QString product;               // the unit's product text, "" when it gives none
-    std::optional<int> usagePage;  // of the interface's top-level collection
+    QString product;              // the unit's product text, "" when it gives none
+    std::optional<int> usagePage; // of the interface's top-level collection
     std::optional<int> usage;
-    int maxInputReportSize = 0;    // 0 when the descriptor could not be read
+    int maxInputReportSize = 0; // 0 when the descriptor could not be read
     int maxOutputReportSize = 0;
-    quint32 locationID = 0;        // bus in the top byte, then one nibble per port
+    quint32 locationID = 0; // bus in the top byte, then one nibble per port
 };
 
 // An opened HID interface. Reports begin with their report id, 0 for a device that

@@ -46,20 +46,27 @@ std::optional<HidReportDescriptor::Sizes> HidReportDescriptor::sizes(const QByte
         const int tag = prefix >> 4;
         if (type == globalItem) {
             switch (tag) {
-            case reportSizeTag: globals.reportSize = value; break;
-            case reportCountTag: globals.reportCount = value; break;
+            case reportSizeTag:
+                globals.reportSize = value;
+                break;
+            case reportCountTag:
+                globals.reportCount = value;
+                break;
             case reportIDTag:
                 globals.reportID = value;
                 numbered = true;
                 break;
-            case pushTag: stack.push_back(globals); break;
+            case pushTag:
+                stack.push_back(globals);
+                break;
             case popTag:
                 if (!stack.empty()) {
                     globals = stack.back();
                     stack.pop_back();
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         } else if (type == mainItem && (tag == inputTag || tag == outputTag)) {
             auto& bits = tag == inputTag ? inputBits : outputBits;

@@ -15,7 +15,8 @@ const QList<StreamDeckModel>& StreamDeckModel::all() {
 
 std::optional<StreamDeckModel> StreamDeckModel::find(int productID) {
     static const QHash<int, QString> byProduct{
-        {109, "mk2"}, {128, "mk2"}, {165, "mk2"}, {185, "mk2"}, {108, "xl"}, {143, "xl"}, {186, "xl"}, {132, "plus"},
+        {109, "mk2"}, {128, "mk2"}, {165, "mk2"}, {185, "mk2"},
+        {108, "xl"},  {143, "xl"},  {186, "xl"},  {132, "plus"},
     };
     const QString id = byProduct.value(productID);
     for (const StreamDeckModel& model : all())
@@ -36,12 +37,14 @@ std::optional<QString> StreamDeckModel::unsupported(int productID) {
 
 QStringList StreamDeckModel::defaultLayout(const QString& modelID) {
     if (modelID == QLatin1String("xl")) {
-        QStringList codes{"PLAYA", "STOPA", "PLAYB", "STOPB", "NEXT", "PFLA", "PFLB", "JSTOP", "C1", "C2", "C3", "C4"};
+        QStringList codes{"PLAYA", "STOPA", "PLAYB", "STOPB", "NEXT", "PFLA",
+                          "PFLB",  "JSTOP", "C1",    "C2",    "C3",   "C4"};
         for (int n = 1; n <= 20; ++n) codes << QStringLiteral("J%1").arg(n);
         return codes;
     }
     if (modelID == QLatin1String("plus")) return {"PLAYA", "PLAYB", "NEXT", "JSTOP", "C1", "C2", "J1", "J2"};
-    return {"PLAYA", "PLAYB", "NEXT", "STOPA", "STOPB", "C1", "C2", "C3", "C4", "JSTOP", "J1", "J2", "J3", "J4", "J5"};
+    return {"PLAYA", "PLAYB", "NEXT", "STOPA", "STOPB", "C1", "C2", "C3",
+            "C4",    "JSTOP", "J1",   "J2",    "J3",    "J4", "J5"};
 }
 
 int StreamDeckModel::keyCount(const QString& modelID) {

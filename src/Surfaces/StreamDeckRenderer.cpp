@@ -56,8 +56,10 @@ QString itemTitle(const DeckPlayer* deck) {
 }
 
 RGB fadeGroup(const std::vector<DeckPlayer*>& decks) {
-    if (std::any_of(decks.begin(), decks.end(), [](const DeckPlayer* d) { return d->isFading(); })) return fadingAmber;
-    if (std::any_of(decks.begin(), decks.end(), [](const DeckPlayer* d) { return plays(*d); })) return fadeBrown;
+    if (std::any_of(decks.begin(), decks.end(), [](const DeckPlayer* d) { return d->isFading(); }))
+        return fadingAmber;
+    if (std::any_of(decks.begin(), decks.end(), [](const DeckPlayer* d) { return plays(*d); }))
+        return fadeBrown;
     return idleGrey;
 }
 
@@ -101,18 +103,19 @@ KeyFace jingleFace(const Station& station, int number) {
 KeyFace jinglePageFace(const JingleBank& bank, int number) {
     const QStringList& names = bank.pageNames();
     const QString name = number >= 1 && number <= names.size() ? names[number - 1] : QStringLiteral("—");
-    return {QStringLiteral("PAGINA %1").arg(number), name, {}, bank.currentPage() == number - 1 ? amber : idleGrey};
+    return {QStringLiteral("PAGINA %1").arg(number),
+            name,
+            {},
+            bank.currentPage() == number - 1 ? amber : idleGrey};
 }
 
 KeyFace playFace(const Station& station, const DeckPlayer& deck, const RGB& idle) {
     if (plays(deck) && !deck.isPFL())
-        return {deck.name(), itemTitle(&deck), KeyFace::countdown(deck.remainingToNext()), playingRed, redBorder,
-                deck.progress()};
+        return {deck.name(), itemTitle(&deck), KeyFace::countdown(deck.remainingToNext()),
+                playingRed,  redBorder,        deck.progress()};
     QString bottom;
-    if (deck.state() == DeckPlayer::State::paused)
-        bottom = QStringLiteral("PAUZE");
-    else if (deck.item())
-        bottom = QStringLiteral("START");
+    if (deck.state() == DeckPlayer::State::paused) bottom = QStringLiteral("PAUZE");
+    else if (deck.item()) bottom = QStringLiteral("START");
     KeyFace face{deck.name(), itemTitle(&deck), bottom, idle};
     if (station.nextPlayerName() == deck.name()) face.border = nextGreen;
     return face;
@@ -139,42 +142,62 @@ KeyFace tableFace(const SurfaceAction& action, const Station& station) {
     const JingleBank& bank = station.jingles();
     const int n = action.number();
     switch (action.kind()) {
-    case Kind::none: return {{}, {}, {}, black};
-    case Kind::cart: return cartFace(station, n);
-    case Kind::jingle: return jingleFace(station, n);
-    case Kind::jinglePage: return jinglePageFace(bank, n);
+    case Kind::none:
+        return {{}, {}, {}, black};
+    case Kind::cart:
+        return cartFace(station, n);
+    case Kind::jingle:
+        return jingleFace(station, n);
+    case Kind::jinglePage:
+        return jinglePageFace(bank, n);
     case Kind::fadeCart: {
         std::vector<DeckPlayer*> group;
         if (DeckPlayer* deck = cartDeck(station, n)) group.push_back(deck);
         return fadeFace(QStringLiteral("CART %1").arg(n), group);
     }
     case Kind::playA:
-    case Kind::startA: return playFace(station, station.playerA(), tealA);
+    case Kind::startA:
+        return playFace(station, station.playerA(), tealA);
     case Kind::playB:
-    case Kind::startB: return playFace(station, station.playerB(), violetB);
-    case Kind::stopA: return stopFace(station.playerA());
-    case Kind::stopB: return stopFace(station.playerB());
+    case Kind::startB:
+        return playFace(station, station.playerB(), violetB);
+    case Kind::stopA:
+        return stopFace(station.playerA());
+    case Kind::stopB:
+        return stopFace(station.playerB());
     case Kind::startNext: {
         const std::optional<QString>& next = station.nextPlayerName();
-        return {QStringLiteral("START"), QStringLiteral("VOLGENDE"), next ? QStringLiteral("→ ") + *next : QString(),
-                next ? startGreen : idleGrey};
+        return {QStringLiteral("START"), QStringLiteral("VOLGENDE"),
+                next ? QStringLiteral("→ ") + *next : QString(), next ? startGreen : idleGrey};
     }
-    case Kind::stopJingles: return {QStringLiteral("STOP"), QStringLiteral("JINGLES"), {}, jingleStopRed};
+    case Kind::stopJingles:
+        return {QStringLiteral("STOP"), QStringLiteral("JINGLES"), {}, jingleStopRed};
     case Kind::pflA:
     case Kind::pflOnA:
-    case Kind::pflOffA: return pflFace(station, station.playerA());
+    case Kind::pflOffA:
+        return pflFace(station, station.playerA());
     case Kind::pflB:
     case Kind::pflOnB:
-    case Kind::pflOffB: return pflFace(station, station.playerB());
-    case Kind::jinglePageNext: return {QStringLiteral("PAGINA ▶"), currentPageName(bank), {}, idleGrey};
-    case Kind::jinglePagePrevious: return {QStringLiteral("◀ PAGINA"), currentPageName(bank), {}, idleGrey};
-    case Kind::onAirToggle: return onAirFace({});
-    case Kind::onAirOn: return onAirFace(QStringLiteral("→ ON"));
-    case Kind::offAir: return onAirFace(QStringLiteral("→ OFF"));
-    case Kind::fadeA: return fadeFace(station.playerA().name(), {&station.playerA()});
-    case Kind::fadeB: return fadeFace(station.playerB().name(), {&station.playerB()});
-    case Kind::fadeCarts: return fadeFace(QStringLiteral("CARTS"), station.carts());
-    case Kind::fadeJingles: return fadeFace(QStringLiteral("JINGLES"), bank.allDecks());
+    case Kind::pflOffB:
+        return pflFace(station, station.playerB());
+    case Kind::jinglePageNext:
+        return {QStringLiteral("PAGINA ▶"), currentPageName(bank), {}, idleGrey};
+    case Kind::jinglePagePrevious:
+        return {QStringLiteral("◀ PAGINA"), currentPageName(bank), {}, idleGrey};
+    case Kind::onAirToggle:
+        return onAirFace({});
+    case Kind::onAirOn:
+        return onAirFace(QStringLiteral("→ ON"));
+    case Kind::offAir:
+        return onAirFace(QStringLiteral("→ OFF"));
+    case Kind::fadeA:
+        return fadeFace(station.playerA().name(), {&station.playerA()});
+    case Kind::fadeB:
+        return fadeFace(station.playerB().name(), {&station.playerB()});
+    case Kind::fadeCarts:
+        return fadeFace(QStringLiteral("CARTS"), station.carts());
+    case Kind::fadeJingles:
+        return fadeFace(QStringLiteral("JINGLES"), bank.allDecks());
     }
     return {{}, {}, {}, black};
 }
@@ -201,13 +224,15 @@ QFont faceFont(double pixels, QFont::Weight weight) {
 
 QString oneLine(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const QChar breaker : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+    for (const QChar breaker :
+         {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
         text.replace(breaker, QLatin1Char(' '));
     return text;
 }
 
 // One centred line on its baseline at the box's bottom edge, cut at the tail.
-void drawLine(QPainter& painter, const QString& text, const QRectF& box, const QFont& font, const QColor& ink) {
+void drawLine(QPainter& painter, const QString& text, const QRectF& box, const QFont& font,
+              const QColor& ink) {
     if (text.isEmpty()) return;
     const QFontMetricsF metrics(font, painter.device());
     const QString shown = metrics.elidedText(oneLine(text), Qt::ElideRight, box.width());
@@ -253,8 +278,9 @@ void drawTitle(QPainter& painter, const QString& text, const QRectF& box, const 
         QString shown = last ? laidOut.mid(lines[i].start) : laidOut.mid(lines[i].start, lines[i].length);
         shown = metrics.elidedText(oneLine(shown).trimmed(), Qt::ElideRight, box.width());
         const double width = metrics.horizontalAdvance(shown);
-        painter.drawText(QPointF(box.left() + (box.width() - width) / 2, box.top() + lines[i].y + metrics.ascent()),
-                         shown);
+        painter.drawText(
+            QPointF(box.left() + (box.width() - width) / 2, box.top() + lines[i].y + metrics.ascent()),
+            shown);
     }
 }
 
@@ -278,7 +304,9 @@ QString KeyFace::countdown(double remaining) {
     return QStringLiteral("-") + TimeFormat::clock(std::ceil(std::max(remaining - 0.001, 0.0)));
 }
 
-KeyFace KeyFace::make(const SurfaceAction& action, bool pressed) { return make(action, pressed, Station::shared()); }
+KeyFace KeyFace::make(const SurfaceAction& action, bool pressed) {
+    return make(action, pressed, Station::shared());
+}
 
 KeyFace KeyFace::make(const SurfaceAction& action, bool pressed, const Station& station) {
     KeyFace face = tableFace(action, station);
@@ -317,8 +345,10 @@ std::optional<QByteArray> StreamDeckRenderer::jpeg(const KeyFace& face, int size
         if (face.progress) {
             const double barHeight = std::max(0.05 * s, 3.0);
             const double p = std::isnan(*face.progress) ? 0.0 : std::clamp(*face.progress, 0.0, 1.0);
-            painter.fillRect(fromBottomLeft(minX + 4, minY + 4, width - 8, barHeight, s), colour(white, 0.25));
-            painter.fillRect(fromBottomLeft(minX + 4, minY + 4, (width - 8) * p, barHeight, s), colour(white, 0.9));
+            painter.fillRect(fromBottomLeft(minX + 4, minY + 4, width - 8, barHeight, s),
+                             colour(white, 0.25));
+            painter.fillRect(fromBottomLeft(minX + 4, minY + 4, (width - 8) * p, barHeight, s),
+                             colour(white, 0.9));
         }
 
         const double small = 0.16 * s;
@@ -326,7 +356,8 @@ std::optional<QByteArray> StreamDeckRenderer::jpeg(const KeyFace& face, int size
         const double boxX = minX + 3, boxWidth = width - 6;
         drawLine(painter, face.top, fromBottomLeft(boxX, maxY - 1.45 * small, boxWidth, 1.3 * small, s),
                  faceFont(small, QFont::ExtraBold), colour(white, 0.85));
-        drawTitle(painter, face.title, fromBottomLeft(boxX, midY - 1.25 * caption, boxWidth, 2.5 * caption, s),
+        drawTitle(painter, face.title,
+                  fromBottomLeft(boxX, midY - 1.25 * caption, boxWidth, 2.5 * caption, s),
                   faceFont(caption, QFont::DemiBold));
         const double lift = face.progress ? 0.09 * s : 4.0;
         drawLine(painter, face.bottom, fromBottomLeft(boxX, minY + lift, boxWidth, 1.3 * small, s),

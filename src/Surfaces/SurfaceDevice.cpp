@@ -13,11 +13,12 @@ namespace {
 constexpr int readMilliseconds = 100;
 } // namespace
 
-SurfaceDevice::SurfaceDevice(QString key, QString path, std::shared_ptr<HidDevice> device, Kind kind, QString product,
-                             Sizes sizes)
+SurfaceDevice::SurfaceDevice(QString key, QString path, std::shared_ptr<HidDevice> device, Kind kind,
+                             QString product, Sizes sizes)
     : key(std::move(key)), path(std::move(path)), kind(std::move(kind)), product(std::move(product)),
       outSize(std::max(sizes.output, minimumOutputSize)), bufferSize(std::max(sizes.input, minimumInputSize)),
-      device(std::move(device)), writeQueue(Product::bundleIdentifier + QStringLiteral(".surface.") + this->key) {}
+      device(std::move(device)),
+      writeQueue(Product::bundleIdentifier + QStringLiteral(".surface.") + this->key) {}
 
 SurfaceDevice::~SurfaceDevice() {
     stopReading = true;
@@ -36,10 +37,8 @@ void SurfaceDevice::send(QByteArray bytes, ReportType type, int reportID) {
     }
     enqueue([bytes = std::move(bytes), type](HidDevice& unit) {
         // Results are not looked at: a lost report is mended by the next change.
-        if (type == ReportType::feature)
-            unit.sendFeature(bytes);
-        else
-            unit.write(bytes);
+        if (type == ReportType::feature) unit.sendFeature(bytes);
+        else unit.write(bytes);
     });
 }
 
@@ -70,7 +69,8 @@ void SurfaceDevice::readLoop(std::weak_ptr<SurfaceDevice> self) {
         if (length == 0) continue;
         QByteArray bytes(reinterpret_cast<const char*>(buffer.data()), length);
         MainThread::post([self, bytes = std::move(bytes)] {
-            if (const auto unit = self.lock(); unit && unit->onReport && !unit->stopReading) unit->onReport(bytes);
+            if (const auto unit = self.lock(); unit && unit->onReport && !unit->stopReading)
+                unit->onReport(bytes);
         });
     }
 }

@@ -28,7 +28,7 @@ public:
     using Kind = std::variant<XKeysModel, StreamDeckModel>;
     enum class ReportType { output, feature };
     struct Sizes {
-        int input = 0;  // as the interface declares them; raised to the minimums here
+        int input = 0; // as the interface declares them; raised to the minimums here
         int output = 0;
     };
 
@@ -48,10 +48,10 @@ public:
     const int outSize;
     const int bufferSize;
 
-    QByteArray previous;                  // the last input report (X-keys)
-    std::map<int, SurfaceAction> held;    // keys down, by key number, and what their press did
+    QByteArray previous;                     // the last input report (X-keys)
+    std::map<int, SurfaceAction> held;       // keys down, by key number, and what their press did
     std::map<int, std::pair<int, int>> leds; // the light pair last sent, by first-bank index
-    std::map<int, KeyFace> faces;         // the face last queued, by key
+    std::map<int, KeyFace> faces;            // the face last queued, by key
     int shuttle = 0;
 
     const QString& modelName() const;

@@ -28,13 +28,16 @@ const HidInterface* chooseInterface(const std::vector<const HidInterface*>& grou
 
 QString openFailure(const QString& product, int error) {
     if (error == EACCES || error == EPERM)
-        return L("Geen toegang tot het USB-bedieningspaneel (/dev/hidraw). Installeer de udev-regel van Vorn (zie "
-                 "README) en sluit het apparaat opnieuw aan.");
+        return L(
+            "Geen toegang tot het USB-bedieningspaneel (/dev/hidraw). Installeer de udev-regel van Vorn (zie "
+            "README) en sluit het apparaat opnieuw aan.");
     if (error == EBUSY)
-        return L("%1 is in gebruik door een ander programma (bijv. de Stream Deck-app van Elgato, Bitfocus Companion "
+        return L("%1 is in gebruik door een ander programma (bijv. de Stream Deck-app van Elgato, Bitfocus "
+                 "Companion "
                  "of MacroWorks). Sluit dat af en klik op Opnieuw verbinden.")
             .arg(product);
-    return L("%1 kon niet worden geopend (fout %2).").arg(product, QString::asprintf("0x%08X", unsigned(error)));
+    return L("%1 kon niet worden geopend (fout %2).")
+        .arg(product, QString::asprintf("0x%08X", unsigned(error)));
 }
 
 SurfaceInfo infoOf(const SurfaceDevice& unit) {
@@ -48,7 +51,8 @@ SurfaceInfo infoOf(const SurfaceDevice& unit) {
             info.keys = model.cols * model.rows;
         },
         unit.kind);
-    info.kind = std::holds_alternative<XKeysModel>(unit.kind) ? QStringLiteral("X-Keys") : QStringLiteral("Stream Deck");
+    info.kind = std::holds_alternative<XKeysModel>(unit.kind) ? QStringLiteral("X-Keys")
+                                                              : QStringLiteral("Stream Deck");
     return info;
 }
 
@@ -76,7 +80,10 @@ SurfaceManager::~SurfaceManager() {
 Station& SurfaceManager::station() const { return stationOf ? stationOf() : Station::shared(); }
 
 QString SurfaceManager::deviceKey(const HidInterface& interface) {
-    return QStringLiteral("%1-%2-%3").arg(interface.vendorID).arg(interface.productID).arg(interface.locationID);
+    return QStringLiteral("%1-%2-%3")
+        .arg(interface.vendorID)
+        .arg(interface.productID)
+        .arg(interface.locationID);
 }
 
 void SurfaceManager::start() {
@@ -95,7 +102,8 @@ void SurfaceManager::scan() {
         publishDevices();
         return;
     }
-    const std::vector<HidInterface> interfaces = backend->enumerate({XKeysModel::vendorID, StreamDeckModel::vendorID});
+    const std::vector<HidInterface> interfaces =
+        backend->enumerate({XKeysModel::vendorID, StreamDeckModel::vendorID});
     std::map<QString, std::vector<const HidInterface*>> groups;
     QStringList order; // groups in the order their first interface came
     for (const HidInterface& interface : interfaces) {
@@ -124,8 +132,9 @@ void SurfaceManager::openDevice(const HidInterface& interface, const QString& ke
     } else {
         const std::optional<StreamDeckModel> model = StreamDeckModel::find(interface.productID);
         if (!model) {
-            const QString name = StreamDeckModel::unsupported(interface.productID)
-                                     .value_or(QStringLiteral("Stream Deck (PID %1)").arg(interface.productID));
+            const QString name =
+                StreamDeckModel::unsupported(interface.productID)
+                    .value_or(QStringLiteral("Stream Deck (PID %1)").arg(interface.productID));
             return note(key, L("%1 wordt nog niet ondersteund (wel: MK.2, XL en +)").arg(name));
         }
         kind = *model;
@@ -170,10 +179,8 @@ void SurfaceManager::note(const QString& key, const QString& text) {
 void SurfaceManager::input(const std::shared_ptr<SurfaceDevice>& unit, const QByteArray& report) {
     const auto found = open.find(unit->key);
     if (found == open.end() || found->second != unit || report.isEmpty()) return;
-    if (const auto* model = std::get_if<XKeysModel>(&unit->kind))
-        handleXKeys(*unit, *model, report);
-    else
-        handleStreamDeck(*unit, std::get<StreamDeckModel>(unit->kind), report);
+    if (const auto* model = std::get_if<XKeysModel>(&unit->kind)) handleXKeys(*unit, *model, report);
+    else handleStreamDeck(*unit, std::get<StreamDeckModel>(unit->kind), report);
 }
 
 void SurfaceManager::removedPath(const QString& path) {
@@ -206,16 +213,15 @@ void SurfaceManager::refreshAll() {
 }
 
 void SurfaceManager::refresh(SurfaceDevice& unit) {
-    if (const auto* model = std::get_if<XKeysModel>(&unit.kind))
-        refreshXKeys(unit, *model);
-    else
-        refreshStreamDeck(unit, std::get<StreamDeckModel>(unit.kind));
+    if (const auto* model = std::get_if<XKeysModel>(&unit.kind)) refreshXKeys(unit, *model);
+    else refreshStreamDeck(unit, std::get<StreamDeckModel>(unit.kind));
 }
 
 void SurfaceManager::publishDevices() {
     QList<SurfaceInfo> list;
     for (const auto& [key, unit] : open) list.append(infoOf(*unit));
-    std::stable_sort(list.begin(), list.end(), [](const SurfaceInfo& a, const SurfaceInfo& b) { return a.name < b.name; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const SurfaceInfo& a, const SurfaceInfo& b) { return a.name < b.name; });
     if (list == deviceList) return;
     deviceList = list;
     emit devicesChanged();

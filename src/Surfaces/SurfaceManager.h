@@ -47,7 +47,9 @@ public:
     };
     struct Keys {
         static inline const QString xkeysStart = QStringLiteral("xk.start");
-        static QString xkeysDoubleCaps(const QString& modelID) { return QStringLiteral("xk.double.") + modelID; }
+        static QString xkeysDoubleCaps(const QString& modelID) {
+            return QStringLiteral("xk.double.") + modelID;
+        }
         static QString streamDeckLayout(const QString& modelID) { return QStringLiteral("sd.") + modelID; }
     };
     static constexpr int scanMilliseconds = 2000;

@@ -8,8 +8,8 @@
 #include "Playout/Actions/SurfaceActions.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Station/Station.h"
-#include "Surfaces/StreamDeckReports.h"
 #include "Surfaces/StreamDeckRenderer.h"
+#include "Surfaces/StreamDeckReports.h"
 
 #include <QJsonArray>
 
@@ -19,7 +19,8 @@ namespace {
 
 // A stored layout is a JSON list of texts; anything else counts as no layout.
 std::optional<QStringList> storedLayout(const QString& modelID) {
-    const std::optional<QJsonDocument> stored = Settings::json(SurfaceManager::Keys::streamDeckLayout(modelID));
+    const std::optional<QJsonDocument> stored =
+        Settings::json(SurfaceManager::Keys::streamDeckLayout(modelID));
     if (!stored || !stored->isArray()) return std::nullopt;
     QStringList codes;
     for (const QJsonValue& entry : stored->array()) {
@@ -61,7 +62,8 @@ void SurfaceManager::streamDeckAllJingles(const QString& modelID) {
     refreshAll();
 }
 
-void SurfaceManager::handleStreamDeck(SurfaceDevice& unit, const StreamDeckModel& model, const QByteArray& report) {
+void SurfaceManager::handleStreamDeck(SurfaceDevice& unit, const StreamDeckModel& model,
+                                      const QByteArray& report) {
     const std::optional<std::vector<bool>> keys = StreamDeckReports::keys(report, model);
     if (!keys) return;
     const QStringList layout = streamDeckLayout(model.id);
@@ -85,7 +87,8 @@ void SurfaceManager::refreshStreamDeck(SurfaceDevice& unit, const StreamDeckMode
     const Station& s = station();
     for (int key = 0; key < layout.size(); ++key) {
         const KeyFace face = KeyFace::make(SurfaceAction(layout[key]), unit.held.count(key) > 0, s);
-        if (const auto sent = unit.faces.find(key); sent != unit.faces.end() && sent->second == face) continue;
+        if (const auto sent = unit.faces.find(key); sent != unit.faces.end() && sent->second == face)
+            continue;
         // Recorded before it is drawn: an image that cannot be drawn is not tried again
         // until the face changes.
         unit.faces[key] = face;

@@ -45,14 +45,18 @@ void SurfaceManager::handleXKeys(SurfaceDevice& unit, const XKeysModel& model, c
             }
             const int pad =
                 XKeysReports::padNumber(model, col, row, xkeysStartJingle(), xkeysDoubleCaps(model.id));
-            const SurfaceAction action = pad <= JingleBank::slotCount ? SurfaceAction::jingle(pad) : SurfaceAction();
+            const SurfaceAction action =
+                pad <= JingleBank::slotCount ? SurfaceAction::jingle(pad) : SurfaceAction();
             unit.held[key] = action;
             setLastEvent(L("%1: toets %2 → %3").arg(model.name).arg(key + 1).arg(action.label()));
             SurfaceActions::press(action, station());
         }
     if (const std::optional<int> jog = XKeysReports::jog(report, model); jog && *jog != 0)
-        setLastEvent(L("%1: jog %2").arg(model.name, (*jog > 0 ? QStringLiteral("+") : QString()) + QString::number(*jog)));
-    if (const std::optional<int> shuttle = XKeysReports::shuttle(report, model); shuttle && *shuttle != unit.shuttle) {
+        setLastEvent(
+            L("%1: jog %2")
+                .arg(model.name, (*jog > 0 ? QStringLiteral("+") : QString()) + QString::number(*jog)));
+    if (const std::optional<int> shuttle = XKeysReports::shuttle(report, model);
+        shuttle && *shuttle != unit.shuttle) {
         unit.shuttle = *shuttle;
         setLastEvent(L("%1: shuttle %2").arg(model.name).arg(*shuttle));
     }
@@ -73,11 +77,11 @@ void SurfaceManager::refreshXKeys(SurfaceDevice& unit, const XKeysModel& model) 
                 const DeckPlayer& deck = bank.slot(pad - 1).deck();
                 if (deck.state() == DeckPlayer::State::playing)
                     lights = {XKeysReports::off, XKeysReports::on};
-                else
-                    lights = {deck.item() ? XKeysReports::on : XKeysReports::off, XKeysReports::off};
+                else lights = {deck.item() ? XKeysReports::on : XKeysReports::off, XKeysReports::off};
                 if (s.pflSource() == &deck) lights.second = XKeysReports::flash;
             }
-            if (const auto sent = unit.leds.find(index); sent != unit.leds.end() && sent->second == lights) continue;
+            if (const auto sent = unit.leds.find(index); sent != unit.leds.end() && sent->second == lights)
+                continue;
             unit.leds[index] = lights;
             unit.send(XKeysReports::backlight(index, XKeysReports::Light(lights.first)),
                       SurfaceDevice::ReportType::output, 0);

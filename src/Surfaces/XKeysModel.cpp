@@ -15,9 +15,9 @@ const QList<XKeysModel>& XKeysModel::all() {
 
 std::optional<XKeysModel> XKeysModel::find(int productID, const QString& product) {
     static const QHash<int, QString> byProduct{
-        {1062, "xk12"}, {1063, "xk12"}, {1064, "xk12"}, {1065, "xk12"}, {1027, "xk24"}, {1028, "xk24"},
-        {1029, "xk24"}, {1030, "xk24"}, {1089, "xk80"}, {1090, "xk80"}, {1091, "xk80"}, {1121, "xk80"},
-        {1122, "xk80"}, {1123, "xk80"},
+        {1062, "xk12"}, {1063, "xk12"}, {1064, "xk12"}, {1065, "xk12"}, {1027, "xk24"},
+        {1028, "xk24"}, {1029, "xk24"}, {1030, "xk24"}, {1089, "xk80"}, {1090, "xk80"},
+        {1091, "xk80"}, {1121, "xk80"}, {1122, "xk80"}, {1123, "xk80"},
     };
     QString id = byProduct.value(productID);
     if (id.isEmpty()) {
@@ -25,12 +25,9 @@ std::optional<XKeysModel> XKeysModel::find(int productID, const QString& product
         if (text.contains(QLatin1String("jog")) || text.contains(QLatin1String("xk-12")) ||
             text.contains(QLatin1String("xk12")))
             id = QStringLiteral("xk12");
-        else if (text.contains(QLatin1String("80")))
-            id = QStringLiteral("xk80");
-        else if (text.contains(QLatin1String("24")))
-            id = QStringLiteral("xk24");
-        else
-            return std::nullopt;
+        else if (text.contains(QLatin1String("80"))) id = QStringLiteral("xk80");
+        else if (text.contains(QLatin1String("24"))) id = QStringLiteral("xk24");
+        else return std::nullopt;
     }
     for (const XKeysModel& model : all())
         if (model.id == id) return model;

@@ -34,7 +34,9 @@ std::optional<bool> keyDown(const QByteArray& report, int col, int row) {
     return (static_cast<unsigned char>(report[byte]) >> (bitIndex(col, row) % 8) & 1) != 0;
 }
 
-std::optional<int> jog(const QByteArray& report, const XKeysModel& model) { return signedByte(report, model.jog); }
+std::optional<int> jog(const QByteArray& report, const XKeysModel& model) {
+    return signedByte(report, model.jog);
+}
 
 std::optional<int> shuttle(const QByteArray& report, const XKeysModel& model) {
     const std::optional<int> raw = signedByte(report, model.shuttle);
@@ -42,7 +44,9 @@ std::optional<int> shuttle(const QByteArray& report, const XKeysModel& model) {
     return std::clamp(*raw, -7, 7);
 }
 
-QByteArray backlight(int index, Light state) { return bytes({0xB5, static_cast<unsigned char>(index), state}); }
+QByteArray backlight(int index, Light state) {
+    return bytes({0xB5, static_cast<unsigned char>(index), state});
+}
 
 QList<QByteArray> opening() { return {bytes({0xBA, 0x40}), bytes({0xBB, 0xFF, 0xFF})}; }
 

@@ -12,7 +12,7 @@ namespace vorn {
 // reports carry no report id: byte 2 + c holds column c, bit r row r.
 namespace XKeysReports {
 
-int bitIndex(int col, int row);                         // c × 8 + r, also the first-bank light
+int bitIndex(int col, int row);                           // c × 8 + r, also the first-bank light
 int keyNumber(const XKeysModel& model, int col, int row); // r × cols + c, shown as k + 1
 // The jingle pad a key starts; two neighbouring keys of a row share one with double caps.
 int padNumber(const XKeysModel& model, int col, int row, int startJingle, bool doubleCaps);

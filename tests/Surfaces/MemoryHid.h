@@ -30,7 +30,8 @@ public:
 
     int read(unsigned char* data, size_t size, int timeoutMilliseconds) override {
         std::unique_lock lock(mutex);
-        wake.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), [this] { return gone || !input.empty(); });
+        wake.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
+                      [this] { return gone || !input.empty(); });
         if (gone) return -1;
         if (input.empty()) return 0;
         const QByteArray report = input.front();

@@ -139,7 +139,8 @@ TEST_F(KeyFaces, PadsWrapTheirColoursAndShowTheirDeck) {
     expectNear(empty.background, {0.08, 0.09, 0.1}, "a pad without audio");
 
     bank.press(1);
-    ASSERT_TRUE(rig.renderUntil([&] { return bank.slot(1).deck().state() == DeckPlayer::State::playing; }, 1));
+    ASSERT_TRUE(
+        rig.renderUntil([&] { return bank.slot(1).deck().state() == DeckPlayer::State::playing; }, 1));
     rig.render(0.5);
     const KeyFace sounding = face("J2");
     expectNear(sounding.background, KeyFace::pads()[1], "9 wraps to 1");
@@ -237,8 +238,11 @@ TEST(KeyFaceCountdown, CountsUpToWholeSeconds) {
         double remaining;
         const char* text;
     } cases[] = {
-        {83.2, "-1:24"},   {0.0005, "-0:00"}, {0.5, "-0:01"}, {0, "-0:00"}, {-3, "-0:00"}, {1.001, "-0:01"},
-        {3600.5, "-1:00:01"}, {std::numeric_limits<double>::infinity(), ""}, {std::nan(""), ""},
+        {83.2, "-1:24"},      {0.0005, "-0:00"},
+        {0.5, "-0:01"},       {0, "-0:00"},
+        {-3, "-0:00"},        {1.001, "-0:01"},
+        {3600.5, "-1:00:01"}, {std::numeric_limits<double>::infinity(), ""},
+        {std::nan(""), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(KeyFace::countdown(c.remaining), c.text) << c.remaining;
 }
@@ -282,8 +286,8 @@ TEST(KeyImages, AJpegOfTheKeySize) {
     file.write(*bytes);
     file.close();
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_name,width,height", "-of",
-                                            "csv=p=0", path});
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", path});
     ASSERT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "mjpeg,72,72");
 
@@ -330,7 +334,8 @@ TEST(KeyImages, ProgressIsClampedAndNotANumberCountsAsNothing) {
 
 TEST(KeyImages, TurnedImageIsThePlainOneRotated) {
     const KeyFace face{QStringLiteral("CART 1"), QStringLiteral("Een titel die twee regels vult"),
-                       QStringLiteral("-1:24"), {0.68, 0.12, 0.12}, RGB{0.85, 0.15, 0.15}, 0.3};
+                       QStringLiteral("-1:24"),  {0.68, 0.12, 0.12},
+                       RGB{0.85, 0.15, 0.15},    0.3};
     const QImage plain = draw(face, 72);
     const QImage turned = draw(face, 72, true);
     ASSERT_FALSE(plain.isNull());
@@ -351,14 +356,18 @@ TEST(KeyImages, TurnedImageIsThePlainOneRotated) {
     const QImage same = plain.transformed(QTransform().rotate(180));
     double asymmetry = 0;
     for (int y = 0; y < 72; ++y)
-        for (int x = 0; x < 72; ++x) asymmetry += std::abs(qGray(plain.pixel(x, y)) - qGray(same.pixel(x, y)));
+        for (int x = 0; x < 72; ++x)
+            asymmetry += std::abs(qGray(plain.pixel(x, y)) - qGray(same.pixel(x, y)));
     EXPECT_GT(asymmetry / (72 * 72), 10.0);
 }
 
 TEST(KeyImages, TextsFromTagsAreDrawnWithinTheirBoxes) {
     const QString longTitle = QString(QStringLiteral("Een heel lange titel ")).repeated(20);
-    const QStringList titles{longTitle, QStringLiteral("🎵🎶 Feest 🎉"), QStringLiteral("שלום עולם مرحبا"),
-                             QStringLiteral("Twee\nregels\r\nen\rmeer"), QStringLiteral("\n\n\n\n\n"),
+    const QStringList titles{longTitle,
+                             QStringLiteral("🎵🎶 Feest 🎉"),
+                             QStringLiteral("שלום עולם مرحبا"),
+                             QStringLiteral("Twee\nregels\r\nen\rmeer"),
+                             QStringLiteral("\n\n\n\n\n"),
                              QString(QChar(0x202E)) + QStringLiteral("omgekeerd")};
     const QImage blank = draw(KeyFace{{}, {}, {}, idleGrey}, 72);
     for (const QString& title : titles) {

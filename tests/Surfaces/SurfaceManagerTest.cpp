@@ -1,8 +1,8 @@
 #include "Surfaces/SurfaceManager.h"
 
-#include "MemoryHid.h"
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
+#include "MemoryHid.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Jingles/JingleSlot.h"
 #include "Playout/StationTestRig.h"
@@ -27,13 +27,14 @@ QByteArray bytes(std::initializer_list<int> values) {
     return made;
 }
 
-HidInterface unit(const QString& path, int vendor, int product, quint32 location, std::optional<int> page = 0xFF00,
-                  std::optional<int> usage = 1) {
+HidInterface unit(const QString& path, int vendor, int product, quint32 location,
+                  std::optional<int> page = 0xFF00, std::optional<int> usage = 1) {
     HidInterface made;
     made.path = path;
     made.vendorID = vendor;
     made.productID = product;
-    made.product = vendor == XKeysModel::vendorID ? QStringLiteral("XK-80 HID") : QStringLiteral("Stream Deck MK.2");
+    made.product =
+        vendor == XKeysModel::vendorID ? QStringLiteral("XK-80 HID") : QStringLiteral("Stream Deck MK.2");
     made.usagePage = page;
     made.usage = usage;
     made.maxInputReportSize = 32;
@@ -46,8 +47,9 @@ struct Surfaces : ::testing::Test {
     void SetUp() override {
         test::clearStationSettings();
         AppLanguage::shared().set(QStringLiteral("nl"));
-        for (const QString& key : {QStringLiteral("xk.start"), QStringLiteral("xk.double.xk80"),
-                                   QStringLiteral("sd.mk2"), QStringLiteral("sd.xl"), QStringLiteral("sd.plus")})
+        for (const QString& key :
+             {QStringLiteral("xk.start"), QStringLiteral("xk.double.xk80"), QStringLiteral("sd.mk2"),
+              QStringLiteral("sd.xl"), QStringLiteral("sd.plus")})
             Settings::remove(key);
         auto made = std::make_unique<MemoryHidBackend>();
         backend = made.get();
@@ -70,7 +72,8 @@ struct Surfaces : ::testing::Test {
     static std::map<int, int> imagesPerKey(const std::vector<MemoryHidDevice::Written>& written) {
         std::map<int, int> images;
         for (const auto& w : written)
-            if (!w.feature && w.bytes.size() == 1024 && w.bytes[0] == 2 && w.bytes[3] == 1) ++images[w.bytes[2]];
+            if (!w.feature && w.bytes.size() == 1024 && w.bytes[0] == 2 && w.bytes[3] == 1)
+                ++images[w.bytes[2]];
         return images;
     }
 
@@ -216,8 +219,9 @@ TEST_F(Surfaces, UnsupportedAndBusyUnits) {
     backend->interfaces.push_back(unit(busy, StreamDeckModel::vendorID, 108, 40, 12, 1));
     backend->failures[busy] = EBUSY;
     manager->scan();
-    const QString inUse = "Stream Deck MK.2 is in gebruik door een ander programma (bijv. de Stream Deck-app van "
-                          "Elgato, Bitfocus Companion of MacroWorks). Sluit dat af en klik op Opnieuw verbinden.";
+    const QString inUse =
+        "Stream Deck MK.2 is in gebruik door een ander programma (bijv. de Stream Deck-app van "
+        "Elgato, Bitfocus Companion of MacroWorks). Sluit dat af en klik op Opnieuw verbinden.";
     EXPECT_EQ(manager->problem(), inUse);
     EXPECT_EQ(backend->opens[busy], 1);
     rig.clock.advance(2);
@@ -229,8 +233,9 @@ TEST_F(Surfaces, UnsupportedAndBusyUnits) {
     backend->failures[busy] = EACCES;
     rig.clock.advance(4.1);
     manager->scan();
-    EXPECT_EQ(manager->problem(), "Geen toegang tot het USB-bedieningspaneel (/dev/hidraw). Installeer de udev-regel "
-                                  "van Vorn (zie README) en sluit het apparaat opnieuw aan.");
+    EXPECT_EQ(manager->problem(),
+              "Geen toegang tot het USB-bedieningspaneel (/dev/hidraw). Installeer de udev-regel "
+              "van Vorn (zie README) en sluit het apparaat opnieuw aan.");
     backend->failures[busy] = ENODEV;
     rig.clock.advance(4.1);
     manager->scan();
@@ -305,7 +310,8 @@ TEST_F(Surfaces, XKeysPadsLightsAndWideKeys) {
     manager->refreshAll();
     manager->refreshAll();
     bank.stopAll();
-    ASSERT_TRUE(rig.renderUntil([&] { return bank.slot(0).deck().state() != DeckPlayer::State::playing; }, 2));
+    ASSERT_TRUE(
+        rig.renderUntil([&] { return bank.slot(0).deck().state() != DeckPlayer::State::playing; }, 2));
     manager->refreshAll();
     ASSERT_TRUE(writesReach(device, 166 + 4));
     EXPECT_EQ(device->writeCount(), 170u) << "unchanged refreshes sent nothing in between";

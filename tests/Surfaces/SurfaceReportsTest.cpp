@@ -72,7 +72,8 @@ TEST(StreamDeckReports, BrightnessAndKeyStates) {
     ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 15u);
     for (int i = 0; i < 15; ++i) EXPECT_EQ((*keys)[size_t(i)], i == 3 || i == 14) << i;
-    EXPECT_TRUE(StreamDeckReports::keys(report + QByteArray(500, '\1'), mk2)) << "a longer report is read as far as needed";
+    EXPECT_TRUE(StreamDeckReports::keys(report + QByteArray(500, '\1'), mk2))
+        << "a longer report is read as far as needed";
     EXPECT_FALSE(StreamDeckReports::keys(report.left(18), mk2)) << "too short";
     QByteArray other = report;
     other[0] = 2;
@@ -96,8 +97,9 @@ TEST(XKeysReports, KeysPadsAndLights) {
         bool doubleCaps;
         int start, pad;
     } pads[] = {
-        {0, 0, true, 1, 1},  {1, 0, true, 1, 1},  {2, 0, true, 1, 2},   {8, 0, true, 1, 5},   {9, 0, true, 1, 5},
-        {0, 7, true, 1, 36}, {9, 7, true, 1, 40}, {9, 3, false, 1, 40}, {0, 4, false, 1, 41}, {0, 0, true, 11, 11},
+        {0, 0, true, 1, 1},   {1, 0, true, 1, 1},   {2, 0, true, 1, 2},  {8, 0, true, 1, 5},
+        {9, 0, true, 1, 5},   {0, 7, true, 1, 36},  {9, 7, true, 1, 40}, {9, 3, false, 1, 40},
+        {0, 4, false, 1, 41}, {0, 0, true, 11, 11},
     };
     for (const auto& p : pads)
         EXPECT_EQ(XKeysReports::padNumber(xk80, p.col, p.row, p.start, p.doubleCaps), p.pad)
@@ -133,14 +135,13 @@ TEST(XKeysReports, JogAndShuttleAreSignedBytes) {
         report[position] = char(value);
         return report;
     };
-    const struct {
-        int value, jog;
-    } jogs[] = {{0x01, 1}, {0xFF, -1}, {0x00, 0}, {0x7F, 127}, {0x80, -128}};
+    const struct { int value, jog; } jogs[] = {{0x01, 1}, {0xFF, -1}, {0x00, 0}, {0x7F, 127}, {0x80, -128}};
     for (const auto& j : jogs) EXPECT_EQ(XKeysReports::jog(at(6, j.value), xk12), j.jog) << j.value;
     const struct {
         int value, shuttle;
     } shuttles[] = {{0x09, 7}, {0xF0, -7}, {0x03, 3}, {0xFD, -3}, {0x00, 0}};
-    for (const auto& s : shuttles) EXPECT_EQ(XKeysReports::shuttle(at(7, s.value), xk12), s.shuttle) << s.value;
+    for (const auto& s : shuttles)
+        EXPECT_EQ(XKeysReports::shuttle(at(7, s.value), xk12), s.shuttle) << s.value;
     EXPECT_EQ(XKeysReports::shuttle(QByteArray(7, '\0'), xk12), std::nullopt) << "outside the report";
     EXPECT_EQ(XKeysReports::jog(at(6, 1), xkeys("xk80")), std::nullopt) << "no jog wheel";
 }
@@ -155,9 +156,10 @@ TEST(SurfaceModels, TablesAndLookUp) {
         const char* product;
         const char* id; // "" for none
     } finds[] = {
-        {1062, "", "xk12"}, {1065, "", "xk12"}, {1027, "", "xk24"},          {1030, "", "xk24"},
-        {1089, "", "xk80"}, {1123, "", "xk80"}, {9999, "XK-80 HID", "xk80"}, {9999, "Jog 24 80", "xk12"},
-        {9999, "JOG", "xk12"}, {9999, "xk12 pad", "xk12"}, {9999, "80 and 24", "xk80"}, {9999, "Pad 24", "xk24"},
+        {1062, "", "xk12"},          {1065, "", "xk12"},          {1027, "", "xk24"},
+        {1030, "", "xk24"},          {1089, "", "xk80"},          {1123, "", "xk80"},
+        {9999, "XK-80 HID", "xk80"}, {9999, "Jog 24 80", "xk12"}, {9999, "JOG", "xk12"},
+        {9999, "xk12 pad", "xk12"},  {9999, "80 and 24", "xk80"}, {9999, "Pad 24", "xk24"},
         {9999, "Something", ""},
     };
     for (const auto& f : finds) {
@@ -172,8 +174,8 @@ TEST(SurfaceModels, TablesAndLookUp) {
     const struct {
         int pid;
         const char* id;
-    } decks[] = {{109, "mk2"}, {128, "mk2"}, {165, "mk2"}, {185, "mk2"}, {108, "xl"},
-                 {143, "xl"},  {186, "xl"},  {132, "plus"}, {99, ""},    {96, ""}};
+    } decks[] = {{109, "mk2"}, {128, "mk2"}, {165, "mk2"},  {185, "mk2"}, {108, "xl"},
+                 {143, "xl"},  {186, "xl"},  {132, "plus"}, {99, ""},     {96, ""}};
     for (const auto& d : decks) {
         const auto found = StreamDeckModel::find(d.pid);
         EXPECT_EQ(found ? found->id : QString(), QString::fromLatin1(d.id)) << d.pid;
@@ -181,37 +183,39 @@ TEST(SurfaceModels, TablesAndLookUp) {
     const struct {
         int pid;
         const char* name;
-    } unsupported[] = {{96, "Stream Deck (origineel)"}, {99, "Stream Deck Mini"}, {144, "Stream Deck Mini"},
+    } unsupported[] = {{96, "Stream Deck (origineel)"}, {99, "Stream Deck Mini"},  {144, "Stream Deck Mini"},
                        {179, "Stream Deck Mini"},       {184, "Stream Deck Mini"}, {154, "Stream Deck Neo"},
                        {134, "Stream Deck Pedal"}};
-    for (const auto& u : unsupported) EXPECT_EQ(StreamDeckModel::unsupported(u.pid), QString::fromUtf8(u.name));
+    for (const auto& u : unsupported)
+        EXPECT_EQ(StreamDeckModel::unsupported(u.pid), QString::fromUtf8(u.name));
     EXPECT_EQ(StreamDeckModel::unsupported(128), std::nullopt);
 
     EXPECT_EQ(StreamDeckModel::defaultLayout("plus"),
               (QStringList{"PLAYA", "PLAYB", "NEXT", "JSTOP", "C1", "C2", "J1", "J2"}));
     EXPECT_EQ(StreamDeckModel::defaultLayout("other"),
-              (QStringList{"PLAYA", "PLAYB", "NEXT", "STOPA", "STOPB", "C1", "C2", "C3", "C4", "JSTOP", "J1", "J2",
-                           "J3", "J4", "J5"}));
+              (QStringList{"PLAYA", "PLAYB", "NEXT", "STOPA", "STOPB", "C1", "C2", "C3", "C4", "JSTOP", "J1",
+                           "J2", "J3", "J4", "J5"}));
     const QStringList xl = StreamDeckModel::defaultLayout("xl");
     ASSERT_EQ(xl.size(), 32);
-    EXPECT_EQ(xl.mid(0, 13), (QStringList{"PLAYA", "STOPA", "PLAYB", "STOPB", "NEXT", "PFLA", "PFLB", "JSTOP", "C1",
-                                          "C2", "C3", "C4", "J1"}));
+    EXPECT_EQ(xl.mid(0, 13), (QStringList{"PLAYA", "STOPA", "PLAYB", "STOPB", "NEXT", "PFLA", "PFLB", "JSTOP",
+                                          "C1", "C2", "C3", "C4", "J1"}));
     EXPECT_EQ(xl.back(), "J20");
 }
 
 TEST(HidReportDescriptor, LargestReportsWithTheirIdByte) {
     // A vendor page with numbered reports: input 1 of 512 bytes, output 2 of 1023, a feature 3.
-    const QByteArray numbered = bytes({0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,         //
-                                       0x85, 0x01, 0x75, 0x08, 0x96, 0x00, 0x02, 0x81, 0x02, // input 1: 512 × 8 bits
-                                       0x85, 0x02, 0x96, 0xFF, 0x03, 0x91, 0x02,             // output 2: 1023
-                                       0x85, 0x03, 0x95, 0x1F, 0xB1, 0x02,                   // feature 3: 31
-                                       0x85, 0x04, 0x95, 0x10, 0x81, 0x02,                   // input 4: 16
-                                       0xC0});
+    const QByteArray numbered =
+        bytes({0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,             //
+               0x85, 0x01, 0x75, 0x08, 0x96, 0x00, 0x02, 0x81, 0x02, // input 1: 512 × 8 bits
+               0x85, 0x02, 0x96, 0xFF, 0x03, 0x91, 0x02,             // output 2: 1023
+               0x85, 0x03, 0x95, 0x1F, 0xB1, 0x02,                   // feature 3: 31
+               0x85, 0x04, 0x95, 0x10, 0x81, 0x02,                   // input 4: 16
+               0xC0});
     EXPECT_EQ(HidReportDescriptor::sizes(numbered), (HidReportDescriptor::Sizes{513, 1024}));
 
     // Without report ids: a 1-byte and a 32-byte input part, a 35-byte output; push and pop keep the globals.
-    const QByteArray plain = bytes({0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x20, 0xA4, 0x95, 0x01,
-                                    0x81, 0x02, 0xB4, 0x81, 0x02, 0x95, 0x23, 0x91, 0x02, 0xC0});
+    const QByteArray plain = bytes({0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x20, 0xA4, 0x95,
+                                    0x01, 0x81, 0x02, 0xB4, 0x81, 0x02, 0x95, 0x23, 0x91, 0x02, 0xC0});
     EXPECT_EQ(HidReportDescriptor::sizes(plain), (HidReportDescriptor::Sizes{33, 35}));
 
     // Bits that do not fill a byte round up; a long item is skipped by its size.
