@@ -15,5 +15,15 @@
     <message><source>%1: toets %2 → %3</source><translation>%1: key %2 → %3</translation></message>
     <message><source>%1: jog %2</source><translation>%1: jog %2</translation></message>
     <message><source>%1: shuttle %2</source><translation>%1: shuttle %2</translation></message>
+    <message><source>Noot %1 (%2) aan, velocity %3 · kanaal %4</source><translation>Note %1 (%2) on, velocity %3 · channel %4</translation></message>
+    <message><source>Noot %1 uit · kanaal %2</source><translation>Note %1 off · channel %2</translation></message>
+    <message><source>CC %1 = %2 · kanaal %3</source><translation>CC %1 = %2 · channel %3</translation></message>
+    <message><source>Program %1 · kanaal %2</source><translation>Program %1 · channel %2</translation></message>
+    <message><source>elk kanaal</source><translation>any channel</translation></message>
+    <message><source>kanaal %1</source><translation>channel %1</translation></message>
+    <message><source>Noot %1 (%2) · %3</source><translation>Note %1 (%2) · %3</translation></message>
+    <message><source>CC %1 · %2</source><translation>CC %1 · %2</translation></message>
+    <message><source>Program %1 · %2</source><translation>Program %1 · %2</translation></message>
+    <message><source>MIDI kon niet starten (fout %1)</source><translation>MIDI could not start (error %1)</translation></message>
 </context>
 </TS>

@@ -23,6 +23,7 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Surfaces/MIDIControl.h"
 #include "Surfaces/RemoteControl.h"
 #include "Surfaces/SurfaceManager.h"
 #include "Views/Kit/MeterView.h"
@@ -145,6 +146,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("SurfaceManager"), [] { SurfaceManager::shared().start(); }, {}},
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("NowPlaying"), [] { NowPlaying::shared().start(); }, {}},
+        {QStringLiteral("MIDIControl"), [] { MIDIControl::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
