@@ -25,5 +25,24 @@
     <message><source>CC %1 · %2</source><translation>CC %1 · %2</translation></message>
     <message><source>Program %1 · %2</source><translation>Program %1 · %2</translation></message>
     <message><source>MIDI kon niet starten (fout %1)</source><translation>MIDI could not start (error %1)</translation></message>
+    <message><source>Niet door Vorn</source><translation>Not by Vorn</translation></message>
+    <message><source>ON AIR</source><translation>ON AIR</translation></message>
+    <message><source>Player A of B speelt</source><translation>Player A or B playing</translation></message>
+    <message><source>Einde nummer (laatste seconden)</source><translation>End of track (last seconds)</translation></message>
+    <message><source>Automatisch bedrijf</source><translation>Automatic mode</translation></message>
+    <message><source>Streaming-encoder live</source><translation>Streaming encoder live</translation></message>
+    <message><source>Stilte in de uitzending</source><translation>Silence on air</translation></message>
+    <message><source>DHD-logic</source><translation>DHD logic</translation></message>
+    <message><source>Streaming-encoder niet verbonden</source><translation>Streaming encoder not connected</translation></message>
+    <message><source>Playlist leeg in automatisch bedrijf</source><translation>Playlist empty in automatic mode</translation></message>
+    <message><source>Resterende tijd van het nummer</source><translation>Remaining time of the track</translation></message>
+    <message><source>Aftellen tot het volgende event</source><translation>Count down to the next event</translation></message>
+    <message><source>Aftellen tot het hele uur</source><translation>Count down to the top of the hour</translation></message>
+    <message><source>Zolang de streaming-encoder live is</source><translation>While the streaming encoder is live</translation></message>
+    <message><source>Zolang Vorn ON AIR is</source><translation>While Vorn is ON AIR</translation></message>
+    <message><source>STILTE IN DE UITZENDING</source><translation>SILENCE ON AIR</translation></message>
+    <message><source>STREAM NIET VERBONDEN</source><translation>STREAM NOT CONNECTED</translation></message>
+    <message><source>PLAYLIST IS LEEG</source><translation>PLAYLIST IS EMPTY</translation></message>
+    <message><source>STILTE</source><translation>SILENCE</translation></message>
 </context>
 </TS>

@@ -24,6 +24,7 @@
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Surfaces/MIDIControl.h"
+#include "Surfaces/OnAirScreenLink.h"
 #include "Surfaces/RemoteControl.h"
 #include "Surfaces/SurfaceManager.h"
 #include "Views/Kit/MeterView.h"
@@ -102,6 +103,29 @@ void AppDelegate::wireHooks(Station& station) {
     };
     RemoteControl::shared().setHooks(std::move(remote));
 
+    // The on-air screen's lines go out through the now-playing publisher's UDP sender,
+    // whose resend sends the link's lines again; the silence monitor raises its warning.
+    OnAirScreenLink::Hooks screen;
+    screen.send = [](const QString& line) { NowPlaying::shared().sendOAS(line); };
+    screen.encoderPhase = [] {
+        switch (StreamEncoder::shared().phase().kind) {
+        case StreamEncoder::Phase::Kind::waiting: return OnAirScreenLink::EncoderPhase::waiting;
+        case StreamEncoder::Phase::Kind::connecting: return OnAirScreenLink::EncoderPhase::connecting;
+        case StreamEncoder::Phase::Kind::live: return OnAirScreenLink::EncoderPhase::live;
+        case StreamEncoder::Phase::Kind::off: break;
+        }
+        return OnAirScreenLink::EncoderPhase::off;
+    };
+    OnAirScreenLink::shared().setHooks(std::move(screen));
+    NowPlaying::Hooks nowPlaying;
+    nowPlaying.resendScreen = [] { OnAirScreenLink::shared().resendAll(); };
+    NowPlaying::shared().setHooks(std::move(nowPlaying));
+    SilenceMonitor::Hooks silence;
+    silence.warnOnAirScreen = [](bool on) {
+        OnAirScreenLink::shared().warn(OnAirScreenLink::Warning::silence, on);
+    };
+    SilenceMonitor::shared().setHooks(std::move(silence));
+
     StreamDialog::install(station);
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
 
@@ -146,6 +170,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("SurfaceManager"), [] { SurfaceManager::shared().start(); }, {}},
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("NowPlaying"), [] { NowPlaying::shared().start(); }, {}},
+        {QStringLiteral("OnAirScreenLink"), [] { OnAirScreenLink::shared().start(); }, {}},
         {QStringLiteral("MIDIControl"), [] { MIDIControl::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
