@@ -12,6 +12,7 @@
 #include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
@@ -27,12 +28,15 @@
 #include "Surfaces/OnAirScreenLink.h"
 #include "Surfaces/RemoteControl.h"
 #include "Surfaces/SurfaceManager.h"
+#include "Traffic/TrafficInfo.h"
+#include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
 #include "Views/Main/TopBarHooks.h"
+#include "Views/Traffic/TrafficView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +73,54 @@ void AppDelegate::applicationDidFinishLaunching() {
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
 
+// What the remote control and the traffic window read of the traffic service.
+void AppDelegate::wireTraffic() {
+    RemoteControl::Hooks remote;
+    remote.traffic = [](bool refresh) {
+        if (refresh) TrafficInfo::shared().refreshSoon();
+        return TrafficInfo::shared().statusJSON();
+    };
+    remote.trafficKeys = [] {
+        const auto stamp = [](const std::optional<QDateTime>& moment) {
+            return moment ? moment->toMSecsSinceEpoch() : qint64(0);
+        };
+        QJsonObject keys = RemoteControl::defaultTrafficKeys();
+        keys.insert(QStringLiteral("trafficOpened"), stamp(TrafficInfo::shared().openedAt()));
+        keys.insert(QStringLiteral("trafficClosed"), stamp(TrafficInfo::shared().closedAt()));
+        return keys;
+    };
+    RemoteControl::shared().setHooks(std::move(remote));
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.trafficOpened = [] {
+        TrafficInfo::shared().setOpenedAt(Clock::now());
+        TrafficInfo::shared().refreshSoon();
+    };
+    windows.trafficClosed = [] { TrafficInfo::shared().setClosedAt(Clock::now()); };
+    windows.traffic = [](const AuxClose&) { return new TrafficView; };
+    AuxWindows::shared().setContents(std::move(windows));
+
+    TopBarHooks::Services topBar;
+    topBar.trafficSummary = [](const QString& province, int minKm, int minDelay) {
+        return topBarTraffic(TrafficInfo::shared().summary(province, minKm, minDelay));
+    };
+    TopBarHooks::shared().setServices(std::move(topBar));
+    // The summary changes with the list and with its time (off and on again).
+    for (const auto changed : {&TrafficInfo::itemsChanged, &TrafficInfo::updatedChanged})
+        QObject::connect(&TrafficInfo::shared(), changed, &TopBarHooks::shared(), &TopBarHooks::trafficChanged,
+                         Qt::UniqueConnection);
+}
+
+TopBarHooks::TrafficSummary AppDelegate::topBarTraffic(const TrafficInfo::Summary& summary) {
+    using Level = TrafficInfo::Level;
+    using Shown = TopBarHooks::TrafficLevel;
+    const Shown level = summary.level == Level::heavy      ? Shown::heavy
+                        : summary.level == Level::moderate ? Shown::jams
+                        : summary.level == Level::clear    ? Shown::clear
+                                                           : Shown::noData;
+    return {level, summary.files, summary.km};
+}
+
 // What the services below the station read of it, filled in once the station exists.
 void AppDelegate::wireHooks(Station& station) {
     OnAir::Hooks onAir = OnAir::shared().hooks();
@@ -102,6 +154,7 @@ void AppDelegate::wireHooks(Station& station) {
         return RemoteControl::carryOut(command, station, SilenceMonitor::shared());
     };
     RemoteControl::shared().setHooks(std::move(remote));
+    wireTraffic();
 
     // The on-air screen's lines go out through the now-playing publisher's UDP sender,
     // whose resend sends the link's lines again; the silence monitor raises its warning.
@@ -181,6 +234,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("ProgramLogger"), [] { ProgramLogger::shared().start(); },
          [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
+        {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {

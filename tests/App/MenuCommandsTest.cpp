@@ -39,6 +39,7 @@ protected:
         environment.about = [this] { ++abouts; };
         environment.settings = [this] { ++settingsOpened; };
         environment.quit = [this] { ++quits; };
+        environment.presentationScreen = [this] { ++presentationScreens; };
         commands = new MenuCommands(*window, *rig->station, std::move(environment));
         window->show();
         window->activateWindow();
@@ -79,6 +80,7 @@ protected:
     int abouts = 0;
     int settingsOpened = 0;
     int quits = 0;
+    int presentationScreens = 0;
 };
 
 struct Row {
@@ -105,6 +107,8 @@ const std::vector<Row> allRows{
     {"events", "Tijdgestuurde acties", "Timed actions", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)},
     {"stereoTool", "Stereo Tool-presets bewerken", "Edit Stereo Tool Presets", {}},
     {"traffic", "Verkeer", "Traffic", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
+    {"displayScreen", "Presentatiescherm (playlist en verkeer)", "Presentation Screen (Playlist and Traffic)",
+     QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D)},
     {"log", "Logboek", "Log", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L)},
     {"jingles", "Jingles in eigen venster", "Jingles in Separate Window", {}},
     {"startNext", "Start volgende", "Start Next", QKeySequence(Qt::CTRL | Qt::Key_Return)},
@@ -127,7 +131,8 @@ TEST_F(MenuCommandsTest, MenusTitlesAndKeysInBothLanguages) {
                                          "Playlist leegmaken", "—", "Bewaar playlist als…", "—", "Instellingen…", "—",
                                          "Afsluiten"}));
     EXPECT_EQ(rows("window"), (QStringList{"Bibliotheek", "Playlist-generator", "Tijdgestuurde acties",
-                                           "Stereo Tool-presets bewerken", "Verkeer", "Logboek",
+                                           "Stereo Tool-presets bewerken", "Verkeer",
+                                           "Presentatiescherm (playlist en verkeer)", "Logboek",
                                            "Jingles in eigen venster"}));
     EXPECT_EQ(rows("playout"),
               (QStringList{"Start volgende", "Naar Automatisch", "—", "Stop alle jingles", "Fade-out alle jingles", "—",
@@ -234,9 +239,11 @@ TEST_F(MenuCommandsTest, WindowsAndEntryCommandsByKey) {
     press(action("settings")->shortcut());
     press(action("quit")->shortcut());
     action("about")->trigger();
+    press(action("displayScreen")->shortcut());
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(abouts, 1);
+    EXPECT_EQ(presentationScreens, 1);
 }
 
 TEST_F(MenuCommandsTest, StartNextWithNothingReadyDoesNothing) {

@@ -11,6 +11,7 @@
 #include "Library/TrackDatabase.h"
 #include "Library/TrackDatabaseTestSupport.h"
 #include "Playout/Station/SavedState.h"
+#include "Traffic/TrafficFixtures.h"
 #include "Plugins/PluginSlot.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
@@ -19,11 +20,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
+#include <QUrl>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -92,6 +95,13 @@ protected:
         EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
     }
 
+    // A port no one listens on now, for the program's remote control.
+    static quint16 freePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
     QString dayFile;
     QProcess program;
     QString output;
@@ -141,11 +151,7 @@ TEST_F(ProgramTest, SignalDuringStartStillWritesEverythingQueued) {
 // the item has sounded to its end the history holds its row.
 TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
     Settings::setFlag("stereotool.enabled", false);
-    const quint16 port = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }();
+    const quint16 port = freePort();
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
     Settings::setFlag("onAir", true);
@@ -268,6 +274,48 @@ TEST_F(ProgramTest, SigtermKeepsEveryRecordedSecondInTheHourFile) {
     while (last != onset && std::fabs(*(last - 1)) < 0.05f) --last;
     // Within 50 ms of what was captured up to the quit (the quit itself takes a moment).
     EXPECT_NEAR(double(last - onset), expected, 0.05 * 48000) << "tone of " << expected / 48000 << " s";
+}
+
+// The traffic feed read at start (a local copy stands in for the national server) reaches
+// the remote's traffic route, and the status names the traffic window's stamps.
+TEST_F(ProgramTest, TheFeedReachesTheRemoteTrafficRoute) {
+    Settings::setFlag("stereotool.enabled", false);
+    const quint16 port = freePort();
+    Settings::setFlag("remote.enabled", true);
+    Settings::setInteger("remote.port", port);
+    Settings::setFlag("traffic.enabled", true);
+    Settings::sync();
+    const QString feed = test::TestEnvironment::home() + "/actueel_beeld.xml.gz";
+    QFile file(feed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::gzipped(test::publication({test::situation({test::record(
+        "AbnormalTraffic", "ndw-1", test::at(900001, 900002) + test::element("queueLength", "4200"))})})));
+    file.close();
+    qputenv("VORN_TRAFFIC_FEED", QUrl::fromLocalFile(feed).toEncoded());
+
+    const auto curl = [port](const QString& path) {
+        QProcess client;
+        client.start("curl", {"-s", "--max-time", "5", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+        client.waitForFinished(10000);
+        return QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+    };
+    start();
+    qunsetenv("VORN_TRAFFIC_FEED");
+    ASSERT_TRUE(waitFor([&] { return !curl("/api/traffic").value("items").toArray().isEmpty(); }))
+        << dayLines().join('\n').toStdString();
+    const QJsonObject traffic = curl("/api/traffic?refresh=1");
+    EXPECT_GT(traffic.value("updated").toInteger(), 0);
+    EXPECT_FALSE(traffic.contains("error"));
+    EXPECT_EQ(traffic.value("provinces").toArray().size(), 12);
+    const QJsonObject item = traffic.value("items").toArray().first().toObject();
+    EXPECT_EQ(item.value("id"), "ndw-1");
+    EXPECT_EQ(item.value("between"), "tussen Vianen en Everdingen");
+    EXPECT_EQ(item.value("km"), 4.2);
+    const QJsonObject status = curl("/api/status");
+    EXPECT_EQ(status.value("trafficOpened"), 0) << "the window was never opened";
+    EXPECT_EQ(status.value("trafficClosed"), 0);
+    EXPECT_EQ(status.value("trafficView").toObject().value("kind"), "jam");
+    endWith(SIGTERM);
 }
 
 // A run in which plug-in code was loaded ends at once after its queues are on disk,

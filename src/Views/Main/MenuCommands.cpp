@@ -64,7 +64,9 @@ MenuCommands::MenuCommands(QMainWindow& window, Station& station, Environment gi
             if (environment.trafficOn && environment.trafficOn()) windows.toggleTraffic();
         })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V));
-    // "Presentatiescherm (playlist en verkeer)" joins here with the presentation screen.
+    add(windowMenu, QStringLiteral("displayScreen"), [] { return L("Presentatiescherm (playlist en verkeer)"); },
+        [this] { if (environment.presentationScreen) environment.presentationScreen(); })
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D));
     add(windowMenu, QStringLiteral("log"), [] { return L("Logboek"); }, [&windows] { windows.openLog(); })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L));
     add(windowMenu, QStringLiteral("jingles"), [] { return L("Jingles in eigen venster"); },
