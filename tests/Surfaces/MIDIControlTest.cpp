@@ -5,6 +5,7 @@
 #include "Core/Settings.h"
 #include "Playout/StationTestRig.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -268,6 +269,18 @@ TEST_F(MIDIHandling, LearningTakesTheNextMessage) {
     EXPECT_TRUE(control->mappings().isEmpty());
     EXPECT_EQ(control->learning(), std::nullopt);
     EXPECT_GE(learningChanged.count(), 4);
+}
+
+TEST_F(MIDIHandling, AServiceThatCannotStartSaysWhy) {
+    if (QFileInfo::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has an ALSA sequencer";
+    MIDIControl::Options options;
+    options.backend = MIDIControl::Backend::alsa;
+    options.station = [this]() -> Station& { return *rig.station; };
+    MIDIControl control(options);
+    control.start();
+    EXPECT_FALSE(control.started());
+    EXPECT_EQ(control.lastMessage(), "MIDI kon niet starten (fout 8)") << "the library's driver error";
+    EXPECT_TRUE(control.sources().isEmpty());
 }
 
 TEST_F(MIDIHandling, AStoredListThatCannotBeReadIsKeptAside) {

@@ -316,6 +316,18 @@ TEST_F(Surfaces, XKeysPadsLightsAndWideKeys) {
     ASSERT_TRUE(writesReach(device, 166 + 4));
     EXPECT_EQ(device->writeCount(), 170u) << "unchanged refreshes sent nothing in between";
 
+    // Loaded and pre-listened: first bank on, second bank flashing.
+    s.togglePFL(bank.slot(0).deck());
+    ASSERT_EQ(s.pflSource(), &bank.slot(0).deck());
+    manager->refreshAll();
+    ASSERT_TRUE(writesReach(device, 170 + 4));
+    const auto listened = device->written();
+    QList<QByteArray> flashing;
+    for (size_t i = 170; i < listened.size(); ++i) flashing << listened[i].bytes.mid(1, 3);
+    EXPECT_EQ(flashing, (QList<QByteArray>{bytes({0xB5, 0, 1}), bytes({0xB5, 80, 2}), bytes({0xB5, 8, 1}),
+                                           bytes({0xB5, 88, 2})}));
+    s.stopPFL();
+
     // Without double caps, rows 4 to 7 start nothing and stay dark.
     Settings::setFlag("xk.double.xk80", false);
     QByteArray low(12, '\0');
