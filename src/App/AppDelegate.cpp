@@ -28,7 +28,10 @@
 #include "Scheduling/EventScheduler.h"
 #include "Scheduling/FetchScheduler.h"
 #include "Scheduling/WeekPlanStore.h"
+#include "Surfaces/MIDIControl.h"
+#include "Surfaces/OnAirScreenLink.h"
 #include "Surfaces/RemoteControl.h"
+#include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/MeterView.h"
@@ -160,6 +163,34 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
     wireTraffic();
 
+    // The on-air screen's lines go out through the now-playing publisher's UDP sender,
+    // whose resend sends the link's lines again; the silence monitor raises its warning.
+    OnAirScreenLink::Hooks screen;
+    screen.send = [](const QString& line) { NowPlaying::shared().sendOAS(line); };
+    screen.encoderPhase = [] {
+        switch (StreamEncoder::shared().phase().kind) {
+        case StreamEncoder::Phase::Kind::waiting: return OnAirScreenLink::EncoderPhase::waiting;
+        case StreamEncoder::Phase::Kind::connecting: return OnAirScreenLink::EncoderPhase::connecting;
+        case StreamEncoder::Phase::Kind::live: return OnAirScreenLink::EncoderPhase::live;
+        case StreamEncoder::Phase::Kind::off: break;
+        }
+        return OnAirScreenLink::EncoderPhase::off;
+    };
+    screen.upcoming = []() -> std::optional<OnAirScreenLink::UpcomingEvent> {
+        const auto& next = EventScheduler::shared().upcoming();
+        if (!next) return std::nullopt;
+        return OnAirScreenLink::UpcomingEvent{next->event.id, next->at};
+    };
+    OnAirScreenLink::shared().setHooks(std::move(screen));
+    NowPlaying::Hooks nowPlaying;
+    nowPlaying.resendScreen = [] { OnAirScreenLink::shared().resendAll(); };
+    NowPlaying::shared().setHooks(std::move(nowPlaying));
+    SilenceMonitor::Hooks silence;
+    silence.warnOnAirScreen = [](bool on) {
+        OnAirScreenLink::shared().warn(OnAirScreenLink::Warning::silence, on);
+    };
+    SilenceMonitor::shared().setHooks(std::move(silence));
+
     StreamDialog::install(station);
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
 
@@ -204,8 +235,11 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
     // The order is the start order; a service a later part of the program builds takes
     // its row here when it exists.
     return {
+        {QStringLiteral("SurfaceManager"), [] { SurfaceManager::shared().start(); }, {}},
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("NowPlaying"), [] { NowPlaying::shared().start(); }, {}},
+        {QStringLiteral("OnAirScreenLink"), [] { OnAirScreenLink::shared().start(); }, {}},
+        {QStringLiteral("MIDIControl"), [] { MIDIControl::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
