@@ -13,6 +13,8 @@
 #include "Views/Main/MainView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Player/MainPlayerView.h"
+#include "Views/Player/TrackInfoViews.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,7 +75,9 @@ MainWindow& VornApp::mainWindow() {
     environment.quit = [this] { requestQuit(QuitCause::menu); };
     menuCommands = new MenuCommands(*window, window->station(), std::move(environment));
     window->closeRequested = [this] { return requestQuit(QuitCause::window); };
-    // The studio desk, and the jingle grid's own window for when it is detached.
+    // The studio desk, and the jingle grid's own window for when it is detached. The
+    // players' information line is known before their panels are built.
+    MainPlayerView::setTrackInfoLineMaker(&TrackInfoLine::following);
     window->setContent(new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); }));
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };

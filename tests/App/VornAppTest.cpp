@@ -8,20 +8,25 @@
 #include "Core/AppLanguage.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
+#include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/Library.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
+#include "Library/TrackDatabase.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Player/MainPlayerView.h"
+#include "Views/Player/TrackInfoViews.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -75,13 +80,17 @@ protected:
         };
         QTimer::singleShot(0, *poll);
     }
-    // Runs `request` inside an event loop: the loop's exit code 0 means the program was
-    // told to end, 7 that it still ran after `milliseconds`.
+    // Runs `request` inside the application's event loop: its exit code 0 means the
+    // program was told to end, 7 that it still ran after `milliseconds`. The application's
+    // own loop, as in the program: a bare event loop would return at once in every later
+    // test of the process once the program had been told to end.
     int loopAround(std::function<void()> request, int milliseconds = 3000) {
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, request);
-        QTimer::singleShot(milliseconds, &loop, [&loop] { loop.exit(7); });
-        return loop.exec();
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        QTimer::singleShot(0, request);
+        timeout.start(milliseconds);
+        return QCoreApplication::exec();
     }
 
     std::unique_ptr<VornApp> entry;
@@ -147,6 +156,41 @@ TEST_F(VornAppTest, SettingsWindowIsOneAndFollowsTheLanguage) {
     AppLanguage::shared().set("en");
     EXPECT_EQ(settings->windowTitle(), "Settings");
     AppLanguage::shared().set("nl");
+}
+
+// The panels of the main window carry the information line of what their player holds:
+// the presenter's note of the playing file shows under player A, and the line goes with
+// the item when the player is emptied.
+TEST_F(VornAppTest, ThePlayingItemsInformationLineShowsUnderItsPlayer) {
+    Settings::setFlag(TrackInfoStore::Keys::autoFetch, false); // no lookups on the internet
+    const QString folder = test::TestEnvironment::home() + "/files";
+    QDir().mkpath(folder);
+    const QString path = folder + "/song.wav";
+    ASSERT_TRUE(test::writeConstantWav(path, 48000, 48000 * 40, 0.1f, 0.1f));
+    const PlaylistItem song(QUrl::fromLocalFile(path), "Lied", "Zanger", 40);
+    TrackDatabase::shared().registerItem(song);
+    TrackInfoStore::shared().setNotes(path, "Aankondigen met de verjaardag\ntweede regel");
+
+    auto* panel = entry->mainWindow().findChild<MainPlayerView*>("playerA");
+    ASSERT_NE(panel, nullptr);
+    auto* line = panel->findChild<TrackInfoLine*>("trackInfoLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+
+    DeckPlayer& deck = Station::shared().playerA();
+    ASSERT_FALSE(deck.load(song));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deck.state() == DeckPlayer::State::ready && !deck.isLoading(); }, 5000));
+    Station::shared().start(deck, false, 0);
+    ASSERT_EQ(deck.state(), DeckPlayer::State::playing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 2000));
+    ASSERT_TRUE(line->item());
+    EXPECT_EQ(line->item()->id, song.id);
+    EXPECT_EQ(line->summary()->fullText(), "Aankondigen met de verjaardag");
+
+    deck.eject();
+    EXPECT_FALSE(line->item());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 2000));
+    Settings::remove(TrackInfoStore::Keys::autoFetch);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Views/Player/TrackInfoViews.h"
 
+#include "Audio/Decks/DeckPlayer.h"
 #include "Core/AppLanguage.h"
 #include "Info/TrackInfoStore.h"
 #include "Views/Kit/ElidedLabel.h"
@@ -90,6 +91,13 @@ TrackInfoLine::TrackInfoLine(TrackInfoStore& store, QWidget* parent)
         button->setToolTip(L("Informatie en notities bij dit nummer"));
     });
     refresh();
+}
+
+TrackInfoLine* TrackInfoLine::following(DeckPlayer& deck) {
+    auto* row = new TrackInfoLine;
+    connect(&deck, &DeckPlayer::itemChanged, row, [row, &deck] { row->setItem(deck.item()); });
+    row->setItem(deck.item());
+    return row;
 }
 
 TrackInfoLine::Line TrackInfoLine::line(const QString& notes, const QString& info) {
