@@ -13,6 +13,7 @@
 #include "Views/Main/MainView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Player/FreeSpacePanel.h"
 #include "Views/Player/MainPlayerView.h"
 #include "Views/Player/TrackInfoViews.h"
 
@@ -78,7 +79,9 @@ MainWindow& VornApp::mainWindow() {
     // The studio desk, and the jingle grid's own window for when it is detached. The
     // players' information line is known before their panels are built.
     MainPlayerView::setTrackInfoLineMaker(&TrackInfoLine::following);
-    window->setContent(new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); }));
+    auto* desk = new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); });
+    desk->setSidePanel(new FreeSpacePanel(station()));
+    window->setContent(desk);
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };
     AuxWindows::shared().setContents(std::move(contents));

@@ -19,6 +19,8 @@
 #include "Views/Kit/MeterView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Main/MainView.h"
+#include "Views/Player/FreeSpacePanel.h"
 #include "Views/Player/MainPlayerView.h"
 #include "Views/Player/TrackInfoViews.h"
 #include "support/JackServer.h"
@@ -156,6 +158,18 @@ TEST_F(VornAppTest, SettingsWindowIsOneAndFollowsTheLanguage) {
     AppLanguage::shared().set("en");
     EXPECT_EQ(settings->windowTitle(), "Settings");
     AppLanguage::shared().set("nl");
+}
+
+// The desk's places are filled: the side panel stands where the jingle grid leaves room.
+TEST_F(VornAppTest, TheDeskHoldsTheSidePanel) {
+    auto* desk = entry->mainWindow().findChild<MainView*>();
+    ASSERT_NE(desk, nullptr);
+    auto* side = desk->findChild<FreeSpacePanel*>();
+    ASSERT_NE(side, nullptr);
+    Station::shared().setJinglesEnabled(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return side->isVisible(); }, 2000));
+    EXPECT_EQ(desk->bottom(), MainView::Bottom::sidePanel);
+    Station::shared().setJinglesEnabled(true);
 }
 
 // The panels of the main window carry the information line of what their player holds:

@@ -271,6 +271,32 @@ void drawEllipsisCircle(QPainter& painter, const QRectF& r) {
         painter.drawEllipse(QPointF(r.left() + r.width() * x, r.center().y()), r.width() * 0.055, r.width() * 0.055);
 }
 
+void drawMagnifyingGlass(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(QRectF(at(r, 0.14, 0.14), at(r, 0.62, 0.62)));
+    painter.drawLine(at(r, 0.56, 0.56), at(r, 0.86, 0.86));
+}
+
+void drawInfoCircle(QPainter& painter, const QRectF& r) {
+    // A ring with the letter i inside.
+    painter.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
+    painter.drawLine(at(r, 0.5, 0.45), at(r, 0.5, 0.72));
+    QPainterPath dot;
+    dot.addEllipse(at(r, 0.5, 0.31), r.width() * 0.06, r.width() * 0.06);
+    fillWith(painter, dot);
+}
+
+void drawClock(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
+    painter.drawLine(at(r, 0.5, 0.5), at(r, 0.5, 0.26));
+    painter.drawLine(at(r, 0.5, 0.5), at(r, 0.67, 0.6));
+}
+
+void drawCarOutline(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.1, 0.5}, {0.25, 0.28}, {0.75, 0.28}, {0.9, 0.5}, {0.9, 0.7}, {0.1, 0.7}}));
+    painter.drawEllipse(at(r, 0.28, 0.76), r.width() * 0.08, r.width() * 0.08);
+    painter.drawEllipse(at(r, 0.72, 0.76), r.width() * 0.08, r.width() * 0.08);
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("info.circle.fill"), {"dialog-information", drawInfoCircleFill}},
@@ -304,6 +330,10 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("rectangle.inset.filled.and.person.filled"), {"view-restore", drawBackInWindow}},
         {QStringLiteral("square.stack"), {"view-list", drawStack}},
         {QStringLiteral("repeat"), {"media-playlist-repeat", drawRepeat}},
+        {QStringLiteral("magnifyingglass"), {"edit-find", drawMagnifyingGlass}},
+        {QStringLiteral("info.circle"), {"help-about", drawInfoCircle}},
+        {QStringLiteral("clock"), {"chronometer", drawClock}},
+        {QStringLiteral("car"), {"", drawCarOutline}},
     };
     return symbols;
 }

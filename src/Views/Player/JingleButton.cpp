@@ -10,6 +10,7 @@
 #include "Playout/Station/Station.h"
 #include "Views/Kit/FileDropModifier.h"
 #include "Views/Kit/LiveViews.h"
+#include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
@@ -33,11 +34,6 @@ namespace {
 SerialQueue& dropWork() {
     static SerialQueue queue(QStringLiteral("Vorn pad drops"));
     return queue;
-}
-
-QString menuText(const QString& text) {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QString checked(bool on, const QString& text) { return (on ? QString::fromUtf8("✓ ") : QStringLiteral("   ")) + text; }
