@@ -6,6 +6,8 @@
     <message><source>Naar automatisch</source><translation>To automatic</translation></message>
     <message><source>Naar live</source><translation>To live</translation></message>
     <message><source>Kan bestand niet openen: %1</source><translation>Cannot open file: %1</translation></message>
+    <message><source>Kan niet afspelen: %1</source><translation>Cannot play: %1</translation></message>
+    <message><source>%1 start niet: de uitgang speelt niet (%2)</source><translation>%1 does not start: the output is not playing (%2)</translation></message>
     <message><source>OFF AIR – %1: %2</source><translation>OFF AIR – %1: %2</translation></message>
     <message><source>Fade-out %1 (%2)</source><translation>Fade-out %1 (%2)</translation></message>
     <message><source>%1 gestopt na %2 s: %3</source><translation>%1 stopped after %2 s: %3</translation></message>

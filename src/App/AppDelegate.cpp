@@ -18,6 +18,7 @@
 #include "Playout/Backtime.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
+#include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
@@ -91,6 +92,12 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
 
     StreamDialog::install(station);
+    PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
+    TopBarHooks::Services topBar;
+    topBar.plugins = [] { return topBarPlugins(PluginManager::shared()); };
+    TopBarHooks::shared().setServices(std::move(topBar));
+    QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
+                     &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
@@ -111,6 +118,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();
@@ -137,6 +145,21 @@ void AppDelegate::startServices() {
     if (started) return;
     started = true;
     run(services());
+}
+
+TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {
+    TopBarHooks::Plugins summary;
+    summary.hasPlugins = manager.hasPlugins();
+    for (const PluginTarget& target : PluginTarget::all()) {
+        const auto chain = manager.chains().find(target);
+        if (chain == manager.chains().end() || chain->second.empty()) continue;
+        const auto latency = manager.latency().find(target);
+        const double seconds = latency == manager.latency().end() ? 0 : latency->second;
+        summary.targets.push_back({target.displayName(), int(chain->second.size()), seconds});
+        if (!target.isStream() && latency != manager.latency().end())
+            summary.maxLatency = std::max(summary.maxLatency.value_or(0), seconds);
+    }
+    return summary;
 }
 
 QString AppDelegate::startLine(const QString& version) {
@@ -166,11 +189,21 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* win
     // The state file is on disk before anything else happens, whatever the answer.
     stationOf().saveNow();
     Station::flushSave();
+    PluginManager::shared().saveStates();
     if (!ask || !stationOf().isAnythingPlaying()) return TerminateReply::now;
     return askToQuit(window) ? TerminateReply::now : TerminateReply::cancel;
 }
 
-void AppDelegate::applicationWillTerminate() { drainQueues(); }
+void AppDelegate::applicationWillTerminate() {
+    PluginManager::shared().shutdown();
+    drainQueues();
+    if (!PluginManager::vst3ModulesLoaded()) return;
+    // Plug-in code in the process may not survive the normal teardown (its static
+    // objects, its threads): everything is on disk, so the process ends here.
+    AppLog::shared().log(AppLog::Kind::info, L("Vorn Playout afgesloten"));
+    AppLog::shared().queue().sync([] {});
+    endProcess(0);
+}
 
 // Everything queued reaches the disk before the process ends: the database's writes,
 // the settings and the log (the objects that own those queues live for the whole run

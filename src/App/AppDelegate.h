@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Views/Main/TopBarHooks.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -10,6 +13,7 @@ class QWidget;
 
 namespace vorn {
 
+class PluginManager;
 class Station;
 
 // What happens around the windows: the language before any window shows text, the
@@ -42,6 +46,8 @@ public:
     static QStringList run(const std::vector<Service>& table);
     // "Vorn Playout <version> gestart", looked up in the language in force.
     static QString startLine(const QString& version);
+    // What the top bar's performance meters show of plug-in hosting.
+    static TopBarHooks::Plugins topBarPlugins(const PluginManager& manager);
 
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     // Saves, then answers; `ask` false (a termination signal) never shows the alert.
@@ -53,6 +59,8 @@ public:
     static bool confirmQuit(QWidget* window);
     // How the alert is asked; tests replace it to count, the default is confirmQuit.
     std::function<bool(QWidget*)> askToQuit = &AppDelegate::confirmQuit;
+    // How the process ends at once after plug-in code ran in it; tests replace it.
+    std::function<void(int status)> endProcess = &std::_Exit;
 
 private:
     static void wireHooks(Station& station);

@@ -7,6 +7,7 @@
 #include "Core/Product.h"
 #include "Core/Settings.h"
 #include "Playout/Station/Station.h"
+#include "Plugins/PluginManager.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/JingleWindow.h"
@@ -76,6 +77,8 @@ MainWindow& VornApp::mainWindow() {
     environment.quit = [this] { requestQuit(QuitCause::menu); };
     menuCommands = new MenuCommands(*window, window->station(), std::move(environment));
     window->closeRequested = [this] { return requestQuit(QuitCause::window); };
+    // Plug-in editors float above the main window.
+    PluginManager::shared().setEditorParent(window.get());
     // The studio desk, and the jingle grid's own window for when it is detached. The
     // players' information line is known before their panels are built.
     MainPlayerView::setTrackInfoLineMaker(&TrackInfoLine::following);

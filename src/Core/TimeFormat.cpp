@@ -45,6 +45,20 @@ QString wallSeconds(const QDateTime& moment) {
     return moment.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString wallSeconds(qint64 secondsSinceEpoch, int offsetFromUtc) {
+    constexpr qint64 day = 86400;
+    const auto ofDay = int(((secondsSinceEpoch + offsetFromUtc) % day + day) % day);
+    // Digit by digit: callers format thousands of these at a time.
+    const int fields[3] = {ofDay / 3600, ofDay % 3600 / 60, ofDay % 60};
+    QString text(8, QLatin1Char(':'));
+    QChar* out = text.data();
+    for (int f = 0; f < 3; ++f) {
+        out[3 * f] = QLatin1Char(char('0' + fields[f] / 10));
+        out[3 * f + 1] = QLatin1Char(char('0' + fields[f] % 10));
+    }
+    return text;
+}
+
 QString wallMinutes(const QDateTime& moment) {
     return moment.toLocalTime().toString(QStringLiteral("HH:mm"));
 }

@@ -48,18 +48,20 @@ QDateTime Backtime::nextHour(const QDateTime& date) {
     return date.addMSecs(-intoHour).addSecs(3600);
 }
 
-Backtime Backtime::compute(const Station& station, const QDateTime& now) {
+std::vector<Backtime::Player> Backtime::playersOf(const Station& station) {
     std::vector<Player> players;
     for (const DeckPlayer* deck : {&station.playerA(), &station.playerB()})
         players.push_back(Player{deck->state(), deck->isPFL(), deck->item(), deck->livePosition()});
-    return compute(station.playlist(), players, now);
+    return players;
 }
 
-Backtime Backtime::compute(const QList<PlaylistItem>& playlist, const std::vector<Player>& players,
-                           const QDateTime& now) {
-    // 1. The lead: the later of the playing players' times to their transition (not their sum).
+Backtime Backtime::compute(const Station& station, const QDateTime& now) {
+    return compute(station.playlist(), playersOf(station), now);
+}
+
+double Backtime::lead(const std::vector<Player>& players, bool& kept) {
     double t = 0;
-    bool kept = false;
+    kept = false;
     for (const Player& player : players) {
         const bool sounding =
             player.state == DeckPlayer::State::playing || player.state == DeckPlayer::State::paused;
@@ -72,6 +74,14 @@ Backtime Backtime::compute(const QList<PlaylistItem>& playlist, const std::vecto
         if (!(r > 0)) r = std::max(item.effectiveEnd() - player.livePosition, 0.0) / clampedSpeed(item);
         t = std::max(t, finite(r));
     }
+    return t;
+}
+
+Backtime Backtime::compute(const QList<PlaylistItem>& playlist, const std::vector<Player>& players,
+                           const QDateTime& now) {
+    // 1. The lead.
+    bool kept = false;
+    double t = lead(players, kept);
     std::vector<double> candidates;
     if (kept) candidates.push_back(t);
 
@@ -80,10 +90,14 @@ Backtime Backtime::compute(const QList<PlaylistItem>& playlist, const std::vecto
     result.hour = nextHour(now);
 
     // 2. Pending and loaded items in playlist order; everything else is skipped where it stands.
+    // The starts are moments in UTC: a local date-time for each of thousands of items
+    // would cost a look-up of the local offset each.
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    result.starts.reserve(playlist.size());
     const PlaylistItem* last = nullptr;
     for (const PlaylistItem& item : playlist) {
         if (item.status != PlaylistItem::Status::pending && item.status != PlaylistItem::Status::loaded) continue;
-        result.starts.insert(item.id, later(now, t));
+        result.starts.insert(item.id, QDateTime::fromMSecsSinceEpoch(nowMs + std::llround(finite(t) * 1000.0), Qt::UTC));
         t += timeToTransition(item);
         candidates.push_back(t);
         last = &item;
@@ -132,24 +146,104 @@ void BacktimeStore::start() {
     update();
 }
 
+namespace {
+
+// A playing deck's lead comes from its clock and the start from the wall clock:
+// together they wobble by a millisecond from one second to the next. A wobble this
+// small shows in no text worth redrawing the playlist for, and would otherwise flip
+// starts that lie on a half second to and fro.
+constexpr qint64 steadyMilliseconds = 5;
+
+// Halves away from zero, on the milliseconds since 1970.
+qint64 roundedSeconds(qint64 ms) { return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000); }
+
+int localOffset(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc(); }
+
+// The local offset from UTC at each of a run of moments that never goes back in time,
+// from a few looks at the local clock: it changes only at the DST changes within the
+// run, which halving finds. (A change and its way back within one run, half a year
+// apart, would be missed; no playlist runs that long.)
+void fillOffsets(const std::vector<qint64>& seconds, std::vector<int>& offsets, size_t from, size_t to, int first,
+                 int last) {
+    if (first == last) {
+        std::fill(offsets.begin() + qsizetype(from), offsets.begin() + qsizetype(to) + 1, first);
+        return;
+    }
+    if (to - from <= 1) {
+        offsets[from] = first;
+        offsets[to] = last;
+        return;
+    }
+    const size_t middle = from + (to - from) / 2;
+    const int atMiddle = localOffset(seconds[middle]);
+    fillOffsets(seconds, offsets, from, middle, first, atMiddle);
+    fillOffsets(seconds, offsets, middle, to, atMiddle, last);
+}
+
+} // namespace
+
 QString BacktimeStore::startText(const QDateTime& moment) {
-    // Halves away from zero, on the milliseconds since 1970.
-    const qint64 ms = moment.toMSecsSinceEpoch();
-    const qint64 seconds = ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000);
-    return TimeFormat::wallSeconds(QDateTime::fromSecsSinceEpoch(seconds));
+    const qint64 seconds = roundedSeconds(moment.toMSecsSinceEpoch());
+    return TimeFormat::wallSeconds(seconds, localOffset(seconds));
+}
+
+Station& BacktimeStore::station() const { return options.station ? *options.station : Station::shared(); }
+
+void BacktimeStore::readOrder() {
+    order.clear();
+    double offset = 0;
+    for (const PlaylistItem& item : station().playlist()) {
+        if (item.status != PlaylistItem::Status::pending && item.status != PlaylistItem::Status::loaded) continue;
+        order.push_back(Pending{item.id, std::llround(offset * 1000.0)});
+        offset += Backtime::timeToTransition(item);
+    }
+    orderStale = false;
 }
 
 void BacktimeStore::update() {
-    const Station& station = options.station ? *options.station : Station::shared();
-    const Backtime projection = Backtime::compute(station, Clock::now());
-    QHash<QUuid, QString> collected;
-    collected.reserve(projection.starts.size());
-    for (auto it = projection.starts.cbegin(); it != projection.starts.cend(); ++it)
-        collected.insert(it.key(), startText(it.value()));
+    if (!watching) {
+        // Sent before the change is stored: the order is read again at the next update.
+        connect(&station().playlistChanges(), &ChangeNotifier::changed, this, [this] { orderStale = true; });
+        watching = true;
+    }
+    const bool reread = orderStale;
+    if (reread) readOrder();
+    bool kept = false;
+    const double t = Backtime::lead(Backtime::playersOf(station()), kept);
+    const qint64 anchor = Clock::now().toMSecsSinceEpoch() + std::llround(finite(t) * 1000.0);
+    if (!reread && anchorShown && std::abs(anchor - *anchorShown) <= steadyMilliseconds) return;
+    anchorShown = anchor;
+    publishFrom(anchor, !reread);
+}
+
+void BacktimeStore::publishFrom(qint64 anchor, bool sameItems) {
+    std::vector<qint64> seconds;
+    seconds.reserve(order.size());
+    for (const Pending& pending : order) seconds.push_back(roundedSeconds(anchor + pending.offset));
+    std::vector<int> offsets(seconds.size());
+    if (!seconds.empty())
+        fillOffsets(seconds, offsets, 0, seconds.size() - 1, localOffset(seconds.front()), localOffset(seconds.back()));
     // Published only on change, so the playlist rows are not redrawn every second for nothing.
-    if (collected == texts) return;
-    texts = std::move(collected);
-    emit startTextsChanged();
+    if (!sameItems) {
+        QHash<QUuid, QString> collected;
+        collected.reserve(qsizetype(order.size()));
+        for (size_t k = 0; k < order.size(); ++k)
+            collected.insert(order[k].id, TimeFormat::wallSeconds(seconds[k], offsets[k]));
+        if (collected == texts) return;
+        texts = std::move(collected);
+        emit startTextsChanged();
+        return;
+    }
+    // The same items as published: their texts are changed in place.
+    bool changed = false;
+    for (size_t k = 0; k < order.size(); ++k) {
+        QString text = TimeFormat::wallSeconds(seconds[k], offsets[k]);
+        QString& shown = texts[order[k].id];
+        if (shown == text) continue;
+        shown = std::move(text);
+        changed = true;
+    }
+    if (changed) emit startTextsChanged();
 }
 
 } // namespace vorn

@@ -23,7 +23,7 @@ class Station;
 // top of the hour lies from it (positive: after the hour). A plain value, computed
 // on demand; nothing is stored.
 struct Backtime {
-    QHash<QUuid, QDateTime> starts;
+    QHash<QUuid, QDateTime> starts; // moments in UTC: shown as local clock times (BacktimeStore::startText)
     QDateTime end;
     QDateTime hour;
     std::optional<double> hourOffset;
@@ -43,6 +43,12 @@ struct Backtime {
                             const QDateTime& now);
     // The next top of the hour: the start of the local clock hour holding `date`, plus an hour.
     static QDateTime nextHour(const QDateTime& date);
+
+    // The lead of the moment: how long the playing players have until the pending
+    // items can start (the later of the two, not their sum). `kept` tells whether a
+    // player counted at all.
+    static double lead(const std::vector<Player>& players, bool& kept);
+    static std::vector<Player> playersOf(const Station& station);
 
     // The terms of the projection, in seconds.
     static double transitionPoint(const PlaylistItem& item); // start-next within cue-in … end, else the end
@@ -80,9 +86,25 @@ signals:
     void startTextsChanged();
 
 private:
+    Station& station() const;
+    void readOrder();
+    // `sameItems`: the pending items are those of the published texts.
+    void publishFrom(qint64 anchor, bool sameItems);
+
     Options options;
     QHash<QUuid, QString> texts;
     RepeatingTimer::Handle timer;
+    // The pending items in order with the milliseconds from the first one's start to
+    // their own: a running sum read again only after the playlist changed, so a
+    // second of a long playlist costs a look at the two players.
+    struct Pending {
+        QUuid id;
+        qint64 offset;
+    };
+    std::vector<Pending> order;
+    bool orderStale = true;
+    bool watching = false;
+    std::optional<qint64> anchorShown; // when the first pending item starts, in ms since 1970
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

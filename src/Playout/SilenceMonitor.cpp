@@ -154,9 +154,17 @@ void SilenceMonitor::raiseAlarm() {
 
 void SilenceMonitor::runAction(Action chosen) {
     Station& s = station();
+    // Whether a main player that was silent plays afterwards: the next one may fail
+    // to sound, and in automatic mode the one after it may take over.
     auto startNext = [&s] {
-        if (!s.nextPlayerName()) return;
-        if (DeckPlayer* next = s.nextReadyPlayer()) s.start(*next, true, 0);
+        if (!s.nextPlayerName()) return false;
+        DeckPlayer* next = s.nextReadyPlayer();
+        if (!next) return false;
+        auto playing = [](const DeckPlayer& deck) { return deck.state() == DeckPlayer::State::playing; };
+        const bool aBefore = playing(s.playerA());
+        const bool bBefore = playing(s.playerB());
+        s.start(*next, true, 0);
+        return (playing(s.playerA()) && !aBefore) || (playing(s.playerB()) && !bBefore);
     };
     switch (chosen) {
     case Action::automation:
@@ -165,9 +173,7 @@ void SilenceMonitor::runAction(Action chosen) {
         AppLog::shared().log(AppLog::Kind::control, L("Stiltedetectie: naar automatisch"));
         return;
     case Action::startNext:
-        if (!s.nextPlayerName()) return;
-        startNext();
-        AppLog::shared().log(AppLog::Kind::control, L("Stiltedetectie: volgende player gestart"));
+        if (startNext()) AppLog::shared().log(AppLog::Kind::control, L("Stiltedetectie: volgende player gestart"));
         return;
     case Action::warn: return;
     }

@@ -6,10 +6,15 @@
 #include "Core/Settings.h"
 #include "Playout/Station/SavedState.h"
 #include "Playout/StationTestRig.h"
+#include "PluginTestRig.h"
+#include "Plugins/LV2AudioUnit.h"
+#include "Plugins/PluginManager.h"
 #include "Views/Main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,7 +44,8 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "Library", "StartLine"};
+    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "PluginManager", "Library",
+                             "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -51,8 +57,8 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "Library",
-                               "StartLine"}))
+                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "PluginManager",
+                               "Library", "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
     }
@@ -60,11 +66,12 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
     Settings::setFlag("enc.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "Library", "StartLine"}));
+              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "PluginManager", "Library",
+                           "StartLine"}));
     Settings::setFlag("stereotool.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor", "Library",
-                           "StartLine"}));
+              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor",
+                           "PluginManager", "Library", "StartLine"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
@@ -198,6 +205,74 @@ TEST_F(AppDelegateQuit, AlertFollowsTheLanguage) {
     AppLanguage::shared().set("nl");
 }
 
+TEST_F(AppDelegateQuit, ACancelledQuitHasSavedThePluginStates) {
+    Settings::remove(PluginManager::Keys::chains);
+    PluginManager& manager = PluginManager::shared();
+    manager.setHooks(PluginManager::hooksFor([this]() -> Station& { return *rig->station; }));
+    const PluginTarget playerA = PluginTarget::bus(BusID::playerA);
+    manager.add({PluginKind::lv2, "http://lv2plug.in/plugins/eg-amp", {}, "Simple Amplifier", {}}, playerA);
+    const QUuid slot = manager.chains().at(playerA).back().id;
+    QElapsedTimer waited;
+    waited.start();
+    while (!rig->station->bus(BusID::playerA).chain() && waited.elapsed() < 10000) QTest::qWait(10);
+    ASSERT_TRUE(rig->station->bus(BusID::playerA).chain());
+    // The gain turned down, and heard once.
+    auto& amp = dynamic_cast<LV2AudioUnit&>(*manager.unit(slot));
+    amp.writeControl(0, -12);
+    std::vector<float> left(256, 0.5f), right(256, 0.5f);
+    rig->station->bus(BusID::playerA).chain()->process(left.data(), right.data(), 256);
+    EXPECT_NEAR(left[100], 0.5 * std::pow(10.0, -0.6), 1e-6);
+
+    playCart();
+    whenAlertShows([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::cancel);
+    const auto stored = PluginChainStore::decode(Settings::text(PluginManager::Keys::chains).value_or("").toUtf8());
+    ASSERT_TRUE(stored);
+    const PluginSlot& saved = stored->at(playerA).back();
+    ASSERT_EQ(saved.id, slot);
+    ASSERT_TRUE(saved.state);
+    // A fresh instance from those bytes turns the gain down as well.
+    QString error;
+    auto restored = LV2AudioUnit::create(saved.info.key, 48000, saved.state, error);
+    ASSERT_TRUE(restored) << error.toStdString();
+    EXPECT_EQ(restored->controlValue(0), -12);
+    // The shared manager lets go of this test's station before it goes.
+    QSignalSpy connects(&manager, &PluginManager::connected);
+    manager.remove(slot, playerA);
+    EXPECT_TRUE(connects.wait(5000));
+    manager.setHooks({});
+}
+
+// The performance meters show the highest latency of the buses and one line per target.
+TEST(AppDelegateTopBar, PluginSummaryOfTheChains) {
+    vorn::test::ManagerRig rig([](PluginManager::Hooks& hooks) {
+        hooks.rebuildStream = [](std::vector<std::shared_ptr<EffectUnit>> units, double rate) {
+            for (const auto& unit : units) EffectChain::prepare(*unit, rate);
+            return PluginManager::Failures{};
+        };
+    });
+    EXPECT_FALSE(AppDelegate::topBarPlugins(*rig.manager).hasPlugins);
+    const PluginTarget cart1 = PluginTarget::bus(BusID::cart1), stream = PluginTarget::stream();
+    ASSERT_TRUE(rig.connects(cart1, [&] { rig.manager->add(vorn::test::amp(), cart1); }));
+    ASSERT_TRUE(rig.connects(stream, [&] { rig.manager->add(vorn::test::limiter(), stream); }));
+    ASSERT_TRUE(rig.connects(stream, [&] { rig.manager->add(vorn::test::amp(), stream); }));
+    TopBarHooks::Plugins summary = AppDelegate::topBarPlugins(*rig.manager);
+    EXPECT_TRUE(summary.hasPlugins);
+    EXPECT_FALSE(summary.maxLatency); // the stream's latency is no bus's
+    ASSERT_EQ(summary.targets.size(), 2u);
+    EXPECT_EQ(summary.targets[0].displayName, "Cart 1");
+    EXPECT_EQ(summary.targets[0].slotCount, 1);
+    EXPECT_EQ(summary.targets[0].latency, 0);
+    EXPECT_EQ(summary.targets[1].displayName, "Stream (Icecast)");
+    EXPECT_EQ(summary.targets[1].slotCount, 2);
+    EXPECT_GT(summary.targets[1].latency, 0);
+
+    ASSERT_TRUE(rig.connects(cart1, [&] { rig.manager->add(vorn::test::limiter(), cart1); }));
+    summary = AppDelegate::topBarPlugins(*rig.manager);
+    ASSERT_TRUE(summary.maxLatency);
+    EXPECT_DOUBLE_EQ(*summary.maxLatency, rig.manager->latency().at(cart1));
+}
+
 TEST_F(AppDelegateQuit, SignalNeverAsks) {
     playCart();
     int asked = 0;
@@ -235,10 +310,16 @@ TEST(AppDelegateTermination, QueuedHistoryAndLogLinesAreOnDisk) {
         database.addHistory(airing(path), QDateTime::fromSecsSinceEpoch(1'700'000'000 + n, Qt::UTC), 100, "A");
         AppLog::shared().log(AppLog::Kind::air, QString("regel %1").arg(n));
     }
-    AppDelegate().applicationWillTerminate();
+    AppDelegate delegate;
+    std::optional<int> ended;
+    delegate.endProcess = [&](int status) { ended = status; };
+    delegate.applicationWillTerminate();
     EXPECT_EQ(database.pendingWriteCount(), 0);
     EXPECT_EQ(test::sqliteCLI(TrackDatabase::filePath(), "SELECT count(*) FROM history;"), "200");
     EXPECT_TRUE(dayFileText().contains("regel 199\n"));
+    // Only after plug-in code ran does the end say so, as its last line, and end the process.
+    EXPECT_EQ(ended.has_value(), PluginManager::vst3ModulesLoaded());
+    EXPECT_EQ(dayFileText().endsWith("Vorn Playout afgesloten\n"), PluginManager::vst3ModulesLoaded());
 }
 
 TEST(AppDelegateTermination, WritesTheDatabaseCannotTakeAreNamedInTheLog) {
@@ -250,7 +331,9 @@ TEST(AppDelegateTermination, WritesTheDatabaseCannotTakeAreNamedInTheLog) {
     // Another program holds the write lock through the whole end.
     test::LockingProcess holder(TrackDatabase::filePath(), "BEGIN IMMEDIATE");
     database.addHistory(airing("/Music/eerste.mp3"), QDateTime::currentDateTimeUtc(), 100, "A");
-    AppDelegate().applicationWillTerminate();
+    AppDelegate delegate;
+    delegate.endProcess = [](int) {};
+    delegate.applicationWillTerminate();
     EXPECT_GT(database.pendingWriteCount(), 0);
     const QString text = dayFileText();
     EXPECT_TRUE(text.contains(QString("FOUT       Afgesloten met %1 niet bewaarde databasewijzigingen")

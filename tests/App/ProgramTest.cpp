@@ -9,6 +9,7 @@
 #include "Library/TrackDatabase.h"
 #include "Library/TrackDatabaseTestSupport.h"
 #include "Playout/Station/SavedState.h"
+#include "Plugins/PluginSlot.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
@@ -49,11 +50,11 @@ protected:
         }
     }
 
-    void start() {
+    void start(bool safe = true) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         // Every output on the system output, whatever routes a test left.
-        environment.insert("VORN_SAFE_START", "1");
+        if (safe) environment.insert("VORN_SAFE_START", "1");
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -191,6 +192,33 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
                               "SELECT COUNT(*) || ' ' || player || ' ' || title FROM history WHERE path = '" + song +
                                   "';"),
               "1 A Kort nummer");
+}
+
+// A run in which plug-in code was loaded ends at once after its queues are on disk,
+// and says so as the last line of the day.
+TEST_F(ProgramTest, ARunThatLoadedAVST3ModuleEndsWithItsStopLine) {
+    Settings::setFlag("stereotool.enabled", false);
+    Settings::remove("routes");
+    const PluginSlot slot{QUuid::createUuid(),
+                          {PluginKind::vst3, QDir::cleanPath(QStringLiteral(VORN_TEST_VST3_GAIN_BUNDLE)), {},
+                           "Vorn Test Gain", {}},
+                          false, std::nullopt, std::nullopt};
+    Settings::setText("plugins.chains",
+                      QString::fromUtf8(PluginChainStore::encode({{PluginTarget::bus(BusID::playerA), {slot}}})));
+    Settings::sync();
+    start(false);
+    ASSERT_TRUE(waitFor([&] { return indexOf(dayLines(), "Plugin Vorn Test Gain (Player A) geladen in ") >= 0; }))
+        << dayLines().join('\n').toStdString();
+    endWith(SIGTERM);
+    const QStringList lines = dayLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().mid(21), "Vorn Playout afgesloten") << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.last().mid(10).startsWith("INFO"));
+    // The quit took the plug-in's state into its slot.
+    QSettings stored(QSettings::IniFormat, QSettings::UserScope, Product::organisation, Product::name);
+    const auto chains = PluginChainStore::decode(stored.value("plugins.chains").toString().toUtf8());
+    ASSERT_TRUE(chains);
+    EXPECT_TRUE(chains->at(PluginTarget::bus(BusID::playerA)).at(0).state);
 }
 
 } // namespace

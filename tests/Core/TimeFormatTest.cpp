@@ -32,3 +32,19 @@ TEST(TimeFormat, WallClockIsTwentyFourHourWhateverTheLocale) {
     EXPECT_EQ(TimeFormat::wallMinutes(moment), "14:05");
     QLocale::setDefault(QLocale::c());
 }
+
+// From seconds and the offset in force the same text as from the date-time, on both
+// sides of a DST change, before 1970 and past midnight.
+TEST(TimeFormat, WallSecondsFromSecondsAndOffset) {
+    for (const QDateTime& moment :
+         {QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)), QDateTime(QDate(2026, 10, 25), QTime(2, 30), Qt::UTC),
+          QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC), QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)),
+          QDateTime(QDate(2026, 6, 1), QTime(23, 59, 59))}) {
+        const QDateTime local = moment.toLocalTime();
+        EXPECT_EQ(TimeFormat::wallSeconds(local.toSecsSinceEpoch(), local.offsetFromUtc()),
+                  TimeFormat::wallSeconds(moment))
+            << moment.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(TimeFormat::wallSeconds(86399, 3600), "00:59:59");
+    EXPECT_EQ(TimeFormat::wallSeconds(-1, 0), "23:59:59");
+}

@@ -205,4 +205,39 @@ TEST_F(BacktimeOnStation, ThePlayingDeckAndThePublishedTexts) {
     s.stopAndEject(s.playerA());
 }
 
+// The store keeps the running order and looks again only after an edit: its texts
+// are those of the whole projection, also across the night the clocks go back, and
+// a playlist edit shows at the next update.
+TEST_F(BacktimeOnStation, TheStoreAgreesWithTheProjectionAcrossADSTNight) {
+    StationRig rig;
+    rig.clock.set(QDateTime(QDate(2026, 10, 25), QTime(1, 10, 0, 400))); // CEST; 03:00 CEST becomes 02:00 CET
+    Station& s = *rig.station;
+    const QUrl file = QUrl::fromLocalFile(rig.file(QStringLiteral("kort"), 0.1)); // the projection reads only the items
+    QList<PlaylistItem> list;
+    for (int i = 0; i < 12; ++i) list.append(PlaylistItem(file, QStringLiteral("%1").arg(i), {}, 1000.3 + i));
+    s.setPlaylist(list);
+    BacktimeStore::Options options;
+    options.station = &s;
+    options.timer = [](int, std::function<void()>) { return RepeatingTimer::Handle(); };
+    BacktimeStore store(options);
+    auto agrees = [&] {
+        const Backtime b = Backtime::compute(s, Clock::now());
+        if (store.startTexts().size() != b.starts.size()) return false;
+        for (auto it = b.starts.cbegin(); it != b.starts.cend(); ++it)
+            if (store.startTexts().value(it.key()) != BacktimeStore::startText(it.value())) return false;
+        return true;
+    };
+    store.update();
+    EXPECT_TRUE(agrees());
+    EXPECT_EQ(store.startTexts().value(list[0].id), "01:10:00");
+    EXPECT_EQ(store.startTexts().value(list[7].id), "02:07:04") << "the second 02:07 of that night";
+    rig.clock.advance(1.0);
+    store.update();
+    EXPECT_TRUE(agrees()) << "nothing playing: every start moves on by the second";
+    s.markPlayed({list[3].id});
+    store.update();
+    EXPECT_TRUE(agrees()) << "the edit is seen";
+    EXPECT_EQ(store.startTexts().size(), 11);
+}
+
 } // namespace

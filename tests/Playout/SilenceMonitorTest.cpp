@@ -327,24 +327,29 @@ TEST_F(SilenceMonitorTest, TheActionRunsOnceAtTheAlarm) {
         bool startsA;
         bool automaticAfter;
         const char* line; // the control line of the action, or none
+        bool nextCannotSound = false;
     };
     const std::vector<Case> cases{
         {"warn", false, true, false, false, nullptr},
         {"wekker", false, true, false, false, nullptr},
         {"startNext", false, false, false, false, nullptr},
         {"startNext", false, true, true, false, "Stiltedetectie: volgende player gestart"},
+        // The next item fails to sound and nothing else starts (live mode): no line.
+        {"startNext", false, true, false, false, nullptr, true},
         {"automation", false, true, true, true, "Stiltedetectie: naar automatisch"},
         {"automation", true, true, true, true, "Stiltedetectie: naar automatisch"},
         {"automation", false, false, false, true, "Stiltedetectie: naar automatisch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.action) + (c.automaticBefore ? " automatic" : "") +
-                     (c.nextKnown ? " next known" : ""));
+                     (c.nextKnown ? " next known" : "") + (c.nextCannotSound ? " cannot sound" : ""));
         TearDown();
         SetUp();
         Station& s = *rig->station;
         if (c.nextKnown) {
-            s.setPlaylist({rig->item("een", 20), rig->item("twee", 20)});
+            PlaylistItem first = rig->item("een", 20);
+            if (c.nextCannotSound) first.cueIn = 20;
+            s.setPlaylist({first, rig->item("twee", 20)});
             ASSERT_TRUE(rig->ready(s.playerA()));
             ASSERT_TRUE(rig->ready(s.playerB()));
         }

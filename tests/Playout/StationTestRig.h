@@ -15,9 +15,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <list>
 #include <memory>
 #include <vector>
@@ -33,14 +35,61 @@ inline void clearStationSettings() {
         Settings::remove(key);
 }
 
+// Every case of a program that uses the rig starts as a first launch whatever ran
+// before it in the same process: no state file of an earlier case, a folder of its
+// own for its files, and only the log lines it wrote itself.
+class FreshStationCase : public ::testing::EmptyTestEventListener {
+public:
+    static QUuid& lastEarlierLine() {
+        static QUuid id;
+        return id;
+    }
+    static QString folder() {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString name = info ? QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') +
+                                        QString::fromUtf8(info->name())
+                                  : QStringLiteral("outside");
+        return TestEnvironment::home() + QStringLiteral("/cases/") + QString(name).replace(QLatin1Char('/'), QLatin1Char('_'));
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        Station::flushSave(); // a write an earlier case queued lands before the file goes
+        const QFileInfo state(Station::stateURL().toLocalFile());
+        const QDir stateFolder = state.dir();
+        for (const QString& name : stateFolder.entryList({state.fileName() + QLatin1Char('*')},
+                                                         QDir::Files | QDir::System | QDir::Hidden))
+            QFile::remove(stateFolder.filePath(name));
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        const auto& lines = AppLog::shared().lines();
+        lastEarlierLine() = lines.isEmpty() ? QUuid() : lines.back().id;
+    }
+};
+inline const bool freshStationCases = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStationCase);
+    return true;
+}();
+
+// The log lines of the running case, oldest first.
+inline QList<AppLog::Line> caseLog() {
+    const QList<AppLog::Line>& lines = AppLog::shared().lines();
+    const QUuid& mark = FreshStationCase::lastEarlierLine();
+    qsizetype from = 0; // the mark scrolled out of the recent lines: all are the case's own
+    for (qsizetype i = lines.size() - 1; !mark.isNull() && i >= 0; --i)
+        if (lines[i].id == mark) {
+            from = i + 1;
+            break;
+        }
+    return lines.mid(from);
+}
+
 inline bool logHas(const QString& text) {
-    for (const auto& line : AppLog::shared().lines())
+    for (const auto& line : caseLog())
         if (line.text == text) return true;
     return false;
 }
 
 inline std::optional<AppLog::Line> lastLogContaining(const QString& part) {
-    const auto& lines = AppLog::shared().lines();
+    const QList<AppLog::Line> lines = caseLog();
     for (auto line = lines.rbegin(); line != lines.rend(); ++line)
         if (line->text.contains(part)) return *line;
     return std::nullopt;
@@ -69,11 +118,9 @@ public:
         QFile::remove(Station::stateURL().toLocalFile());
     }
 
-    // A constant 0.5 stereo WAV of that length in the test's own folder.
+    // A constant 0.5 stereo WAV of that length in the case's own folder.
     QString file(const QString& name, double seconds) {
-        const QString folder = TestEnvironment::home() + QStringLiteral("/station-files");
-        QDir().mkpath(folder);
-        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".wav");
+        const QString path = FreshStationCase::folder() + QLatin1Char('/') + name + QStringLiteral(".wav");
         writeConstantWav(path, int(rate), std::llround(seconds * rate), 0.5f, 0.5f);
         return path;
     }

@@ -261,9 +261,8 @@ TEST_F(MainViewTest, PadDropsAndPages) {
     grid.show();
     const QString folder = TestEnvironment::home() + "/pads";
     QDir().mkpath(folder);
-    rig->file("x", 1);
-    for (const char* name : {"zz.wav", "aa.wav"})
-        QFile::copy(TestEnvironment::home() + "/station-files/x.wav", folder + "/" + name);
+    const QString source = rig->file("x", 1);
+    for (const char* name : {"zz.wav", "aa.wav"}) QFile::copy(source, folder + "/" + name);
     grid.button(3)->dropFiles({QUrl::fromLocalFile(folder)});
     ASSERT_TRUE(rig->settleUntil([&] { return bank.slot(3).deck().item().has_value(); }));
     EXPECT_EQ(bank.slot(3).deck().item()->url.toLocalFile(), folder + "/aa.wav");

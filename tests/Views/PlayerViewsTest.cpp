@@ -183,9 +183,8 @@ TEST_F(PlayerViewsTest, CartDropsPlayAndLoop) {
     // A folder: its first audio file by path; other files and an empty folder change nothing.
     const QString folder = TestEnvironment::home() + "/drop";
     QDir().mkpath(folder + "/empty");
-    rig->file("x", 1);
-    for (const char* name : {"b.wav", "a.wav"})
-        QFile::copy(TestEnvironment::home() + "/station-files/x.wav", folder + "/" + name);
+    const QString source = rig->file("x", 1);
+    for (const char* name : {"b.wav", "a.wav"}) QFile::copy(source, folder + "/" + name);
     QFile notes(folder + "/notes.txt");
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("tekst");
@@ -206,8 +205,7 @@ TEST_F(PlayerViewsTest, CartDropsPlayAndLoop) {
     settle();
     ASSERT_EQ(cart.state(), DeckPlayer::State::playing);
     EXPECT_FALSE(child<QWidget>(panel, "loadButton")->isEnabled());
-    rig->file("other", 1);
-    panel.dropFiles({QUrl::fromLocalFile(TestEnvironment::home() + "/station-files/other.wav")});
+    panel.dropFiles({QUrl::fromLocalFile(rig->file("other", 1))});
     rig->settleUntil([] { return false; }, 200);
     EXPECT_EQ(cart.item()->url.toLocalFile(), folder + "/a.wav");
 

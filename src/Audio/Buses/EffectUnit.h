@@ -27,6 +27,11 @@ public:
         }
     };
 
+    // What render() answers besides zero: asked for more frames than it was readied
+    // for, and no input to pull. The chain treats any answer but zero as a failed slice.
+    static constexpr int32_t renderStatusTooManyFrames = -10874;
+    static constexpr int32_t renderStatusNoConnection = -10876;
+
     virtual ~EffectUnit() = default;
 
     virtual std::string name() const = 0;

@@ -53,6 +53,11 @@ void OutputBus::allowLargeBuffers(const std::vector<AudioNode*>& nodes) {
         if (node && !node->renderResourcesAllocated()) node->setMaximumFramesToRender(maximumRenderFrames);
 }
 
+void OutputBus::allowLargeBuffers(const std::vector<EffectUnit*>& units) {
+    for (EffectUnit* unit : units)
+        if (unit && !unit->renderResourcesAllocated()) unit->setMaximumFramesToRender(maximumRenderFrames);
+}
+
 std::optional<QString> OutputBus::lastError() const {
     if (!error) return std::nullopt;
     return error->dutch();

@@ -77,6 +77,7 @@ public:
     bool ensureRunning();
     std::vector<EffectFailure> setEffects(std::vector<std::shared_ptr<EffectUnit>> units);
     static void allowLargeBuffers(const std::vector<AudioNode*>& nodes);
+    static void allowLargeBuffers(const std::vector<EffectUnit*>& units);
 
     Levels meterLevels(double now) const; // `now` in media time (HostClock::mediaTime)
     MeterState meterState() const;        // a consistent reading of the envelopes

@@ -3,16 +3,14 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Settings.h"
+#include "Core/TrustedLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorn {
 
@@ -39,33 +37,22 @@ std::optional<StereoTool::Library> StereoTool::Library::open(const QString& path
         if (reason) *reason = why;
         return std::nullopt;
     };
-    // The loader runs the file's code at once, so only a file that no one but us
-    // (or root) can have changed is opened: a relative path would depend on the
-    // working folder, and a file others may write could have been swapped.
-    if (!path.startsWith(QLatin1Char('/'))) return refuse(L("geen absoluut pad"));
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return refuse(L("bestand niet te openen"));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return refuse(L("geen gewoon bestand"));
+    // The loader runs the file's code at once.
+    const TrustedLibrary::Result opened = TrustedLibrary::open(path);
+    switch (opened.refusal) {
+    case TrustedLibrary::Refusal::none: break;
+    case TrustedLibrary::Refusal::notAbsolute: return refuse(L("geen absoluut pad"));
+    case TrustedLibrary::Refusal::cannotOpen: return refuse(L("bestand niet te openen"));
+    case TrustedLibrary::Refusal::notRegular: return refuse(L("geen gewoon bestand"));
+    case TrustedLibrary::Refusal::writableByOthers: return refuse(L("bestand is door andere gebruikers te wijzigen"));
+    case TrustedLibrary::Refusal::loader:
+        return refuse(opened.loaderError.isEmpty() ? L("geen libStereoTool-functies gevonden") : opened.loaderError);
     }
-    if ((info.st_uid != 0 && info.st_uid != ::geteuid()) || (info.st_mode & (S_IWGRP | S_IWOTH))) {
-        ::close(fd);
-        return refuse(L("bestand is door andere gebruikers te wijzigen"));
-    }
-    // Load exactly the file that was checked, not whatever the path names by now.
-    const QByteArray viaFd = "/proc/self/fd/" + QByteArray::number(fd);
-    dlerror();
-    void* handle = dlopen(viaFd.constData(), RTLD_LOCAL | RTLD_NOW);
-    ::close(fd);
+    void* handle = opened.handle;
     auto loaderError = [&] {
-        const char* text = dlerror();
-        if (!text || !*text) return L("geen libStereoTool-functies gevonden");
-        return QString::fromUtf8(text).replace(QString::fromLatin1(viaFd), path);
+        const QString text = opened.takeLoaderError();
+        return text.isEmpty() ? L("geen libStereoTool-functies gevonden") : text;
     };
-    if (!handle) return refuse(loaderError());
 
     Library lib;
     lib.handle = handle;
@@ -75,7 +62,7 @@ std::optional<StereoTool::Library> StereoTool::Library::open(const QString& path
     lib.loadPreset = reinterpret_cast<LoadPresetFunction>(dlsym(handle, "stereoTool_LoadPreset"));
     if (!lib.create || !lib.destroy || !lib.process || !lib.loadPreset) {
         const QString why = loaderError();
-        dlclose(handle);
+        TrustedLibrary::close(handle);
         return refuse(why);
     }
     lib.version = reinterpret_cast<VersionFunction>(dlsym(handle, "stereoTool_GetSoftwareVersion"));
@@ -84,9 +71,7 @@ std::optional<StereoTool::Library> StereoTool::Library::open(const QString& path
     return lib;
 }
 
-void StereoTool::Library::close() const {
-    if (handle) dlclose(handle);
-}
+void StereoTool::Library::close() const { TrustedLibrary::close(handle); }
 
 // ---- Instance --------------------------------------------------------------
 

@@ -11,12 +11,11 @@ namespace vorn {
 
 namespace {
 
-// Reads the file into an item on the factory's threads and hands a found item to
-// the main thread; a file that is no audio gives nothing and changes nothing.
-void makeItem(const QUrl& url, std::function<void(const PlaylistItem&)> use) {
+// Reads the file into an item on the factory's threads and hands the outcome to
+// the main thread: the item, or nothing for a file that is no audio.
+void makeItem(const QUrl& url, std::function<void(const std::optional<PlaylistItem>&)> use) {
     PlaylistItemFactory::make(url).then([use = std::move(use)](std::optional<PlaylistItem> item) {
-        if (!item) return;
-        MainThread::post([use, made = std::move(*item)] { use(made); });
+        MainThread::post([use, made = std::move(item)] { use(made); });
     });
 }
 
@@ -119,21 +118,35 @@ void JingleBank::assign(const QUrl& url, int index) {
     // The file lands on the page it was dropped on, also when another page is on
     // view by the time it has been read; a page removed meanwhile takes nothing.
     const quint64 pageID = pageIDs.value(pageOnView);
+    // Until it has been read the pad stores the dropped file, so a save or a page
+    // switch in that moment keeps it; a newer request for the pad (another drop, a
+    // clear, its page shown again) takes over from this one.
+    JingleSlot& pad = slot(index);
+    const std::optional<QUrl> previous = pad.config().url;
+    const quint64 request = ++padRequests[size_t(index)];
+    pad.setAwaitedURL(url);
     std::weak_ptr<bool> living = alive;
-    makeItem(url, [this, living, pageID, index](const PlaylistItem& item) {
+    makeItem(url, [this, living, pageID, index, request, url, previous](const std::optional<PlaylistItem>& item) {
         if (living.expired()) return;
         const int page = pageIndex(pageID);
         if (page < 0) return;
+        const bool current = page == pageOnView && padRequests[size_t(index)] == request;
+        if (!item) {
+            // No audio: the pad keeps the file it had.
+            if (current) slot(index).setAwaitedURL(std::nullopt);
+            else if (page != pageOnView && stored[page].value(index).url == url) stored[page][index].url = previous;
+            return;
+        }
         if (page == pageOnView) {
-            JingleSlot& pad = slot(index);
-            ++padRequests[size_t(index)]; // an older read still under way must not replace this file
-            pad.setAwaitedURL(std::nullopt);
-            (void)pad.deck().load(item);
-            pad.setTitle(QString());
+            if (!current) return;
+            JingleSlot& target = slot(index);
+            target.setAwaitedURL(std::nullopt);
+            (void)target.deck().load(*item);
+            target.setTitle(QString());
         } else {
             Page& target = stored[page];
             while (target.size() < slotCount) target.append(JingleSlotConfig{});
-            target[index].url = item.url;
+            target[index].url = item->url;
             target[index].title.clear();
         }
         changedAndSave();
@@ -221,15 +234,16 @@ void JingleBank::apply(const JingleSlotConfig& config, JingleSlot& pad, int page
     const int index = pad.index();
     DeckPlayer* intended = &deck;
     std::weak_ptr<bool> living = alive;
-    makeItem(*config.url, [this, living, pageID, index, intended, request](const PlaylistItem& item) {
-        if (living.expired()) return;
+    makeItem(*config.url, [this, living, pageID, index, intended, request](const std::optional<PlaylistItem>& item) {
+        // A file that cannot be read stays the pad's file: it may be back by the next start.
+        if (living.expired() || !item) return;
         // Only while its page is on view, the pad holds the same deck and no newer
         // read or assignment was asked for the pad since.
         if (pageIndex(pageID) != pageOnView || &slot(index).deck() != intended ||
             padRequests[size_t(index)] != request)
             return;
         slot(index).setAwaitedURL(std::nullopt);
-        (void)intended->load(item);
+        (void)intended->load(*item);
     });
 }
 

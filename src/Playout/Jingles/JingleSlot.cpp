@@ -31,8 +31,8 @@ QString JingleSlot::displayTitle() const {
 
 JingleSlotConfig JingleSlot::config() const {
     JingleSlotConfig stored;
-    if (attached->item()) stored.url = attached->item()->url;
-    else stored.url = awaited;
+    // A file still being read is newer than what the deck holds.
+    stored.url = awaited ? awaited : (attached->item() ? std::optional(attached->item()->url) : std::nullopt);
     stored.title = caption;
     stored.colorIndex = colour;
     stored.mode = pressMode;

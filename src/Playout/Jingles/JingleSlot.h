@@ -30,7 +30,8 @@ public:
 
     // The pad's own caption, else the title of the item on its deck, else "".
     QString displayTitle() const;
-    // The pad as stored: the deck's item URL (none without an item), caption, colour, mode.
+    // The pad as stored: the file being read for it, else the deck's item URL (none
+    // without an item), caption, colour, mode.
     JingleSlotConfig config() const;
     // Makes `deck` the pad's deck, its loop flag following the pad's mode.
     void attach(DeckPlayer& deck);

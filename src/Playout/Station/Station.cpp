@@ -74,6 +74,9 @@ Station::Station(Options given) : options(std::move(given)) {
 }
 
 Station::~Station() {
+    // A write asked for at the end of this turn (an air start, an aired item with its
+    // history row) is not dropped with the station.
+    if (atOnceAsked) saveNow();
     *alive = false;
     timer.reset();
     deviceWatch.reset();

@@ -230,7 +230,8 @@ public:
     // nothing when it counts as not measurable (a silent take gives no finite loudness).
     static std::optional<double> voiceTrackGain(double lufs, double peakDB);
     // Rebuilds the selected items (all when absent) from their files, keeping their
-    // id, status and link. Returns at once.
+    // id, and the status, link and voice-track placement they have when the results
+    // come in. Returns at once.
     void rereadTags(const std::optional<QSet<QUuid>>& ids);
     // The library's request after a tag edit or an analysis: the items of these files.
     void rereadTagsOfFiles(const QStringList& paths);
@@ -245,6 +246,10 @@ public:
     // cannot be read or decoded changes nothing and reports nothing.
     void openPlaylist(const QUrl& url);
     void savePlaylistWithPanel();
+    // The own list of the playlist as it stands, written to a local file: encoded
+    // and written on the save queue, so a long list never holds up the main thread.
+    // A failed write is dropped like a cancelled panel; the file it replaces stays.
+    void savePlaylist(const QUrl& url);
     // Empties the playlist except the items that play or pause on A or B.
     void clearPlaylist();
     // The debounced save of the state 1 s after the last call (StationState.cpp);
@@ -288,6 +293,13 @@ private:
     static bool safeStartRequested();
     void showSafeStartAlert();
 
+    // The station's writes (the saved state and what follows it, playlists saved as)
+    // run here, one at a time, in the order they were asked for.
+    static SerialQueue& saveQueue();
+    // The save of a change that must survive a crash (an air start, an item aired):
+    // written at the end of this main-thread turn, not after the debounce.
+    // `afterTheWrite` runs on the save queue once that state is written.
+    void saveAtOnce(std::function<void()> afterTheWrite = {});
     void restoreState();  // the saved state at start
     std::vector<DeckPlayer*> jingleDecks() const; // the pad decks of the jingle bank (StationCarts.cpp)
 
@@ -299,6 +311,10 @@ private:
 
     // StationAiring.cpp
     void mainPlayerFinished(DeckPlayer& deck);
+    // A start that left the main deck short of playing.
+    void notSounding(DeckPlayer& deck, const PlaylistItem& item, bool fadeOther);
+    // Empties a main deck, ending the pre-fade listening of its item first.
+    void ejectDeck(DeckPlayer& deck);
     void markAired(const PlaylistItem& item, DeckPlayer& deck);
     void startNextIfIdle();
     void stoppedAllCheck();
@@ -361,7 +377,10 @@ private:
     StreamDialog streamDialog;
     // ---- voice-track placement and tag re-reading ----
     void placeVoiceTrack(const PlaylistItem& voiceTrack, const QUuid& after, std::optional<double> outroAt);
-    void applyRereadItems(const QList<PlaylistItem>& fresh);
+    struct RereadBatch;
+    void applyReread(const std::shared_ptr<RereadBatch>& batch);
+    // Gives a fresh item for the entry at `index` what only the playlist holds of it.
+    void keepWhatThePlaylistHolds(PlaylistItem& fresh, int index) const;
     void connectLibraryReread();
     // Items are made from files here, one after another, off the main thread.
     SerialQueue itemWork{QStringLiteral("Vorn station items")};
@@ -369,7 +388,6 @@ private:
     // StationFiles.cpp
     void readOwnList(const QString& path);
     void readM3UList(const QString& path);
-    void writeOwnList(const QString& path) const;
     // StationState.cpp
     SavedState snapshot() const;
     void applyCarts(const SavedState& state);
@@ -383,6 +401,8 @@ private:
     // Whether the station's first write, which clears what killed writes left, is
     // still to come; read and cleared on the save queue only.
     std::shared_ptr<bool> firstWriteToCome = std::make_shared<bool>(true);
+    bool atOnceAsked = false;
+    std::vector<std::function<void()>> afterSaving;
 };
 
 } // namespace vorn

@@ -42,6 +42,12 @@ std::optional<double> Station::airedThreshold(const PlaylistItem& item) {
     return std::min(10.0, 0.8 * length);
 }
 
+void Station::ejectDeck(DeckPlayer& deck) {
+    // The PFL copy of an item that left its deck must not play on.
+    if (pflSourceDeck == &deck) stopPFL();
+    deck.eject();
+}
+
 void Station::setPlaylist(QList<PlaylistItem> list) {
     playlistSignal.notify();
     items = std::move(list);
@@ -54,7 +60,9 @@ void Station::setStatus(const QUuid& id, PlaylistItem::Status status) {
     if (index < 0 || items[index].status == status) return;
     playlistSignal.notify();
     items[index].status = status;
-    scheduleSave();
+    // What went on air or has aired is on disk at once: a restart must not air it again.
+    if (status == PlaylistItem::Status::playing || status == PlaylistItem::Status::played) saveAtOnce();
+    else scheduleSave();
 }
 
 void Station::loadIdleDecks() {
@@ -81,9 +89,10 @@ void Station::load(const QUuid& itemID, DeckPlayer& deck) {
         DeckPlayer& other = otherMainDeck(deck);
         if (other.item() && other.item()->id == itemID) {
             if (other.isActive()) return;
-            other.eject();
+            ejectDeck(other);
         }
     }
+    if (pflSourceDeck == &deck) stopPFL(); // its item is about to be replaced
     if (deck.item()) setStatus(deck.item()->id, PlaylistItem::Status::pending);
     const PlaylistItem item = items[indexOf(itemID)];
     setStatus(item.id, deck.load(item) ? PlaylistItem::Status::error : PlaylistItem::Status::loaded);
@@ -110,7 +119,10 @@ void Station::start(DeckPlayer& deck, bool fadeOther, double delay) {
     const PlaylistItem item = *deck.item();
     triggered.remove(item.id);
     deck.play(delay);
-    if (deck.state() != DeckPlayer::State::playing) return;
+    if (deck.state() != DeckPlayer::State::playing) {
+        if (isMainDeck(deck)) notSounding(deck, item, fadeOther);
+        return;
+    }
 
     setStatus(item.id, PlaylistItem::Status::playing);
     if (before == DeckPlayer::State::paused) return; // a resume is no new start
@@ -129,6 +141,24 @@ void Station::start(DeckPlayer& deck, bool fadeOther, double delay) {
         else if (other.state() == DeckPlayer::State::paused)
             stopAndEject(other);
     }
+}
+
+void Station::notSounding(DeckPlayer& deck, const PlaylistItem& item, bool fadeOther) {
+    if (!deck.bus().engine().isRunning()) {
+        // The output is at fault, not the item: it keeps its place for when the
+        // output runs again, and the next items are not spent on it one by one.
+        AppLog::shared().log(AppLog::Kind::error, L("%1 start niet: de uitgang speelt niet (%2)").arg(deck.name(), item.title));
+        return;
+    }
+    // Nothing of the item can sound (its audible part is shorter than one frame):
+    // it fails like a file that cannot be read, and the automation goes on at once.
+    AppLog::shared().log(AppLog::Kind::error,
+                         L("Kan niet afspelen: %1").arg(item.url.toDisplayString(QUrl::PreferLocalFile)));
+    setStatus(item.id, PlaylistItem::Status::error);
+    ejectDeck(deck);
+    loadIdleDecks();
+    if (!automatic) return;
+    if (DeckPlayer* next = nextReadyPlayer()) start(*next, fadeOther, 0);
 }
 
 void Station::fadeOut(DeckPlayer& deck) {
@@ -193,7 +223,7 @@ void Station::mainPlayerFinished(DeckPlayer& deck) {
         if (threshold && deck.airTime() >= *threshold) markAired(*item, deck);
         else setStatus(item->id, deck.finishedAtEnd() ? PlaylistItem::Status::played : PlaylistItem::Status::pending);
     }
-    deck.eject();
+    ejectDeck(deck);
     loadIdleDecks();
     const bool linked = item && isLinked(item->id);
     if (!automatic && !linked) return;
@@ -211,9 +241,15 @@ void Station::markAired(const PlaylistItem& item, DeckPlayer& deck) {
     setStatus(item.id, PlaylistItem::Status::played);
     if (!OnAir::shared().isOn()) return;
     const double played = deck.airTime();
-    TrackDatabase::shared().markPlayed(item.url.path());
-    TrackDatabase::shared().addHistory(item, Clock::now().addMSecs(-qint64(std::llround(played * 1000.0))), played,
-                                       deck.name());
+    const QDateTime started = Clock::now().addMSecs(-qint64(std::llround(played * 1000.0)));
+    // The play count and the history row follow the saved status: a crash between
+    // the two finds the item played, so it never airs twice (a row may be missing,
+    // but none is doubled).
+    TrackDatabase& database = TrackDatabase::shared();
+    saveAtOnce([&database, item, started, played, player = deck.name()] {
+        database.markPlayed(item.url.path());
+        database.addHistory(item, started, played, player);
+    });
 }
 
 void Station::startNextIfIdle() {

@@ -138,7 +138,7 @@ void Station::move(const QSet<int>& from, int to) {
 
 void Station::remove(const QSet<QUuid>& ids) {
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})
-        if (deck->item() && ids.contains(deck->item()->id) && !deck->isActive()) deck->eject();
+        if (deck->item() && ids.contains(deck->item()->id) && !deck->isActive()) ejectDeck(*deck);
     QSet<QUuid> onAir;
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})
         if (deck->item() && deck->isActive()) onAir.insert(deck->item()->id);

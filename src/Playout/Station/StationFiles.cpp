@@ -101,7 +101,7 @@ void Station::savePlaylistWithPanel() {
     panel->selectFile(QStringLiteral("Playlist.vornlist"));
     QObject::connect(panel, &QDialog::accepted, this, [this, panel] {
         const QList<QUrl> chosen = panel->selectedUrls();
-        if (!chosen.isEmpty() && chosen.first().isLocalFile()) writeOwnList(chosen.first().toLocalFile());
+        if (!chosen.isEmpty()) savePlaylist(chosen.first());
     });
     panel->open();
 }
@@ -137,9 +137,12 @@ void Station::readM3UList(const QString& path) {
     if (!list->files.isEmpty()) insert(list->files, std::nullopt);
 }
 
-void Station::writeOwnList(const QString& path) const {
+void Station::savePlaylist(const QUrl& url) {
+    if (!url.isLocalFile()) return;
     // Through a temporary file: an interrupted save never destroys the list it replaces.
-    PlaylistFile::writeAtomically(path, PlaylistFile::encode(items));
+    saveQueue().async([list = items, path = url.toLocalFile()] {
+        PlaylistFile::writeAtomically(path, PlaylistFile::encode(list));
+    });
 }
 
 void Station::clearPlaylist() {
@@ -148,7 +151,7 @@ void Station::clearPlaylist() {
         if (deck->isActive()) {
             if (deck->item()) onAir.insert(deck->item()->id);
         } else {
-            deck->eject(); // a loaded but idle main deck is emptied
+            ejectDeck(*deck); // a loaded but idle main deck is emptied
         }
     }
     playlistSignal.notify();

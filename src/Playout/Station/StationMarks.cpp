@@ -47,9 +47,8 @@ void Station::resetPlayed() {
     statusSignal.notify();
     for (DeckPlayer* deck : {deckA.get(), deckB.get()}) {
         if (deck->isActive()) continue;
-        if (pflSourceDeck == deck) stopPFL();
         if (deck->item()) setStatus(deck->item()->id, PlaylistItem::Status::pending);
-        deck->eject();
+        ejectDeck(*deck);
     }
     loadIdleDecks();
 }

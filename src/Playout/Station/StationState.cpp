@@ -21,12 +21,6 @@ namespace {
 
 constexpr double saveDelay = 1.0;
 
-// Only state writes run here, one at a time, in the order they were asked for.
-SerialQueue& saveQueue() {
-    static SerialQueue queue(Product::bundleIdentifier + QStringLiteral(".save"));
-    return queue;
-}
-
 // A name beside the state file that holds no earlier unreadable file.
 QString asideName(const QString& path) {
     QString candidate = path + QStringLiteral(".unreadable");
@@ -54,6 +48,11 @@ void removeLeftoverTemporaries(const QString& path) {
 
 } // namespace
 
+SerialQueue& Station::saveQueue() {
+    static SerialQueue queue(Product::bundleIdentifier + QStringLiteral(".save"));
+    return queue;
+}
+
 QUrl Station::stateURL() {
     const QString folder = PathRoots::applicationSupport();
     QDir().mkpath(folder); // a failure shows up as a failed write, which is dropped
@@ -70,7 +69,25 @@ void Station::scheduleSave() {
     });
 }
 
+void Station::saveAtOnce(std::function<void()> afterTheWrite) {
+    if (afterTheWrite) afterSaving.push_back(std::move(afterTheWrite));
+    if (restoring || atOnceAsked) return;
+    atOnceAsked = true;
+    // At the end of this main-thread turn: the changes of one turn (a selection
+    // marked played, an end and the start it triggers) give one write.
+    std::weak_ptr<bool> living = alive;
+    QMetaObject::invokeMethod(
+        this,
+        [this, living] {
+            if (living.expired() || !atOnceAsked) return;
+            saveWork.reset(); // this write holds what the debounced one would have
+            saveNow();
+        },
+        Qt::QueuedConnection);
+}
+
 void Station::saveNow() {
+    atOnceAsked = false;
     const SavedState state = snapshot();
     const QString path = stateURL().toLocalFile();
     saveQueue().async([state, path, moveAside = unreadableStateFound, firstWrite = firstWriteToCome] {
@@ -86,6 +103,11 @@ void Station::saveNow() {
         // Failures are dropped: the atomic write leaves the previous complete file.
         PlaylistFile::writeAtomically(path, state.encode());
     });
+    // What waits for this state to be on disk is queued behind its write.
+    if (!afterSaving.empty())
+        saveQueue().async([writes = std::exchange(afterSaving, {})] {
+            for (const auto& write : writes) write();
+        });
 }
 
 void Station::flushSave() { saveQueue().sync([] {}); }

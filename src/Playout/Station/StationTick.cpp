@@ -26,7 +26,12 @@ bool differ(std::optional<double> a, std::optional<double> b) {
 
 double Station::transitionPoint(const PlaylistItem& item, double crossfade) {
     const double end = item.effectiveEnd();
-    if (!item.startNext) return end - std::max(crossfade, shortestCrossfade) * item.clampedSpeed();
+    if (!item.startNext) {
+        // An item shorter than twice the crossfade (a jingle, a station ID) is heard
+        // up to the middle of what sounds of it before the next one comes in.
+        const double middle = item.cueIn + (end - item.cueIn) / 2;
+        return std::max(end - std::max(crossfade, shortestCrossfade) * item.clampedSpeed(), middle);
+    }
     if (*item.startNext > end + gapTolerance) return end;
     return std::min(*item.startNext, end);
 }
@@ -101,17 +106,11 @@ void Station::fireTransition(DeckPlayer& deck, DeckPlayer& partner) {
     if (triggered.contains(item.id)) return;
 
     const double end = item.effectiveEnd();
-    double point = 0;
-    bool ownTransition = false;
-    bool fades = false;
-    if (item.startNext) {
-        if (*item.startNext > end + gapTolerance) return; // a gap: the item's end starts the next deck
-        point = std::min(end, *item.startNext);
-        ownTransition = true;
-    } else {
-        point = end - std::max(crossfadeSeconds, shortestCrossfade) * item.clampedSpeed();
-        fades = crossfadeSeconds > shortestCrossfade;
-    }
+    // A gap: the item's end starts the next deck.
+    if (item.startNext && *item.startNext > end + gapTolerance) return;
+    const bool ownTransition = item.startNext.has_value();
+    const bool fades = !ownTransition && crossfadeSeconds > shortestCrossfade;
+    const double point = transitionPoint(item, crossfadeSeconds);
     // Positive when the incoming bus delays its audio more than the outgoing one.
     const double lead = partner.bus().pluginLatency() - deck.bus().pluginLatency();
     const auto wait = transitionWait(deck, point, lead);
@@ -134,8 +133,9 @@ void Station::fireTransition(DeckPlayer& deck, DeckPlayer& partner) {
     }
     if (fades) {
         // Only the deck that still holds this very item fades: by the time the
-        // delay has passed, it may have been stopped and given another one.
-        const double over = crossfadeSeconds;
+        // delay has passed, it may have been stopped and given another one. A short
+        // item held to its middle fades over what is left of it.
+        const double over = std::min(crossfadeSeconds, (end - point) / item.clampedSpeed());
         const QUuid id = item.id;
         std::weak_ptr<bool> living = alive;
         DeckPlayer* outgoing = &deck;

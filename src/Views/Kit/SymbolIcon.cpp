@@ -42,6 +42,54 @@ void drawChevronDown(QPainter& painter, const QRectF& r) {
     painter.drawPath(path);
 }
 
+void drawChevronUp(QPainter& painter, const QRectF& r) {
+    QPainterPath path;
+    path.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.62);
+    path.lineTo(r.center().x(), r.top() + r.height() * 0.36);
+    path.lineTo(r.right() - r.width() * 0.22, r.top() + r.height() * 0.62);
+    painter.drawPath(path);
+}
+
+void drawPlus(QPainter& painter, const QRectF& r) {
+    const QPointF c = r.center();
+    const double arm = r.width() * 0.3;
+    painter.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+    painter.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
+}
+
+void drawArrowClockwise(QPainter& painter, const QRectF& r) {
+    // Most of a circle, with the arrow head at its open end.
+    const QRectF ring = r.adjusted(r.width() * 0.2, r.height() * 0.2, -r.width() * 0.2, -r.height() * 0.2);
+    painter.drawArc(ring, 100 * 16, -300 * 16);
+    const QPointF tip(ring.center().x() + ring.width() * 0.08, ring.top());
+    QPainterPath head;
+    head.moveTo(tip.x() - r.width() * 0.12, tip.y() - r.height() * 0.12);
+    head.lineTo(tip);
+    head.lineTo(tip.x() - r.width() * 0.12, tip.y() + r.height() * 0.12);
+    painter.drawPath(head);
+}
+
+void drawTrash(QPainter& painter, const QRectF& r) {
+    const double w = r.width(), h = r.height();
+    painter.drawLine(QPointF(r.left() + w * 0.2, r.top() + h * 0.28), QPointF(r.right() - w * 0.2, r.top() + h * 0.28));
+    painter.drawLine(QPointF(r.left() + w * 0.4, r.top() + h * 0.18), QPointF(r.right() - w * 0.4, r.top() + h * 0.18));
+    QPainterPath can;
+    can.moveTo(r.left() + w * 0.28, r.top() + h * 0.34);
+    can.lineTo(r.left() + w * 0.33, r.bottom() - h * 0.16);
+    can.lineTo(r.right() - w * 0.33, r.bottom() - h * 0.16);
+    can.lineTo(r.right() - w * 0.28, r.top() + h * 0.34);
+    painter.drawPath(can);
+}
+
+void drawPuzzlePiece(QPainter& painter, const QRectF& r) {
+    // A square piece with a knob on top and one on the right.
+    const double w = r.width(), h = r.height();
+    const QRectF body(r.left() + w * 0.16, r.top() + h * 0.3, w * 0.54, h * 0.54);
+    painter.drawRect(body);
+    painter.drawEllipse(QPointF(body.center().x(), body.top() - h * 0.08), w * 0.1, h * 0.1);
+    painter.drawEllipse(QPointF(body.right() + w * 0.08, body.center().y()), w * 0.1, h * 0.1);
+}
+
 // Filled shapes take the pen's colour as their brush.
 void fillWith(QPainter& painter, const QPainterPath& path) {
     painter.save();
@@ -299,10 +347,15 @@ void drawCarOutline(QPainter& painter, const QRectF& r) {
 
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
-        {QStringLiteral("info.circle.fill"), {"dialog-information", drawInfoCircleFill}},
-        {QStringLiteral("ellipsis.circle"), {"view-more-horizontal", drawEllipsisCircle}},
         {QStringLiteral("book"), {"help-contents", drawBook}},
         {QStringLiteral("chevron.down"), {"go-down", drawChevronDown}},
+        {QStringLiteral("chevron.up"), {"go-up", drawChevronUp}},
+        {QStringLiteral("plus"), {"list-add", drawPlus}},
+        {QStringLiteral("arrow.clockwise"), {"view-refresh", drawArrowClockwise}},
+        {QStringLiteral("trash"), {"user-trash", drawTrash}},
+        {QStringLiteral("puzzlepiece.extension"), {"application-x-addon", drawPuzzlePiece}},
+        {QStringLiteral("info.circle.fill"), {"dialog-information", drawInfoCircleFill}},
+        {QStringLiteral("ellipsis.circle"), {"view-more-horizontal", drawEllipsisCircle}},
         {QStringLiteral("play.fill"), {"media-playback-start", drawPlay}},
         {QStringLiteral("pause.fill"), {"media-playback-pause", drawPause}},
         {QStringLiteral("stop.fill"), {"media-playback-stop", drawStop}},

@@ -500,13 +500,13 @@ TEST_F(JingleBankTest, AnAssignedFileLandsOnThePageItWasDroppedOn) {
     const QString path = rig.file(QStringLiteral("Gesleept"), 1);
     bank.assign(QUrl::fromLocalFile(path), 5);
     bank.switchPage(1); // before the file has been read
-    ASSERT_TRUE(rig.settleUntil([&] { return bank.pages()[0][5].url.has_value(); }));
+    // Three page switches and, once the file has been read, the assignment.
+    ASSERT_TRUE(rig.settleUntil([&] { return saves == 4; }));
     EXPECT_EQ(&bank.slot(5).deck(), &sounding);
     EXPECT_EQ(sounding.item()->title, QStringLiteral("Op pagina 2"));
     EXPECT_EQ(sounding.state(), State::playing);
     EXPECT_EQ(bank.pages()[0][5].url, QUrl::fromLocalFile(path));
     EXPECT_EQ(bank.pages()[0][5].colorIndex, 2);
-    EXPECT_EQ(saves, 4); // three page switches and the assignment
     bank.switchPage(0);
     ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(5).deck().item().has_value(); }));
     EXPECT_EQ(bank.slot(5).deck().item()->url, QUrl::fromLocalFile(path));
@@ -519,6 +519,45 @@ TEST_F(JingleBankTest, AnAssignedFileLandsOnThePageItWasDroppedOn) {
     bank.assign(QUrl::fromLocalFile(rig.file(QStringLiteral("geen audio"), 0) + QStringLiteral(".txt")), 7);
     rig.settleUntil([] { return false; }, 200);
     EXPECT_FALSE(bank.slot(7).deck().item());
+}
+
+// A dropped file is the pad's as soon as it is dropped: a save or a page switch before
+// it has been read keeps it. A file that is no audio leaves the pad its old file, and
+// a newer request for the pad (here a clear) takes over from a read still under way.
+TEST_F(JingleBankTest, ADroppedFileIsStoredBeforeItHasBeenRead) {
+    StationRig rig;
+    JingleBank& bank = rig.station->jingles();
+    const QUrl old = QUrl::fromLocalFile(rig.file(QStringLiteral("Oud"), 1));
+    bank.assign(old, 2);
+    bank.assign(old, 3);
+    ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(2).deck().item() && bank.slot(3).deck().item(); }));
+
+    const QUrl dropped = QUrl::fromLocalFile(rig.file(QStringLiteral("Gesleept"), 1));
+    const QUrl noAudio = QUrl::fromLocalFile(rig.file(QStringLiteral("geen"), 0) + QStringLiteral(".txt"));
+    bank.assign(dropped, 2);
+    bank.assign(noAudio, 3);
+    bank.assign(dropped, 4);
+    bank.clear(4);
+    // Nothing has been read yet: the reads are handed over on the main thread.
+    EXPECT_EQ(bank.allPages()[0][2].url, dropped);
+    EXPECT_EQ(bank.allPages()[0][3].url, noAudio);
+    EXPECT_FALSE(bank.allPages()[0][4].url);
+    ASSERT_TRUE(rig.settleUntil([&] { return bank.slot(2).deck().item()->url == dropped; }));
+    rig.settleUntil([] { return false; }, 300);
+    EXPECT_EQ(bank.allPages()[0][3].url, old);
+    EXPECT_EQ(bank.slot(3).deck().item()->url, old);
+    EXPECT_FALSE(bank.slot(4).deck().item()) << "the clear came after the drop";
+
+    // Dropped, then the page left at once: the page keeps the file, also when it turns
+    // out to be no audio after all (then the pad's earlier file).
+    bank.addPage();
+    bank.assign(dropped, 5);
+    bank.assign(noAudio, 3);
+    bank.switchPage(1);
+    EXPECT_EQ(bank.pages()[0][5].url, dropped);
+    rig.settleUntil([] { return false; }, 300);
+    EXPECT_EQ(bank.pages()[0][5].url, dropped);
+    EXPECT_EQ(bank.pages()[0][3].url, old);
 }
 
 } // namespace

@@ -22,12 +22,19 @@ struct StationAiring : ::testing::Test {
     void TearDown() override { OnAir::shared().setIsOn(true); }
 
     static QList<TrackDatabase::HistoryEntry> historyOf(const QString& path) {
+        // The rows follow the state write at the end of the main-thread turn.
+        QCoreApplication::processEvents();
+        Station::flushSave();
         TrackDatabase::shared().waitForWrites();
         QList<TrackDatabase::HistoryEntry> rows;
         const QDateTime day(QDate(2026, 6, 1), QTime(0, 0));
         for (const auto& row : TrackDatabase::shared().history(day.addDays(-1), day.addDays(2)))
             if (row.path == path) rows.append(row);
         return rows;
+    }
+    // A history row's start on the rig's clock, which stands at 12:00 when a rig is made.
+    static qint64 sinceNoon(const TrackDatabase::HistoryEntry& row) {
+        return QDateTime(QDate(2026, 6, 1), QTime(12, 0)).msecsTo(row.started);
     }
     static PlaylistItem::Status statusOf(const Station& s, const QUuid& id) {
         for (const auto& item : s.playlist())
@@ -102,6 +109,7 @@ TEST_F(StationAiring, StopAndEjectCountsWhatSounded) {
         if (c.historyRows) {
             EXPECT_EQ(rows[0].player, "A");
             EXPECT_NEAR(rows[0].played, c.stoppedAt, 0.02);
+            EXPECT_NEAR(sinceNoon(rows[0]), 0, 1) << "started when it was started, not when it stopped";
         }
         if (c.status == PlaylistItem::Status::loaded) {
             // Too short to count: back at its cue-in, ready, the item kept.
@@ -180,6 +188,8 @@ TEST_F(StationAiring, ItemThatPlaysToItsEndIsAiredAndNothingFollowsInLiveMode) {
     const auto rows = historyOf(first.url.path());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].player, "A");
+    EXPECT_NEAR(rows[0].played, 2, 0.02);
+    EXPECT_NEAR(sinceNoon(rows[0]), 0, 1);
     EXPECT_FALSE(s.playerA().item()) << "ejected; nothing pending to refill it";
 }
 
@@ -333,6 +343,71 @@ TEST_F(StationAiring, LoadMovesAnItemFromTheIdleOtherDeck) {
     EXPECT_TRUE(s.isAnythingPlaying());
     s.load(first.id, s.playerA()); // refused: the deck is active
     EXPECT_EQ(s.playerA().item()->id, second.id);
+}
+
+// An item of which nothing can sound (a stored cue-in clamped to the length of a
+// shorter file, a cue-out at or before the cue-in) fails like an unreadable file,
+// and automatic playout goes on with the next item at once.
+TEST_F(StationAiring, AnItemThatCannotSoundFailsAndAutomaticPlayoutGoesOn) {
+    {
+        StationRig rig;
+        Station& s = *rig.station;
+        const PlaylistItem first = rig.item(QStringLiteral("eerste"), 2);
+        PlaylistItem silent = rig.item(QStringLiteral("ingekort"), 2);
+        silent.cueIn = 2.0;
+        const PlaylistItem third = rig.item(QStringLiteral("derde"), 2);
+        s.setPlaylist({first, silent, third});
+        ASSERT_TRUE(rig.ready(s.playerA()));
+        ASSERT_TRUE(rig.ready(s.playerB()));
+        s.setAutoMode(true);
+        s.start(s.playerA(), false, 0);
+        rig.letReadersFill();
+        ASSERT_TRUE(rig.renderUntil([&] { return statusOf(s, third.id) == PlaylistItem::Status::played; }, 8));
+        EXPECT_EQ(statusOf(s, first.id), PlaylistItem::Status::played);
+        EXPECT_EQ(statusOf(s, silent.id), PlaylistItem::Status::error);
+        int failures = 0;
+        for (const auto& line : test::caseLog())
+            failures += line.kind == AppLog::Kind::error && line.text == QStringLiteral("Kan niet afspelen: ") + silent.url.path();
+        EXPECT_EQ(failures, 1);
+        EXPECT_EQ(historyOf(third.url.path()).size(), 1) << "the third song aired";
+    }
+    // Live: the item fails and its deck takes the next one; nothing starts by itself.
+    StationRig live;
+    Station& l = *live.station;
+    PlaylistItem backwards = live.item(QStringLiteral("achterstevoren"), 4);
+    backwards.cueIn = 3;
+    backwards.cueOut = 2;
+    const PlaylistItem after = live.item(QStringLiteral("daarna"), 4);
+    const PlaylistItem last = live.item(QStringLiteral("laatste"), 4);
+    l.setPlaylist({backwards, after, last});
+    ASSERT_TRUE(live.ready(l.playerA()));
+    l.start(l.playerA(), true, 0);
+    EXPECT_EQ(statusOf(l, backwards.id), PlaylistItem::Status::error);
+    ASSERT_TRUE(l.playerA().item());
+    EXPECT_EQ(l.playerA().item()->id, last.id);
+    live.render(0.5);
+    EXPECT_FALSE(l.isAnythingPlaying());
+}
+
+// A deck whose output does not run is no fault of its item: the item keeps its place
+// and the playlist is not spent on it one item after another.
+TEST_F(StationAiring, AnOutputThatDoesNotRunFailsNoItem) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const PlaylistItem first = rig.item(QStringLiteral("op A"), 2);
+    const PlaylistItem second = rig.item(QStringLiteral("op B"), 2);
+    const PlaylistItem third = rig.item(QStringLiteral("wacht"), 2);
+    s.setPlaylist({first, second, third});
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    ASSERT_TRUE(rig.ready(s.playerB()));
+    s.setAutoMode(true);
+    s.bus(BusID::playerB).engine().stop();
+    s.start(s.playerB(), true, 0);
+    EXPECT_TRUE(test::logHas(QStringLiteral("B start niet: de uitgang speelt niet (op B)")));
+    EXPECT_EQ(statusOf(s, second.id), PlaylistItem::Status::loaded);
+    EXPECT_EQ(s.playerB().item()->id, second.id);
+    EXPECT_EQ(statusOf(s, third.id), PlaylistItem::Status::pending);
+    EXPECT_EQ(s.playerA().state(), DeckPlayer::State::ready);
 }
 
 } // namespace

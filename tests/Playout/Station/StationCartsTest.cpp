@@ -334,4 +334,33 @@ TEST_F(StationCarts, APadDeckMadeLaterEndsItsPFLAsWell) {
     EXPECT_EQ(s.pflSource(), nullptr);
 }
 
+// The PFL copy of an item that leaves its main deck (removed from the playlist, the
+// playlist cleared, another item loaded into the deck) ends with it.
+TEST_F(StationCarts, PFLEndsWhenItsItemLeavesTheMainDeck) {
+    enum class Way { remove, clear, loadAnother };
+    for (const Way way : {Way::remove, Way::clear, Way::loadAnother}) {
+        SCOPED_TRACE(int(way));
+        StationRig rig;
+        Station& s = *rig.station;
+        const PlaylistItem onA = rig.item(QStringLiteral("op A"), 6);
+        const PlaylistItem onB = rig.item(QStringLiteral("op B"), 6);
+        const PlaylistItem third = rig.item(QStringLiteral("derde"), 6);
+        s.setPlaylist({onA, onB, third});
+        ASSERT_TRUE(rig.ready(s.playerB()));
+        s.togglePFL(s.playerB());
+        ASSERT_TRUE(rig.settleUntil([&] { return s.pflPlayer().state() == State::playing; }));
+        ASSERT_EQ(s.pflSource(), &s.playerB());
+        QSignalSpy status(&s.statusChanges(), &ChangeNotifier::changed);
+        switch (way) {
+        case Way::remove: s.remove({onB.id}); break;
+        case Way::clear: s.clearPlaylist(); break;
+        case Way::loadAnother: s.load(third.id, s.playerB()); break;
+        }
+        EXPECT_FALSE(s.pflPlayer().item());
+        EXPECT_EQ(s.pflPlayer().state(), State::empty);
+        EXPECT_EQ(s.pflSource(), nullptr);
+        EXPECT_GE(status.count(), 1);
+    }
+}
+
 } // namespace

@@ -194,6 +194,7 @@ TEST_F(StationFiles, SavePanelWritesTheOwnListAllPending) {
     panel->selectFile(target);
     panel->setOption(QFileDialog::DontConfirmOverwrite);
     static_cast<QDialog*>(panel)->accept();
+    Station::flushSave(); // written on the save queue
 
     const auto written = PlaylistFile::decode(contents(target));
     ASSERT_TRUE(written);
@@ -208,6 +209,15 @@ TEST_F(StationFiles, SavePanelWritesTheOwnListAllPending) {
     ASSERT_TRUE(panel);
     panel->reject();
     EXPECT_TRUE(PlaylistFile::decode(contents(target))) << "a cancelled panel writes nothing";
+
+    // Written off the main thread, as the list stood when it was asked for.
+    const QString later = listFolder() + "/Later.vornlist";
+    s.savePlaylist(QUrl::fromLocalFile(later));
+    s.clearPlaylist();
+    Station::flushSave();
+    const auto snapshot = PlaylistFile::decode(contents(later));
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->size(), 3);
 }
 
 TEST_F(StationFiles, OpenPanelOffersTheThreeListTypes) {

@@ -164,6 +164,37 @@ TEST_F(StationState, TenChangesInHalfASecondGiveOneWriteASecondAfterTheLast) {
     EXPECT_EQ(contents(statePath()), bytes);
 }
 
+// What went on air or has aired is on disk at once, not a second later: a crash in
+// that second would air the item again at the next start. The simulated clock stands
+// still, so no debounced save can have written it.
+TEST_F(StationState, AnAirStartAndAnAiredItemAreOnDiskAtOnce) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const PlaylistItem a = wav("a", 2), b = wav("b", 2), c = wav("c", 2);
+    s.setPlaylist({a, b, c});
+    ASSERT_TRUE(rig.ready(s.playerA()));
+    ASSERT_TRUE(rig.ready(s.playerB()));
+    rig.render(1.1);
+    auto savedNow = [&](const PlaylistItem& item) {
+        QCoreApplication::processEvents(); // the end of the main-thread turn
+        Station::flushSave();
+        const auto state = stored();
+        for (const PlaylistItem& saved : state ? state->playlist : QList<PlaylistItem>{})
+            if (saved.id == item.id) return saved.status;
+        return Status::error;
+    };
+    ASSERT_EQ(savedNow(a), Status::loaded);
+    s.setAutoMode(true);
+    s.start(s.playerA(), false, 0);
+    EXPECT_EQ(savedNow(a), Status::playing);
+    s.markPlayed({c.id});
+    EXPECT_EQ(savedNow(c), Status::played);
+    rig.letReadersFill();
+    ASSERT_TRUE(rig.renderUntil([&] { return statusOf(s, a.id) == Status::played; }, 3));
+    EXPECT_EQ(savedNow(a), Status::played);
+    EXPECT_EQ(savedNow(b), Status::playing);
+}
+
 TEST_F(StationState, QuitWritesTheStateOfThatMoment) {
     StationRig rig;
     Station& s = *rig.station;

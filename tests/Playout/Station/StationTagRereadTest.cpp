@@ -152,4 +152,93 @@ TEST_F(TagRereadTest, TheUpgradeRereadIncludesThePlaylist) {
     EXPECT_EQ(Settings::integer(Station::Keys::tagReaderVersion), 2);
 }
 
+// Re-reading takes from the file what the file holds and keeps on each entry what only
+// the playlist holds: a placed voice track's flag, title, artist and start-next point,
+// and the start-next point the placement gave the song before it.
+TEST_F(TagRereadTest, AVoiceTrackAndItsHandOversSurviveARereadOfAll) {
+    Station& s = *rig->station;
+    const PlaylistItem song = made("lied", 12);
+    const PlaylistItem next = made("volgende", 12);
+    s.setPlaylist({song, next});
+    ASSERT_TRUE(rig->ready(s.playerB()));
+    s.insertVoiceTrack(QUrl::fromLocalFile(rig->file(QStringLiteral("praatje"), 5)), song.id, 8.0, 3.0,
+                       QStringLiteral("Praatje"));
+    ASSERT_TRUE(rig->settleUntil([&] { return s.playlist().size() == 3; }, 10000));
+    ASSERT_TRUE(rig->ready(s.playerB()));
+    ASSERT_EQ(s.playerB().item()->id, s.playlist()[1].id) << "the idle deck took the voice track";
+
+    QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
+    s.rereadTags(std::nullopt);
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == 3; }, 10000));
+    EXPECT_EQ(s.playlist()[0].startNext, 8.0);
+    const PlaylistItem& voice = s.playlist()[1];
+    EXPECT_EQ(voice.voiceTrack, true);
+    EXPECT_EQ(voice.title, "Praatje");
+    EXPECT_EQ(voice.artist, "Voice track");
+    EXPECT_EQ(voice.startNext, 3.0);
+    EXPECT_FALSE(s.playlist()[2].startNext);
+    ASSERT_TRUE(rig->settleUntil([&] { return s.playerB().item() && !s.playerB().isLoading(); }));
+    EXPECT_EQ(s.playerB().item()->voiceTrack, true) << "the deck's copy too: the music stays ducked under it";
+    EXPECT_EQ(s.playerB().item()->startNext, 3.0);
+}
+
+// What happens to the entries while the files are read counts: a link set, an item
+// marked played and a start all stand when the results come in.
+TEST_F(TagRereadTest, StatusesAndLinksAreThoseOfWhenTheResultsArrive) {
+    Station& s = *rig->station;
+    const PlaylistItem first = made("eerste", 12);
+    const PlaylistItem second = made("tweede", 12);
+    const PlaylistItem third = made("derde", 12);
+    s.setPlaylist({first, second, third});
+    ASSERT_TRUE(rig->ready(s.playerA()));
+    QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
+    s.rereadTags(std::nullopt);
+    // Before any result can arrive: they are handed over on the main thread.
+    s.toggleLink({first.id});
+    s.markPlayed({third.id});
+    s.start(s.playerA(), false, 0);
+    const int edits = int(changes.count());
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + 3; }, 10000));
+    EXPECT_EQ(s.playlist()[0].status, PlaylistItem::Status::playing);
+    EXPECT_EQ(s.playlist()[0].linkNext, true);
+    EXPECT_TRUE(s.isLinked(first.id));
+    EXPECT_EQ(s.playlist()[2].status, PlaylistItem::Status::played) << "it must not air after all";
+    EXPECT_EQ(s.playerA().state(), DeckPlayer::State::playing);
+}
+
+// A long playlist takes the results a part per main-thread turn; an edit between two
+// parts (entries moved, one removed) is followed, and nothing is brought back.
+TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
+    Station& s = *rig->station;
+    const PlaylistItem file = made("kort", 0.1);
+    QList<PlaylistItem> list;
+    for (int i = 0; i < 1200; ++i) {
+        PlaylistItem entry = file;
+        entry.id = QUuid::createUuid();
+        entry.title = QStringLiteral("n%1").arg(i);
+        list.append(entry);
+    }
+    s.setPlaylist(list);
+    QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
+    s.rereadTags(std::nullopt);
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() > 0; }, 20000));
+    EXPECT_EQ(changes.count(), 500) << "the first part";
+    QSet<int> firstHundred;
+    for (int i = 0; i < 100; ++i) firstHundred.insert(i);
+    s.move(firstHundred, 1200);
+    const QUuid gone = list.constLast().id; // not re-read yet
+    s.remove({gone});
+    const int edits = int(changes.count());
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + 1200 - 500 - 1; }, 20000));
+    ASSERT_EQ(s.playlist().size(), 1199);
+    QSet<QUuid> ids;
+    for (const PlaylistItem& entry : s.playlist()) {
+        EXPECT_EQ(entry.title, file.title);
+        ids.insert(entry.id);
+    }
+    EXPECT_EQ(ids.size(), 1199);
+    EXPECT_FALSE(ids.contains(gone));
+    EXPECT_EQ(s.playlist().constLast().id, list[99].id) << "the moved entries stay where they were moved";
+}
+
 } // namespace

@@ -37,6 +37,12 @@ PlaylistItem withMarkers(PlaylistItem item, std::optional<double> speed, std::op
 
 TEST_F(StationTick, TransitionPoints) {
     const PlaylistItem base(QUrl::fromLocalFile(QStringLiteral("/x.wav")), QStringLiteral("x"), {}, 10);
+    PlaylistItem two = base, six = base, twenty = base, cued = base;
+    two.duration = 2;
+    six.duration = 6;
+    twenty.duration = 20;
+    cued.duration = 2;
+    cued.cueIn = 0.5;
     struct Case {
         const char* what;
         PlaylistItem item;
@@ -45,7 +51,13 @@ TEST_F(StationTick, TransitionPoints) {
     };
     const Case cases[] = {
         {"crossfade 0: the shortest crossfade", base, 0, 9.95},
-        {"crossfade 3 at speed 2", withMarkers(base, 2, {}), 3, 4},
+        {"crossfade 3 at speed 2", withMarkers(twenty, 2, {}), 3, 14},
+        // Items shorter than twice the crossfade are held at the middle of what sounds.
+        {"2 s, crossfade 3", two, 3, 1},
+        {"6 s, crossfade 3", six, 3, 3},
+        {"20 s, crossfade 3", twenty, 3, 17},
+        {"2 s from cue-in 0.5, crossfade 3", cued, 3, 1.25},
+        {"10 s at speed 2, crossfade 3: 5 s on the wall", withMarkers(base, 2, {}), 3, 5},
         {"speed below 0.5 counts 0.5", withMarkers(base, 0.1, {}), 2, 9},
         {"cue-out is the end", withMarkers(base, {}, {}, 8), 1, 7},
         {"start-next before the end", withMarkers(base, {}, 7.5), 3, 7.5},
@@ -89,13 +101,13 @@ TEST_F(StationTick, CrossfadeZeroStartsOnTheFrameAndCompensatesPluginLatency) {
 TEST_F(StationTick, CrossfadeAtDoubleSpeedFadesOverWallClockSeconds) {
     StationRig rig;
     rig.station->setCrossfade(3);
-    startA(rig, withMarkers(rig.item(QStringLiteral("snel"), 10), 2, {}), rig.item(QStringLiteral("daarna"), 10));
-    // The point lies 6 file seconds before the end: 4 s into the file, 2 s on the wall.
-    ASSERT_TRUE(rig.renderUntil([&] { return rig.station->playerB().state() == DeckPlayer::State::playing; }, 3));
+    startA(rig, withMarkers(rig.item(QStringLiteral("snel"), 14), 2, {}), rig.item(QStringLiteral("daarna"), 10));
+    // The point lies 6 file seconds before the end: 8 s into the file, 4 s on the wall.
+    ASSERT_TRUE(rig.renderUntil([&] { return rig.station->playerB().state() == DeckPlayer::State::playing; }, 5));
     rig.render(0.2);
     const int64_t a = StationRig::firstSound(rig.outA);
     const int64_t b = StationRig::firstSound(rig.outB);
-    EXPECT_NEAR(double(b - a) / StationRig::rate, 2.0, 0.03);
+    EXPECT_NEAR(double(b - a) / StationRig::rate, 4.0, 0.03);
     EXPECT_TRUE(rig.station->playerA().isFading());
     // The deck's fade falls as (1 − t/T)² over T = 3 wall seconds.
     rig.render(2.7);
@@ -104,6 +116,25 @@ TEST_F(StationTick, CrossfadeAtDoubleSpeedFadesOverWallClockSeconds) {
         EXPECT_NEAR(rig.outA[size_t(b + int64_t(t * StationRig::rate))], 0.5 * std::pow(1 - t / 3, 2), 0.01) << t;
     }
     ASSERT_TRUE(rig.renderUntil([&] { return rig.station->playerA().state() != DeckPlayer::State::playing; }, 0.5));
+}
+
+// A jingle shorter than the crossfade is heard up to its middle before the next
+// item comes in, and fades out over what is left of it.
+TEST_F(StationTick, AShortItemIsHeardToItsMiddleBeforeTheNextComesIn) {
+    StationRig rig;
+    rig.station->setCrossfade(3);
+    startA(rig, rig.item(QStringLiteral("jingle"), 2), rig.item(QStringLiteral("lied"), 10));
+    ASSERT_TRUE(rig.renderUntil([&] { return rig.station->playerB().state() == DeckPlayer::State::playing; }, 2));
+    rig.render(1.2);
+    const int64_t a = StationRig::firstSound(rig.outA);
+    const int64_t b = StationRig::firstSound(rig.outB);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NEAR(double(b - a) / StationRig::rate, 1.0, 0.03);
+    // The fade runs in steps of 30 ms: within a step or two of (1 − t/T)² over T = 1 s.
+    EXPECT_NEAR(rig.outA[size_t(b + int64_t(0.5 * StationRig::rate))], 0.5 * std::pow(1 - 0.5, 2), 0.03);
+    EXPECT_LT(rig.outA[size_t(b + int64_t(0.95 * StationRig::rate))], 0.02) << "all but faded out at its end";
+    EXPECT_NE(rig.station->playerA().state(), DeckPlayer::State::playing);
 }
 
 TEST_F(StationTick, StartNextMarkersPastTheEnd) {

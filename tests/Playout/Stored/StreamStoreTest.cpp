@@ -16,7 +16,12 @@ SavedStream favourite(const QString& name, const QString& url, double minutes) {
     return SavedStream{QUuid::createUuid(), name, url, minutes};
 }
 
-TEST(StreamStore, StoredFormIsTheWholeList) {
+// Each case starts without favourites, whatever an earlier case of the program stored.
+struct StreamStoreTest : ::testing::Test {
+    void SetUp() override { Settings::remove(StreamStore::key); }
+};
+
+TEST_F(StreamStoreTest, StoredFormIsTheWholeList) {
     StreamStore store;
     const QUuid id = QUuid::fromString(QStringLiteral("0F8E6B2A-3C4D-4E5F-8A9B-0C1D2E3F4A5B"));
     store.setStreams({SavedStream{id, QStringLiteral("Radio Een"), QStringLiteral("https://een.example.nl/mp3"), 1.5}});
@@ -37,7 +42,7 @@ TEST(StreamStore, StoredFormIsTheWholeList) {
     EXPECT_EQ(read.streams(), store.streams());
 }
 
-TEST(StreamStore, UnreadableDataLeavesTheListEmpty) {
+TEST_F(StreamStoreTest, UnreadableDataLeavesTheListEmpty) {
     const char* cases[] = {
         "niet json",
         R"({"id":"0F8E6B2A-3C4D-4E5F-8A9B-0C1D2E3F4A5B"})",
@@ -65,7 +70,7 @@ TEST(StreamStore, UnreadableDataLeavesTheListEmpty) {
     EXPECT_EQ(lower.streams()[0].id, QUuid::fromString(QStringLiteral("0F8E6B2A-3C4D-4E5F-8A9B-0C1D2E3F4A5B")));
 }
 
-TEST(StreamStore, RememberReplacesTheSameAddressInPlace) {
+TEST_F(StreamStoreTest, RememberReplacesTheSameAddressInPlace) {
     StreamStore store;
     store.remember(favourite(QStringLiteral("Een"), QStringLiteral("https://een.nl"), 60));
     store.remember(favourite(QStringLiteral("Twee"), QStringLiteral("https://twee.nl"), 30));
@@ -83,7 +88,7 @@ TEST(StreamStore, RememberReplacesTheSameAddressInPlace) {
     EXPECT_EQ(StreamStore().streams(), store.streams());
 }
 
-TEST(StreamStore, MinutesAsTyped) {
+TEST_F(StreamStoreTest, MinutesAsTyped) {
     struct Case {
         const char* text;
         double minutes;
