@@ -6,6 +6,8 @@
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Library/Library.h"
+#include "Playout/Backtime.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Views/Kit/Theme.h"
@@ -16,6 +18,7 @@
 #include "Views/Main/MenuCommands.h"
 #include "Views/Player/FreeSpacePanel.h"
 #include "Views/Player/MainPlayerView.h"
+#include "Views/Player/PlaylistView.h"
 #include "Views/Player/TrackInfoViews.h"
 
 #include <QApplication>
@@ -84,6 +87,7 @@ MainWindow& VornApp::mainWindow() {
     MainPlayerView::setTrackInfoLineMaker(&TrackInfoLine::following);
     auto* desk = new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); });
     desk->setSidePanel(new FreeSpacePanel(station()));
+    desk->setPlaylistView(new PlaylistView(station(), Library::shared(), BacktimeStore::shared()));
     window->setContent(desk);
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };

@@ -4,19 +4,33 @@
 
 namespace vorn {
 
-namespace {
-
-QFont badgeFont() {
+QFont Badge::textFont() {
     QFont font;
     font.setPixelSize(10);
     font.setBold(true);
     return font;
 }
 
-} // namespace
+QSize Badge::size(const QString& text) {
+    const QFontMetrics metrics(textFont());
+    return {metrics.horizontalAdvance(text) + 12, metrics.height() + 4};
+}
 
-Badge::Badge(const QString& text, const QColor& color, QWidget* parent) : QWidget(parent), label(text), fill(color) {
-    setFont(badgeFont());
+void Badge::paint(QPainter& painter, const QRectF& area, const QString& text, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(area, 3, 3);
+    painter.setFont(textFont());
+    painter.setPen(Qt::white);
+    painter.drawText(area.adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+Badge::Badge(const QString& text, const QColor& color, QWidget* parent)
+    : QWidget(parent), label(text), fill(color) {
+    setFont(textFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -31,19 +45,11 @@ void Badge::setColor(const QColor& color) {
     update();
 }
 
-QSize Badge::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(label) + 12, metrics.height() + 4};
-}
+QSize Badge::sizeHint() const { return size(label); }
 
 void Badge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), 3, 3);
-    painter.setPen(Qt::white);
-    painter.drawText(rect().adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextSingleLine, label);
+    paint(painter, QRectF(rect()), label, fill);
 }
 
 } // namespace vorn
