@@ -5,7 +5,11 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/NowPlaying.h"
+#include "Broadcast/ProgramLogger.h"
+#include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/OnAir.h"
@@ -25,6 +29,7 @@
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
+#include "Views/Main/TopBarHooks.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,6 +60,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
     hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
+    hooks.streamMonitorEnabled = [] { return StreamMonitor::shared().enabled(); };
+    hooks.restartStreamMonitor = [] { StreamMonitor::shared().restart(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
 }
@@ -68,6 +75,8 @@ void AppDelegate::wireHooks(Station& station) {
             decks.push_back({deck->state() == DeckPlayer::State::playing, deck->isPFL(), deck->item()});
         return decks;
     };
+    onAir.nowPlayingStarted = [](const PlaylistItem& item) { NowPlaying::shared().started(item); };
+    onAir.nowPlayingStoppedAll = [] { NowPlaying::shared().stoppedAll(); };
     OnAir::shared().setHooks(std::move(onAir));
 
     PerfMonitor::Hooks perf;
@@ -93,11 +102,31 @@ void AppDelegate::wireHooks(Station& station) {
 
     StreamDialog::install(station);
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
-    TopBarHooks::Services topBar;
-    topBar.plugins = [] { return topBarPlugins(PluginManager::shared()); };
-    TopBarHooks::shared().setServices(std::move(topBar));
+
+    // The bars above the station: the plug-in meters, the encoder's badge and the Stereo Tool button.
+    TopBarHooks::Services bars;
+    bars.plugins = [] { return topBarPlugins(PluginManager::shared()); };
+    bars.encoderPhase = [] {
+        using Shown = TopBarHooks::EncoderPhase::Kind;
+        const StreamEncoder::Phase& phase = StreamEncoder::shared().phase();
+        switch (phase.kind) {
+        case StreamEncoder::Phase::Kind::waiting:
+            return TopBarHooks::EncoderPhase{Shown::waiting, phase.reason};
+        case StreamEncoder::Phase::Kind::connecting:
+            return TopBarHooks::EncoderPhase{Shown::connecting, {}};
+        case StreamEncoder::Phase::Kind::live:
+            return TopBarHooks::EncoderPhase{Shown::live, {}};
+        case StreamEncoder::Phase::Kind::off:
+            break;
+        }
+        return TopBarHooks::EncoderPhase{};
+    };
+    bars.openStereoTool = [] { StereoToolLink::shared().open(); };
+    TopBarHooks::shared().setServices(std::move(bars));
     QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
                      &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
+    QObject::connect(&StreamEncoder::shared(), &StreamEncoder::phaseChanged, &TopBarHooks::shared(),
+                     &TopBarHooks::encoderChanged, Qt::UniqueConnection);
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
@@ -113,10 +142,15 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
     // its row here when it exists.
     return {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
+        {QStringLiteral("NowPlaying"), [] { NowPlaying::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
+        {QStringLiteral("StreamMonitor"), [] { StreamMonitor::shared().restart(); },
+         [] { return StreamMonitor::shared().enabled(); }},
+        {QStringLiteral("ProgramLogger"), [] { ProgramLogger::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),
@@ -205,10 +239,13 @@ void AppDelegate::applicationWillTerminate() {
     endProcess(0);
 }
 
-// Everything queued reaches the disk before the process ends: the database's writes,
-// the settings and the log (the objects that own those queues live for the whole run
-// and are never destroyed, so nothing else would wait for them).
+// Everything queued reaches the disk before the process ends: the programme logger's
+// hour file, the database's writes, the settings and the log (the objects that own those
+// queues live for the whole run and are never destroyed, so nothing else would wait for them).
 void AppDelegate::drainQueues() {
+    // The hour file is closed with everything the logger was given.
+    ProgramLogger::shared().stop();
+    ProgramLogger::shared().queue().sync([] {});
     Station::flushSave();
     if (!TrackDatabase::shared().waitForWrites())
         AppLog::shared().log(AppLog::Kind::error,

@@ -44,8 +44,7 @@ int countLines(const QString& text) {
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "PluginManager", "Library",
-                             "StartLine"};
+    const QStringList always{"BacktimeStore", "NowPlaying", "RemoteControl", "SilenceMonitor", "PluginManager", "Library", "StartLine"};
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -57,8 +56,8 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
         EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "PluginManager",
-                               "Library", "StartLine"}))
+                  (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "StereoTool", "SilenceMonitor", "PluginManager", "Library",
+                               "StartLine"}))
             << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
     }
@@ -66,12 +65,16 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
     Settings::setFlag("enc.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "PluginManager", "Library",
-                           "StartLine"}));
+              (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "StreamEncoder", "SilenceMonitor", "PluginManager", "Library", "StartLine"}));
     Settings::setFlag("stereotool.enabled", true);
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor",
-                           "PluginManager", "Library", "StartLine"}));
+              (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor", "PluginManager", "Library",
+                           "StartLine"}));
+    // The programme logger after the stream's rows, only while "logger.enabled" holds.
+    for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
+    Settings::setFlag("logger.enabled", true);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
+              (QStringList{"BacktimeStore", "NowPlaying", "RemoteControl", "ProgramLogger", "SilenceMonitor", "PluginManager", "Library", "StartLine"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);

@@ -9,6 +9,10 @@
 #include "Views/Main/MainWindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -99,6 +103,7 @@ const std::vector<Row> allRows{
     {"library", "Bibliotheek", "Library", {}},
     {"generator", "Playlist-generator", "Playlist generator", {}},
     {"events", "Tijdgestuurde acties", "Timed actions", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)},
+    {"stereoTool", "Stereo Tool-presets bewerken", "Edit Stereo Tool Presets", {}},
     {"traffic", "Verkeer", "Traffic", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
     {"log", "Logboek", "Log", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L)},
     {"jingles", "Jingles in eigen venster", "Jingles in Separate Window", {}},
@@ -121,8 +126,9 @@ TEST_F(MenuCommandsTest, MenusTitlesAndKeysInBothLanguages) {
     EXPECT_EQ(rows("file"), (QStringList{"Bestanden toevoegen…", "Stream toevoegen…", "Open playlist…", "—",
                                          "Playlist leegmaken", "—", "Bewaar playlist als…", "—", "Instellingen…", "—",
                                          "Afsluiten"}));
-    EXPECT_EQ(rows("window"), (QStringList{"Bibliotheek", "Playlist-generator", "Tijdgestuurde acties", "Verkeer",
-                                           "Logboek", "Jingles in eigen venster"}));
+    EXPECT_EQ(rows("window"), (QStringList{"Bibliotheek", "Playlist-generator", "Tijdgestuurde acties",
+                                           "Stereo Tool-presets bewerken", "Verkeer", "Logboek",
+                                           "Jingles in eigen venster"}));
     EXPECT_EQ(rows("playout"),
               (QStringList{"Start volgende", "Naar Automatisch", "—", "Stop alle jingles", "Fade-out alle jingles", "—",
                            "Fade-out Player A", "Fade-out Player B", "Fade-out cart 1", "Fade-out cart 2",
@@ -196,6 +202,23 @@ TEST_F(MenuCommandsTest, DetachedJinglesOnlyWithJinglesOn) {
     EXPECT_TRUE(AuxWindows::shared().windows().contains("jingles"));
     EXPECT_EQ(Settings::flag("jinglesDetached"), true);
     AuxWindows::shared().setContents({});
+}
+
+TEST_F(MenuCommandsTest, TheStereoToolRowStartsTheApplication) {
+    // The program the user chose before: the row starts it, with no question.
+    const QString folder = test::TestEnvironment::home() + "/stereo";
+    QDir().mkpath(folder);
+    QFile program(folder + "/stereo_tool");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(("#!/bin/sh\necho started > '" + folder + "/ran'\n").toUtf8());
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings::setText("stereotool.app", program.fileName());
+    action("stereoTool")->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(folder + "/ran") && waited.elapsed() < 3000) QTest::qWait(10);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/ran"));
 }
 
 TEST_F(MenuCommandsTest, WindowsAndEntryCommandsByKey) {

@@ -1,5 +1,6 @@
 #include "Views/Main/MenuCommands.h"
 
+#include "Broadcast/StereoToolLink.h"
 #include "Core/AppLanguage.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Station/Station.h"
@@ -55,7 +56,8 @@ MenuCommands::MenuCommands(QMainWindow& window, Station& station, Environment gi
     add(windowMenu, QStringLiteral("events"), [] { return L("Tijdgestuurde acties"); },
         [&windows] { windows.openEvents(); })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E));
-    // "Stereo Tool-presets bewerken" joins here with the Stereo Tool application link.
+    add(windowMenu, QStringLiteral("stereoTool"), [] { return L("Stereo Tool-presets bewerken"); },
+        [] { StereoToolLink::shared().open(); });
     add(windowMenu, QStringLiteral("traffic"), [] { return L("Verkeer"); },
         [this, &windows] {
             // A shortcut may reach a row whose setting changed since the last refresh.
