@@ -1,6 +1,7 @@
 #include "App/VornApp.h"
 
 #include "App/MessageBoxWidth.h"
+#include "Audio/Programme/ProgramInput.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
@@ -19,6 +20,7 @@
 #include "Views/Player/FreeSpacePanel.h"
 #include "Views/Player/MainPlayerView.h"
 #include "Views/Player/PlaylistView.h"
+#include "Views/Player/ProgramMeterView.h"
 #include "Views/Player/TrackInfoViews.h"
 
 #include <QApplication>
@@ -88,6 +90,7 @@ MainWindow& VornApp::mainWindow() {
     auto* desk = new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); });
     desk->setSidePanel(new FreeSpacePanel(station()));
     desk->setPlaylistView(new PlaylistView(station(), Library::shared(), BacktimeStore::shared()));
+    desk->setProgramMeter(new ProgramMeterView(ProgramInput::shared()));
     window->setContent(desk);
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };
