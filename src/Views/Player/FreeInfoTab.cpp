@@ -153,7 +153,7 @@ FreeInfoTab::FreeInfoTab(Station& hub, TrackInfoStore& information, QWidget* par
 }
 
 void FreeInfoTab::follow() {
-    const auto later = [this] { scheduleUpdate(); };
+    const auto later = [this] { updates.request(); };
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.playlistChanges(), &ChangeNotifier::changed, this, later);
     for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
@@ -166,17 +166,6 @@ void FreeInfoTab::follow() {
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, later);
 }
 
-void FreeInfoTab::scheduleUpdate() {
-    if (updatePending) return;
-    updatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePending = false;
-            apply();
-        },
-        Qt::QueuedConnection);
-}
 
 void FreeInfoTab::setShowNext(bool value) {
     showNext = value;

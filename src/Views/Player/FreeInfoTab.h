@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/OncePerPass.h"
 #include "Audio/Decks/DeckPlayer.h"
 #include "Core/PlaylistItem.h"
 
@@ -68,13 +69,12 @@ protected:
 
 private:
     void follow();
-    void scheduleUpdate();
     void apply();
 
     Station& station;
     TrackInfoStore& store;
     bool showNext = false;
-    bool updatePending = false;
+    OncePerPass updates{this, [this] { apply(); }};
     std::optional<PlaylistItem> shown;
     std::optional<QUuid> lookedUpFor; // the id of the last item the lookup rule ran for
     SegmentedControl* choice;

@@ -64,7 +64,7 @@ PlaylistFooter::PlaylistFooter(Station& hub, Library& tracks, QWidget* parent)
 }
 
 void PlaylistFooter::follow() {
-    const auto later = [this] { scheduleUpdate(); };
+    const auto later = [this] { updates.request(); };
     connect(&station.playlistChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&library, &Library::importStatusChanged, this, later);
@@ -75,17 +75,6 @@ void PlaylistFooter::follow() {
     });
 }
 
-void PlaylistFooter::scheduleUpdate() {
-    if (updatePending) return;
-    updatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePending = false;
-            apply();
-        },
-        Qt::QueuedConnection);
-}
 
 void PlaylistFooter::apply() {
     countLabel->setText(countText(toPlay(station.playlist())));

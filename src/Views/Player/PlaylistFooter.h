@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/OncePerPass.h"
 #include "Core/PlaylistItem.h"
 
 #include <QDateTime>
@@ -37,12 +38,11 @@ public:
 
 private:
     void follow();
-    void scheduleUpdate();
     void apply();
 
     Station& station;
     Library& library;
-    bool updatePending = false;
+    OncePerPass updates{this, [this] { apply(); }};
     QLabel* countLabel;
     QProgressBar* progressBar;
     OneLineLabel* statusLabel;

@@ -13,7 +13,7 @@ namespace vorn {
 PlaylistModel::PlaylistModel(Station& hub, BacktimeStore& store, QObject* parent)
     : QAbstractListModel(parent), station(hub), backtime(store) {
     // The station signals before it changes: what changed is read on the next turn.
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { refreshes.request(); };
     connect(&station.playlistChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.playerA(), &DeckPlayer::itemChanged, this, later);
@@ -66,17 +66,6 @@ void PlaylistModel::setScale(double scale) {
     refresh();
 }
 
-void PlaylistModel::scheduleRefresh() {
-    if (refreshPending) return;
-    refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshPending = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
 
 void PlaylistModel::refresh() {
     const auto held = [](const DeckPlayer& deck) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/OncePerPass.h"
 #include "Views/Player/PlaylistRow.h"
 
 #include <QAbstractListModel>
@@ -69,7 +70,6 @@ signals:
     void rebuilt();
 
 private:
-    void scheduleRefresh();
     QByteArray ownToken() const;
     std::optional<QSet<int>> ownRows(const QMimeData* data) const;
 
@@ -78,7 +78,7 @@ private:
     QString search;
     double rowScale = 1.0;
     std::vector<PlaylistRow> shown;
-    bool refreshPending = false;
+    OncePerPass refreshes{this, [this] { refresh(); }};
 };
 
 } // namespace vorn

@@ -341,7 +341,7 @@ QWidget* PlaylistView::makeEmptyState() {
 }
 
 void PlaylistView::follow() {
-    const auto later = [this] { scheduleUpdate(); };
+    const auto later = [this] { updates.request(); };
     connect(&station.playlistChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&library, &Library::importingChanged, this, later);
@@ -352,17 +352,6 @@ void PlaylistView::follow() {
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &PlaylistView::retranslate);
 }
 
-void PlaylistView::scheduleUpdate() {
-    if (updatePending) return;
-    updatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePending = false;
-            apply();
-        },
-        Qt::QueuedConnection);
-}
 
 void PlaylistView::apply() {
     const QList<PlaylistItem>& playlist = station.playlist();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/OncePerPass.h"
 #include "Core/PlaylistItem.h"
 
 #include <QList>
@@ -95,7 +96,6 @@ private:
     QWidget* makeEmptyState();
     void fillHeaderMenu(QMenu* entries);
     void follow();
-    void scheduleUpdate();
     void apply();
     void applyScale();
     void takeSelection();
@@ -109,7 +109,7 @@ private:
     PlaylistModel* rows;
     QSet<QUuid> selected;
     bool restoring = false;
-    bool updatePending = false;
+    OncePerPass updates{this, [this] { apply(); }};
 
     QLabel* title = nullptr;
     QToolButton* reset = nullptr;
