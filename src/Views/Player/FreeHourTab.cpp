@@ -24,13 +24,6 @@ constexpr int valuePixels = 30;
 QColor primaryText() { return Theme::darkPalette().color(QPalette::WindowText); }
 QColor secondaryText() { return Theme::darkPalette().color(QPalette::PlaceholderText); }
 
-void setInk(QWidget* widget, const QColor& colour) {
-    if (widget->palette().color(QPalette::WindowText) == colour) return;
-    QPalette ink = widget->palette();
-    ink.setColor(QPalette::WindowText, colour);
-    widget->setPalette(ink);
-}
-
 QFont mono(int pixels, QFont::Weight weight = QFont::Normal) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(pixels);
@@ -58,7 +51,7 @@ HourFigure::HourFigure(QWidget* parent)
     small.setPixelSize(11);
     caption->setFont(small);
     caption->setAlignment(Qt::AlignHCenter);
-    setInk(caption, secondaryText());
+    setTextColor(caption, secondaryText());
     value->setFont(mono(valuePixels, QFont::Bold));
     value->setAlignment(Qt::AlignHCenter);
     value->setMinimumWidth(0);
@@ -75,7 +68,7 @@ void HourFigure::setFace(const Face& face) {
     shown = face;
     caption->setText(face.caption);
     value->setText(face.value);
-    setInk(value, face.color);
+    setTextColor(value, face.color);
     setToolTip(face.help);
     fit();
 }
@@ -162,7 +155,7 @@ FreeHourTab::FreeHourTab(Station& hub, QWidget* parent)
     QFont small = nothing->font();
     small.setPixelSize(11);
     nothing->setFont(small);
-    setInk(nothing, secondaryText());
+    setTextColor(nothing, secondaryText());
     stack->addWidget(nothing);
     rowStack->setContentsMargins(0, 0, 0, 0);
     rowStack->setSpacing(4);
@@ -202,7 +195,7 @@ void FreeHourTab::showRows(const QList<Row>& rows) {
         layout->setSpacing(8);
         QLabel* start = plain(QStringLiteral("start"));
         start->setFont(mono(12));
-        setInk(start, secondaryText());
+        setTextColor(start, secondaryText());
         start->setFixedWidth(66);
         start->setText(row.start);
         layout->addWidget(start);
@@ -216,7 +209,7 @@ void FreeHourTab::showRows(const QList<Row>& rows) {
         layout->addSpacing(4);
         QLabel* length = plain(QStringLiteral("length"));
         length->setFont(mono(11));
-        setInk(length, secondaryText());
+        setTextColor(length, secondaryText());
         length->setText(row.length);
         layout->addWidget(length);
         rowStack->addWidget(line);

@@ -33,14 +33,6 @@ QLabel* textLabel(int pixels) {
     return label;
 }
 
-void setInk(QWidget* widget, const QColor& colour) {
-    if (widget->palette().color(QPalette::WindowText) == colour) return;
-    QPalette ink = widget->palette();
-    ink.setColor(QPalette::WindowText, colour);
-    ink.setColor(QPalette::Text, colour);
-    widget->setPalette(ink);
-}
-
 QColor secondaryText() { return Theme::darkPalette().color(QPalette::PlaceholderText); }
 
 } // namespace
@@ -107,7 +99,7 @@ FreeInfoTab::FreeInfoTab(Station& hub, TrackInfoStore& information, QWidget* par
 
     nothing->setObjectName(QStringLiteral("infoEmpty"));
     nothing->setTextInteractionFlags(Qt::NoTextInteraction);
-    setInk(nothing, secondaryText());
+    setTextColor(nothing, secondaryText());
     stack->addWidget(nothing);
 
     itemBlock->setObjectName(QStringLiteral("infoItem"));
@@ -131,7 +123,7 @@ FreeInfoTab::FreeInfoTab(Station& hub, TrackInfoStore& information, QWidget* par
     textStack->setContentsMargins(0, 0, 4, 0);
     textStack->setSpacing(8);
     notesText->setObjectName(QStringLiteral("infoNotes"));
-    setInk(notesText, Theme::warn());
+    setTextColor(notesText, Theme::warn());
     textStack->addWidget(notesText);
     infoText->setObjectName(QStringLiteral("infoText"));
     textStack->addWidget(infoText);
@@ -202,10 +194,10 @@ void FreeInfoTab::apply() {
     notesText->setVisible(!entry.notes.isEmpty());
     if (!entry.info.isEmpty()) {
         infoText->setText(entry.info);
-        setInk(infoText, Theme::darkPalette().color(QPalette::WindowText));
+        setTextColor(infoText, Theme::darkPalette().color(QPalette::WindowText));
     } else {
         infoText->setText(store.busy().contains(path) ? L("Ophalen…") : L("Nog geen informatie."));
-        setInk(infoText, secondaryText());
+        setTextColor(infoText, secondaryText());
     }
 }
 

@@ -28,12 +28,6 @@ QLabel* plain(const QString& name, int pixels, bool monospaced = false) {
     return label;
 }
 
-void setInk(QWidget* widget, const QColor& colour) {
-    QPalette ink = widget->palette();
-    ink.setColor(QPalette::WindowText, colour);
-    widget->setPalette(ink);
-}
-
 } // namespace
 
 std::vector<FreeTrafficTab::Item> FreeTrafficTab::jams(const std::vector<Item>& items) {
@@ -90,7 +84,7 @@ FreeTrafficTab::FreeTrafficTab(TopBarHooks& services, QWidget* parent)
     stack->addLayout(header);
 
     errorText->setWordWrap(true);
-    setInk(errorText, Theme::onAir());
+    setTextColor(errorText, Theme::onAir());
     stack->addWidget(errorText);
 
     listStack->setContentsMargins(0, 0, 4, 0);
@@ -157,7 +151,7 @@ QWidget* FreeTrafficTab::row(const Item& jam) const {
     if (const QString late = delay(jam); !late.isEmpty()) {
         QLabel* label = plain(QStringLiteral("delay"), 11, true);
         label->setText(late);
-        setInk(label, Theme::warn());
+        setTextColor(label, Theme::warn());
         layout->addWidget(label);
     }
     return line;

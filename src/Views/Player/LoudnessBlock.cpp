@@ -26,9 +26,7 @@ QLabel* plain(const QFont& font, const QColor& colour) {
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, colour);
-    label->setPalette(ink);
+    setTextColor(label, colour);
     return label;
 }
 
@@ -115,12 +113,7 @@ void LoudnessBlock::setLevels(const ProgramLevels& levels) {
     const double readings[] = {levels.momentary, levels.shortTerm, levels.integrated};
     for (size_t i = 0; i < values.size(); ++i) {
         values[i]->setText(text(readings[i]));
-        const QColor ink = color(readings[i], target);
-        if (values[i]->palette().color(QPalette::WindowText) != ink) {
-            QPalette palette = values[i]->palette();
-            palette.setColor(QPalette::WindowText, ink);
-            values[i]->setPalette(palette);
-        }
+        setTextColor(values[i], color(readings[i], target));
     }
     targetText->setText(targetLine(target));
 }

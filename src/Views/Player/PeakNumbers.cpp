@@ -22,13 +22,6 @@ QLabel* plain(const QString& name, const QFont& font) {
     return label;
 }
 
-void setInk(QLabel* label, const QColor& colour) {
-    if (label->palette().color(QPalette::WindowText) == colour) return;
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, colour);
-    label->setPalette(ink);
-}
-
 } // namespace
 
 QString PeakNumbers::text(double hold, double ref) {
@@ -72,7 +65,7 @@ PeakNumbers::PeakNumbers(QWidget* parent) : QWidget(parent) {
     for (int row = 0; row < 2; ++row) {
         QLabel* letter = plain(QString(), letters);
         letter->setText(row == 0 ? QStringLiteral("L") : QStringLiteral("R"));
-        setInk(letter, secondary);
+        setTextColor(letter, secondary);
         rows->addWidget(letter, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         QLabel* value = row == 0 ? leftValue : rightValue;
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -82,7 +75,7 @@ PeakNumbers::PeakNumbers(QWidget* parent) : QWidget(parent) {
     stack->addLayout(rows);
     unitText = plain(QStringLiteral("peakUnit"), small);
     unitText->setAlignment(Qt::AlignRight);
-    setInk(unitText, secondary);
+    setTextColor(unitText, secondary);
     stack->addWidget(unitText);
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &PeakNumbers::retranslate);
     retranslate();
@@ -98,8 +91,8 @@ void PeakNumbers::setLevels(const ProgramLevels& levels, double ref) {
     shownRef = ref;
     leftValue->setText(text(levels.holdL, ref));
     rightValue->setText(text(levels.holdR, ref));
-    setInk(leftValue, color(levels.holdL, ref));
-    setInk(rightValue, color(levels.holdR, ref));
+    setTextColor(leftValue, color(levels.holdL, ref));
+    setTextColor(rightValue, color(levels.holdR, ref));
     unitText->setText(unitLine(ref));
 }
 

@@ -33,9 +33,7 @@ QWidget* monoText(const QString& text, int pixels, bool bold, const QColor& colo
     font.setPixelSize(pixels);
     font.setBold(bold);
     label->setFont(font);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, colour);
-    label->setPalette(ink);
+    setTextColor(label, colour);
     return label;
 }
 

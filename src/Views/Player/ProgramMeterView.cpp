@@ -25,13 +25,6 @@ const QString referenceKey = QStringLiteral("pgm.refDBFS");
 
 QColor secondaryText() { return Theme::darkPalette().color(QPalette::PlaceholderText); }
 
-void setInk(QLabel* label, const QColor& colour) {
-    if (label->palette().color(QPalette::WindowText) == colour) return;
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, colour);
-    label->setPalette(ink);
-}
-
 } // namespace
 
 QString ProgramMeterView::sourceTag(ProgramInput::MeterSource source) {
@@ -92,7 +85,7 @@ ProgramMeterView::ProgramMeterView(ProgramInput& programme, QWidget* parent)
     tiny.setBold(true);
     tagLabel->setFont(tiny);
     tagLabel->setObjectName(QStringLiteral("sourceTag"));
-    setInk(tagLabel, secondaryText());
+    setTextColor(tagLabel, secondaryText());
     title->addWidget(tagLabel, 0, Qt::AlignBaseline);
     title->addStretch(1);
     header->addLayout(title);
@@ -154,7 +147,7 @@ void ProgramMeterView::titleBars() {
 
 void ProgramMeterView::followNumbers() {
     const ProgramLevels& levels = input.display().numbers();
-    setInk(pgmLabel, levels.active ? RTW::amber() : secondaryText());
+    setTextColor(pgmLabel, levels.active ? RTW::amber() : secondaryText());
     clipLamp->setOn(levels.clipped);
     peakNumbers->setLevels(levels, ref);
     block->setLevels(levels);

@@ -24,13 +24,6 @@ namespace {
 
 QColor secondaryText() { return Theme::darkPalette().color(QPalette::PlaceholderText); }
 
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
-
 QFont sized(QFont font, double points, QFont::Weight weight = QFont::Normal) {
     font.setPointSizeF(points);
     font.setWeight(weight);
@@ -41,7 +34,7 @@ QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(sized(label->font(), 10));
-    setTextColour(label, secondaryText());
+    setTextColor(label, secondaryText());
     return label;
 }
 
@@ -157,7 +150,7 @@ void TrackInfoLine::refresh() {
     }
     const Line summary = line(entry.notes, entry.info);
     summaryLabel->setFullText(summary.text);
-    setTextColour(summaryLabel, summary.isNote ? Theme::warn() : secondaryText());
+    setTextColor(summaryLabel, summary.isNote ? Theme::warn() : secondaryText());
 }
 
 // MARK: the details panel
@@ -195,7 +188,7 @@ TrackInfoDetails::TrackInfoDetails(const PlaylistItem& item, TrackInfoStore& sto
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    setTextColour(divider, grey(0.3));
+    setTextColor(divider, grey(0.3));
     column->addWidget(divider);
 
     auto* fetchRow = new QHBoxLayout;
