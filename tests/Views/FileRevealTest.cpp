@@ -76,6 +76,26 @@ TEST_F(FileRevealTest, AsksTheFileManagerToShowTheFile) {
         EXPECT_EQ(peer->shown, QStringList{QUrl::fromLocalFile(file).toString()});
     }
     EXPECT_TRUE(folders.opened.isEmpty());
+
+    // Several files go in one call; what is no local file stays out.
+    const QString other = folder.filePath(QStringLiteral("Jingle.wav"));
+    QFile made(other);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    {
+        QMutexLocker hold(&peer->lock);
+        peer->shown.clear();
+    }
+    FileReveal::show(QStringList{file, QStringLiteral("http://radio.example/stream"), other});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QMutexLocker hold(&peer->lock);
+        return !peer->shown.isEmpty();
+    }));
+    QTest::qWait(100);
+    {
+        QMutexLocker hold(&peer->lock);
+        EXPECT_EQ(peer->shown, (QStringList{QUrl::fromLocalFile(file).toString(), QUrl::fromLocalFile(other).toString()}));
+    }
+    EXPECT_TRUE(folders.opened.isEmpty());
     thread.quit();
     thread.wait();
     delete peer;

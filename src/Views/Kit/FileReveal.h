@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vorn {
 
@@ -12,6 +13,8 @@ class FileReveal {
 public:
     FileReveal() = delete;
     static void show(const QString& path);
+    // Several files at once, in one call to the file manager; the others are left out.
+    static void show(const QStringList& paths);
 };
 
 } // namespace vorn
