@@ -31,9 +31,23 @@ const QString minus = QString(QChar(0x2212));
 
 QDateTime local(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs); }
 
+// The hooks are one object for the whole program: a case that fills them (with a phase or an
+// event held on its own stack) hands the next case nothing of that; each starts as a program
+// without those services.
+void neutralHooks() {
+    TopBarHooks::shared().setServices(
+        {[] { return TopBarHooks::EncoderPhase{}; }, [] { return std::optional<TopBarHooks::UpcomingEvent>(); },
+         [](const QString&, int, int) { return TopBarHooks::TrafficSummary{}; },
+         [] { return TopBarHooks::Plugins{}; }, [] {}});
+}
+
 class TopBarTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppLanguage::shared().set("nl"); }
+    void SetUp() override {
+        AppLanguage::shared().set("nl");
+        neutralHooks();
+    }
+    void TearDown() override { neutralHooks(); }
 };
 
 } // namespace
