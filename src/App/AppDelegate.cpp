@@ -1,6 +1,5 @@
 #include "App/AppDelegate.h"
 
-#include "App/MessageBoxWidth.h"
 #include "Audio/Decks/DecoderFrameSource.h"
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
@@ -20,8 +19,10 @@
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Library/LibraryView.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
@@ -101,6 +102,7 @@ void AppDelegate::wireHooks(Station& station) {
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    windows.library = [&station](const AuxWindows::AuxClose&) { return new LibraryView(station); };
     AuxWindows::shared().setContents(std::move(windows));
 
     // The bus meters of the views read the station's buses, which the station's layer

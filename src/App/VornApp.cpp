@@ -1,6 +1,5 @@
 #include "App/VornApp.h"
 
-#include "App/MessageBoxWidth.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
@@ -8,6 +7,7 @@
 #include "Core/Settings.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/JingleWindow.h"

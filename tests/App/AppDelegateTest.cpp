@@ -9,7 +9,11 @@
 #include "PluginTestRig.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginManager.h"
+#include "Views/Library/LibraryView.h"
+#include "Views/Main/AuxPanel.h"
+#include "Views/Main/AuxWindows.h"
 #include "Views/Main/MainWindow.h"
+#include "Views/Main/MenuCommands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -342,3 +346,23 @@ TEST(AppDelegateTermination, WritesTheDatabaseCannotTakeAreNamedInTheLog) {
 }
 
 } // namespace
+
+// The start-up gives the library window its content: the Venster menu's row opens it.
+TEST(AppDelegateWindows, TheLibraryRowOpensTheLibraryWindow) {
+    AppLanguage::shared().set("nl");
+    test::clearStationSettings();
+    StationRig rig;
+    AppDelegate delegate([&rig]() -> Station& { return *rig.station; });
+    delegate.applicationDidFinishLaunching();
+    MainWindow window(*rig.station);
+    auto* commands = new MenuCommands(window, *rig.station, {});
+    commands->action("library")->trigger();
+    auto* panel = qobject_cast<AuxPanel*>(AuxWindows::shared().window("library"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), "Bibliotheek");
+    auto* view = qobject_cast<LibraryView*>(panel->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->filter(), LibraryFilter::all());
+    panel->close();
+    QCoreApplication::processEvents();
+}

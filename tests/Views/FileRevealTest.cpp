@@ -74,6 +74,20 @@ TEST_F(FileRevealTest, AsksTheFileManagerToShowTheFile) {
     {
         QMutexLocker hold(&peer->lock);
         EXPECT_EQ(peer->shown, QStringList{QUrl::fromLocalFile(file).toString()});
+        peer->shown.clear();
+    }
+    // Several files in one call, leaving out what is not there.
+    const QString second = folder.filePath(QStringLiteral("Jingle #2.wav"));
+    QFile(second).open(QIODevice::WriteOnly);
+    FileReveal::show(QStringList{file, folder.filePath(QStringLiteral("weg.mp3")), second});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QMutexLocker hold(&peer->lock);
+        return !peer->shown.isEmpty();
+    }));
+    QTest::qWait(100);
+    {
+        QMutexLocker hold(&peer->lock);
+        EXPECT_EQ(peer->shown, (QStringList{QUrl::fromLocalFile(file).toString(), QUrl::fromLocalFile(second).toString()}));
     }
     EXPECT_TRUE(folders.opened.isEmpty());
     thread.quit();
