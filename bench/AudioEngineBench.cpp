@@ -37,7 +37,7 @@ std::shared_ptr<PCMBuffer> noise(uint32_t frames, uint32_t seed) {
 }
 
 // Four players into a mixer, through the meter EQ to the output, pulled through
-// the bus render callback (gate, statistics) as a hardware unit would.
+// the bus render callback (flag, chain, statistics) as a hardware unit would.
 void Offline(benchmark::State& state) {
     const auto block = uint32_t(state.range(0));
     AudioEngine engine;
@@ -99,11 +99,8 @@ void EightBuses(benchmark::State& state) {
             for (uint32_t p = 0; p < 2; ++p) { // two decks' worth of players per bus
                 auto player = std::make_shared<PlayerNode>();
                 OutputBus::allowLargeBuffers({player.get()});
-                {
-                    std::lock_guard gate(bus->halContext()->gate);
-                    bus->engine().attach(player);
-                    bus->engine().connect(*player, *bus->mixer(), AudioFormat{rate, 2});
-                }
+                bus->engine().attach(player);
+                bus->engine().connect(*player, *bus->mixer(), AudioFormat{rate, 2});
                 const auto source = noise(uint32_t(rate) * 10, uint32_t(b * 2 + p + 1));
                 for (int i = 0; i < 2 * seconds / 10 + 2; ++i) player->scheduleBuffer(source);
                 player->play();

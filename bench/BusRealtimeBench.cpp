@@ -57,11 +57,8 @@ void EightBusesOneSourceEach(benchmark::State& state) {
             }
             auto player = std::make_shared<PlayerNode>();
             OutputBus::allowLargeBuffers({player.get()});
-            {
-                std::lock_guard gate(bus->halContext()->gate);
-                bus->engine().attach(player);
-                bus->engine().connect(*player, *bus->mixer(), AudioFormat{rate, 2});
-            }
+            bus->engine().attach(player);
+            bus->engine().connect(*player, *bus->mixer(), AudioFormat{rate, 2});
             for (int i = 0; i < seconds / 10 + 2; ++i) player->scheduleBuffer(source);
             player->setVolume(0.5f);
             player->play();

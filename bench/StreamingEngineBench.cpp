@@ -8,7 +8,10 @@
 #include "Audio/Engine/TimePitchNode.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <pthread.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -187,6 +190,91 @@ void TimePitch(benchmark::State& state) {
     state.counters["x_realtime"] = double(frames) / 48000 / ours;
 }
 BENCHMARK(TimePitch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The command storm: two decks play the MP3 through the time-pitch unit at speeds
+// in one range while the main thread changes their rates, resets them (a seek)
+// and pauses and resumes them every 10 ms; a FIFO thread renders a 256-frame
+// period every 5.33 ms as a JACK thread would. Reported: the worst and the 99th
+// percentile render time in µs (a period is 5333 µs; the aim is 1333 at most),
+// and the same decks without the storm beside it.
+//   StreamingEngineBench --benchmark_filter=CommandStorm
+void CommandStorm(benchmark::State& state) {
+    const double slowest = double(state.range(0)) / 100, fastest = double(state.range(1)) / 100;
+    const bool storm = state.range(2) != 0;
+    const std::string mp3 = signal("storm.mp3", "-c:a libmp3lame -b:a 192k");
+    constexpr uint32_t period = 256;
+    std::vector<double> renders;
+    renders.reserve(10000);
+    for (auto _ : state) {
+        Bus bus;
+        struct Deck {
+            std::shared_ptr<PlayerNode> player;
+            std::shared_ptr<TimePitchNode> stretch;
+            std::shared_ptr<AudioFileDecoder> file; // each deck reads its own
+        };
+        std::vector<Deck> decks;
+        for (int d = 0; d < 2; ++d) {
+            auto stretch = std::make_shared<TimePitchNode>();
+            stretch->setRate(float(slowest));
+            auto file = open(mp3);
+            decks.push_back({bus.addDeck(file, stretch), stretch, file});
+        }
+        bus.engine.start();
+        for (auto& deck : decks) deck.player->play();
+        std::atomic<bool> quit{false};
+        std::thread renderer([&] {
+            sched_param param{};
+            param.sched_priority = 70;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+            std::vector<float> l(period), r(period);
+            auto deadline = std::chrono::steady_clock::now();
+            while (!quit) {
+                const auto start = std::chrono::steady_clock::now();
+                AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), period);
+                bus.engine.renderOffline(period, list);
+                renders.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+                deadline += std::chrono::microseconds(period * 1000000 / 48000);
+                std::this_thread::sleep_until(deadline);
+            }
+        });
+        uint32_t seed = 7;
+        auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!storm) { // the same decks without commands: what the renders cost anyway
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            Deck& deck = decks[next() % 2];
+            const float rate = float(slowest + (fastest - slowest) * double(next() % 1000) / 999.0);
+            switch (next() % 4) {
+            case 0: deck.stretch->setRate(rate); break;
+            case 1: // a seek: stop, a new segment, a fresh stretch
+                deck.player->stop();
+                deck.stretch->reset();
+                deck.player->scheduleSegment(deck.file, int64_t(next() % 5000000), 44100 * 20);
+                deck.stretch->setRate(rate);
+                deck.player->play();
+                break;
+            case 2: deck.player->pause(); break;
+            default: deck.player->play(); break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        quit = true;
+        renderer.join();
+    }
+    std::sort(renders.begin(), renders.end());
+    state.counters["worst_us"] = renders.empty() ? 0 : renders.back();
+    state.counters["p99_us"] = renders.empty() ? 0 : renders[renders.size() * 99 / 100];
+    state.counters["median_us"] = renders.empty() ? 0 : renders[renders.size() / 2];
+    state.counters["renders"] = double(renders.size());
+}
+BENCHMARK(CommandStorm)
+    ->ArgNames({"slowest", "fastest", "storm"})
+    ->Args({50, 80, 1})->Args({80, 125, 1})->Args({125, 200, 1})
+    ->Args({50, 80, 0})->Args({80, 125, 0})->Args({125, 200, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,7 +10,7 @@
     <message><source>Bibliotheek</source><translation>Library</translation></message>
     <message><source>Generator</source><translation>Generator</translation></message>
     <message><source>Acties</source><translation>Actions</translation></message>
-    <message><source>Stereo Tool-presets bewerken</source><translation>Edit Stereo Tool presets</translation></message>
+    <message><source>Stereo Tool-presets bewerken</source><translation>Edit Stereo Tool Presets</translation></message>
     <message><source>Muziekbibliotheek (Ctrl+L)</source><translation>Music library (Ctrl+L)</translation></message>
     <message><source>Playlist-generator met klokken (Ctrl+G)</source><translation>Playlist generator with clocks (Ctrl+G)</translation></message>
     <message><source>Tijdgestuurde acties en bestanden ophalen (Ctrl+Shift+E)</source><translation>Timed actions and file fetching (Ctrl+Shift+E)</translation></message>

@@ -4,9 +4,14 @@
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/NowPlaying.h"
+#include "Broadcast/ProgramLogger.h"
+#include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
@@ -19,6 +24,8 @@
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Surfaces/RemoteControl.h"
+#include "Traffic/TrafficInfo.h"
+#include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
@@ -26,6 +33,8 @@
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
+#include "Views/Main/TopBarHooks.h"
+#include "Views/Traffic/TrafficView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,8 +65,58 @@ void AppDelegate::applicationDidFinishLaunching() {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
     };
     hooks.updateMonitorPump = [] { StreamEncoder::shared().updateMonitorPump(); };
+    hooks.streamMonitorEnabled = [] { return StreamMonitor::shared().enabled(); };
+    hooks.restartStreamMonitor = [] { StreamMonitor::shared().restart(); };
     input.setHooks(std::move(hooks));
     for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(input.fallRate());
+}
+
+// What the remote control and the traffic window read of the traffic service.
+void AppDelegate::wireTraffic() {
+    RemoteControl::Hooks remote;
+    remote.traffic = [](bool refresh) {
+        if (refresh) TrafficInfo::shared().refreshSoon();
+        return TrafficInfo::shared().statusJSON();
+    };
+    remote.trafficKeys = [] {
+        const auto stamp = [](const std::optional<QDateTime>& moment) {
+            return moment ? moment->toMSecsSinceEpoch() : qint64(0);
+        };
+        QJsonObject keys = RemoteControl::defaultTrafficKeys();
+        keys.insert(QStringLiteral("trafficOpened"), stamp(TrafficInfo::shared().openedAt()));
+        keys.insert(QStringLiteral("trafficClosed"), stamp(TrafficInfo::shared().closedAt()));
+        return keys;
+    };
+    RemoteControl::shared().setHooks(std::move(remote));
+
+    AuxWindows::Contents windows = AuxWindows::shared().contents();
+    windows.trafficOpened = [] {
+        TrafficInfo::shared().setOpenedAt(Clock::now());
+        TrafficInfo::shared().refreshSoon();
+    };
+    windows.trafficClosed = [] { TrafficInfo::shared().setClosedAt(Clock::now()); };
+    windows.traffic = [](const AuxClose&) { return new TrafficView; };
+    AuxWindows::shared().setContents(std::move(windows));
+
+    TopBarHooks::Services topBar;
+    topBar.trafficSummary = [](const QString& province, int minKm, int minDelay) {
+        return topBarTraffic(TrafficInfo::shared().summary(province, minKm, minDelay));
+    };
+    TopBarHooks::shared().setServices(std::move(topBar));
+    // The summary changes with the list and with its time (off and on again).
+    for (const auto changed : {&TrafficInfo::itemsChanged, &TrafficInfo::updatedChanged})
+        QObject::connect(&TrafficInfo::shared(), changed, &TopBarHooks::shared(), &TopBarHooks::trafficChanged,
+                         Qt::UniqueConnection);
+}
+
+TopBarHooks::TrafficSummary AppDelegate::topBarTraffic(const TrafficInfo::Summary& summary) {
+    using Level = TrafficInfo::Level;
+    using Shown = TopBarHooks::TrafficLevel;
+    const Shown level = summary.level == Level::heavy      ? Shown::heavy
+                        : summary.level == Level::moderate ? Shown::jams
+                        : summary.level == Level::clear    ? Shown::clear
+                                                           : Shown::noData;
+    return {level, summary.files, summary.km};
 }
 
 // What the services below the station read of it, filled in once the station exists.
@@ -69,6 +128,8 @@ void AppDelegate::wireHooks(Station& station) {
             decks.push_back({deck->state() == DeckPlayer::State::playing, deck->isPFL(), deck->item()});
         return decks;
     };
+    onAir.nowPlayingStarted = [](const PlaylistItem& item) { NowPlaying::shared().started(item); };
+    onAir.nowPlayingStoppedAll = [] { NowPlaying::shared().stoppedAll(); };
     OnAir::shared().setHooks(std::move(onAir));
 
     PerfMonitor::Hooks perf;
@@ -91,14 +152,35 @@ void AppDelegate::wireHooks(Station& station) {
         return RemoteControl::carryOut(command, station, SilenceMonitor::shared());
     };
     RemoteControl::shared().setHooks(std::move(remote));
+    wireTraffic();
 
     StreamDialog::install(station);
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
-    TopBarHooks::Services topBar;
-    topBar.plugins = [] { return topBarPlugins(PluginManager::shared()); };
-    TopBarHooks::shared().setServices(std::move(topBar));
+
+    // The bars above the station: the plug-in meters, the encoder's badge and the Stereo Tool button.
+    TopBarHooks::Services bars;
+    bars.plugins = [] { return topBarPlugins(PluginManager::shared()); };
+    bars.encoderPhase = [] {
+        using Shown = TopBarHooks::EncoderPhase::Kind;
+        const StreamEncoder::Phase& phase = StreamEncoder::shared().phase();
+        switch (phase.kind) {
+        case StreamEncoder::Phase::Kind::waiting:
+            return TopBarHooks::EncoderPhase{Shown::waiting, phase.reason};
+        case StreamEncoder::Phase::Kind::connecting:
+            return TopBarHooks::EncoderPhase{Shown::connecting, {}};
+        case StreamEncoder::Phase::Kind::live:
+            return TopBarHooks::EncoderPhase{Shown::live, {}};
+        case StreamEncoder::Phase::Kind::off:
+            break;
+        }
+        return TopBarHooks::EncoderPhase{};
+    };
+    bars.openStereoTool = [] { StereoToolLink::shared().open(); };
+    TopBarHooks::shared().setServices(std::move(bars));
     QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
                      &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
+    QObject::connect(&StreamEncoder::shared(), &StreamEncoder::phaseChanged, &TopBarHooks::shared(),
+                     &TopBarHooks::encoderChanged, Qt::UniqueConnection);
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
@@ -115,11 +197,18 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
     // its row here when it exists.
     return {
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
+        {QStringLiteral("NowPlaying"), [] { NowPlaying::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
+        {QStringLiteral("StreamMonitor"), [] { StreamMonitor::shared().restart(); },
+         [] { return StreamMonitor::shared().enabled(); }},
+        {QStringLiteral("ProgramLogger"), [] { ProgramLogger::shared().start(); },
+         [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
+        {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
+        {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
@@ -207,10 +296,13 @@ void AppDelegate::applicationWillTerminate() {
     endProcess(0);
 }
 
-// Everything queued reaches the disk before the process ends: the database's writes,
-// the settings and the log (the objects that own those queues live for the whole run
-// and are never destroyed, so nothing else would wait for them).
+// Everything queued reaches the disk before the process ends: the programme logger's
+// hour file, the database's writes, the settings and the log (the objects that own those
+// queues live for the whole run and are never destroyed, so nothing else would wait for them).
 void AppDelegate::drainQueues() {
+    // The hour file is closed with everything the logger was given.
+    ProgramLogger::shared().stop();
+    ProgramLogger::shared().queue().sync([] {});
     Station::flushSave();
     if (!TrackDatabase::shared().waitForWrites())
         AppLog::shared().log(AppLog::Kind::error,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Traffic/TrafficInfo.h"
 #include "Views/Main/TopBarHooks.h"
 
 #include <QObject>
@@ -54,6 +55,12 @@ public:
     // The alert is window-modal on `window` (nothing: application-modal).
     TerminateReply applicationShouldTerminate(QWidget* window, bool ask = true);
     void applicationWillTerminate();
+
+    // The traffic service's hooks in the remote control and the traffic window; part of
+    // the launch.
+    static void wireTraffic();
+    // The traffic summary as the control bar's traffic button shows it.
+    static TopBarHooks::TrafficSummary topBarTraffic(const TrafficInfo::Summary& summary);
 
     // The alert "Er speelt nog audio"; true when "Afsluiten" ended it.
     static bool confirmQuit(QWidget* window);

@@ -4,9 +4,10 @@
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
-#include "Core/Settings.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Traffic/TrafficInfo.h"
+#include "Views/Display/DisplayScreen.h"
 #include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
@@ -53,7 +54,7 @@ Station& VornApp::station() { return Station::shared(); }
 
 AppLanguage& VornApp::language() { return AppLanguage::shared(); }
 
-bool VornApp::trafficOn() { return Settings::flag(QStringLiteral("traffic.enabled"), false); }
+bool VornApp::trafficOn() { return TrafficInfo::enabled(); }
 
 void VornApp::launch() {
     delegate.applicationWillFinishLaunching();
@@ -69,6 +70,7 @@ MainWindow& VornApp::mainWindow() {
     window->setWindowIcon(programIcon());
     MenuCommands::Environment environment;
     environment.trafficOn = &VornApp::trafficOn;
+    environment.presentationScreen = [] { DisplayScreen::shared().toggle(); };
     environment.about = [this] { showAbout(); };
     environment.settings = [this] { openSettings(); };
     environment.quit = [this] { requestQuit(QuitCause::menu); };
@@ -187,6 +189,7 @@ void VornApp::quitOnTerminationSignals() {
 }
 
 int VornApp::main(int argc, char* argv[]) {
+    DisplayScreen::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(Product::organisation);
     QApplication::setApplicationName(Product::name);

@@ -36,7 +36,7 @@ public:
     AppDelegate& appDelegate() { return delegate; }
     Station& station(); // Station::shared(), created on first use
     AppLanguage& language();
-    static bool trafficOn(); // the setting "traffic.enabled", default false
+    static bool trafficOn(); // the traffic service's one rule for "traffic.enabled"
 
     // The delegate's launch steps, then the main window opens.
     void launch();

@@ -4,6 +4,7 @@
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
 #include "Broadcast/AACEncoder.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
@@ -102,11 +103,12 @@ std::optional<qint64> statusCode(const QString& firstLine) {
 
 } // namespace
 
-// The encoder's own side, on its thread: the connection, the pumps and the retry.
-class StreamEncoder::Link : public QObject {
+// The encoder's own side, on its queue: the connection, the pumps and the retry. Its
+// sockets and timers live under the queue's context, so their signals run there too.
+class StreamEncoder::Link {
 public:
-    Link(StreamEncoder& owner, Chain chain)
-        : owner(owner), chain(std::move(chain)), scratchL(pullFrames), scratchR(pullFrames) {
+    Link(StreamEncoder& owner, Chain chain, QObject* context)
+        : owner(owner), chain(std::move(chain)), context(context), scratchL(pullFrames), scratchR(pullFrames) {
         if (!this->chain.capturing) this->chain.capturing = [input = this->chain.input] { return input->capturing(); };
     }
 
@@ -131,7 +133,8 @@ public:
     }
 
     void syncMonitorPump() {
-        const bool wanted = chain.input->sourceCode() == ProgramInput::code(ProgramInput::MeterSource::stream) &&
+        const bool wanted = (chain.monitor->running() ||
+                             chain.input->sourceCode() == ProgramInput::code(ProgramInput::MeterSource::stream)) &&
                             !sending;
         if (wanted) {
             if (monitorPump) return;
@@ -185,21 +188,21 @@ private:
         head = sourceHead(user.value, name.value);
         post([](StreamEncoder& encoder) { encoder.publishPhase({Phase::Kind::connecting}); });
 
-        auto* socket = new QTcpSocket(this);
+        auto* socket = new QTcpSocket(context);
         connection = socket;
         answered = false;
         headSent = false;
         headBytesLeft = 0;
-        connect(socket, &QTcpSocket::connected, this, [this, socket] {
+        QObject::connect(socket, &QTcpSocket::connected, context, [this, socket] {
             if (socket == connection) sendHead();
         });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        QObject::connect(socket, &QTcpSocket::readyRead, context, [this, socket] {
             if (socket == connection) received();
         });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 bytes) {
+        QObject::connect(socket, &QTcpSocket::bytesWritten, context, [this, socket](qint64 bytes) {
             if (socket == connection) written(bytes);
         });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
+        QObject::connect(socket, &QTcpSocket::errorOccurred, context, [this, socket](QAbstractSocket::SocketError error) {
             if (socket == connection) failed(error);
         });
         socket->connectToHost(hostText, quint16(std::clamp<qint64>(storedPort, 0, 65535)));
@@ -366,6 +369,7 @@ private:
         }
         if (block.frames > 0) {
             chain.effects->process(scratchL.data(), scratchR.data(), block.frames, block.rate);
+            chain.monitor->ring().write(scratchL.data(), scratchR.data(), block.frames);
             input.meterFeed(ProgramInput::MeterSource::stream, scratchL.data(), scratchR.data(), int(block.frames));
         }
         return block;
@@ -389,7 +393,7 @@ private:
         stopTimer(pump);
         stopTimer(answerWait);
         if (connection) {
-            connection->disconnect(this);
+            connection->disconnect(context);
             connection->abort();
             connection->deleteLater();
             connection = nullptr;
@@ -405,12 +409,12 @@ private:
 
     // ---- Timers --------------------------------------------------------------
 
-    // A precise timer on this thread; `singleShot` timers stop themselves in their task.
+    // A precise repeating timer on the queue; the one-shot uses stop themselves in their task.
     QTimer* makeTimer(int milliseconds, std::function<void()> task) {
-        auto* timer = new QTimer(this);
+        auto* timer = new QTimer(context);
         timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(milliseconds);
-        connect(timer, &QTimer::timeout, this, std::move(task));
+        QObject::connect(timer, &QTimer::timeout, context, std::move(task));
         timer->start();
         return timer;
     }
@@ -423,6 +427,7 @@ private:
 
     StreamEncoder& owner;
     Chain chain;
+    QObject* context;
     QTcpSocket* connection = nullptr;
     std::unique_ptr<AACEncoder> aac;
     QTimer* pump = nullptr;
@@ -446,39 +451,34 @@ private:
 // ---- The service ------------------------------------------------------------
 
 StreamEncoder& StreamEncoder::shared() {
-    static StreamEncoder* encoder = new StreamEncoder(
-        {&ProgramInput::shared(), &ProcessedOutput::shared(), &StereoTool::shared(), &StreamEffects::shared(), {}});
+    static StreamEncoder* encoder =
+        new StreamEncoder({&ProgramInput::shared(), &ProcessedOutput::shared(), &StereoTool::shared(),
+                           &StreamEffects::shared(), &StreamMonitor::shared(), {}});
     return *encoder; // lives for the whole run
 }
 
-StreamEncoder::StreamEncoder(Chain chain) {
-    thread.setObjectName(QStringLiteral("Vorn encoder"));
-    link = new Link(*this, std::move(chain));
-    link->moveToThread(&thread);
-    connect(&thread, &QThread::finished, link, &QObject::deleteLater); // on its own thread, at its end
-    thread.start(QThread::HighPriority);
-}
+StreamEncoder::StreamEncoder(Chain chain)
+    : queue(QStringLiteral("Vorn encoder"), QThread::HighPriority),
+      link(std::make_unique<Link>(*this, std::move(chain), queue.context())) {}
 
 StreamEncoder::~StreamEncoder() {
-    QMetaObject::invokeMethod(link, [this] { link->shutDown(); }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
+    queue.sync([this] { link->shutDown(); });
 }
 
 void StreamEncoder::start() {
-    QMetaObject::invokeMethod(link, [this] { link->start(); }, Qt::QueuedConnection);
+    queue.async([this] { link->start(); });
 }
 
 void StreamEncoder::stop() {
-    QMetaObject::invokeMethod(link, [this] { link->end(std::nullopt); }, Qt::QueuedConnection);
+    queue.async([this] { link->end(std::nullopt); });
 }
 
 void StreamEncoder::restart() {
-    QMetaObject::invokeMethod(link, [this] { link->restart(); }, Qt::QueuedConnection);
+    queue.async([this] { link->restart(); });
 }
 
 void StreamEncoder::updateMonitorPump() {
-    QMetaObject::invokeMethod(link, [this] { link->syncMonitorPump(); }, Qt::QueuedConnection);
+    queue.async([this] { link->syncMonitorPump(); });
 }
 
 void StreamEncoder::publishPhase(const Phase& phase) {

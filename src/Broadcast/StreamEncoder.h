@@ -3,9 +3,10 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QThread>
+#include "Core/EventQueue.h"
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vorn {
@@ -14,6 +15,7 @@ class ProcessedOutput;
 class ProgramInput;
 class StereoTool;
 class StreamEffects;
+class StreamMonitor;
 
 // Sends the station's programme to an Icecast or Shoutcast server as a source stream:
 // a TCP connection, an HTTP/1.1 PUT head with Basic authorization and Icecast-style
@@ -21,8 +23,8 @@ class StreamEffects;
 // connection lives, connecting again 5 s after any failure. The audio comes from the
 // programme input's stream tap (through the Stereo Tool stream chain) or from the
 // processed output's, always through the stream plug-ins, and also goes to the
-// programme meter's stream source; while nothing is sent, a 20 ms pump keeps that
-// path running for the meter.
+// stream monitor and the programme meter's stream source; while nothing is sent, a
+// 20 ms pump keeps that path running for those two.
 //
 // All of it runs on the thread "Vorn encoder" with its own event loop, which owns the
 // connection and the timers; phase, sentBytes and liveSince change on the main thread.
@@ -43,6 +45,7 @@ public:
         ProcessedOutput* processed = nullptr;
         StereoTool* tool = nullptr;
         StreamEffects* effects = nullptr;
+        StreamMonitor* monitor = nullptr; // hears every block of the stream path
         // Whether the programme input captures; empty: the input's own answer.
         std::function<bool()> capturing;
     };
@@ -79,8 +82,8 @@ private:
     Phase currentPhase;
     qint64 sent = 0;
     std::optional<QDateTime> live;
-    QThread thread;
-    Link* link = nullptr; // lives on `thread`
+    EventQueue queue;
+    std::unique_ptr<Link> link; // used on `queue` only
 };
 
 } // namespace vorn

@@ -6,14 +6,17 @@
 #include "Core/Settings.h"
 #include "Playout/Station/SavedState.h"
 #include "Playout/StationTestRig.h"
+#include "Surfaces/RemoteControl.h"
+#include "Traffic/TrafficInfo.h"
+#include "Views/Main/AuxWindows.h"
 #include "PluginTestRig.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginManager.h"
 #include "Views/Library/LibraryView.h"
 #include "Views/Main/AuxPanel.h"
-#include "Views/Main/AuxWindows.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Traffic/TrafficView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,11 +48,22 @@ int countLines(const QString& text) {
     return count;
 }
 
+// Every row of the start-up table in its order; the conditional ones appear only when on.
+QStringList rowsWith(const QStringList& on = {}) {
+    const QStringList order{"BacktimeStore", "NowPlaying",     "RemoteControl", "StereoTool",  "StreamEncoder",
+                            "StreamMonitor", "ProgramLogger",  "SilenceMonitor", "TrafficSpeech", "TrafficInfo",
+                            "PluginManager", "Library",        "StartLine"};
+    const QStringList conditional{"StereoTool", "StreamEncoder", "StreamMonitor", "ProgramLogger"};
+    QStringList rows;
+    for (const QString& row : order)
+        if (!conditional.contains(row) || on.contains(row)) rows << row;
+    return rows;
+}
+
 TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     AppLanguage::shared().set("nl");
     for (const QString& key : conditionalKeys) Settings::setFlag(key, false);
-    const QStringList always{"BacktimeStore", "RemoteControl", "SilenceMonitor", "PluginManager", "Library",
-                             "StartLine"};
+    const QStringList always = rowsWith();
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
     const QString startLine = "Vorn Playout " + Product::version() + " gestart";
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
@@ -60,22 +74,19 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     for (const char* key : {"stereotool.enabled", "stereotool.output.enabled"}) {
         for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
         Settings::setFlag(key, true);
-        EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-                  (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "SilenceMonitor", "PluginManager",
-                               "Library", "StartLine"}))
-            << key;
+        EXPECT_EQ(AppDelegate::run(AppDelegate::services()), rowsWith({"StereoTool"})) << key;
         EXPECT_EQ(AppLog::shared().lines().back().text, startLine) << key;
     }
     // The stream encoder right after Stereo Tool, only while "enc.enabled" holds.
     for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
     Settings::setFlag("enc.enabled", true);
-    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StreamEncoder", "SilenceMonitor", "PluginManager", "Library",
-                           "StartLine"}));
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()), rowsWith({"StreamEncoder"}));
     Settings::setFlag("stereotool.enabled", true);
-    EXPECT_EQ(AppDelegate::run(AppDelegate::services()),
-              (QStringList{"BacktimeStore", "RemoteControl", "StereoTool", "StreamEncoder", "SilenceMonitor",
-                           "PluginManager", "Library", "StartLine"}));
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()), rowsWith({"StereoTool", "StreamEncoder"}));
+    // The programme logger after the stream's rows, only while "logger.enabled" holds.
+    for (const QString& each : conditionalKeys) Settings::setFlag(each, false);
+    Settings::setFlag("logger.enabled", true);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()), rowsWith({"ProgramLogger"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
@@ -92,6 +103,56 @@ TEST(AppDelegateStart, ServicesStartOncePerProcess) {
     delegate.startServices();
     AppDelegate().startServices();
     EXPECT_EQ(countLines(startLine), before + 1);
+}
+
+// What the start-up fills in for the traffic window and the remote's traffic keys.
+TEST(AppDelegateStart, TheTrafficWindowStampsReachTheRemoteStatus) {
+    AppLanguage::shared().set("nl");
+    AppDelegate::wireTraffic();
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficOpened"), 0);
+
+    ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0, 250)));
+    const QDateTime opened = Clock::now();
+    AuxWindows::shared().openTraffic();
+    ASSERT_TRUE(TrafficInfo::shared().openedAt());
+    EXPECT_EQ(*TrafficInfo::shared().openedAt(), opened);
+    const QJsonObject keys = RemoteControl::shared().trafficKeys();
+    EXPECT_EQ(keys.value("trafficOpened").toInteger(), opened.toMSecsSinceEpoch());
+    EXPECT_EQ(keys.value("trafficClosed"), 0);
+    EXPECT_EQ(keys.value("trafficView").toObject().value("kind"), "jam");
+
+    QWidget* window = AuxWindows::shared().window("traffic");
+    ASSERT_TRUE(window) << "the panel is the window's content";
+    EXPECT_TRUE(window->findChild<TrafficView*>());
+    clock.advance(90);
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficClosed").toInteger(),
+              Clock::now().toMSecsSinceEpoch());
+    EXPECT_EQ(RemoteControl::shared().trafficKeys().value("trafficOpened").toInteger(),
+              opened.toMSecsSinceEpoch());
+}
+
+TEST(AppDelegateStart, TheControlBarReadsTheTrafficSummary) {
+    using Level = TrafficInfo::Level;
+    using Shown = TopBarHooks::TrafficLevel;
+    const struct {
+        Level level;
+        Shown shown;
+    } levels[] = {{Level::noData, Shown::noData}, {Level::clear, Shown::clear}, {Level::moderate, Shown::jams},
+                  {Level::heavy, Shown::heavy}};
+    for (const auto& each : levels) {
+        const TopBarHooks::TrafficSummary shown = AppDelegate::topBarTraffic({each.level, 3, 27.5});
+        EXPECT_EQ(shown.level, each.shown);
+        EXPECT_EQ(shown.files, 3);
+        EXPECT_EQ(shown.km, 27.5);
+    }
+    AppDelegate::wireTraffic();
+    Settings::setFlag(TrafficInfo::Keys::enabled, false);
+    EXPECT_EQ(TopBarHooks::shared().trafficSummary("", 0, 0).level, Shown::noData);
+    QSignalSpy changed(&TopBarHooks::shared(), &TopBarHooks::trafficChanged);
+    TrafficInfo::shared().enabledChanged(); // switched off: the list and its time are cleared
+    EXPECT_GE(changed.count(), 1);
 }
 
 TEST(AppDelegateStart, StartLineInBothLanguages) {

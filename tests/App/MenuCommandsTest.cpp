@@ -9,6 +9,10 @@
 #include "Views/Main/MainWindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +39,7 @@ protected:
         environment.about = [this] { ++abouts; };
         environment.settings = [this] { ++settingsOpened; };
         environment.quit = [this] { ++quits; };
+        environment.presentationScreen = [this] { ++presentationScreens; };
         commands = new MenuCommands(*window, *rig->station, std::move(environment));
         window->show();
         window->activateWindow();
@@ -75,6 +80,7 @@ protected:
     int abouts = 0;
     int settingsOpened = 0;
     int quits = 0;
+    int presentationScreens = 0;
 };
 
 struct Row {
@@ -99,7 +105,10 @@ const std::vector<Row> allRows{
     {"library", "Bibliotheek", "Library", {}},
     {"generator", "Playlist-generator", "Playlist generator", {}},
     {"events", "Tijdgestuurde acties", "Timed actions", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)},
+    {"stereoTool", "Stereo Tool-presets bewerken", "Edit Stereo Tool Presets", {}},
     {"traffic", "Verkeer", "Traffic", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
+    {"displayScreen", "Presentatiescherm (playlist en verkeer)", "Presentation Screen (Playlist and Traffic)",
+     QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D)},
     {"log", "Logboek", "Log", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L)},
     {"jingles", "Jingles in eigen venster", "Jingles in Separate Window", {}},
     {"startNext", "Start volgende", "Start Next", QKeySequence(Qt::CTRL | Qt::Key_Return)},
@@ -121,8 +130,10 @@ TEST_F(MenuCommandsTest, MenusTitlesAndKeysInBothLanguages) {
     EXPECT_EQ(rows("file"), (QStringList{"Bestanden toevoegen…", "Stream toevoegen…", "Open playlist…", "—",
                                          "Playlist leegmaken", "—", "Bewaar playlist als…", "—", "Instellingen…", "—",
                                          "Afsluiten"}));
-    EXPECT_EQ(rows("window"), (QStringList{"Bibliotheek", "Playlist-generator", "Tijdgestuurde acties", "Verkeer",
-                                           "Logboek", "Jingles in eigen venster"}));
+    EXPECT_EQ(rows("window"), (QStringList{"Bibliotheek", "Playlist-generator", "Tijdgestuurde acties",
+                                           "Stereo Tool-presets bewerken", "Verkeer",
+                                           "Presentatiescherm (playlist en verkeer)", "Logboek",
+                                           "Jingles in eigen venster"}));
     EXPECT_EQ(rows("playout"),
               (QStringList{"Start volgende", "Naar Automatisch", "—", "Stop alle jingles", "Fade-out alle jingles", "—",
                            "Fade-out Player A", "Fade-out Player B", "Fade-out cart 1", "Fade-out cart 2",
@@ -198,6 +209,23 @@ TEST_F(MenuCommandsTest, DetachedJinglesOnlyWithJinglesOn) {
     AuxWindows::shared().setContents({});
 }
 
+TEST_F(MenuCommandsTest, TheStereoToolRowStartsTheApplication) {
+    // The program the user chose before: the row starts it, with no question.
+    const QString folder = test::TestEnvironment::home() + "/stereo";
+    QDir().mkpath(folder);
+    QFile program(folder + "/stereo_tool");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(("#!/bin/sh\necho started > '" + folder + "/ran'\n").toUtf8());
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings::setText("stereotool.app", program.fileName());
+    action("stereoTool")->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(folder + "/ran") && waited.elapsed() < 3000) QTest::qWait(10);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/ran"));
+}
+
 TEST_F(MenuCommandsTest, WindowsAndEntryCommandsByKey) {
     press(QKeySequence(Qt::Key_F1));
     EXPECT_TRUE(AuxWindows::shared().windows().contains("help"));
@@ -211,9 +239,11 @@ TEST_F(MenuCommandsTest, WindowsAndEntryCommandsByKey) {
     press(action("settings")->shortcut());
     press(action("quit")->shortcut());
     action("about")->trigger();
+    press(action("displayScreen")->shortcut());
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(abouts, 1);
+    EXPECT_EQ(presentationScreens, 1);
 }
 
 TEST_F(MenuCommandsTest, StartNextWithNothingReadyDoesNothing) {

@@ -2,6 +2,8 @@
 // start lines in the day file in their order, and a clean end on SIGTERM and SIGINT
 // with everything queued on disk.
 #include "Audio/DeckTestRig.h"
+#include "Audio/JackTestClient.h"
+#include "Broadcast/AudioProbe.h"
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
@@ -9,6 +11,7 @@
 #include "Library/TrackDatabase.h"
 #include "Library/TrackDatabaseTestSupport.h"
 #include "Playout/Station/SavedState.h"
+#include "Traffic/TrafficFixtures.h"
 #include "Plugins/PluginSlot.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
@@ -17,11 +20,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
+#include <QUrl>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -90,6 +95,13 @@ protected:
         EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
     }
 
+    // A port no one listens on now, for the program's remote control.
+    static quint16 freePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
     QString dayFile;
     QProcess program;
     QString output;
@@ -139,11 +151,7 @@ TEST_F(ProgramTest, SignalDuringStartStillWritesEverythingQueued) {
 // the item has sounded to its end the history holds its row.
 TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
     Settings::setFlag("stereotool.enabled", false);
-    const quint16 port = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }();
+    const quint16 port = freePort();
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
     Settings::setFlag("onAir", true);
@@ -194,6 +202,122 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
               "1 A Kort nummer");
 }
 
+// A console for the program's input: silence until the test switches its 1 kHz tone on,
+// noting the server's frame time of the tone's first sample.
+class SwitchedConsole {
+public:
+    SwitchedConsole() : client(QStringLiteral("vorn-test-console")) {
+        for (int i = 1; i <= 2; ++i) client.addPort("capture_" + std::to_string(i), JackPortIsOutput, true);
+        jack_set_process_callback(client.jack, play, this);
+        client.activate();
+    }
+    void switchOn() { wanted = true; }
+    jack_nframes_t now() const { return jack_frame_time(client.jack); }
+    std::atomic<bool> wanted{false};
+    std::atomic<int64_t> toneStart{-1};
+    test::JackTestClient client;
+
+private:
+    static int play(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<SwitchedConsole*>(arg);
+        const jack_nframes_t cycle = jack_last_frame_time(self->client.jack);
+        if (self->wanted && self->toneStart < 0) self->toneStart = cycle;
+        for (jack_port_t* port : self->client.ports) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(port, frames));
+            for (jack_nframes_t i = 0; i < frames; ++i)
+                out[i] = self->toneStart < 0 ? 0.0f
+                                             : float(0.25 * std::sin(2 * M_PI * 1000.0 * double(cycle + i - self->toneStart) / 48000));
+        }
+        return 0;
+    }
+};
+
+// The logger records while the program runs; a SIGTERM closes the hour file with the
+// audio up to the quit in it.
+TEST_F(ProgramTest, SigtermKeepsEveryRecordedSecondInTheHourFile) {
+    Settings::setFlag("stereotool.enabled", false);
+    SwitchedConsole console;
+    const QString folder = test::TestEnvironment::home() + "/logger";
+    Settings::setFlag("pgm.enabled", true);
+    Settings::setText("pgm.device", "vorn-test-console");
+    Settings::setFlag("logger.enabled", true);
+    Settings::setText("logger.folder", folder);
+    Settings::sync();
+    auto hourFiles = [&] {
+        QStringList files;
+        for (const QFileInfo& day : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            for (const QFileInfo& hour : QDir(day.filePath()).entryInfoList({"*.aac"}, QDir::Files, QDir::Name))
+                files << hour.filePath();
+        return files;
+    };
+    start();
+    // The hour file is there once the logger has the input (silence makes it grow slowly).
+    ASSERT_TRUE(waitFor([&] { return !hourFiles().isEmpty(); })) << dayLines().join('\n').toStdString();
+    QThread::msleep(300);
+    console.switchOn();
+    ASSERT_TRUE(waitFor([&] { return console.toneStart >= 0; }, 2000));
+    QThread::msleep(2500);
+    const jack_nframes_t quit = console.now();
+    endWith(SIGTERM);
+    const double expected = double(quit - jack_nframes_t(console.toneStart.load()));
+
+    // The files in order, decoded: the tone from its first sample to the end.
+    std::vector<float> heard;
+    for (const QString& file : hourFiles()) {
+        const test::Decoded decoded = test::decodeAudio(file);
+        EXPECT_TRUE(decoded.errors.isEmpty()) << decoded.errors.toStdString();
+        heard.insert(heard.end(), decoded.left.begin(), decoded.left.end());
+    }
+    const auto onset = std::find_if(heard.begin(), heard.end(), [](float v) { return std::fabs(v) > 0.05f; });
+    ASSERT_NE(onset, heard.end());
+    auto last = heard.end();
+    while (last != onset && std::fabs(*(last - 1)) < 0.05f) --last;
+    // Within 50 ms of what was captured up to the quit (the quit itself takes a moment).
+    EXPECT_NEAR(double(last - onset), expected, 0.05 * 48000) << "tone of " << expected / 48000 << " s";
+}
+
+// The traffic feed read at start (a local copy stands in for the national server) reaches
+// the remote's traffic route, and the status names the traffic window's stamps.
+TEST_F(ProgramTest, TheFeedReachesTheRemoteTrafficRoute) {
+    Settings::setFlag("stereotool.enabled", false);
+    const quint16 port = freePort();
+    Settings::setFlag("remote.enabled", true);
+    Settings::setInteger("remote.port", port);
+    Settings::setFlag("traffic.enabled", true);
+    Settings::sync();
+    const QString feed = test::TestEnvironment::home() + "/actueel_beeld.xml.gz";
+    QFile file(feed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::gzipped(test::publication({test::situation({test::record(
+        "AbnormalTraffic", "ndw-1", test::at(900001, 900002) + test::element("queueLength", "4200"))})})));
+    file.close();
+    qputenv("VORN_TRAFFIC_FEED", QUrl::fromLocalFile(feed).toEncoded());
+
+    const auto curl = [port](const QString& path) {
+        QProcess client;
+        client.start("curl", {"-s", "--max-time", "5", QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+        client.waitForFinished(10000);
+        return QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+    };
+    start();
+    qunsetenv("VORN_TRAFFIC_FEED");
+    ASSERT_TRUE(waitFor([&] { return !curl("/api/traffic").value("items").toArray().isEmpty(); }))
+        << dayLines().join('\n').toStdString();
+    const QJsonObject traffic = curl("/api/traffic?refresh=1");
+    EXPECT_GT(traffic.value("updated").toInteger(), 0);
+    EXPECT_FALSE(traffic.contains("error"));
+    EXPECT_EQ(traffic.value("provinces").toArray().size(), 12);
+    const QJsonObject item = traffic.value("items").toArray().first().toObject();
+    EXPECT_EQ(item.value("id"), "ndw-1");
+    EXPECT_EQ(item.value("between"), "tussen Vianen en Everdingen");
+    EXPECT_EQ(item.value("km"), 4.2);
+    const QJsonObject status = curl("/api/status");
+    EXPECT_EQ(status.value("trafficOpened"), 0) << "the window was never opened";
+    EXPECT_EQ(status.value("trafficClosed"), 0);
+    EXPECT_EQ(status.value("trafficView").toObject().value("kind"), "jam");
+    endWith(SIGTERM);
+}
+
 // A run in which plug-in code was loaded ends at once after its queues are on disk,
 // and says so as the last line of the day.
 TEST_F(ProgramTest, ARunThatLoadedAVST3ModuleEndsWithItsStopLine) {
@@ -222,3 +346,4 @@ TEST_F(ProgramTest, ARunThatLoadedAVST3ModuleEndsWithItsStopLine) {
 }
 
 } // namespace
+

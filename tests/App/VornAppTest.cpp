@@ -5,6 +5,9 @@
 
 #include "Audio/DeckTestRig.h"
 #include "Audio/Programme/ProgramInput.h"
+#include "Broadcast/StreamEncoder.h"
+#include "Broadcast/StreamMonitor.h"
+#include "Core/Settings.h"
 #include "Core/AppLanguage.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
@@ -15,12 +18,15 @@
 #include "Views/Kit/MeterView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Main/TopBarHooks.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
@@ -162,6 +168,9 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     ASSERT_TRUE(OnAir::shared().hooks().mainDecks);
     EXPECT_EQ(OnAir::shared().hooks().mainDecks().size(), 2u);
     EXPECT_FALSE(OnAir::shared().hooks().mainDecks()[0].playing);
+    // And tells the now-playing publisher what goes on air.
+    EXPECT_TRUE(OnAir::shared().hooks().nowPlayingStarted);
+    EXPECT_TRUE(OnAir::shared().hooks().nowPlayingStoppedAll);
 
     // The remote's codes act on the station and its silence alarm.
     station.setAutoMode(false);
@@ -183,6 +192,12 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     ProgramInput::shared().setFallRate(13);
     for (const BusID id : allBusIDs()) EXPECT_EQ(station.bus(id).cachedFall(), 13) << toString(id).toStdString();
 
+    // The meter on the stream source has the encoder run its pump, which takes the input's tap.
+    ProgramInput::shared().setMeterSource(ProgramInput::MeterSource::stream);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ProgramInput::shared().tap().state().active; }, 3000));
+    ProgramInput::shared().setMeterSource(ProgramInput::MeterSource::input);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ProgramInput::shared().tap().state().active; }, 3000));
+
     // The views' bus meters read the station's buses: a −30 dBFS tone on cart 1 lights half
     // of both bars, where the meter of another bus stays dark.
     for (const BusID id : allBusIDs()) EXPECT_EQ(MeterView::busFor(id), &station.bus(id));
@@ -203,4 +218,49 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     Station::shared().stopAndEject(Station::shared().cart(1));
 }
 
+TEST_F(VornAppTest, TheBroadcastRowsFollowTheirSwitches) {
+    Settings::setFlag("enc.enabled", true);
+    Settings::setFlag("streammon.enabled", true);
+    const QStringList started = AppDelegate::run(AppDelegate::services());
+    const qsizetype remote = started.indexOf("RemoteControl");
+    ASSERT_GE(remote, 0);
+    EXPECT_EQ(started.mid(remote, 3), (QStringList{"RemoteControl", "StreamEncoder", "StreamMonitor"}));
+    // Started, with nothing to stream to and nothing to listen to yet.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return StreamEncoder::shared().phase() == StreamEncoder::Phase::waiting("Geen server ingesteld"); }, 3000));
+    EXPECT_TRUE(StreamMonitor::shared().running());
+    EXPECT_EQ(StreamMonitor::shared().status(), "system – wacht op de program-ingang");
+
+    StreamMonitor::shared().setEnabled(false);
+    Settings::setFlag("enc.enabled", false);
+    const QStringList without = AppDelegate::run(AppDelegate::services());
+    EXPECT_FALSE(without.contains("StreamEncoder"));
+    EXPECT_FALSE(without.contains("StreamMonitor"));
+}
+
+TEST_F(VornAppTest, TheBarsFollowTheEncoderAndOpenStereoTool) {
+    entry->appDelegate().applicationDidFinishLaunching();
+    int told = 0;
+    QObject::connect(&TopBarHooks::shared(), &TopBarHooks::encoderChanged, [&] { ++told; });
+    StreamEncoder::shared().start(); // with no server set it ends at once
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        return TopBarHooks::shared().encoderPhase() ==
+               TopBarHooks::EncoderPhase{TopBarHooks::EncoderPhase::Kind::waiting, "Geen server ingesteld"};
+    }, 3000));
+    EXPECT_GE(told, 1);
+
+    // The control bar's Stereo Tool button runs the program the user chose.
+    const QString folder = test::TestEnvironment::home() + "/stereo";
+    QDir().mkpath(folder);
+    QFile program(folder + "/stereo_tool");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(("#!/bin/sh\necho started > '" + folder + "/ran'\n").toUtf8());
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings::setText("stereotool.app", program.fileName());
+    TopBarHooks::shared().openStereoTool();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + "/ran"); }, 3000));
+}
+
 } // namespace
+

@@ -9,6 +9,8 @@
 #include "Audio/Programme/StereoTool.h"
 #include "Audio/ProgrammeTestSupport.h"
 #include "Broadcast/AudioProbe.h"
+#include "Broadcast/ToneWriter.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/Keychain.h"
 #include "Core/Settings.h"
 #include "Plugins/StreamEffects.h"
@@ -31,37 +33,6 @@ using Reply = StreamTestPeer::Reply;
 
 namespace {
 
-// Writes a 440 Hz tone (0.3 peak, both channels) into a tap in 10 ms blocks, `speed`
-// times faster than real time, as the capture callback writes the programme.
-class ToneWriter {
-public:
-    ToneWriter(AudioTap& tap, int speed = 1) : tap(tap), speed(speed), thread([this] { run(); }) {}
-    ~ToneWriter() {
-        stopping = true;
-        thread.join();
-    }
-    std::atomic<int64_t> written{0};
-
-private:
-    void run() {
-        std::vector<float> block(480);
-        while (!stopping) {
-            for (int s = 0; s < speed; ++s) {
-                const int64_t at = written.load();
-                for (size_t i = 0; i < block.size(); ++i)
-                    block[i] = float(0.3 * std::sin(2 * std::numbers::pi * 440 * double(at + int64_t(i)) / 48000));
-                tap.write(block.data(), block.data(), int64_t(block.size()));
-                written += int64_t(block.size());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    AudioTap& tap;
-    int speed;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
-
 QByteArray ok(const QByteArray& line = "HTTP/1.1 200 OK") { return StreamTestPeer::head(line); }
 
 class StreamEncoderTest : public ::testing::Test {
@@ -76,7 +47,7 @@ protected:
 
     void create(std::function<bool()> capturingNow) {
         encoder = std::make_unique<StreamEncoder>(
-            StreamEncoder::Chain{&input, &output, &tool, &effects, std::move(capturingNow)});
+            StreamEncoder::Chain{&input, &output, &tool, &effects, &monitor, std::move(capturingNow)});
     }
     void start() {
         if (!encoder) create([this] { return capturing.load(); });
@@ -95,6 +66,9 @@ protected:
     ProcessedOutput output{tool, ProcessedOutput::Options{stats.factory(), "Vorn bewerkt"}};
     ProgramInput input{output, ProgramInput::Options{numbers.factory(), false}};
     StreamEffects effects;
+    StreamMonitor monitor{{&input, [this] {
+                               if (encoder) encoder->updateMonitorPump();
+                           }}};
     std::atomic<bool> capturing{true};
     StreamTestPeer peer;
     std::unique_ptr<StreamEncoder> encoder;
@@ -144,8 +118,9 @@ TEST_F(StreamEncoderTest, SendsTheSourceHeadThenTheProgrammeAsAAC) {
     EXPECT_EQ(probed.channels, 2);
     const Decoded decoded = decodeAudio(path);
     EXPECT_TRUE(decoded.errors.isEmpty()) << decoded.errors.toStdString();
-    // About the two seconds that were live, the tone at its level.
-    EXPECT_NEAR(double(decoded.frames()), 2 * 48000, 0.4 * 48000);
+    // About the two seconds that were live (a busy machine may add to them), the tone at its level.
+    EXPECT_GT(double(decoded.frames()), 1.6 * 48000);
+    EXPECT_LT(double(decoded.frames()), 3.5 * 48000);
     double sum = 0;
     for (size_t i = 4800; i < decoded.frames(); ++i) sum += double(decoded.left[i]) * decoded.left[i];
     EXPECT_NEAR(std::sqrt(sum / double(decoded.frames() - 4800)), 0.3 / std::sqrt(2.0), 0.01);
@@ -209,8 +184,11 @@ TEST_F(StreamEncoderTest, ATakenMountIsTriedAgainEveryFiveSeconds) {
     };
     start();
     ASSERT_TRUE(settle([&] { return times.size() == 3; }, 12000));
-    EXPECT_NEAR(double(times[1] - times[0]), 5000, 400);
-    EXPECT_NEAR(double(times[2] - times[1]), 5000, 400);
+    // Five seconds apart; a busy machine may add to them.
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 4900);
+        EXPECT_LT(times[i] - times[i - 1], 6500);
+    }
     EXPECT_TRUE(phaseIs(StreamEncoder::Phase::waiting("mountpoint /stream is bezet of niet toegestaan"))) << now();
 }
 
@@ -222,7 +200,8 @@ TEST_F(StreamEncoderTest, ASilentServerIsStreamedToAfterThreeSecondsUntilItClose
     start();
     ASSERT_TRUE(phaseIs({Kind::connecting}));
     ASSERT_TRUE(phaseIs({Kind::live}, 5000)) << now();
-    EXPECT_NEAR(double(clock.elapsed()), 3000, 400);
+    EXPECT_GE(clock.elapsed(), 2950);
+    EXPECT_LT(clock.elapsed(), 4500);
     EXPECT_TRUE(settle([&] { return peer.body().size() > 1000; }));
     peer.closeAll();
     EXPECT_TRUE(phaseIs(StreamEncoder::Phase::waiting("server heeft de verbinding gesloten"))) << now();

@@ -7,6 +7,7 @@
 #include "Views/Kit/GenreList.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/ProgressBar.h"
+#include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Kit/TimerBox.h"
 
@@ -289,4 +290,20 @@ TEST(Surfaces, ShadowsSizesAndButtonStates) {
     button.resize(120, 30);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(2, 28)); // a corner far from the label
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(SymbolIconTable, EverySymbolHasAThemeNameAndAnIcon) {
+    const std::pair<const char*, const char*> symbols[] = {
+        {"book", "help-contents"},           {"chevron.down", "go-down"},
+        {"arrow.clockwise", "view-refresh"}, {"hourglass", "appointment-soon"},
+        {"speaker.wave.2.fill", "audio-volume-high"},
+    };
+    for (const auto& [symbol, theme] : symbols) {
+        EXPECT_EQ(vorn::SymbolIcon::themeName(symbol), theme) << symbol;
+        EXPECT_FALSE(vorn::SymbolIcon::icon(symbol).isNull()) << symbol;
+    }
+    EXPECT_TRUE(vorn::SymbolIcon::themeName("gear").isEmpty());
+    EXPECT_TRUE(vorn::SymbolIcon::icon("gear").isNull());
+    EXPECT_NE(vorn::SymbolIcon::icon("hourglass").pixmap(16).toImage(),
+              vorn::SymbolIcon::icon("speaker.wave.2.fill").pixmap(16).toImage());
 }

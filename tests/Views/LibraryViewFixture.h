@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
+#include <QTest>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -48,10 +48,10 @@ protected:
         AppLanguage::shared().set("nl");
         for (const char* key : {"categories", "library.watch"}) Settings::remove(QString::fromLatin1(key));
         Library& library = Library::shared();
-        if (library.loading()) {
-            QSignalSpy first(&library, &Library::filesChecked);
-            ASSERT_TRUE(first.wait(10000));
-        }
+        // Every publication counted from here on: a reload may finish while an event loop of
+        // the test runs (an alert, a window coming up), before anyone waits for it.
+        QObject::connect(&library, &Library::filesChecked, &counting, [this] { ++checkedCount; });
+        if (library.loading()) published();
         ASSERT_TRUE(TrackDatabase::shared().waitForWrites());
         ASSERT_EQ(sqlite3_open(TrackDatabase::filePath().toUtf8().constData(), &file), SQLITE_OK);
         sqlite3_busy_timeout(file, 5000);
@@ -110,15 +110,17 @@ protected:
     }
 
     // Starts a reload and waits until its rows are published with their missing flags.
-    static void reload() {
-        QSignalSpy published(&Library::shared(), &Library::filesChecked);
+    void reload() {
+        expectPublication();
         Library::shared().reload();
-        ASSERT_TRUE(published.wait(10000));
+        published();
     }
-    // Waits for the reload an operation started by itself.
-    static void published() {
-        QSignalSpy spy(&Library::shared(), &Library::filesChecked);
-        ASSERT_TRUE(spy.wait(10000));
+    // Before something that reloads the library by itself: what was published so far is old.
+    void expectPublication() { consumed = checkedCount; }
+    // Waits until a reload started since the last wait has published its rows and flags.
+    void published() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return checkedCount > consumed; }, 10000));
+        consumed = checkedCount;
     }
 
     // The first column of the first row of a query on the file, as text ("<null>", "<no row>").
@@ -136,6 +138,9 @@ protected:
 
     sqlite3* file = nullptr;
     QString folder;
+    QObject counting; // the connection's context, gone with the case
+    int checkedCount = 0;
+    int consumed = 0;
 };
 
 } // namespace vorn::test

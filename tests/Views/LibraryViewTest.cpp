@@ -45,13 +45,13 @@ protected:
 
     // The window as the presenter opens it: shown, and the reload it asks for published.
     std::unique_ptr<LibraryView> open(TrackInfoStore* store = nullptr) {
-        QSignalSpy published(&Library::shared(), &Library::filesChecked);
+        expectPublication();
         auto view = store ? std::make_unique<LibraryView>(*rig->station, *store)
                           : std::make_unique<LibraryView>(*rig->station);
         view->resize(1200, 720);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        EXPECT_TRUE(published.wait(10000));
+        published();
         return view;
     }
 

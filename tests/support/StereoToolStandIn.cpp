@@ -1,6 +1,6 @@
 // A processing library of our own with the entry points of the Stereo Tool
-// library, for the tests of the link: it multiplies the samples by a gain that its
-// preset sets, reports a fixed latency and version, and keeps what it was asked in
+// library, for the tests of the link: each instance multiplies the samples by a
+// gain that its preset sets, reports a fixed latency and version, and keeps what it was asked in
 // a state the test reads through "standin_state". Built in variants that leave
 // out an entry point or fail to create an instance (see tests/Audio/CMakeLists.txt).
 #include "support/StereoToolStandIn.h"
@@ -32,6 +32,7 @@ StandInState state;
 
 struct Handle {
     int magic = 0x5354;
+    float gain = 0.5f; // until a preset sets it
 };
 } // namespace
 
@@ -54,20 +55,21 @@ __attribute__((visibility("default"))) void stereoTool_Delete(void* handle) {
     delete static_cast<Handle*>(handle);
 }
 
-__attribute__((visibility("default"))) void stereoTool_Process(void*, float* samples, int32_t frames,
+__attribute__((visibility("default"))) void stereoTool_Process(void* handle, float* samples, int32_t frames,
                                                                int32_t channels, int32_t rate) {
     std::memmove(state.lastRunFrames, state.lastRunFrames + 1, sizeof(int32_t) * 7);
     state.lastRunFrames[7] = frames;
     ++state.processCalls;
     state.lastChannels = channels;
     state.lastRate = rate;
-    for (int32_t i = 0; i < frames * channels; ++i) samples[i] *= state.gain;
+    const float gain = static_cast<Handle*>(handle)->gain;
+    for (int32_t i = 0; i < frames * channels; ++i) samples[i] *= gain;
 }
 
 #ifndef STANDIN_NO_LOADPRESET
 // Type 10387 reads presets that start "STANDIN", type 10386 older ones that start
 // "LEGACY"; both carry "gain=<number>". Anything else is refused.
-__attribute__((visibility("default"))) bool stereoTool_LoadPreset(void*, const char* path, int32_t type) {
+__attribute__((visibility("default"))) bool stereoTool_LoadPreset(void* handle, const char* path, int32_t type) {
     if (state.duringLoad) state.duringLoad();
     FILE* file = std::fopen(path, "r");
     char text[256] = {};
@@ -81,6 +83,7 @@ __attribute__((visibility("default"))) bool stereoTool_LoadPreset(void*, const c
         ++state.refusedLoads;
         return false;
     }
+    static_cast<Handle*>(handle)->gain = gain;
     state.gain = gain;
     state.lastLoadType = type;
     ++state.presetLoads;

@@ -7,7 +7,7 @@
 struct StandInState {
     int instances = 0;        // alive
     int created = 0;          // ever
-    float gain = 0.5f;        // the preset's "gain=" value once loaded
+    float gain = 0.5f;        // the last accepted preset's "gain=" value (each instance keeps its own)
     int presetLoads = 0;      // accepted loads
     int refusedLoads = 0;     // calls that returned false
     int32_t lastLoadType = 0; // of the last accepted load

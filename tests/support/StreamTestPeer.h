@@ -79,7 +79,7 @@ private:
             *buffer += socket->readAll();
             const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
             if (headEnd < 0) return;
-            *index = requests.size();
+            *index = bodies.size();
             bodies.append(buffer->mid(headEnd + 4));
             requests.append(buffer->left(headEnd + 4));
             times.append(Clock::elapsed());

@@ -35,9 +35,14 @@ void TestEnvironment::prepare() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("TZ", "Europe/Amsterdam");
     tzset();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A D-Bus session of the developer's desktop must never be reached from a test.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Window tests that started a virtual X display of their own keep it.
+    const bool ownDisplay = qEnvironmentVariable("VORN_TEST_XVFB") == QLatin1String("1");
+    if (!ownDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A D-Bus session of the developer's desktop must never be reached from a test. With an
+    // X display at hand, D-Bus would launch a session of its own for it (which the window
+    // system's accessibility bridge then waits for): there the session bus is switched off.
+    if (ownDisplay) qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    else qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 void TestEnvironment::cleanUp() { root.reset(); }

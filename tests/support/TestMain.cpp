@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/XvfbDisplay.h"
 
 #include "Core/Product.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    vorn::test::XvfbDisplay::startIfWanted(argc, argv);
     vorn::test::TestEnvironment::prepare();
     int status = 0;
     {

@@ -11,6 +11,12 @@ HALContext::HALContext(ManualRenderingBlock renderBlock, double sampleRate) : bl
     loadFactor = (sampleRate > 0 ? sampleRate : 48000.0) / 1e9;
 }
 
+void HALContext::setChain(std::shared_ptr<EffectChain> newChain) {
+    renderedChain.store(newChain.get(), std::memory_order_seq_cst);
+    callbacks.synchronize();
+    installedChain = std::move(newChain); // the old one goes here, off the render thread
+}
+
 HALContext::Stats HALContext::takeStats() {
     std::lock_guard guard(statsLock);
     const Stats taken = stats;
@@ -35,47 +41,36 @@ void halRenderCallback(void* opaque, float* left, float* right, uint32_t frames)
     if (!opaque || !left || !right) return;
     auto* context = static_cast<HALContext*>(opaque);
     AudioBufferList list = AudioBufferList::stereo(left, right, frames);
-    if (!context->flag.load(std::memory_order_acquire)) {
+    // Entered before the flag is read: a teardown that clears it afterwards waits
+    // for this callback before it changes the engine.
+    const RenderEpoch::Reader inside(context->callbacks);
+    if (!context->flag.load(std::memory_order_seq_cst)) {
         list.zero();
         return;
     }
     const uint64_t t0 = HostClock::now();
-    enum class Outcome { rendered, failed, busy } outcome = Outcome::busy;
-    if (context->gate.try_lock()) {
-        // The bus clears the flag and then waits for the gate once before it changes
-        // the engine; a teardown that came between the check above and this lock has
-        // already passed that wait, so the flag is read again with the gate held.
-        if (!context->flag.load(std::memory_order_acquire)) {
-            context->gate.unlock();
-            list.zero();
-            return;
+    int32_t status = 0;
+    const bool rendered = context->block(frames, &list, &status) == RenderStatus::success;
+    if (rendered) {
+        if (EffectChain* chain = context->renderedChain.load(std::memory_order_seq_cst)) {
+            AudioTimeStamp stamp;
+            stamp.sampleTime = context->renderSampleTime;
+            stamp.hostTime = t0;
+            stamp.flags = AudioTimeStamp::sampleTimeValid | AudioTimeStamp::hostTimeValid;
+            chain->process(list, frames, stamp);
+            // Without a chain the meter node's render notify has measured this buffer already.
+            if (context->meter) context->meter(context->meterContext, list, frames);
         }
-        int32_t status = 0;
-        if (context->block(frames, &list, &status) == RenderStatus::success) {
-            if (EffectChain* chain = context->chain.get()) {
-                AudioTimeStamp stamp;
-                stamp.sampleTime = context->renderSampleTime;
-                stamp.hostTime = t0;
-                stamp.flags = AudioTimeStamp::sampleTimeValid | AudioTimeStamp::hostTimeValid;
-                chain->process(list, frames, stamp);
-                // Without a chain the meter node's render notify has measured this buffer already.
-                if (context->meter) context->meter(context->meterContext, list, frames);
-            }
-            outcome = Outcome::rendered;
-        } else {
-            outcome = Outcome::failed;
-        }
-        context->gate.unlock();
     }
     context->renderSampleTime += frames;
-    // Whatever did not render completely goes out as silence, never half-made.
-    if (outcome != Outcome::rendered) {
+    // What did not render completely goes out as silence, never half-made.
+    if (!rendered) {
         list = AudioBufferList::stereo(left, right, frames);
         list.zero();
     }
     if (frames > 0) {
         const double load = double(HostClock::now() - t0) * context->loadFactor / double(frames);
-        context->recordLoad(load, outcome == Outcome::failed);
+        context->recordLoad(load, !rendered);
     }
 }
 

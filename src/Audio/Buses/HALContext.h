@@ -2,19 +2,20 @@
 
 #include "Audio/Buses/EffectChain.h"
 #include "Audio/Engine/AudioEngine.h"
+#include "Audio/Engine/RenderEpoch.h"
 #include "Audio/Engine/SpinLock.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace vorn {
 
 // What one started hardware output unit renders with, shared between the bus (main
-// thread) and the unit's real-time thread. The main thread changes the chain or
-// the bus engine's graph only while it holds `gate`; the render thread only
-// try-locks it and outputs silence when it is busy.
+// thread) and the unit's real-time thread. The render never waits for the main
+// thread and never gives up a period for it: a new chain reaches it by one pointer
+// swap and the old one is released once no callback can still hold it, and a
+// teardown (the flag cleared) waits for the callback in progress, if any, to end.
 class HALContext {
 public:
     struct Stats {
@@ -27,12 +28,18 @@ public:
     HALContext(ManualRenderingBlock block, double sampleRate);
 
     ManualRenderingBlock block;
-    std::atomic<bool> flag{true};       // live; cleared when the bus tears its unit down
-    std::mutex gate;                    // the render gate
-    double loadFactor;                  // frames per host-clock tick at the bus rate
-    std::shared_ptr<EffectChain> chain; // replaced only with `gate` held
+    std::atomic<bool> flag{true}; // live; cleared when the bus tears its unit down
+    double loadFactor;            // frames per host-clock tick at the bus rate
     MeterFunction meter = nullptr;
     void* meterContext = nullptr;
+
+    // Main thread: the chain the callback runs (the bus's own), and a new one
+    // handed over; it returns once no callback still runs the old one.
+    const std::shared_ptr<EffectChain>& chain() const { return installedChain; }
+    void setChain(std::shared_ptr<EffectChain> newChain);
+    // Main thread: returns once the callback in progress, if any, has ended; after
+    // clearing `flag`, no callback touches the engine any more.
+    void waitForCallback() { callbacks.synchronize(); }
 
     Stats takeStats();                                  // main thread: the statistics, reset in the same step
     void recordLoad(double load, bool failed) noexcept; // render thread; skipped while taken
@@ -49,6 +56,10 @@ public:
     double renderSampleTime = 0;
 
 private:
+    friend void halRenderCallback(void*, float*, float*, uint32_t) noexcept;
+    std::shared_ptr<EffectChain> installedChain;
+    std::atomic<EffectChain*> renderedChain{nullptr};
+    RenderEpoch callbacks;
     SpinLock statsLock;
     Stats stats;
 };

@@ -192,7 +192,7 @@ std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int ch
     newUnit->setName(QStringLiteral("Vorn ") + toString(busID));
     // The context gets the chain and the meter before the unit may call it.
     auto newContext = std::make_shared<HALContext>(busEngine.manualRenderingBlock(), format.sampleRate);
-    newContext->chain = effectChain;
+    newContext->setChain(effectChain);
     newContext->meter = &OutputBus::measureBus;
     newContext->meterContext = this;
     // The server's rate changed under the unit: silent at once (the unit stops
@@ -210,17 +210,28 @@ std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int ch
     if (const auto mapFailure = newUnit->channelMapError()) error = *mapFailure;
     unit = std::move(newUnit);
     context = std::move(newContext);
+    failureWatch = RepeatingTimer::start(1000, [this] { reportInputFailures(); });
     return std::nullopt;
+}
+
+void OutputBus::reportInputFailures() {
+    const uint64_t now = busEngine.failedInputRenders();
+    const bool failedSince = now != failuresSeen;
+    failuresSeen = now;
+    if (failedSince && !failing)
+        logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": een bron gaf geen audio en bleef stil"));
+    failing = failedSince;
 }
 
 void OutputBus::tearDownHardwareUnit() {
     if (!unit || !context) return;
+    failureWatch.reset();
     std::shared_ptr<HardwareOutputUnit> oldUnit(unit.release());
     std::shared_ptr<HALContext> oldContext = std::move(context);
-    oldContext->flag.store(false, std::memory_order_release);
+    oldContext->flag.store(false, std::memory_order_seq_cst);
     // A callback that read the flag just before may still be inside the engine;
-    // waiting for the gate once means none is when the engine is changed next.
-    { std::lock_guard wait(oldContext->gate); }
+    // once it has ended none is when the engine is changed next.
+    oldContext->waitForCallback();
     disposalQueue().async([oldUnit, oldContext] { oldUnit->stop(); });
 }
 
@@ -234,15 +245,15 @@ bool OutputBus::ensureRunning() {
     return true;
 }
 
+// The running unit gets the new chain by one pointer swap: no period goes out
+// silent or unprocessed for it, and the old chain is released once no callback
+// can still be running it.
 void OutputBus::installChain(std::shared_ptr<EffectChain> newChain) {
-    std::unique_lock<std::mutex> gate;
-    if (context) gate = std::unique_lock(context->gate);
     std::shared_ptr<EffectChain> old = std::exchange(effectChain, newChain);
-    if (context) context->chain = newChain;
+    if (context) context->setChain(newChain);
     meterFollowsChain.store(bool(newChain), std::memory_order_relaxed);
     // The chain follows the engine's output: what the decks hear is later by its latency.
     busEngine.setOutputLatencyFrames(newChain ? newChain->latencyFrames() : 0);
-    old.reset(); // released with the gate held, so never while it renders
 }
 
 std::vector<OutputBus::EffectFailure> OutputBus::setEffects(std::vector<std::shared_ptr<EffectUnit>> units) {

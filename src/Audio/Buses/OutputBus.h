@@ -9,6 +9,7 @@
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Buses/HALContext.h"
 #include "Audio/Devices/HardwareOutputUnit.h"
+#include "Audio/RepeatingTimer.h"
 
 #include <QString>
 #include <atomic>
@@ -79,6 +80,11 @@ public:
     static void allowLargeBuffers(const std::vector<AudioNode*>& nodes);
     static void allowLargeBuffers(const std::vector<EffectUnit*>& units);
 
+    // Looks whether a source of the bus failed to render since the last look
+    // (it was silent then), and logs the first look of each such episode. The bus
+    // looks every second while its unit runs.
+    void reportInputFailures();
+
     Levels meterLevels(double now) const; // `now` in media time (HostClock::mediaTime)
     MeterState meterState() const;        // a consistent reading of the envelopes
     std::optional<Performance> takePerformance();
@@ -122,6 +128,9 @@ private:
     // the unit; the unit generation tells a stale notice from a current one.
     std::optional<BusRoute> appliedRoute;
     uint64_t unitGeneration = 0;
+    RepeatingTimer::Handle failureWatch;
+    uint64_t failuresSeen = 0;
+    bool failing = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true); // main thread: whether a queued task may run
 };
 

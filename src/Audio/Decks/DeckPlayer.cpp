@@ -39,8 +39,10 @@ DeckPlayer::DeckPlayer(QString name, OutputBus& bus)
     engine.attach(faderNode);
     engine.attach(gain);
     engine.attach(pitch);
-    connectChain(std::nullopt);
+    // Settings first: a time-pitch unit that is bypassed from the start makes no
+    // stretcher until an item needs one.
     applyItemSettings();
+    connectChain(std::nullopt);
 }
 
 DeckPlayer::~DeckPlayer() {
@@ -138,12 +140,12 @@ std::optional<AudioFormat> DeckPlayer::busFormat(const std::optional<AudioFormat
 
 void DeckPlayer::connectChain(std::optional<AudioFormat> format) {
     const std::optional<AudioFormat> bus = busFormat(format);
-    // Each edit is whole for the render thread: the engine holds its graph lock
-    // for the microseconds an edit takes and the render retries within its period.
-    // The bus's render gate is not taken here, because a render that finds it busy
-    // silences every deck of the bus for that period, and the jingle and preview
-    // buses carry several decks that may be sounding while this one loads.
+    // The engine hands the render the new wiring whole, by one pointer swap, so the
+    // render never meets a half-connected chain and never waits for this thread:
+    // the other decks of the bus (the jingle and preview buses carry several that
+    // may be sounding while this one loads) lose nothing.
     AudioEngine& engine = outputBus.engine();
+    const AudioEngine::EditBatch oneChange(engine);
     engine.disconnectNodeOutput(*playerNode);
     engine.disconnectNodeOutput(*faderNode);
     engine.disconnectNodeOutput(*gain);

@@ -1,10 +1,7 @@
 #include "Audio/Engine/AudioEngine.h"
 
-#include "Audio/Engine/HostClock.h"
-
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace vorn {
 
@@ -23,10 +20,15 @@ protected:
 AudioEngine::AudioEngine() : output(std::make_shared<OutputNode>()) {
     output->setMaximumFramesToRender(maximumRenderFrames);
     attach(output);
+    publishNow();
 }
 
 AudioEngine::~AudioEngine() {
     stop();
+    published.store(nullptr, std::memory_order_release);
+    epoch.synchronize();
+    current.reset();
+    connections.clear();
     for (auto& node : nodes) {
         node->inputs.clear();
         node->destination = nullptr;
@@ -35,19 +37,57 @@ AudioEngine::~AudioEngine() {
     }
 }
 
+// ---- publication ------------------------------------------------------------------
+
+void AudioEngine::publish() {
+    if (batchDepth > 0) {
+        unpublished = true;
+        return;
+    }
+    publishNow();
+}
+
+// The wiring as it stands goes to the render in one pointer store; the one it
+// replaces is freed here once no render can still be reading it.
+void AudioEngine::publishNow() {
+    auto next = std::make_unique<RenderGraph>();
+    next->inputs.resize(places.size());
+    for (const Connection& c : connections) {
+        auto& wired = next->inputs[c.to->slot];
+        if (wired.size() <= c.bus) wired.resize(c.bus + 1);
+        wired[c.bus] = AudioNode::Input{c.from, c.generation, c.state.get()};
+        if (c.state) next->states.push_back(c.state);
+    }
+    published.store(next.get(), std::memory_order_seq_cst);
+    epoch.synchronize();
+    current = std::move(next);
+    unpublished = false;
+    ++publications;
+}
+
+// ---- nodes ------------------------------------------------------------------------
+
 void AudioEngine::attach(std::shared_ptr<AudioNode> node) {
     if (!node || node->owner) return;
+    auto free = std::find(places.begin(), places.end(), nullptr);
+    if (free == places.end()) free = places.insert(places.end(), nullptr);
+    *free = node.get();
+    node->slot = uint32_t(free - places.begin());
     node->owner = this;
     nodes.push_back(std::move(node));
 }
 
+// The node leaves the published wiring before anything of it changes, so the
+// caller may destroy it as soon as this returns.
 void AudioEngine::detach(AudioNode& node) {
     if (node.owner != this || &node == output.get()) return;
-    std::lock_guard edit(graphLock);
     unlinkOutput(node);
     for (uint32_t bus = 0; bus < node.inputs.size(); ++bus) unlinkInput(node, bus);
+    publishNow(); // also inside a batch: the node must be out of every render's reach
     node.inputs.clear();
     node.owner = nullptr;
+    places[node.slot] = nullptr;
+    node.slot = 0;
     auto found = std::find_if(nodes.begin(), nodes.end(), [&](const auto& n) { return n.get() == &node; });
     if (found != nodes.end()) nodes.erase(found);
 }
@@ -55,6 +95,46 @@ void AudioEngine::detach(AudioNode& node) {
 bool AudioEngine::isAttached(const AudioNode& node) const { return node.owner == this; }
 
 AudioNode& AudioEngine::outputNode() { return *output; }
+
+// Render resources change only while no render can reach the node: when the
+// node is live, the wiring without its links goes out first.
+void AudioEngine::allocate(AudioNode& node, const AudioFormat& format) {
+    if (node.allocated && node.format == format) return;
+    if (running.load() && isPublished(node)) publishNow();
+    node.allocateRenderResources(format);
+    // Its inputs' states were made for its old format.
+    for (Connection& c : connections)
+        if (c.to == &node) {
+            c.state.reset();
+            c.stateMade = false;
+        }
+}
+
+bool AudioEngine::isPublished(const AudioNode& node) const {
+    if (!current) return false;
+    if (node.slot < current->inputs.size() && !current->inputs[node.slot].empty()) return true;
+    for (const auto& wired : current->inputs)
+        for (const AudioNode::Input& input : wired)
+            if (input.source == &node) return true;
+    return false;
+}
+
+void AudioEngine::makeMissingStates() {
+    for (Connection& c : connections) {
+        if (c.stateMade || !c.from->allocated || !c.to->allocated) continue;
+        c.state = c.to->makeInputState(*c.from);
+        c.stateMade = true;
+    }
+}
+
+void AudioEngine::dropStates() {
+    for (Connection& c : connections) {
+        c.state.reset();
+        c.stateMade = false;
+    }
+}
+
+// ---- connections ------------------------------------------------------------------
 
 std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to,
                                                 std::optional<AudioFormat> format) {
@@ -75,29 +155,20 @@ std::optional<std::string> AudioEngine::connect(AudioNode& from, AudioNode& to, 
     for (const AudioNode* node = &to; node; node = node->destination)
         if (node == &from) return "verbinding zou een kring maken";
 
-    {
-        std::lock_guard edit(graphLock);
-        unlinkOutput(from);
-        unlinkInput(to, bus);
-    }
-    // Off the render path now: allocate it and what its new input needs outside the
-    // lock, then link it in a few pointer writes.
-    const bool live = running.load();
-    if (live) {
-        from.allocateRenderResources(format.value_or(renderFormat));
-        from.inputsChanged(); // its own inputs, for its (new) format
-        to.prepareInput(bus, from);
-    }
-    std::lock_guard edit(graphLock);
+    EditBatch batch(*this);
+    unlinkOutput(from);
+    unlinkInput(to, bus);
+    // Making its resources (a stretcher, scratch memory) and the new input's
+    // state (a converter) happens here, before the link exists for any render.
+    if (running.load()) allocate(from, format.value_or(renderFormat));
     if (to.inputs.size() <= bus) to.inputs.resize(bus + 1, nullptr);
     to.inputs[bus] = &from;
     from.destination = &to;
     from.destinationBus = bus;
-    connections.push_back({&from, &to, bus, format});
-    if (live) {
-        to.inputsChanged();
-        updateLatenciesLocked();
-    }
+    connections.push_back({&from, &to, bus, format, ++nextGeneration, nullptr, false});
+    makeMissingStates();
+    computeLatencies();
+    publish();
     return std::nullopt;
 }
 
@@ -107,13 +178,15 @@ void AudioEngine::removeConnection(AudioNode* from, AudioNode* to, uint32_t bus)
 }
 
 void AudioEngine::disconnectNodeOutput(AudioNode& node) {
-    std::lock_guard edit(graphLock);
+    if (!node.destination) return;
     unlinkOutput(node);
+    publish();
 }
 
 void AudioEngine::disconnectNodeInput(AudioNode& node, uint32_t bus) {
-    std::lock_guard edit(graphLock);
+    if (bus >= node.inputs.size() || !node.inputs[bus]) return;
     unlinkInput(node, bus);
+    publish();
 }
 
 void AudioEngine::unlinkOutput(AudioNode& node) {
@@ -135,11 +208,18 @@ void AudioEngine::unlinkInput(AudioNode& node, uint32_t bus) {
     from->destinationBus = 0;
 }
 
-std::optional<AudioFormat> AudioEngine::connectionFormat(const AudioNode& from) const {
+const AudioEngine::Connection* AudioEngine::connectionFrom(const AudioNode& from) const {
     for (const auto& c : connections)
-        if (c.from == &from) return c.format;
-    return std::nullopt;
+        if (c.from == &from) return &c;
+    return nullptr;
 }
+
+std::optional<AudioFormat> AudioEngine::connectionFormat(const AudioNode& from) const {
+    const Connection* c = connectionFrom(from);
+    return c ? c->format : std::nullopt;
+}
+
+// ---- mode and running -------------------------------------------------------------
 
 std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFormat& format,
                                                                   uint32_t maximumFrameCount) {
@@ -147,9 +227,11 @@ std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFor
     if (!(format.sampleRate > 0) || format.channels != 2) return "ongeldig renderformaat";
     if (maximumFrameCount < 1 || maximumFrameCount > maximumRenderFrames)
         return "ongeldig maximum van " + std::to_string(maximumFrameCount) + " frames per render";
-    std::lock_guard edit(graphLock);
-    if (manualMode && !(format == renderFormat))
+    if (manualMode && !(format == renderFormat)) {
+        dropStates();
+        publishNow();
         for (auto& node : nodes) node->deallocateRenderResources();
+    }
     renderFormat = format;
     maximumFrames = maximumFrameCount;
     manualMode = true;
@@ -159,8 +241,9 @@ std::optional<std::string> AudioEngine::enableManualRenderingMode(const AudioFor
 
 void AudioEngine::disableManualRenderingMode() {
     stop();
-    std::lock_guard edit(graphLock);
     manualMode = false;
+    dropStates();
+    publishNow();
     for (auto& node : nodes) node->deallocateRenderResources();
 }
 
@@ -173,11 +256,12 @@ AudioFormat AudioEngine::formatFor(const AudioNode& node) const {
     return renderFormat;
 }
 
+// Before the engine runs: nothing renders, so every node may be (re)allocated.
 void AudioEngine::allocateConnected() {
-    std::lock_guard edit(graphLock);
-    for (auto& node : nodes) node->allocateRenderResources(formatFor(*node));
-    for (auto& node : nodes) node->inputsChanged();
-    updateLatenciesLocked();
+    for (auto& node : nodes) allocate(*node, formatFor(*node));
+    makeMissingStates();
+    computeLatencies();
+    publishNow();
 }
 
 void AudioEngine::setOutputLatencyFrames(uint32_t frames) {
@@ -187,19 +271,17 @@ void AudioEngine::setOutputLatencyFrames(uint32_t frames) {
 
 uint32_t AudioEngine::outputLatencyFrames() const { return output->after.load(std::memory_order_relaxed); }
 
-void AudioEngine::updateLatencies() {
-    std::lock_guard edit(graphLock);
-    updateLatenciesLocked();
-}
+void AudioEngine::updateLatencies() { computeLatencies(); }
 
-void AudioEngine::updateLatenciesLocked() {
+void AudioEngine::computeLatencies() {
     for (auto& node : nodes) {
         double seconds = 0;
         for (const AudioNode* at = node.get(); at->destination; at = at->destination) {
             const AudioNode& next = *at->destination;
             const double ownRate = at->format.sampleRate > 0 ? at->format.sampleRate : renderFormat.sampleRate;
             const double nextRate = next.format.sampleRate > 0 ? next.format.sampleRate : renderFormat.sampleRate;
-            seconds += double(next.inputLatencyFrames(at->destinationBus)) / ownRate;
+            const Connection* link = connectionFrom(*at);
+            if (link && link->state) seconds += double(link->state->latencyFrames()) / ownRate;
             seconds += double(next.latencyFrames()) / nextRate;
         }
         const double rate = node->format.sampleRate > 0 ? node->format.sampleRate : renderFormat.sampleRate;
@@ -215,35 +297,35 @@ std::optional<std::string> AudioEngine::start() {
     if (running.load()) return std::nullopt;
     if (!manualMode) return "geen renderformaat ingesteld";
     allocateConnected();
-    running.store(true, std::memory_order_release);
+    running.store(true, std::memory_order_seq_cst);
     return std::nullopt;
 }
 
-void AudioEngine::stop() { running.store(false, std::memory_order_release); }
+// Once this returns no render is inside the graph, so it may be changed freely.
+void AudioEngine::stop() {
+    running.store(false, std::memory_order_seq_cst);
+    epoch.synchronize();
+}
+
+// ---- the render -------------------------------------------------------------------
 
 RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) noexcept {
-    if (!running.load(std::memory_order_acquire) || !manualMode)
-        return RenderStatus::cannotDoInCurrentContext;
+    const RenderEpoch::Reader reading(epoch);
+    // Read after entering the epoch: a stop() that comes later waits for this render.
+    if (!running.load(std::memory_order_seq_cst) || !manualMode) return RenderStatus::cannotDoInCurrentContext;
     if (frames > maximumFrames || list.count < 2) return RenderStatus::error;
     AudioTimeStamp time;
     time.sampleTime = double(sampleTime.load(std::memory_order_relaxed));
     time.flags = AudioTimeStamp::sampleTimeValid;
     if (frames == 0) return RenderStatus::success;
-    // A graph edit holds the lock for microseconds: try again for a while rather
-    // than lose the period (bounded: a real-time thread never waits long).
-    if (!graphLock.try_lock()) {
-        // Up to a quarter of the period: the render itself needs far less than the rest.
-        const auto budget = uint64_t(double(frames) / renderFormat.sampleRate * 0.25e9);
-        const uint64_t giveUp = HostClock::now() + budget;
-        while (!graphLock.try_lock())
-            if (HostClock::now() > giveUp) return RenderStatus::cannotDoInCurrentContext;
-    }
-    std::lock_guard edit(graphLock, std::adopt_lock);
+    rendering = published.load(std::memory_order_seq_cst);
     const RenderStatus status = output->pull(time, frames, list);
-    if (status != RenderStatus::success) return status;
-    for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));
-    output->givenOut(int64_t(time.sampleTime) + frames);
-    sampleTime.fetch_add(frames, std::memory_order_relaxed);
+    if (status == RenderStatus::success) {
+        for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));
+        output->givenOut(int64_t(time.sampleTime) + frames);
+        sampleTime.fetch_add(frames, std::memory_order_relaxed);
+    }
+    rendering = nullptr;
     return status;
 }
 

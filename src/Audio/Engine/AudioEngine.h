@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Audio/Engine/AudioNode.h"
-#include "Audio/Engine/SpinLock.h"
+#include "Audio/Engine/RenderEpoch.h"
 
 #include <atomic>
 #include <memory>
@@ -27,17 +27,34 @@ struct ManualRenderingBlock {
 // 8192 frames. It drives no device by itself: whoever owns it pulls it, a hardware
 // unit's callback or a test.
 //
-// Graph and mode changes are main-thread calls. They are safe while another
-// thread renders: each edit holds the engine's graph lock for a few microseconds
-// (what takes longer, allocating a node or a converter, is done before), and a
-// render that meets the lock tries again within the same period, so rewiring
-// one deck never costs another deck on the bus a period.
+// Graph and mode changes are main-thread calls, safe while another thread renders,
+// and the render never waits for them: an edit builds the new wiring (which
+// node's inputs are which, with each connection's state) off the audio thread
+// and publishes it with one atomic pointer swap; a render reads whichever wiring
+// is current when it begins. The old wiring, and whatever only it still holds, is
+// freed on the editing thread once no render can still see it (RenderEpoch). A
+// node is (re)allocated only while no render can reach it. Several edits made
+// inside one EditBatch are published together.
 class AudioEngine {
 public:
     AudioEngine();
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // The edits made while one lives reach the render as one change.
+    class EditBatch {
+    public:
+        explicit EditBatch(AudioEngine& engine) : owner(engine) { ++owner.batchDepth; }
+        ~EditBatch() {
+            if (--owner.batchDepth == 0 && owner.unpublished) owner.publish();
+        }
+        EditBatch(const EditBatch&) = delete;
+        EditBatch& operator=(const EditBatch&) = delete;
+
+    private:
+        AudioEngine& owner;
+    };
 
     void attach(std::shared_ptr<AudioNode> node);
     void detach(AudioNode& node); // disconnects it first
@@ -82,32 +99,66 @@ public:
     RenderStatus renderOffline(uint32_t frames, AudioBufferList& list) noexcept;
     ManualRenderingBlock manualRenderingBlock();
 
+    // Input renders that failed anywhere in the graph (a source that gave an
+    // error): each such input was silent for that render. Any thread.
+    uint64_t failedInputRenders() const { return inputFailures.load(std::memory_order_relaxed); }
+    // How many wirings have been published (tests).
+    uint64_t publishedWirings() const { return publications; }
+
 private:
+    friend class AudioNode;
     class OutputNode;
     struct Connection {
         AudioNode* from;
         AudioNode* to;
         uint32_t bus;
         std::optional<AudioFormat> format;
+        uint64_t generation;
+        std::shared_ptr<AudioNode::InputState> state; // made once both ends are allocated
+        bool stateMade = false;
+    };
+    // What a render reads: every node's inputs by its slot, and the states of
+    // the connections, kept alive while any render may hold this wiring.
+    struct RenderGraph {
+        std::vector<std::vector<AudioNode::Input>> inputs;
+        std::vector<std::shared_ptr<AudioNode::InputState>> states;
     };
     static RenderStatus renderBlock(void* context, uint32_t frames, AudioBufferList* list,
                                     int32_t* status) noexcept;
+    void publish();
+    void publishNow();
+    void allocate(AudioNode& node, const AudioFormat& format);
+    bool isPublished(const AudioNode& node) const;
+    void makeMissingStates();
+    void dropStates();
     void allocateConnected();
     void removeConnection(AudioNode* from, AudioNode* to, uint32_t bus);
     void unlinkOutput(AudioNode& node);
     void unlinkInput(AudioNode& node, uint32_t bus);
-    void updateLatenciesLocked();
+    void computeLatencies();
+    const Connection* connectionFrom(const AudioNode& from) const;
     AudioFormat formatFor(const AudioNode& node) const;
 
     std::vector<std::shared_ptr<AudioNode>> nodes;
+    std::vector<AudioNode*> places; // by slot; empty places are free
     std::shared_ptr<OutputNode> output;
     std::vector<Connection> connections;
+    uint64_t nextGeneration = 0;
     bool manualMode = false;
     AudioFormat renderFormat{48000, 2};
     uint32_t maximumFrames = 0;
     std::atomic<bool> running{false};
     std::atomic<int64_t> sampleTime{0};
-    SpinLock graphLock; // the render only try-locks it, within a bounded retry
+    std::atomic<uint64_t> inputFailures{0};
+
+    // Publication: the current wiring, owned here; renders read it through `published`.
+    std::unique_ptr<RenderGraph> current;
+    std::atomic<const RenderGraph*> published{nullptr};
+    RenderEpoch epoch;
+    int batchDepth = 0;
+    bool unpublished = false;
+    uint64_t publications = 0;
+    const RenderGraph* rendering = nullptr; // render thread: the wiring of the render in progress
 };
 
 } // namespace vorn

@@ -222,20 +222,22 @@ std::string AudioFileDecoder::scan() {
     // 90 kHz clock of raw AC-3 round each packet, and there the codec's own frame
     // lengths are summed.
     const bool exactStamps = c.timeBase.num > 0 && c.timeBase.den % (int64_t(c.timeBase.num) * rate) == 0;
-    if (!exactStamps) {
-        c.parser = av_parser_init(parameters->codec_id);
-        c.parserCodec = c.parser ? avcodec_alloc_context3(nullptr) : nullptr;
-        if (c.parserCodec && avcodec_parameters_to_context(c.parserCodec, parameters) >= 0)
-            c.parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-        else if (c.parser) {
-            av_parser_close(c.parser);
-            c.parser = nullptr;
-        }
+    // The codec's parser says how many samples each packet decodes to, whatever
+    // the container's stamps claim.
+    c.parser = av_parser_init(parameters->codec_id);
+    c.parserCodec = c.parser ? avcodec_alloc_context3(nullptr) : nullptr;
+    if (c.parserCodec && avcodec_parameters_to_context(c.parserCodec, parameters) >= 0)
+        c.parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    else if (c.parser) {
+        av_parser_close(c.parser);
+        c.parser = nullptr;
     }
     int64_t raw = 0; // just past the last packet, as far as known
     int64_t padding = 0;
     int64_t paddedPacket = 0; // raw start of the packet that declared padding
     int64_t lastPosition = -1;
+    std::optional<int64_t> countedEnd; // where the previous packet's samples end, by the codec's count
+    int64_t previousCounted = 0;
     packets.reserve(1024);
     for (;;) {
         const int result = av_read_frame(c.format, c.packet);
@@ -248,21 +250,26 @@ std::string AudioFileDecoder::scan() {
             av_packet_unref(c.packet);
             continue;
         }
-        int64_t duration = -1;
+        // The samples the packet decodes to, by the codec (its parser, else its fixed
+        // frame size or the packet's bytes).
+        int64_t counted = -1;
         if (c.parser) {
             uint8_t* out = nullptr;
             int outSize = 0;
             c.parser->duration = -1;
             av_parser_parse2(c.parser, c.parserCodec, &out, &outSize, c.packet->data, c.packet->size,
                              AV_NOPTS_VALUE, AV_NOPTS_VALUE, -1);
-            if (c.parser->duration >= 0) duration = c.parser->duration;
+            if (c.parser->duration > 0) counted = c.parser->duration;
         }
-        if (duration < 0 && !exactStamps)
-            duration = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(parameters), c.packet->size);
-        if (duration <= 0 && c.packet->duration > 0 && !(c.parser && duration == 0))
+        if (counted <= 0) {
+            const int64_t bySize =
+                av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(parameters), c.packet->size);
+            if (bySize > 0) counted = bySize;
+        }
+        int64_t duration = exactStamps ? -1 : counted;
+        if (duration <= 0 && c.packet->duration > 0)
             duration = av_rescale_q(c.packet->duration, c.timeBase, samples);
-        if (duration <= 0 && exactStamps)
-            duration = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(parameters), c.packet->size);
+        if (duration <= 0) duration = counted;
 
         int64_t start = raw;
         bool stamped = false;
@@ -270,6 +277,13 @@ std::string AudioFileDecoder::scan() {
             const int64_t at = av_rescale_q(c.packet->pts, c.timeBase, samples);
             if (packets.empty() || at >= packets.back().rawStart) {
                 start = at;
+                stamped = true;
+            }
+            // Decoded samples follow each other: a stamp that disagrees with the
+            // running count by less than two of the codec's frames is the stamp's
+            // error, not a gap or an overlap (a real gap, as in a cut file, is larger).
+            if (countedEnd && previousCounted > 0 && std::llabs(at - *countedEnd) < 2 * previousCounted) {
+                start = *countedEnd;
                 stamped = true;
             }
         }
@@ -287,7 +301,9 @@ std::string AudioFileDecoder::scan() {
         if (c.packet->pos >= 0 && c.packet->pos <= lastPosition) positionsAscending = false;
         if (c.packet->pos >= 0) lastPosition = c.packet->pos;
         packets.push_back({c.packet->pos, c.packet->pts, start, c.packet->size});
-        raw = std::max(raw, start + std::max<int64_t>(duration, 0));
+        raw = std::max(raw, start + std::max<int64_t>(counted > 0 && stamped ? counted : duration, 0));
+        countedEnd = counted > 0 ? std::optional<int64_t>(start + counted) : std::nullopt;
+        previousCounted = counted;
         av_packet_unref(c.packet);
     }
     if (c.parser) {
@@ -481,7 +497,10 @@ bool AudioFileDecoder::feedPacket() {
         if (found) nextIndex = *found + 1;
         const int64_t start = found ? packets[*found].rawStart : c.lastRawEnd;
         takeSkipSamples(c.packet);
-        int64_t duration = c.packet->duration > 0 ? av_rescale_q(c.packet->duration, c.timeBase, samples) : 0;
+        // The decoder sees the index's numbers, which follow the samples: each
+        // packet lasts until the next one starts.
+        int64_t duration = found ? packets[*found + 1].rawStart - start : 0;
+        if (duration <= 0 && c.packet->duration > 0) duration = av_rescale_q(c.packet->duration, c.timeBase, samples);
         if (duration <= 0) duration = av_get_audio_frame_duration2(c.format->streams[c.stream]->codecpar,
                                                                    c.packet->size);
         c.packet->pts = c.packet->dts = start;

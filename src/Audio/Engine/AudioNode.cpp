@@ -1,5 +1,8 @@
 #include "Audio/Engine/AudioNode.h"
 
+#include "Audio/Engine/AudioEngine.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace vorn {
@@ -88,20 +91,63 @@ RenderStatus AudioNode::pull(const AudioTimeStamp& time, uint32_t frames, AudioB
     return status;
 }
 
+RenderStatus AudioNode::pullInPieces(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
+    if (frames <= maximumFrames) return pull(time, frames, out);
+    if (!allocated || maximumFrames == 0 || out.count < format.channels) return RenderStatus::error;
+    RenderStatus status = RenderStatus::success;
+    AudioTimeStamp at = time;
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(maximumFrames, frames - done);
+        AudioBufferList piece;
+        piece.count = out.count;
+        for (uint32_t c = 0; c < out.count && c < AudioBufferList::capacity; ++c)
+            piece.buffers[c] = {out.buffers[c].data ? out.buffers[c].data + done : nullptr, n * uint32_t(sizeof(float))};
+        if (pull(at, n, piece) != RenderStatus::success) {
+            status = RenderStatus::error;
+            zeroFrames(piece, n); // a failed piece is silence, never what the node left there
+        }
+        done += n;
+        at.sampleTime += double(n);
+    }
+    return status;
+}
+
+const std::vector<AudioNode::Input>& AudioNode::renderInputs() const noexcept {
+    static const std::vector<Input> none;
+    const AudioEngine::RenderGraph* graph = owner ? owner->rendering : nullptr;
+    return graph && slot < graph->inputs.size() ? graph->inputs[slot] : none;
+}
+
 RenderStatus AudioNode::pullInput(uint32_t bus, const AudioTimeStamp& time, uint32_t frames,
                                   AudioBufferList& into) noexcept {
-    AudioNode* source = input(bus);
+    AudioNode* source = renderSource(bus);
     if (!source) {
         zeroFrames(into, frames);
         return RenderStatus::success;
     }
-    return source->pull(time, frames, into);
+    return source->pullInPieces(time, frames, into);
+}
+
+bool AudioNode::isIdle() const noexcept {
+    if (inputBusLimit() == 0) return false; // a source that does not say renders as it likes
+    for (const Input& wired : renderInputs())
+        if (wired.source && !wired.source->isIdle()) return false;
+    return true;
+}
+
+void AudioNode::skip(uint32_t frames) noexcept {
+    for (const Input& wired : renderInputs())
+        if (wired.source) wired.source->skip(frames);
+}
+
+void AudioNode::countInputFailure() noexcept {
+    if (owner) owner->inputFailures.fetch_add(1, std::memory_order_relaxed);
 }
 
 void AudioNode::givenOut(int64_t through) noexcept {
     const int64_t theirs = through - int64_t(latencyFrames());
-    for (AudioNode* source : inputs)
-        if (source) source->givenOut(theirs);
+    for (const Input& wired : renderInputs())
+        if (wired.source) wired.source->givenOut(theirs);
 }
 
 void zeroFrames(AudioBufferList& list, uint32_t frames) noexcept {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -15,11 +16,12 @@ class AudioEngine;
 
 // One processing step of a bus engine. The engine pulls the graph from its output:
 // a node renders into the buffers it is given and pulls its inputs through
-// pullInput. Graph changes (connect, disconnect) happen on the main thread, with the
-// bus's render gate held while a hardware unit is pulling.
+// pullInput. Graph changes (connect, disconnect) happen on the main thread; the
+// render sees them whole, as the engine publishes each new wiring at once.
 //
 // Subclasses implement render() (real-time: no allocation, no blocking lock) and
-// may keep scratch memory made in didAllocate().
+// may keep scratch memory made in didAllocate(), and state of their own for each
+// connection into them (an InputState, made when the connection is).
 class AudioNode {
 public:
     // Called before and after every render of the node (actionFlags carries
@@ -30,12 +32,32 @@ public:
 
     static constexpr uint32_t defaultMaximumFrames = 4096;
 
+    // What a node keeps for one connection into it (a mixer's rate converter and
+    // level ramp). Made on the main thread when the connection is made, used by
+    // the render only, and freed once no render can still see it. A new
+    // connection always gets a new one, so nothing of an earlier source carries over.
+    class InputState {
+    public:
+        virtual ~InputState() = default;
+        // Frames by which this input sounds later than it is pulled, at the
+        // source's rate (a converter reading ahead).
+        virtual uint32_t latencyFrames() const { return 0; }
+    };
+    // One input as a render sees it: the source, the number the connection got
+    // when it was made, and the state the node made for it.
+    struct Input {
+        AudioNode* source = nullptr;
+        uint64_t generation = 0;
+        InputState* state = nullptr;
+    };
+
     virtual ~AudioNode();
     AudioNode(const AudioNode&) = delete;
     AudioNode& operator=(const AudioNode&) = delete;
 
     // Input buses: 0 for sources, 1 for effects, any number for mixers.
     virtual uint32_t inputBusLimit() const = 0;
+    // The wiring as the main thread last made it (main thread).
     AudioNode* input(uint32_t bus) const { return bus < inputs.size() ? inputs[bus] : nullptr; }
     uint32_t connectedInputs() const;
     uint32_t inputSlots() const { return uint32_t(inputs.size()); } // highest connected bus + 1, or more
@@ -58,11 +80,9 @@ public:
 
     // Frames by which this node's output lags its input (a look-ahead, a filter
     // delay), at its render rate. Positions downstream are corrected by the sum of
-    // the latencies along the chain (AudioEngine::latencyFrames).
+    // the latencies along the chain (AudioEngine::latencyFrames), the inputs' own
+    // (InputState::latencyFrames) included.
     virtual uint32_t latencyFrames() const { return 0; }
-    // The extra delay of input `bus`, in frames at that input's rate (a rate
-    // converter reads ahead of what it outputs).
-    virtual uint32_t inputLatencyFrames(uint32_t /*bus*/) const { return 0; }
     // Frames, at this node's rate, between this node rendering a frame and the
     // engine's output giving it out: the latencies downstream summed. Set by the
     // engine whenever the graph changes; readable on the audio thread.
@@ -76,6 +96,17 @@ public:
     // Real-time: renders `frames` frames into `out` (at least as many channel
     // buffers as the format has, each frames × 4 bytes).
     RenderStatus pull(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept;
+    // Real-time: the same for any number of frames, pulled in pieces of at most the
+    // node's maximum, each piece later on the node's timeline.
+    RenderStatus pullInPieces(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept;
+
+    // Real-time, during a render: the node has nothing to do now — a render would
+    // give silence and change nothing of its state — so a mixer may leave it out.
+    // A node with inputs is idle when all of them are; a source says for itself.
+    virtual bool isIdle() const noexcept;
+    // Real-time: an idle node that was left out of a render of `frames` frames; a
+    // node with timelines of its own (a mixer's converted inputs) pauses them.
+    virtual void skip(uint32_t frames) noexcept;
 
     // Real-time, after each engine render: the engine's output has given out this
     // node's frames up to (not including) sample time `through` of the timeline
@@ -88,18 +119,25 @@ protected:
     void jumpLevel() noexcept { levelJump = true; }
     virtual void didAllocate(const AudioFormat&, uint32_t /*maximumFrames*/) {}
     virtual void didDeallocate() {}
-    // The engine connected or re-allocated the graph: the inputs and their formats
-    // may have changed (main thread, with the render gate held while a unit pulls).
-    virtual void inputsChanged() {}
-    // Before `source` is linked to input `bus` (main thread, no lock held): make
-    // what the input will need, so inputsChanged() only has to swap it in.
-    virtual void prepareInput(uint32_t /*bus*/, const AudioNode& /*source*/) {}
+    // Main thread, with both ends allocated: the state this node keeps for a new
+    // connection from `source`, or none when it keeps nothing.
+    virtual std::shared_ptr<InputState> makeInputState(const AudioNode& /*source*/) { return nullptr; }
     virtual RenderStatus render(const AudioTimeStamp& time, uint32_t frames,
                                 AudioBufferList& out) noexcept = 0;
 
-    // Renders input `bus` into `into`; an unconnected input is silence.
+    // Real-time: the inputs of this node in the wiring the render in progress
+    // reads (empty outside a render).
+    const std::vector<Input>& renderInputs() const noexcept;
+    AudioNode* renderSource(uint32_t bus) const noexcept {
+        const auto& wired = renderInputs();
+        return bus < wired.size() ? wired[bus].source : nullptr;
+    }
+    // Renders input `bus` into `into`, in pieces where the source renders fewer
+    // frames at a time; an unconnected input is silence.
     RenderStatus pullInput(uint32_t bus, const AudioTimeStamp& time, uint32_t frames,
                            AudioBufferList& into) noexcept;
+    // Real-time: one more failed input render, for the engine's count.
+    void countInputFailure() noexcept;
 
 private:
     friend class AudioEngine;
@@ -107,7 +145,8 @@ private:
     void deallocateRenderResources();
 
     AudioEngine* owner = nullptr;
-    std::vector<AudioNode*> inputs;
+    uint32_t slot = 0; // this node's place in the engine's published wiring
+    std::vector<AudioNode*> inputs; // main thread: the wiring being edited
     AudioNode* destination = nullptr;
     uint32_t destinationBus = 0;
     uint32_t maximumFrames = defaultMaximumFrames;

@@ -10,7 +10,6 @@ void MixerNode::didAllocate(const AudioFormat& format, uint32_t maximumFrames) {
     scratch = std::make_unique<float[]>(size_t(maximumFrames) * 2);
     scratchFrames = maximumFrames;
     outputGain.setRate(format.sampleRate);
-    for (auto& input : inputs) input.source = nullptr; // converters for the new rate
 }
 
 void MixerNode::didDeallocate() {
@@ -18,65 +17,32 @@ void MixerNode::didDeallocate() {
     scratchFrames = 0;
 }
 
-void MixerNode::prepareInput(uint32_t bus, const AudioNode& source) {
-    if (!renderResourcesAllocated()) return;
-    const AudioFormat theirs = source.renderFormat();
-    if (prepared.size() <= bus) prepared.resize(bus + 1);
-    prepared[bus].reset();
-    if (theirs.sampleRate > 0 && theirs.sampleRate != renderFormat().sampleRate)
-        prepared[bus] = std::make_unique<RateConverter>(theirs.sampleRate, renderFormat().sampleRate,
-                                                        theirs.channels, maximumFramesToRender());
-}
-
-// Main thread: a converter for every input that runs at another rate, so the
-// render never allocates. Converters made in prepareInput() are swapped in.
-void MixerNode::inputsChanged() {
-    if (!renderResourcesAllocated()) return;
+// Main thread: a converter for a source at another rate is made (and primed) here,
+// so the render never allocates.
+std::shared_ptr<AudioNode::InputState> MixerNode::makeInputState(const AudioNode& source) {
+    auto state = std::make_shared<Input>();
     const AudioFormat own = renderFormat();
-    if (inputs.size() < inputSlots()) inputs.resize(inputSlots());
-    for (uint32_t bus = 0; bus < inputs.size(); ++bus) {
-        Input& state = inputs[bus];
-        AudioNode* source = input(bus);
-        if (!source) {
-            state = Input{};
-            continue;
-        }
-        const AudioFormat theirs = source->renderFormat();
-        const bool needsConverter = theirs.sampleRate > 0 && theirs.sampleRate != own.sampleRate;
-        const bool sameConverter = state.converter && state.converter->inputRate() == theirs.sampleRate &&
-                                   state.converter->outputRate() == own.sampleRate &&
-                                   state.converter->channels() == theirs.channels;
-        if (state.source == source && needsConverter == bool(state.converter) && (!needsConverter || sameConverter))
-            continue;
-        state.source = source;
-        state.sampleTime = 0;
-        state.outputStart = -1;
-        state.gain = GainRamp{};
-        state.gain.setRate(own.sampleRate);
-        state.converter.reset();
-        if (!needsConverter) continue;
-        std::unique_ptr<RateConverter> ready = bus < prepared.size() ? std::move(prepared[bus]) : nullptr;
-        if (ready && ready->inputRate() == theirs.sampleRate && ready->outputRate() == own.sampleRate &&
-            ready->channels() == theirs.channels)
-            state.converter = std::move(ready);
-        else
-            state.converter = std::make_unique<RateConverter>(theirs.sampleRate, own.sampleRate, theirs.channels,
-                                                              maximumFramesToRender());
-    }
+    const AudioFormat theirs = source.renderFormat();
+    state->gain.setRate(own.sampleRate);
+    if (theirs.sampleRate > 0 && theirs.sampleRate != own.sampleRate)
+        state->converter = std::make_unique<RateConverter>(theirs.sampleRate, own.sampleRate, theirs.channels,
+                                                           maximumFramesToRender());
+    return state;
 }
 
 bool MixerNode::pullConverted(void* context, uint32_t frames, float* const* into) noexcept {
-    auto& mixer = *static_cast<MixerNode*>(context);
-    AudioNode& source = *mixer.pulling;
-    if (frames > source.maximumFramesToRender()) return false;
+    const auto& pulling = *static_cast<const Pulling*>(context);
+    AudioNode& source = *pulling.source;
     AudioTimeStamp time;
-    time.sampleTime = double(mixer.pullingInput->sampleTime);
+    time.sampleTime = double(pulling.state->sampleTime);
     time.flags = AudioTimeStamp::sampleTimeValid;
     AudioBufferList list;
     list.count = source.renderFormat().channels;
     for (uint32_t c = 0; c < list.count; ++c) list.buffers[c] = {into[c], frames * uint32_t(sizeof(float))};
-    const bool ok = source.pull(time, frames, list) == RenderStatus::success;
-    mixer.pullingInput->sampleTime += frames;
+    // The converter may want more than the source renders at once (a 192 kHz file
+    // under a large period): it gets it in pieces.
+    const bool ok = source.pullInPieces(time, frames, list) == RenderStatus::success;
+    pulling.state->sampleTime += frames;
     return ok;
 }
 
@@ -87,14 +53,13 @@ RenderStatus MixerNode::renderInput(Input& state, AudioNode& source, const Audio
     RenderStatus status = RenderStatus::success;
     if (state.converter) {
         if (state.outputStart < 0) state.outputStart = int64_t(time.sampleTime);
-        pulling = &source;
-        pullingInput = &state;
-        if (!state.converter->render(frames, into, &MixerNode::pullConverted, this)) status = RenderStatus::error;
+        Pulling pulling{&source, &state};
+        if (!state.converter->render(frames, into, &MixerNode::pullConverted, &pulling)) status = RenderStatus::error;
     } else if (source.renderFormat().sampleRate != renderFormat().sampleRate && source.renderFormat().sampleRate > 0) {
         status = RenderStatus::error; // a rate nobody converts (never connected through the engine)
     } else {
         AudioBufferList list = AudioBufferList::stereo(into[0], into[1], frames);
-        status = source.pull(time, frames, list);
+        status = source.pullInPieces(time, frames, list);
     }
     if (status == RenderStatus::success && channels == 1) std::memcpy(into[1], into[0], frames * sizeof(float));
     return status;
@@ -103,48 +68,64 @@ RenderStatus MixerNode::renderInput(Input& state, AudioNode& source, const Audio
 // The converter is aligned: output frame k of it is input frame k × in / out,
 // counted from where each timeline began.
 void MixerNode::givenOut(int64_t through) noexcept {
-    const uint32_t slots = std::min<uint32_t>(inputSlots(), uint32_t(inputs.size()));
-    for (uint32_t bus = 0; bus < slots; ++bus) {
-        AudioNode* source = input(bus);
-        if (!source) continue;
-        const Input& state = inputs[bus];
+    for (const AudioNode::Input& wired : renderInputs()) {
+        if (!wired.source || !wired.state) continue;
+        const auto& state = *static_cast<const Input*>(wired.state);
         if (!state.converter) {
-            source->givenOut(through);
+            wired.source->givenOut(through);
         } else if (state.outputStart >= 0) {
             const double out = double(through - state.outputStart);
-            source->givenOut(int64_t(out * state.converter->inputRate() / state.converter->outputRate()));
+            wired.source->givenOut(int64_t(out * state.converter->inputRate() / state.converter->outputRate()));
         }
     }
+}
+
+// A converted input's timeline pauses while its source is left out, so the
+// output frames still map onto the source frames they sound.
+void MixerNode::skipInput(const AudioNode::Input& wired, uint32_t frames) noexcept {
+    if (auto* state = static_cast<Input*>(wired.state); state && state->converter && state->outputStart >= 0)
+        state->outputStart += frames;
+    wired.source->skip(frames);
+}
+
+void MixerNode::skip(uint32_t frames) noexcept {
+    for (const AudioNode::Input& wired : renderInputs())
+        if (wired.source) skipInput(wired, frames);
 }
 
 RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
     float* mix[2] = {out.buffers[0].data, out.buffers[1].data};
     float* part[2] = {scratch.get(), scratch.get() + scratchFrames};
     bool first = true;
-    const uint32_t slots = std::min<uint32_t>(inputSlots(), uint32_t(inputs.size()));
-    for (uint32_t bus = 0; bus < slots; ++bus) {
-        AudioNode* source = input(bus);
+    for (const AudioNode::Input& wired : renderInputs()) {
+        AudioNode* source = wired.source;
         if (!source) continue;
-        Input& state = inputs[bus];
-        state.gain.moveTo(source->volume());
+        auto* state = static_cast<Input*>(wired.state);
+        if (state && source->isIdle()) { // nothing to hear and nothing to carry out: left out
+            skipInput(wired, frames);
+            continue;
+        }
         // The first input renders straight into the output and is scaled in place.
         float* const* into = first ? mix : part;
-        if (renderInput(state, *source, time, frames, into) != RenderStatus::success) {
+        if (!state || renderInput(*state, *source, time, frames, into) != RenderStatus::success) {
             failures.fetch_add(1, std::memory_order_relaxed);
+            countInputFailure();
             continue; // this input is silent for this render; the others play
         }
-        if (source->takeLevelJump()) state.gain.jumpTo(source->volume());
+        state->gain.moveTo(source->volume());
+        if (source->takeLevelJump()) state->gain.jumpTo(source->volume());
         if (first) {
-            if (!state.gain.isUnity()) state.gain.apply<false>(mix, mix, 2, frames);
+            if (!state->gain.isUnity()) state->gain.apply<false>(mix, mix, 2, frames);
             first = false;
         } else {
-            state.gain.apply<true>(part, mix, 2, frames);
+            state->gain.apply<true>(part, mix, 2, frames);
         }
     }
-    if (first) {
+    if (first) { // nothing to mix: silence at once
         zeroFrames(out, frames);
         return RenderStatus::success;
     }
+    mixed.fetch_add(1, std::memory_order_relaxed);
     outputGain.moveTo(outputVolume());
     if (!outputGain.isUnity()) outputGain.apply<false>(mix, mix, 2, frames);
     return RenderStatus::success;

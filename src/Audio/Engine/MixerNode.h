@@ -13,8 +13,13 @@ namespace vorn {
 // Sums any number of inputs, each at its source's volume(), then applies the
 // output volume; both move in short ramps, never in steps. An input that renders
 // at another rate (a file at 44.1 kHz on a 48 kHz bus) is converted on the way in:
-// the mixer pulls it on its own timeline, as many frames as the output needs. A
-// mono input sounds on both channels.
+// the mixer pulls it on its own timeline, as many frames as the output needs, in
+// pieces the source can render. A mono input sounds on both channels.
+//
+// Each connection into the mixer has its own state (converter, timeline, level
+// ramp), made when the connection is made and known by the connection's
+// generation, never by the source's address: a new source that happens to live
+// where a removed one lived starts fresh.
 //
 // An input that fails to render is silent for that render and counted; the
 // other inputs play on.
@@ -27,43 +32,42 @@ public:
     float outputVolume() const { return output.load(std::memory_order_relaxed); }
     void setOutputVolume(float value) { output.store(value, std::memory_order_relaxed); }
 
-    uint32_t inputLatencyFrames(uint32_t bus) const override {
-        return bus < inputs.size() && inputs[bus].converter ? inputs[bus].converter->lookaheadFrames() : 0;
-    }
-
     // Renders in which an input failed and was left out.
     uint64_t failedInputRenders() const { return failures.load(std::memory_order_relaxed); }
+    // Renders that had at least one input to mix (tests: an idle mixer does nothing).
+    uint64_t mixingRenders() const { return mixed.load(std::memory_order_relaxed); }
 
 protected:
     void didAllocate(const AudioFormat& format, uint32_t maximumFrames) override;
     void didDeallocate() override;
-    void inputsChanged() override;
-    void prepareInput(uint32_t bus, const AudioNode& source) override;
+    std::shared_ptr<InputState> makeInputState(const AudioNode& source) override;
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
     void givenOut(int64_t through) noexcept override;
+    void skip(uint32_t frames) noexcept override;
 
 private:
-    struct Input {
-        AudioNode* source = nullptr; // what the state below was made for
+    struct Input : InputState {
         std::unique_ptr<RateConverter> converter;
-        int64_t sampleTime = 0;    // the input's own timeline, at its rate
-        int64_t outputStart = -1;  // the mixer's sample time at the converter's first render
+        int64_t sampleTime = 0;   // the input's own timeline, at its rate
+        int64_t outputStart = -1; // the mixer's sample time at the converter's first render
         GainRamp gain;
+        uint32_t latencyFrames() const override { return converter ? converter->lookaheadFrames() : 0; }
     };
+    struct Pulling {
+        AudioNode* source;
+        Input* state;
+    };
+    static void skipInput(const AudioNode::Input& wired, uint32_t frames) noexcept;
     RenderStatus renderInput(Input& input, AudioNode& source, const AudioTimeStamp& time, uint32_t frames,
                              float* const* into) noexcept;
     static bool pullConverted(void* context, uint32_t frames, float* const* into) noexcept;
 
     std::atomic<float> output{1.0f};
     GainRamp outputGain;
-    std::vector<Input> inputs; // per bus; changed only in inputsChanged()
-    std::vector<std::unique_ptr<RateConverter>> prepared; // main thread: made before a link
     std::unique_ptr<float[]> scratch; // one input's render, 2 × maximum frames
     uint32_t scratchFrames = 0;
     std::atomic<uint64_t> failures{0};
-    // The input being pulled through a converter (audio thread).
-    AudioNode* pulling = nullptr;
-    Input* pullingInput = nullptr;
+    std::atomic<uint64_t> mixed{0};
 };
 
 } // namespace vorn

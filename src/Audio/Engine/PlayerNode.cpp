@@ -12,6 +12,11 @@ namespace {
 // The longest the first segment after a start waits for the reader before it
 // plays on with what is there (a stalled disk must not hold the deck forever).
 constexpr double longestStartHold = 0.25; // seconds
+// What a start waits for beyond the frames of its first pull: a time-pitch unit
+// after it pulls several times that in its first render (its start delay and a
+// speed up to 2: about 3 800 frames under a 256-frame period), and the reader
+// must stay ahead of all of it.
+constexpr int64_t startReserve = 4096;
 } // namespace
 
 struct PlayerNode::Item final : DeferredTask {
@@ -179,6 +184,11 @@ void PlayerNode::completeDue(bool all) noexcept {
     if (!finishing) finishingTail = nullptr;
 }
 
+bool PlayerNode::isIdle() const noexcept {
+    return stopped && !wantPlaying.load(std::memory_order_acquire) && !head && !finishing &&
+           !incoming.load(std::memory_order_acquire) && stopEpoch.load(std::memory_order_acquire) == appliedEpoch;
+}
+
 void PlayerNode::givenOut(int64_t through) noexcept {
     heardThrough = through;
     measuredLatency.store(uint32_t(std::max<int64_t>(0, renderedThrough - through)), std::memory_order_relaxed);
@@ -210,8 +220,8 @@ void PlayerNode::publishClock(int64_t nodeTime, int64_t playerTime) noexcept {
     clockSequence.fetch_add(1, std::memory_order_release);
 }
 
-// The first file segment after a start waits for its first frames (or the end of
-// its decoding) rather than start with a run-dry.
+// The first file segment after a start waits for its first frames and a reserve
+// beyond them (or the end of its decoding) rather than start with a run-dry.
 bool PlayerNode::holdingStart(uint32_t frames) noexcept {
     if (!starting) return false;
     Item* item = head;
@@ -219,7 +229,7 @@ bool PlayerNode::holdingStart(uint32_t frames) noexcept {
         starting = item == nullptr; // an empty queue may still get a first file segment
         return false;
     }
-    const uint32_t wanted = std::min(frames, item->count);
+    const auto wanted = uint32_t(std::min<int64_t>(int64_t(frames) + startReserve, item->count));
     if (item->source->readyFrames(item->serial, 0) >= wanted || item->source->finishedDecoding(item->serial) ||
         double(heldFrames) >= longestStartHold * renderFormat().sampleRate) {
         starting = false;

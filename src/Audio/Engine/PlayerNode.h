@@ -87,6 +87,8 @@ public:
     size_t streamingMemory() const { return stream ? stream->memoryBytes() : 0; }
 
     void givenOut(int64_t through) noexcept override;
+    // Stopped, with no command, piece or completion waiting: it would only render silence.
+    bool isIdle() const noexcept override;
 
 protected:
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;

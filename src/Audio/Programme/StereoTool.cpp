@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
-#include <mutex>
 
 namespace vorn {
 
@@ -77,19 +76,20 @@ void StereoTool::Library::close() const { TrustedLibrary::close(handle); }
 
 StereoTool::Instance::Instance() : interleaved(new float[2 * maximumFrames]()) {}
 
-bool StereoTool::Instance::hasHandle() const {
-    std::lock_guard locked(lock);
-    return state.handle != nullptr;
+void* StereoTool::Instance::replace(void* handle, ProcessFunction process) {
+    auto next = handle ? std::make_unique<State>(State{handle, process}) : nullptr;
+    current.store(next.get(), std::memory_order_seq_cst);
+    users.synchronize(); // no audio thread still holds the old state after this
+    std::unique_ptr<State> old = std::exchange(installed, std::move(next));
+    return old ? old->handle : nullptr;
 }
 
 bool StereoTool::Instance::process(float* left, float* right, int count, double sampleRate) noexcept {
     if (count < 1) return false;
     const auto rate = int32_t(std::lround(sampleRate));
-    if (!lock.try_lock()) return false;
-    if (!state.handle || !state.process) {
-        lock.unlock();
-        return false;
-    }
+    const RenderEpoch::Reader processing(users);
+    const State* state = current.load(std::memory_order_seq_cst);
+    if (!state) return false;
     float* buffer = interleaved.get();
     for (int done = 0; done < count;) {
         const int frames = std::min(maximumFrames, count - done);
@@ -99,14 +99,13 @@ bool StereoTool::Instance::process(float* left, float* right, int count, double 
             buffer[2 * i] = l[i];
             buffer[2 * i + 1] = r[i];
         }
-        state.process(state.handle, buffer, frames, 2, rate);
+        state->process(state->handle, buffer, frames, 2, rate);
         for (int i = 0; i < frames; ++i) {
             l[i] = buffer[2 * i];
             r[i] = buffer[2 * i + 1];
         }
         done += frames;
     }
-    lock.unlock();
     return true;
 }
 
@@ -251,14 +250,17 @@ void StereoTool::start(Chain chain, const Library& lib) {
     }
     Instance& target = instance(chain);
     target.lib = lib;
-    {
-        std::lock_guard locked(target.lock);
-        target.state.handle = handle;
-        target.state.process = lib.process;
-    }
     // "Actief" first, so a missing preset's status is the one that stays visible.
     setChainStatus(chain, L("Actief"));
-    loadPreset(chain);
+    // The preset and the latency before the instance is in place, where no audio
+    // thread uses it yet.
+    const QString path = presetPath(chain);
+    if (!path.isEmpty()) {
+        if (QFileInfo::exists(path)) presetInto(chain, handle);
+        else setChainStatus(chain, L("Preset niet gevonden: ") + fileName(path));
+    }
+    askLatency(chain, handle);
+    target.replace(handle, lib.process);
     updateLatency(chain);
     logLine(AppLog::Kind::info, L("Stereo Tool actief: %1").arg(name(chain)));
 }
@@ -268,14 +270,11 @@ void StereoTool::stopAll() {
     bool changedStatus = false, changedLatency = false;
     for (Chain chain : allChains()) {
         Instance& target = instance(chain);
-        void* handle = nullptr;
-        {
-            std::lock_guard locked(target.lock);
-            handle = target.state.handle;
-            target.state = {};
-        }
+        void* handle = target.replace(nullptr, nullptr);
         if (handle && target.lib) target.lib->destroy(handle);
         target.lib.reset();
+        target.latencySamples.reset();
+        target.latencyRate = 0;
         changedStatus |= chainStatusMap.erase(chain) > 0;
         changedLatency |= latencyMap.erase(chain) > 0;
     }
@@ -287,23 +286,17 @@ void StereoTool::stopAll() {
     if (changedLatency) emit latencyMSChanged();
 }
 
-void StereoTool::loadPreset(Chain chain) {
+// The chain's preset (its file exists) loaded into `handle`, an instance no audio
+// thread uses: the date, the log line and the status follow. Answers whether the
+// library took it.
+bool StereoTool::presetInto(Chain chain, void* handle) {
     const QString path = presetPath(chain);
-    if (path.isEmpty()) return;
-    if (!QFileInfo::exists(path)) {
-        setChainStatus(chain, L("Preset niet gevonden: ") + fileName(path));
-        return;
-    }
     Instance& target = instance(chain);
-    if (!target.hasHandle()) return;
     bool ok = false;
     if (target.lib) {
         const QByteArray native = QFile::encodeName(path);
-        std::lock_guard locked(target.lock);
-        if (void* handle = target.state.handle) {
-            ok = target.lib->loadPreset(handle, native.constData(), presetLoadType) ||
-                 target.lib->loadPreset(handle, native.constData(), presetLoadTypeFallback);
-        }
+        ok = target.lib->loadPreset(handle, native.constData(), presetLoadType) ||
+             target.lib->loadPreset(handle, native.constData(), presetLoadTypeFallback);
     }
     if (auto date = modified(path)) presetDates[chain] = *date;
     else presetDates.erase(chain);
@@ -319,7 +312,43 @@ void StereoTool::loadPreset(Chain chain) {
         logLine(AppLog::Kind::error,
                 L("Stereo Tool (%1): preset %2 niet te laden").arg(name(chain), fileName(path)));
     }
+    return ok;
+}
+
+// A preset is loaded into a new instance while the running one goes on processing;
+// the new one takes over only once it has the preset, so a preset the library
+// refuses leaves the last good one in force.
+void StereoTool::loadPreset(Chain chain) {
+    const QString path = presetPath(chain);
+    if (path.isEmpty()) return;
+    if (!QFileInfo::exists(path)) {
+        setChainStatus(chain, L("Preset niet gevonden: ") + fileName(path));
+        return;
+    }
+    Instance& target = instance(chain);
+    if (!target.hasHandle() || !target.lib) return;
+    void* fresh = target.lib->create(nullptr);
+    if (!fresh) {
+        logLine(AppLog::Kind::error, L("Stereo Tool (%1) kon niet starten").arg(name(chain)));
+        return;
+    }
+    if (presetInto(chain, fresh)) {
+        askLatency(chain, fresh);
+        fresh = target.replace(fresh, target.lib->process); // now the old one
+    }
+    target.lib->destroy(fresh);
     updateLatency(chain);
+}
+
+// Main thread: the latency of `handle`, an instance no audio thread uses, at the
+// chain's rate.
+void StereoTool::askLatency(Chain chain, void* handle) {
+    Instance& target = instance(chain);
+    const double rate = sampleRate(chain);
+    target.latencySamples.reset();
+    target.latencyRate = rate;
+    if (target.lib && target.lib->latency && rate > 0)
+        target.latencySamples = target.lib->latency(handle, int32_t(std::lround(rate)), true);
 }
 
 void StereoTool::watchPresets() {
@@ -335,14 +364,27 @@ void StereoTool::watchPresets() {
     }
 }
 
+// The running instance is never asked (an audio thread may be processing with
+// it): its latency was asked before it took over, and at another rate an
+// instance made for the purpose, with the same preset, is asked instead.
 void StereoTool::updateLatency(Chain chain) {
     const double rate = sampleRate(chain);
     Instance& target = instance(chain);
     std::optional<int32_t> samples;
-    if (target.lib && target.lib->latency && rate > 0) {
-        std::lock_guard locked(target.lock);
-        if (void* handle = target.state.handle)
-            samples = target.lib->latency(handle, int32_t(std::lround(rate)), true);
+    if (target.hasHandle() && target.lib && target.lib->latency && rate > 0) {
+        if (target.latencyRate != rate) {
+            if (void* probe = target.lib->create(nullptr)) {
+                const QString path = presetPath(chain);
+                if (!path.isEmpty() && QFileInfo::exists(path)) {
+                    const QByteArray native = QFile::encodeName(path);
+                    if (!target.lib->loadPreset(probe, native.constData(), presetLoadType))
+                        target.lib->loadPreset(probe, native.constData(), presetLoadTypeFallback);
+                }
+                askLatency(chain, probe);
+                target.lib->destroy(probe);
+            }
+        }
+        samples = target.latencySamples;
     }
     if (samples && *samples >= 0) {
         const double ms = double(*samples) / rate * 1000.0;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "Audio/Engine/SpinLock.h"
+#include "Audio/Engine/RenderEpoch.h"
 #include "Audio/RepeatingTimer.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,7 +52,12 @@ public:
         void close() const;
     };
 
-    // One chain's library instance. The audio thread uses only the locked state.
+    // One chain's library instance. The audio thread uses only the installed
+    // state, which the main thread replaces whole by one pointer swap: a new
+    // instance is made and readied (its preset loaded, its latency asked) where no
+    // audio thread can see it, and the one it replaces is deleted once no audio
+    // thread can still be processing with it. Every block is processed by one of
+    // them; none goes out unprocessed because the main thread is busy.
     class Instance {
     public:
         static constexpr int maximumFrames = 8192;
@@ -65,17 +71,24 @@ public:
         Instance& operator=(const Instance&) = delete;
 
         // Audio thread: processes the two channels in place, in runs of at most 8192
-        // frames. False when busy (the main thread holds the lock), not running or
-        // `count` < 1: the block is then left untouched and goes on unprocessed.
+        // frames. False when not running or `count` < 1: the block is then left
+        // untouched and goes on unprocessed.
         bool process(float* left, float* right, int count, double sampleRate) noexcept;
 
-        bool hasHandle() const; // main thread; under the lock
+        bool hasHandle() const { return installed != nullptr; } // main thread
+        // Main thread: puts `handle` (none: no instance) in place and answers the
+        // handle it replaced, which no audio thread uses any more.
+        void* replace(void* handle, ProcessFunction process);
 
-        mutable SpinLock lock; // main thread: lock; audio threads: try_lock only
-        State state;           // under `lock`
         std::optional<Library> lib;
+        // The running instance's latency in samples and the rate it was asked for.
+        std::optional<int32_t> latencySamples;
+        double latencyRate = 0;
 
     private:
+        std::unique_ptr<State> installed;          // main thread
+        std::atomic<const State*> current{nullptr}; // what the audio thread reads
+        RenderEpoch users;
         std::unique_ptr<float[]> interleaved; // 8192 stereo frames
     };
 
@@ -130,6 +143,8 @@ signals:
 
 private:
     void start(Chain chain, const Library& lib);
+    bool presetInto(Chain chain, void* handle);
+    void askLatency(Chain chain, void* handle);
     void watchPresets();
     void setLibraryStatus(const QString& text);
     void setChainStatus(Chain chain, const QString& text);

@@ -177,6 +177,10 @@ public:
     void insert(const QList<QUrl>& urls, std::optional<int> at);
     // A drop on the playlist: its file URLs, unless it is the list's own row drag.
     void insert(const QMimeData& providers, std::optional<int> at);
+    // Made items as the next to play, in one block: right after the last playing item,
+    // else after the last played one, else at the top. Signals and saves also for an
+    // empty list.
+    void insertAsNext(const QList<PlaylistItem>& made);
     // The local file URLs of dropped data ("text/uri-list"), handed to the
     // completion later on the main thread. The data is read at once: a drop's data
     // does not outlive its event.

@@ -66,6 +66,17 @@ void Station::insertMade(QList<PlaylistItem> made, std::optional<int> at) {
     loadIdleDecks();
 }
 
+void Station::insertAsNext(const QList<PlaylistItem>& made) {
+    const auto lastWith = [this](PlaylistItem::Status status) {
+        for (int i = int(items.size()) - 1; i >= 0; --i)
+            if (items[i].status == status) return i;
+        return -1;
+    };
+    int after = lastWith(PlaylistItem::Status::playing);
+    if (after < 0) after = lastWith(PlaylistItem::Status::played);
+    insertMade(made, after + 1);
+}
+
 void Station::insert(const QMimeData& providers, std::optional<int> at) {
     std::weak_ptr<bool> living = alive;
     urls(providers, [this, living, at](QList<QUrl> dropped) {

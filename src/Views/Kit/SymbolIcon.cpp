@@ -42,6 +42,41 @@ void drawChevronDown(QPainter& painter, const QRectF& r) {
     painter.drawPath(path);
 }
 
+void drawHourglass(QPainter& painter, const QRectF& r) {
+    const double left = r.left() + r.width() * 0.28, right = r.right() - r.width() * 0.28;
+    const double top = r.top() + r.height() * 0.16, bottom = r.bottom() - r.height() * 0.16;
+    QPainterPath path;
+    path.moveTo(left, top);
+    path.lineTo(right, top);
+    path.lineTo(left, bottom);
+    path.lineTo(right, bottom);
+    path.closeSubpath();
+    painter.drawPath(path);
+}
+
+void drawSpeakerWaves(QPainter& painter, const QRectF& r) {
+    QPainterPath speaker;
+    const double mid = r.center().y();
+    speaker.moveTo(r.left() + r.width() * 0.12, mid - r.height() * 0.12);
+    speaker.lineTo(r.left() + r.width() * 0.28, mid - r.height() * 0.12);
+    speaker.lineTo(r.left() + r.width() * 0.46, mid - r.height() * 0.3);
+    speaker.lineTo(r.left() + r.width() * 0.46, mid + r.height() * 0.3);
+    speaker.lineTo(r.left() + r.width() * 0.28, mid + r.height() * 0.12);
+    speaker.lineTo(r.left() + r.width() * 0.12, mid + r.height() * 0.12);
+    speaker.closeSubpath();
+    painter.setBrush(painter.pen().color());
+    painter.drawPath(speaker);
+    painter.setBrush(Qt::NoBrush);
+    for (const double size : {0.22, 0.38}) {
+        const QRectF wave(r.left() + r.width() * 0.46 - r.width() * size, mid - r.height() * size,
+                          2 * r.width() * size, 2 * r.height() * size);
+        QPainterPath arc;
+        arc.arcMoveTo(wave, -45);
+        arc.arcTo(wave, -45, 90);
+        painter.drawPath(arc);
+    }
+}
+
 void drawChevronUp(QPainter& painter, const QRectF& r) {
     QPainterPath path;
     path.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.62);
@@ -394,6 +429,8 @@ const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
         {QStringLiteral("chevron.down"), {"go-down", drawChevronDown}},
+        {QStringLiteral("hourglass"), {"appointment-soon", drawHourglass}},
+        {QStringLiteral("speaker.wave.2.fill"), {"audio-volume-high", drawSpeakerWaves}},
         {QStringLiteral("chevron.up"), {"go-up", drawChevronUp}},
         {QStringLiteral("plus"), {"list-add", drawPlus}},
         {QStringLiteral("arrow.clockwise"), {"view-refresh", drawArrowClockwise}},

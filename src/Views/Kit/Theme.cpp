@@ -25,6 +25,10 @@ const QColor& Theme::stateLoaded() { static const QColor c = srgb(0.30, 0.36, 0.
 const QColor& Theme::statePFL() { static const QColor c = srgb(0.72, 0.48, 0.06); return c; }
 const QColor& Theme::stateEmpty() { static const QColor c = srgb(0.17, 0.18, 0.21); return c; }
 
+const QColor& Theme::standardRed() { static const QColor c = srgb(1.0, 0.271, 0.227); return c; }
+const QColor& Theme::standardGreen() { static const QColor c = srgb(0.188, 0.820, 0.345); return c; }
+const QColor& Theme::standardGray() { static const QColor c = srgb(0.557, 0.557, 0.576); return c; }
+
 const QColor& Theme::player(const std::optional<QString>& name) {
     if (name == QStringLiteral("A")) return playerA();
     if (name == QStringLiteral("B")) return playerB();

@@ -28,6 +28,11 @@ public:
     static const QColor& statePFL();
     static const QColor& stateEmpty();
 
+    // The desktop framework's standard colours that some labels name (dark appearance).
+    static const QColor& standardRed();
+    static const QColor& standardGreen();
+    static const QColor& standardGray();
+
     // "A" and "B" (exactly) have their own colour; every other player takes the accent.
     static const QColor& player(const std::optional<QString>& name);
 

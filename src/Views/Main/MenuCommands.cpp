@@ -1,5 +1,6 @@
 #include "Views/Main/MenuCommands.h"
 
+#include "Broadcast/StereoToolLink.h"
 #include "Core/AppLanguage.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Station/Station.h"
@@ -55,14 +56,17 @@ MenuCommands::MenuCommands(QMainWindow& window, Station& station, Environment gi
     add(windowMenu, QStringLiteral("events"), [] { return L("Tijdgestuurde acties"); },
         [&windows] { windows.openEvents(); })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E));
-    // "Stereo Tool-presets bewerken" joins here with the Stereo Tool application link.
+    add(windowMenu, QStringLiteral("stereoTool"), [] { return L("Stereo Tool-presets bewerken"); },
+        [] { StereoToolLink::shared().open(); });
     add(windowMenu, QStringLiteral("traffic"), [] { return L("Verkeer"); },
         [this, &windows] {
             // A shortcut may reach a row whose setting changed since the last refresh.
             if (environment.trafficOn && environment.trafficOn()) windows.toggleTraffic();
         })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V));
-    // "Presentatiescherm (playlist en verkeer)" joins here with the presentation screen.
+    add(windowMenu, QStringLiteral("displayScreen"), [] { return L("Presentatiescherm (playlist en verkeer)"); },
+        [this] { if (environment.presentationScreen) environment.presentationScreen(); })
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D));
     add(windowMenu, QStringLiteral("log"), [] { return L("Logboek"); }, [&windows] { windows.openLog(); })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L));
     add(windowMenu, QStringLiteral("jingles"), [] { return L("Jingles in eigen venster"); },

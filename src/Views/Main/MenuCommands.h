@@ -23,7 +23,8 @@ class MenuCommands : public QObject {
 public:
     // What the menus reach outside the station and the windows: filled in by the entry.
     struct Environment {
-        std::function<bool()> trafficOn; // the setting "traffic.enabled"
+        std::function<bool()> trafficOn;           // the setting "traffic.enabled"
+        std::function<void()> presentationScreen; // closes it when open, else opens it
         std::function<void()> about;
         std::function<void()> settings;
         std::function<void()> quit;

@@ -3,6 +3,7 @@
 #include "Audio/Engine/HostClock.h"
 #include "Audio/Engine/PlayerNode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -88,7 +89,7 @@ TEST_F(RenderPath, RendersRunsTheChainAndMetersAfterIt) {
 
     auto unit = std::make_shared<DoubleUnit>();
     ASSERT_FALSE(EffectChain::prepare(*unit, 48000));
-    context->chain = std::make_shared<EffectChain>(std::vector<std::shared_ptr<EffectUnit>>{unit});
+    context->setChain(std::make_shared<EffectChain>(std::vector<std::shared_ptr<EffectUnit>>{unit}));
     render();
     EXPECT_EQ(first(left), std::vector<float>(256, 0.5f));
     EXPECT_EQ(first(right), std::vector<float>(256, 0.5f));
@@ -102,21 +103,49 @@ TEST_F(RenderPath, RendersRunsTheChainAndMetersAfterIt) {
     EXPECT_EQ(context->takeStats().maxLoad, 0); // taken means reset
 }
 
-TEST_F(RenderPath, BusyGateIsSilenceButNoError) {
-    ASSERT_FALSE(engine.start());
-    std::thread holder;
-    {
-        std::lock_guard held(context->gate);
-        for (int i = 0; i < 3; ++i) {
-            // The gate belongs to this thread, so the callback runs on another, as on a device.
-            std::thread([&] { render(); }).join();
-            EXPECT_TRUE(silent());
+namespace {
+// An engine block that always gives a quarter, like the fixture's player.
+RenderStatus quarter(void*, uint32_t frames, AudioBufferList* list, int32_t*) noexcept {
+    for (uint32_t c = 0; c < 2; ++c) std::fill_n(list->buffers[c].data, frames, 0.25f);
+    return RenderStatus::success;
+}
+} // namespace
+
+// Chains handed over while another thread renders: every block went through the
+// old chain or the new one whole, never silence, never half and half.
+TEST_F(RenderPath, AChainHandedOverNeverCostsABlock) {
+    HostClock::setSource(nullptr);
+    context->block = {&quarter, nullptr};
+    auto unit = std::make_shared<DoubleUnit>();
+    ASSERT_FALSE(EffectChain::prepare(*unit, 48000));
+    std::atomic<bool> quit{false};
+    std::atomic<int> blocks{0}, wrong{0}, doubled{0};
+    std::thread device([&] {
+        std::vector<float> l(256), r(256);
+        while (!quit) {
+            halRenderCallback(context.get(), l.data(), r.data(), 256);
+            const float v = l[0];
+            const bool whole = (v == 0.25f || v == 0.5f) && std::all_of(l.begin(), l.end(), [v](float x) { return x == v; }) &&
+                               std::all_of(r.begin(), r.end(), [v](float x) { return x == v; });
+            wrong.fetch_add(whole ? 0 : 1);
+            doubled.fetch_add(v == 0.5f ? 1 : 0);
+            blocks.fetch_add(1);
         }
+    });
+    // Hand-overs all through the renders: every few of them, the device has rendered on.
+    for (int i = 0; i < 2000 || blocks.load() < 200; ++i) {
+        context->setChain(i % 2 ? nullptr : std::make_shared<EffectChain>(std::vector<std::shared_ptr<EffectUnit>>{unit}));
+        if (i % 8 == 0)
+            for (const int seen = blocks.load(); blocks.load() == seen;) std::this_thread::yield();
     }
-    const auto stats = context->takeStats();
-    EXPECT_EQ(stats.errors, 0);
-    EXPECT_GT(stats.maxLoad, 0); // the short time the callback took still counts
-    EXPECT_EQ(metered.calls, 0);
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 10) std::this_thread::yield();
+    quit = true;
+    device.join();
+    EXPECT_GT(blocks.load(), 100);
+    EXPECT_GT(doubled.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(context->takeStats().errors, 0);
 }
 
 TEST_F(RenderPath, FailedRendersAreSilentAndCounted) {
@@ -145,38 +174,45 @@ TEST_F(RenderPath, ClearedFlagOutputsZerosAndKeepsNoStatistics) {
 }
 
 namespace {
-// A teardown that lands between the callback's flag check and its try-lock of
-// the gate: the first clock reading of the callback clears the flag and waits for
-// the gate once, as OutputBus does before it changes the engine.
-HALContext* tornDown = nullptr;
-uint64_t tearingClock() noexcept {
-    if (HALContext* context = std::exchange(tornDown, nullptr)) {
-        context->flag.store(false);
-        std::lock_guard wait(context->gate);
-    }
-    return steppingClock();
+// An engine block that holds the callback inside the engine until it is let go.
+struct Held {
+    std::atomic<bool> inside{false};
+    std::atomic<bool> letGo{false};
+    std::atomic<int> calls{0};
+};
+RenderStatus holding(void* opaque, uint32_t, AudioBufferList* list, int32_t*) noexcept {
+    auto* held = static_cast<Held*>(opaque);
+    held->calls.fetch_add(1);
+    held->inside = true;
+    while (!held->letGo) std::this_thread::yield();
+    list->zero();
+    return RenderStatus::success;
 }
 } // namespace
 
-TEST_F(RenderPath, TeardownBetweenFlagAndGateLeavesTheEngineAlone) {
-    ASSERT_FALSE(engine.start());
-    struct Counted {
-        int calls = 0;
-    } counted;
-    context->block = {[](void* c, uint32_t, AudioBufferList* list, int32_t*) noexcept {
-                          static_cast<Counted*>(c)->calls += 1;
-                          list->zero();
-                          list->buffers[0].data[0] = 1.0f;
-                          return RenderStatus::success;
-                      },
-                      &counted};
-    HostClock::setSource(&tearingClock);
-    tornDown = context.get();
+// A teardown while a callback is inside the engine: it waits for that callback to
+// end (the callback itself never waits), and from then on no callback enters the
+// engine, so the bus may change it.
+TEST_F(RenderPath, TeardownWaitsForTheCallbackInsideTheEngine) {
+    HostClock::setSource(nullptr);
+    Held held;
+    context->block = {&holding, &held};
+    std::thread device([&] { render(); });
+    while (!held.inside) std::this_thread::yield();
+    std::atomic<bool> tornDown{false};
+    std::thread bus([&] {
+        context->flag.store(false);
+        context->waitForCallback();
+        tornDown = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(tornDown.load()); // the callback is still inside
+    held.letGo = true;
+    device.join();
+    bus.join();
+    EXPECT_TRUE(tornDown.load());
+    std::fill(left.begin(), left.end(), 7.0f);
     render();
-    EXPECT_EQ(counted.calls, 0); // the engine may already be changing
+    EXPECT_EQ(held.calls.load(), 1); // the engine is left alone
     EXPECT_TRUE(silent());
-    EXPECT_EQ(metered.calls, 0);
-    const auto stats = context->takeStats();
-    EXPECT_EQ(stats.maxLoad, 0);
-    EXPECT_EQ(stats.errors, 0);
 }

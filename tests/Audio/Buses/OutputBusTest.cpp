@@ -200,11 +200,8 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
     ASSERT_TRUE(recorder.connect(client + ":out_right", "vorn-recorder:in_right"));
     auto player = std::make_shared<PlayerNode>();
     OutputBus::allowLargeBuffers({player.get()});
-    {
-        std::lock_guard gate(bus.halContext()->gate); // as a deck rewires: under the render gate
-        bus.engine().attach(player);
-        ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
-    }
+    bus.engine().attach(player);
+    ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
     auto tone = std::make_shared<PCMBuffer>(AudioFormat{48000, 2}, 4800);
     tone->setFrameLength(4800);
     for (uint32_t i = 0; i < 4800; ++i) {
@@ -346,7 +343,7 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
 
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.halContext());
-    EXPECT_EQ(bus.halContext()->chain, bus.chain()); // the running unit renders the same chain
+    EXPECT_EQ(bus.halContext()->chain(), bus.chain()); // the running unit renders the same chain
     EXPECT_EQ(gain->outputFormat()->sampleRate, 48000);
 
     auto other = std::make_shared<GainUnit>(0.5f);
@@ -354,13 +351,13 @@ TEST_F(OutputBusTest, EffectsAreReadiedSwappedAndReleased) {
     EXPECT_TRUE(failures.empty());
     EXPECT_FALSE(gain->renderResourcesAllocated()); // dropped units are released
     EXPECT_FALSE(picky->renderResourcesAllocated());
-    EXPECT_EQ(bus.halContext()->chain->units().front(), other);
+    EXPECT_EQ(bus.halContext()->chain()->units().front(), other);
 
     failures = bus.setEffects({});
     EXPECT_TRUE(failures.empty());
     EXPECT_FALSE(bus.chain());
     EXPECT_EQ(bus.engine().outputLatencyFrames(), 0u);
-    EXPECT_FALSE(bus.halContext()->chain);
+    EXPECT_FALSE(bus.halContext()->chain());
     EXPECT_FALSE(bus.meterAfterChain()); // the render notify meters again
     EXPECT_FALSE(other->renderResourcesAllocated());
     EXPECT_EQ(bus.effects().size(), 0u);
@@ -385,7 +382,7 @@ TEST_F(OutputBusTest, UnitsThatCannotBeReadiedAreLeftOutAndLoggedOnReapply) {
 
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.halContext());
-    EXPECT_EQ(bus.halContext()->chain, bus.chain());
+    EXPECT_EQ(bus.halContext()->chain(), bus.chain());
     const auto& lines = AppLog::shared().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
         return line.kind == AppLog::Kind::warning &&
@@ -477,8 +474,8 @@ TEST(OutputBusRate, ARateChangeUnderTheUnitSilencesItAndAppliesTheRouteAgain) {
     EXPECT_EQ(bus.hal()->sampleRate(), 44100);
     EXPECT_EQ(bus.engine().manualRenderingFormat().sampleRate, 44100);
     EXPECT_EQ(gain->outputFormat()->sampleRate, 44100);
-    ASSERT_TRUE(bus.halContext()->chain);
-    EXPECT_EQ(bus.halContext()->chain->units(), std::vector<std::shared_ptr<EffectUnit>>{gain});
+    ASSERT_TRUE(bus.halContext()->chain());
+    EXPECT_EQ(bus.halContext()->chain()->units(), std::vector<std::shared_ptr<EffectUnit>>{gain});
     EXPECT_FALSE(bus.lastError());
     EXPECT_TRUE(waitUntil([&] { return gain->at44100.load() > 10; }));
     const auto& lines = AppLog::shared().lines();
@@ -486,4 +483,47 @@ TEST(OutputBusRate, ARateChangeUnderTheUnitSilencesItAndAppliesTheRouteAgain) {
         return line.text == "Jingles: samplerate gewijzigd naar 44100 Hz, uitgang opnieuw ingesteld";
     }));
     bus.setEffects({});
+}
+
+namespace {
+class FailingSource : public AudioNode {
+public:
+    uint32_t inputBusLimit() const override { return 0; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp&, uint32_t, AudioBufferList&) noexcept override {
+        return RenderStatus::error;
+    }
+};
+
+int failureLines() {
+    const auto& lines = AppLog::shared().lines();
+    return int(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.kind == AppLog::Kind::error && line.text == QStringLiteral("Player A: een bron gaf geen audio en bleef stil");
+    }));
+}
+} // namespace
+
+// A source that fails to render is silent and the bus says so once per episode:
+// not once per period, and again when it fails anew after a time without failures.
+TEST(OutputBusFailures, ASourceThatFailsIsLoggedOncePerEpisode) {
+    ASSERT_TRUE(vorn::test::JackServer::shared().running());
+    OutputBus bus(BusID::playerA);
+    bus.apply(BusRoute{std::nullopt, 0});
+    ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
+    ASSERT_TRUE(bus.ensureRunning());
+    auto failing = std::make_shared<FailingSource>();
+    OutputBus::allowLargeBuffers({failing.get()});
+    bus.engine().attach(failing);
+    ASSERT_FALSE(bus.engine().connect(*failing, *bus.mixer(), AudioFormat{48000, 2}));
+    ASSERT_TRUE(waitProcessing([&] { return failureLines() == 1; }));
+    waitProcessing([] { return false; }, 2500); // more failing periods, the same episode
+    EXPECT_EQ(failureLines(), 1);
+    EXPECT_GT(bus.engine().failedInputRenders(), 100u);
+
+    bus.engine().disconnectNodeOutput(*failing);
+    waitProcessing([] { return false; }, 2500); // a look without failures ends the episode
+    EXPECT_EQ(failureLines(), 1);
+    ASSERT_FALSE(bus.engine().connect(*failing, *bus.mixer(), AudioFormat{48000, 2}));
+    EXPECT_TRUE(waitProcessing([&] { return failureLines() == 2; }));
 }

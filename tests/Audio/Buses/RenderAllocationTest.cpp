@@ -81,12 +81,9 @@ TEST(RenderPath, AllocatesNothingOnTheAudioThread) {
     bus.setEffects({std::make_shared<Gain>()});
     bus.apply(BusRoute{std::nullopt, 0});
     ASSERT_TRUE(bus.halContext()) << bus.lastError().value_or("").toStdString();
-    {
-        std::lock_guard gate(bus.halContext()->gate);
-        ASSERT_FALSE(bus.engine().connect(*marker, *bus.mixer(), AudioFormat{48000, 2}));
-        for (auto& player : players)
-            ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
-    }
+    ASSERT_FALSE(bus.engine().connect(*marker, *bus.mixer(), AudioFormat{48000, 2}));
+    for (auto& player : players)
+        ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
     auto buffer = noise(1000);
     std::atomic<int> completions{0};
     for (auto& player : players) {

@@ -63,18 +63,24 @@ TEST_F(DeckJack, ADelayedStartSoundsExactlyItsDelayAfterTheOtherDeck) {
     ASSERT_TRUE(recorder.connect(client + ":out_right", "vorn-deck-recorder:in_right"));
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() > 4800; }));
 
-    {
-        // Both starts reach the same render: the owner starts a crossfade in one go.
-        // Both lead in, so neither waits for its reader at the start: what is
-        // measured is the delay alone.
-        std::lock_guard gate(bus.halContext()->gate);
-        a.play(0.1);
-        b.play(0.35);
-    }
+    // Both lead in, so neither waits for its reader at the start: what is measured
+    // is the delay alone. The two starts may reach different renders; each
+    // player's clock says in which.
+    a.play(0.1);
+    b.play(0.35);
     EXPECT_EQ(a.state(), DeckPlayer::State::playing);
     EXPECT_EQ(b.state(), DeckPlayer::State::playing);
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() >= recorder.left.size(); }, 8000));
     recorder.close();
+    // The bus time at which each player began, from its sample clock.
+    auto origin = [](const DeckPlayer& deck) {
+        const auto time = deck.node().playerTimeAtLastRender();
+        return time ? time->nodeSampleTime - time->playerSampleTime : INT64_MIN;
+    };
+    const int64_t originA = origin(a), originB = origin(b);
+    ASSERT_NE(originA, INT64_MIN);
+    ASSERT_NE(originB, INT64_MIN);
+    EXPECT_LE(std::llabs(originB - originA), 1024); // called one after the other
 
     const int64_t startA = onset(recorder.left), startB = onset(recorder.right);
     ASSERT_GE(startA, 0);
@@ -82,7 +88,7 @@ TEST_F(DeckJack, ADelayedStartSoundsExactlyItsDelayAfterTheOtherDeck) {
     // A cycle the server could not finish (a loaded machine, a sanitizer build) moves
     // what the recorder hears; the delay is exact on a server that kept its time.
     if (recorder.xruns.load() > 0) GTEST_SKIP() << recorder.xruns.load() << " overloads of the server while recording";
-    EXPECT_EQ(startB - startA, 12000);
+    EXPECT_EQ(startB - startA, 12000 + (originB - originA));
     EXPECT_EQ(a.node().underruns().frames, 0u);
     EXPECT_EQ(b.node().underruns().frames, 0u);
     // Once started both sound without a gap.
@@ -116,11 +122,6 @@ TEST_F(DeckJack, TheClockAndTheRenderAgreeWhileAHardwareUnitPulls) {
 }
 
 TEST_F(DeckJack, LoadingOneDeckNeverSilencesAnotherOnTheSameBus) {
-#ifdef __SANITIZE_ADDRESS__
-    // A timing rule: under AddressSanitizer a debug build's graph edits take longer
-    // than the engine lets a render wait for them.
-    GTEST_SKIP() << "timing test, not run under AddressSanitizer";
-#endif
     // The jingle and preview buses carry several decks: one loads while another airs.
     DeckPlayer airing(QStringLiteral("Jingle 1"), bus), loading(QStringLiteral("Jingle 2"), bus);
     ASSERT_FALSE(airing.load(PlaylistItem(QUrl::fromLocalFile(file("a.wav", 0.5f, 0.5f)), "A", "", 4)));

@@ -352,7 +352,8 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
     auto player = graph.addPlayer();
     ASSERT_FALSE(graph.engine.start());
     auto tone = sine(48000);
-    for (int i = 0; i < 5000; ++i) player->scheduleBuffer(tone); // more than the test renders
+    constexpr int tones = 50000; // more than the test renders, even while the commands wait for a core
+    for (int i = 0; i < tones; ++i) player->scheduleBuffer(tone);
     player->play();
 
     for (const bool withPauses : {false, true}) {
@@ -378,9 +379,10 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
             graph.render(256, out);
             ++periods;
             silentPeriods += silent(out.left) ? 1 : 0;
+            if (periods % 64 == 0) std::this_thread::yield(); // the command thread may share this core
         }
         commands.join();
-        ASSERT_LT(periods, 5000 * 48000 / 256 / 2) << "the tone ran out";
+        ASSERT_LT(int64_t(periods), int64_t(tones) * 48000 / 256 / 2) << "the tone ran out";
         Rendered last;
         graph.render(256, last); // playing again: its clock counts what came before
         const auto time = player->playerTimeAtLastRender();
@@ -490,15 +492,123 @@ TEST(MixerNode, AFailingInputSilencesOnlyItself) {
     EXPECT_EQ(graph.mixer->failedInputRenders(), 8u);
 }
 
+namespace {
+// A source at its own rate that gives a tone, or silence.
+class SourceNode : public AudioNode {
+public:
+    explicit SourceNode(bool sounding) : sounding(sounding) {}
+    uint32_t inputBusLimit() const override { return 0; }
+
+protected:
+    RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override {
+        for (uint32_t i = 0; i < frames; ++i) {
+            const float v = sounding ? 0.5f * float(std::sin(2 * M_PI * 1000 * (time.sampleTime + i) / 44100)) : 0.0f;
+            out.buffers[0].data[i] = out.buffers[1].data[i] = v;
+        }
+        return RenderStatus::success;
+    }
+
+private:
+    bool sounding;
+};
+} // namespace
+
+// A source removed and destroyed, and a new one that happens to be made at the
+// same address: the mixer knows its inputs by the connection's generation, so the
+// new one starts with a converter of its own and nothing of the old tone is heard.
+TEST(MixerNode, ANewSourceAtARemovedOnesAddressHearsNothingOfIt) {
+    Graph graph;
+    ASSERT_FALSE(graph.engine.start());
+    alignas(SourceNode) unsigned char place[sizeof(SourceNode)];
+    auto inPlace = [&](bool sounding) {
+        auto* node = new (place) SourceNode(sounding);
+        node->setMaximumFramesToRender(maximumRenderFrames);
+        return std::shared_ptr<SourceNode>(node, [](SourceNode* n) { n->~SourceNode(); });
+    };
+    const AudioFormat at44{44100, 2};
+    {
+        auto tone = inPlace(true);
+        graph.engine.attach(tone);
+        ASSERT_FALSE(graph.engine.connect(*tone, *graph.mixer, at44));
+        Rendered heard;
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(graph.render(256, heard), RenderStatus::success);
+        EXPECT_GT(*std::max_element(heard.left.begin(), heard.left.end()), 0.4f); // the tone sounds
+        graph.engine.detach(*tone);
+    }
+    auto silent = inPlace(false);
+    ASSERT_EQ(static_cast<void*>(silent.get()), static_cast<void*>(place)); // where the tone's source was
+    graph.engine.attach(silent);
+    ASSERT_FALSE(graph.engine.connect(*silent, *graph.mixer, at44));
+    Rendered out;
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(graph.render(256, out), RenderStatus::success);
+    float loudest = 0;
+    for (float v : out.left) loudest = std::max(loudest, std::fabs(v));
+    EXPECT_EQ(loudest, 0.0f);
+    graph.engine.detach(*silent);
+}
+
+// Stopped players cost a render nothing: the mixer leaves them out (and so a bus
+// whose decks all wait gives silence at once), and a player at another rate
+// picks up where its converted timeline paused: its completion still comes in the
+// render that gives out its last frame.
+TEST(MixerNode, StoppedSourcesAreLeftOutAndResumeOnTheirTimeline) {
+    Graph graph;
+    auto fader = std::make_shared<MixerNode>();
+    auto player = std::make_shared<PlayerNode>();
+    fader->setMaximumFramesToRender(maximumRenderFrames);
+    player->setMaximumFramesToRender(maximumRenderFrames);
+    graph.engine.attach(fader);
+    graph.engine.attach(player);
+    ASSERT_FALSE(graph.engine.connect(*player, *fader, 0, AudioFormat{44100, 2}));
+    ASSERT_FALSE(graph.engine.connect(*fader, *graph.mixer, stereo48k));
+    auto waiting = graph.addPlayer();
+    ASSERT_FALSE(graph.engine.start());
+    Rendered out;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(graph.render(256, out), RenderStatus::success);
+    EXPECT_EQ(graph.mixer->mixingRenders(), 0u);
+    EXPECT_TRUE(std::all_of(out.left.begin(), out.left.end(), [](float v) { return v == 0.0f; }));
+
+    auto tone = std::make_shared<PCMBuffer>(AudioFormat{44100, 2}, 4410);
+    tone->setFrameLength(4410);
+    std::fill_n(tone->channelData(0), 4410, 0.5f);
+    std::fill_n(tone->channelData(1), 4410, 0.5f);
+    uint32_t latency[2] = {0, 0};
+    for (int round = 0; round < 2; ++round) {
+        std::atomic<bool> completed{false};
+        player->scheduleBuffer(tone, [&] { completed = true; });
+        player->play();
+        Rendered heard;
+        int64_t completedAt = -1;
+        for (int i = 0; i < 200 && completedAt < 0; ++i) { // short renders, to see the frame it comes at
+            ASSERT_EQ(graph.render(32, heard), RenderStatus::success);
+            CompletionThread::drain();
+            if (completed) completedAt = int64_t(heard.left.size());
+            if (i == 50) latency[round] = player->playerTimeAtLastRender()->latencyFrames;
+        }
+        // The completion comes in the render that gives out the tone's last frame.
+        int64_t last = -1;
+        for (size_t k = 0; k < heard.left.size(); ++k)
+            if (std::fabs(heard.left[k]) > 0.25f) last = int64_t(k);
+        ASSERT_GE(last, 4700) << round; // 4410 frames at 44.1 kHz are 4800 at 48 kHz
+        EXPECT_GT(completedAt, last) << round;
+        EXPECT_LE(completedAt, last + 32 + 64) << round;
+        player->stop();
+        for (int i = 0; i < 30; ++i) { // idle: left out, its timeline paused
+            Rendered block;
+            ASSERT_EQ(graph.render(256, block), RenderStatus::success);
+        }
+    }
+    // What the converter reads ahead, as the player hears of it: about the same after the pause.
+    EXPECT_GT(latency[0], 0u);
+    EXPECT_NEAR(double(latency[1]), double(latency[0]), 400); // soxr converts in batches
+    EXPECT_GT(graph.mixer->mixingRenders(), 0u);
+    graph.engine.detach(*waiting);
+}
+
 // Attaching, wiring and detaching a whole deck chain (player, fader, gain,
 // time-pitch) a hundred times while another player plays on the same bus never
 // costs that player a period: every render succeeds and its sine comes out whole.
 TEST(AudioEngine, GraphEditsNeverDropAnotherPlayersPeriod) {
-#ifdef __SANITIZE_ADDRESS__
-    // A timing rule: under AddressSanitizer a debug build's graph edits take longer
-    // than the engine lets a render wait for them.
-    GTEST_SKIP() << "timing test, not run under AddressSanitizer";
-#endif
     Graph graph;
     auto other = graph.addPlayer();
     ASSERT_FALSE(graph.engine.start());

@@ -18,7 +18,9 @@ namespace {
 // What a case's length must be: the source's, the one the container declares, or
 // what ffmpeg's own decode delivers (where the codec's frames pass the source's end
 // and no container says by how much).
-enum class Length { source, container, decoded };
+// An Ogg page whose end stamp was moved trims what it states from the end, which
+// ffmpeg's own decode may leave on: within the last packets.
+enum class Length { source, container, decoded, trimmedDecoded };
 
 struct Case {
     const char* name;
@@ -27,7 +29,12 @@ struct Case {
     bool lossless;
     Length length = Length::source;
     int rate = 44100; // the file's rate
+    QStringList remux = {}; // applied to the encoded file, its packets copied
 };
+
+// Every second packet's stamp 448 samples late, as another encoder wrote them:
+// packet lengths of 1472 and 576 where every AAC frame holds 1024 samples.
+const QStringList unevenStamps{"-bsf:a", "setts=pts=PTS+if(mod(N\\,2)\\,448\\,0):dts=DTS+if(mod(N\\,2)\\,448\\,0)"};
 
 // The stream length the container declares, as ffprobe reads it.
 int64_t declaredLength(const QString& path) {
@@ -54,6 +61,11 @@ const Case cases[] = {
     // Ogg's time stamps, with the priming and the end trim its pages state.
     {"vorbisInOgg", "signal.ogg", {"-c:a", "libvorbis", "-q:a", "4"}, false},
     {"opusInOgg", "signal.opus", {"-c:a", "libopus", "-b:a", "128k", "-ar", "48000"}, false, Length::decoded, 48000},
+    // Stamps that disagree with the frames by less than a frame: the samples follow
+    // each other as decoded.
+    {"m4aWithUnevenStamps", "uneven.m4a", {"-c:a", "aac", "-b:a", "192k"}, false, Length::container, 44100, unevenStamps},
+    {"vorbisInOggWithUnevenStamps", "uneven.ogg", {"-c:a", "libvorbis", "-q:a", "4"}, false, Length::trimmedDecoded,
+     44100, unevenStamps},
 };
 
 constexpr int rate = 44100;
@@ -82,8 +94,14 @@ class Decoder : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite() {
         folder = new QTemporaryDir;
-        for (const Case& c : cases)
-            ASSERT_TRUE(makeSignalFile(folder->filePath(c.file), rate, sourceFrames, c.codec)) << c.name;
+        for (const Case& c : cases) {
+            const QString made = c.remux.isEmpty() ? folder->filePath(c.file) : folder->filePath(QString("encoded-") + c.file);
+            ASSERT_TRUE(makeSignalFile(made, rate, sourceFrames, c.codec)) << c.name;
+            if (!c.remux.isEmpty()) {
+                ASSERT_TRUE(runFfmpeg(QStringList{"-i", made, "-c", "copy"} + c.remux + QStringList{folder->filePath(c.file)}))
+                    << c.name;
+            }
+        }
     }
     static void TearDownTestSuite() {
         delete folder;
@@ -114,8 +132,9 @@ TEST_P(Decoder, DeliversWhatFfmpegDecodesWithoutPrimingOrPadding) {
     case Length::source: EXPECT_EQ(decoder.length(), source); break;
     case Length::container: EXPECT_EQ(decoder.length(), declaredLength(file(c))); break;
     case Length::decoded: EXPECT_EQ(decoder.length(), int64_t(reference[0].size())); break;
+    case Length::trimmedDecoded: EXPECT_GE(decoder.length(), int64_t(reference[0].size()) - 2048); break;
     }
-    ASSERT_GT(decoder.length(), source - 50);
+    ASSERT_GT(decoder.length(), source - (c.length == Length::trimmedDecoded ? 2048 : 50));
 
     const auto ours = readAll(decoder, 1000);
     ASSERT_EQ(int64_t(ours[0].size()), decoder.length());
@@ -140,6 +159,9 @@ TEST_P(Decoder, SeeksLandOnTheExactFrame) {
     const int64_t length = decoder.length();
     ASSERT_EQ(int64_t(whole[0].size()), length);
 
+    // Moved stamps can state a length past the source's end, where the AAC tail is
+    // noise that a restart decodes differently: there the comparison ends.
+    const int64_t end = c.remux.isEmpty() ? length : std::min(length, sourceFrames * c.rate / rate);
     const int64_t targets[] = {66150, 1, 0, 150000, 1151, 1152, 1024, 2047, 99999, 100500, 5000, length - 17};
     std::vector<float> left(3000), right(3000);
     float* out[2] = {left.data(), right.data()};
@@ -151,8 +173,9 @@ TEST_P(Decoder, SeeksLandOnTheExactFrame) {
         // Lossless codecs are bit-exact; lossy ones re-converge within the pre-roll
         // (AAC's noise substitution draws from a generator that a restart resets).
         const float tolerance = c.lossless ? 0.0f : 1e-4f;
-        EXPECT_LE(largestDifference(left, 0, whole[0], size_t(target), n), tolerance) << c.name << " at " << target;
-        EXPECT_LE(largestDifference(right, 0, whole[1], size_t(target), n), tolerance) << c.name << " at " << target;
+        const auto compared = size_t(std::clamp<int64_t>(end - target, 0, n));
+        EXPECT_LE(largestDifference(left, 0, whole[0], size_t(target), compared), tolerance) << c.name << " at " << target;
+        EXPECT_LE(largestDifference(right, 0, whole[1], size_t(target), compared), tolerance) << c.name << " at " << target;
     }
     EXPECT_TRUE(decoder.seek(length + 100)); // clamped to the end
     EXPECT_EQ(decoder.position(), length);

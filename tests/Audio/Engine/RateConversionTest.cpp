@@ -179,3 +179,57 @@ TEST(RateConversion, ALongFileStreamsInBoundedMemoryAndMatchesFfmpeg) {
     EXPECT_LT(peak - before, 20 * 1024) << "kB grown while playing";
 #endif
 }
+
+// Every source rate at every block size, on both bus rates: the mixer pulls the
+// source in pieces it can render (a 192 kHz source under an 8192-frame block
+// needs four times its maximum), and the output is ffmpeg's soxr resample.
+TEST(RateConversion, EverySourceRateAtEveryBlockSizeMatchesFfmpeg) {
+    QTemporaryDir folder;
+    for (const int sourceRate : {8000, 22050, 44100, 88200, 96000, 176400, 192000}) {
+        const QString file = folder.filePath(QString("s%1.wav").arg(sourceRate));
+        const int64_t sourceFrames = sourceRate / 2 * 3; // 1.5 s
+        ASSERT_TRUE(makeSignalFile(file, sourceRate, sourceFrames, {"-c:a", "pcm_f32le"}));
+        const auto samples = ffmpegDecode(file, 2);
+        ASSERT_EQ(int64_t(samples[0].size()), sourceFrames);
+        auto source = std::make_shared<PCMBuffer>(AudioFormat{double(sourceRate), 2}, uint32_t(sourceFrames));
+        source->setFrameLength(uint32_t(sourceFrames));
+        for (uint32_t c = 0; c < 2; ++c) std::copy(samples[c].begin(), samples[c].end(), source->channelData(c));
+        for (const int rate : {44100, 48000}) {
+            const auto reference =
+                ffmpegDecode(file, 2, {"-af", QString("aresample=%1:resampler=soxr").arg(rate)});
+            if (rate == sourceRate) continue; // nothing to convert
+            for (const uint32_t block : {64u, 256u, 1024u, 4096u, 8192u}) {
+                SCOPED_TRACE(QString("%1 Hz on %2 Hz in blocks of %3").arg(sourceRate).arg(rate).arg(block).toStdString());
+                AudioEngine engine;
+                auto fader = std::make_shared<MixerNode>();
+                auto player = std::make_shared<PlayerNode>();
+                fader->setMaximumFramesToRender(maximumRenderFrames);
+                player->setMaximumFramesToRender(maximumRenderFrames);
+                engine.attach(fader);
+                engine.attach(player);
+                ASSERT_FALSE(engine.enableManualRenderingMode({double(rate), 2}, maximumRenderFrames));
+                ASSERT_FALSE(engine.connect(*player, *fader, 0, AudioFormat{double(sourceRate), 2}));
+                ASSERT_FALSE(engine.connect(*fader, engine.outputNode(), 0, AudioFormat{double(rate), 2}));
+                ASSERT_FALSE(engine.start());
+                player->scheduleBuffer(source);
+                player->play();
+                // All but the last few milliseconds, where the filters' tails differ.
+                const size_t compared = size_t(double(sourceFrames) * rate / sourceRate) - 256;
+                std::vector<float> left(block), right(block);
+                float worst = 0;
+                for (size_t done = 0; done < compared; done += block) {
+                    AudioBufferList list = AudioBufferList::stereo(left.data(), right.data(), block);
+                    ASSERT_EQ(engine.renderOffline(block, list), RenderStatus::success);
+                    for (size_t i = 0; i < block && done + i < compared; ++i) {
+                        if (done + i < 16) continue; // the converters' cold starts differ (at 8 kHz by up to 0.004)
+                        worst = std::max(worst, std::fabs(left[i] - reference[0][done + i]));
+                        worst = std::max(worst, std::fabs(right[i] - reference[1][done + i]));
+                    }
+                }
+                EXPECT_LT(worst, 2e-3f);
+                EXPECT_EQ(engine.failedInputRenders(), 0u);
+                EXPECT_EQ(fader->failedInputRenders(), 0u);
+            }
+        }
+    }
+}

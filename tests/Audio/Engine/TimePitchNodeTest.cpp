@@ -1,8 +1,14 @@
 // The time-pitch unit over a click track, rendered offline.
 #include "Audio/Engine/AudioEngine.h"
 #include "Audio/Engine/CompletionThread.h"
+#include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
 #include "Audio/Engine/TimePitchNode.h"
+
+#include "EngineTestFiles.h"
+
+#include <QTemporaryDir>
+#include <thread>
 
 #include <atomic>
 #include <cmath>
@@ -136,5 +142,84 @@ TEST(TimePitchNode, ARateChangeDoesNotJump) {
             EXPECT_NEAR(gap, clickEvery / 0.8, 100) << k;
         }
         EXPECT_GT(gap, clickEvery / 1.05 - 100) << k; // never closer: nothing skipped back
+    }
+}
+
+// A unit that is only ever bypassed makes no stretcher (a deck at speed 1, a
+// jingle pad): memory and time only where an item needs a speed.
+TEST(TimePitchNode, MakesAStretcherOnlyWhenItFirstStretches) {
+    AudioEngine engine;
+    auto player = std::make_shared<PlayerNode>();
+    auto stretch = std::make_shared<TimePitchNode>();
+    stretch->setMaximumFramesToRender(maximumRenderFrames);
+    stretch->setBypass(true);
+    engine.attach(player);
+    engine.attach(stretch);
+    ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+    ASSERT_FALSE(engine.connect(*player, *stretch, 0, stereo48k));
+    ASSERT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+    ASSERT_FALSE(engine.start());
+    std::vector<float> l(256), r(256);
+    for (int i = 0; i < 4; ++i) {
+        stretch->reset(); // as every hard stop of the deck does
+        AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+        ASSERT_EQ(engine.renderOffline(256, list), RenderStatus::success);
+    }
+    EXPECT_EQ(stretch->stretchersMade(), 0);
+    stretch->setRate(1.5f);
+    stretch->setBypass(false);
+    EXPECT_EQ(stretch->stretchersMade(), 1);
+    for (int i = 0; i < 8; ++i) { // resets swap stretchers, never make more than a few
+        stretch->reset();
+        AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+        ASSERT_EQ(engine.renderOffline(256, list), RenderStatus::success);
+    }
+    EXPECT_LE(stretch->stretchersMade(), 3);
+    EXPECT_GT(stretch->latencyFrames(), 0u);
+}
+
+// A file restarted every 300 ms at speeds across the clamp range, pulled at the
+// pace of a device: the start waits for what the stretcher needs in its first
+// render (its start delay, the speed), so no start runs dry.
+TEST(TimePitchNode, AStartAtAnySpeedHasNoUnderrun) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("a.mp3");
+    ASSERT_TRUE(vorn::test::makeSignalFile(file, 44100, 60 * 44100, {"-c:a", "libmp3lame"}));
+    for (const float speed : {0.5f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(speed);
+        auto opened = AudioFileDecoder::open(file.toStdString());
+        ASSERT_TRUE(opened.decoder) << opened.error;
+        std::shared_ptr<AudioFileDecoder> decoder(std::move(opened.decoder));
+        AudioEngine engine;
+        auto player = std::make_shared<PlayerNode>();
+        auto fader = std::make_shared<MixerNode>();
+        auto stretch = std::make_shared<TimePitchNode>();
+        for (AudioNode* node : {static_cast<AudioNode*>(player.get()), static_cast<AudioNode*>(fader.get()),
+                                static_cast<AudioNode*>(stretch.get())})
+            node->setMaximumFramesToRender(maximumRenderFrames);
+        engine.attach(player);
+        engine.attach(fader);
+        engine.attach(stretch);
+        ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+        ASSERT_FALSE(engine.connect(*player, *fader, 0, decoder->format()));
+        ASSERT_FALSE(engine.connect(*fader, *stretch, 0, stereo48k));
+        ASSERT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+        ASSERT_FALSE(engine.start());
+        stretch->setRate(speed);
+        std::vector<float> l(256), r(256);
+        for (int start = 0; start < 12; ++start) {
+            player->stop();
+            stretch->reset();
+            player->scheduleSegment(decoder, int64_t(start) * 97 * 4410, 20 * 44100);
+            player->play();
+            // The first render comes at once, as a device's next period may: the
+            // reader has only begun.
+            for (int n = 0; n < 56; ++n) { // 300 ms, a period every 5.3 ms
+                AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+                ASSERT_EQ(engine.renderOffline(256, list), RenderStatus::success);
+                std::this_thread::sleep_for(std::chrono::microseconds(5333));
+            }
+        }
+        EXPECT_EQ(player->underruns().frames, 0u);
     }
 }

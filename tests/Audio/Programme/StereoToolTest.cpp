@@ -9,6 +9,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -318,7 +322,7 @@ TEST_F(StereoToolTest, PresetFileLifecycleThroughTheWatch) {
     EXPECT_EQ(state->lastLoadType, 10386);
 }
 
-TEST_F(StereoToolTest, ProcessRunsAndBusyInstance) {
+TEST_F(StereoToolTest, ProcessRunsInRunsOfAtMost8192Frames) {
     const QString path = install(VORN_STANDIN_FULL);
     enable(true, false, path);
     tool.restart();
@@ -336,23 +340,59 @@ TEST_F(StereoToolTest, ProcessRunsAndBusyInstance) {
     EXPECT_EQ(left[9999], 9999.0f * 0.5f);
     EXPECT_EQ(right[8192], -8192.0f * 0.5f);
     EXPECT_FALSE(tool.output().process(left.data(), right.data(), 0, 48000));
+}
 
-    // A block arriving while a preset loads passes untouched.
-    static StereoTool* current = nullptr;
-    static bool processedDuringLoad = true;
-    static float sample = 0.0f;
-    current = &tool;
-    sample = 0.9f;
-    state->duringLoad = [] {
-        float other = sample;
-        processedDuringLoad = current->output().process(&sample, &other, 1, 48000);
-    };
-    Settings::setText("stereotool.output.preset", preset("p.sts", "STANDIN gain=0.5"));
+namespace {
+void takeTwoHundredMilliseconds() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+} // namespace
+
+// A preset that takes 200 ms to load, while an audio thread processes without a
+// pause: every block comes out processed, by the running instance (its old preset)
+// until the new one, which got the preset meanwhile, takes over. Nothing goes out
+// unprocessed, and the old instance is gone afterwards.
+TEST_F(StereoToolTest, APresetThatLoadsSlowlyNeverLetsABlockThroughUnprocessed) {
+    const QString path = install(VORN_STANDIN_FULL);
+    Settings::setText("stereotool.output.preset", preset("p.sts", "STANDIN gain=0.25"));
+    enable(true, false, path);
+    tool.restart();
+    StandInState* state = standIn(path);
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->instances, 1);
+
+    std::atomic<bool> quit{false};
+    std::atomic<int> blocks{0}, unprocessed{0}, old{0}, renewed{0}, other{0};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        while (!quit) {
+            std::fill(left.begin(), left.end(), 1.0f);
+            std::fill(right.begin(), right.end(), 1.0f);
+            const bool processed = tool.output().process(left.data(), right.data(), 256, 48000);
+            const float v = left[0];
+            const bool whole = std::all_of(left.begin(), left.end(), [v](float x) { return x == v; }) &&
+                               std::all_of(right.begin(), right.end(), [v](float x) { return x == v; });
+            if (!processed || v == 1.0f) unprocessed.fetch_add(1);
+            else if (!whole) other.fetch_add(1);
+            else if (v == 0.25f) old.fetch_add(1);
+            else if (v == 0.125f) renewed.fetch_add(1);
+            else other.fetch_add(1);
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    state->duringLoad = &takeTwoHundredMilliseconds;
+    preset("p.sts", "STANDIN gain=0.125", 10);
     tool.loadPreset(Chain::output);
     state->duringLoad = nullptr;
-    EXPECT_FALSE(processedDuringLoad);
-    EXPECT_EQ(sample, 0.9f);
-    EXPECT_EQ(state->presetLoads, 1);
+    EXPECT_EQ(state->instances, 1); // the old one deleted once it was out of use
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 20) std::this_thread::yield();
+    quit = true;
+    audio.join();
+    EXPECT_EQ(unprocessed.load(), 0);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_GT(old.load(), 100); // the 200 ms of the load
+    EXPECT_GE(renewed.load(), 20);
+    EXPECT_EQ(tool.latencyMS().at(Chain::output), 1024.0 / 48000.0 * 1000.0);
 }
 
 TEST_F(StereoToolTest, StatusAndLogTextsFollowTheInterfaceLanguage) {

@@ -176,6 +176,52 @@ TEST_F(StationEditing, AddFromLibraryAsNext) {
     EXPECT_EQ(s.playerA().item()->url.toLocalFile(), added);
 }
 
+TEST_F(StationEditing, InsertAsNextGoesAfterWhatPlaysOrPlayed) {
+    using S = Status;
+    const struct {
+        QList<Status> before;
+        int expected;
+    } cases[] = {
+        {{}, 0},
+        {{S::pending, S::pending, S::pending}, 0},
+        {{S::played, S::played, S::pending}, 2},
+        {{S::played, S::playing, S::played, S::pending}, 2},
+        {{S::playing, S::played, S::playing, S::error}, 3},
+        {{S::pending, S::played, S::error}, 2},
+    };
+    for (const auto& c : cases) {
+        StationRig rig;
+        Station& s = *rig.station;
+        QList<PlaylistItem> list = letters(rig, int(c.before.size()));
+        s.setPlaylist(list);
+        for (int i = 0; i < list.size(); ++i) s.setStatus(list[i].id, c.before[i]);
+        const QList<PlaylistItem> made{rig.item("verkeer-intro", 1.0), rig.item("verkeer", 1.0)};
+        QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
+        s.insertAsNext(made);
+        ASSERT_EQ(s.playlist().size(), list.size() + 2);
+        EXPECT_EQ(s.playlist()[c.expected].id, made[0].id) << c.expected;
+        EXPECT_EQ(s.playlist()[c.expected + 1].id, made[1].id) << "one block, in its order";
+        EXPECT_GE(changes.count(), 1);
+    }
+    StationRig rig;
+    Station& s = *rig.station;
+    s.setPlaylist(letters(rig, 2));
+    QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
+    s.insertAsNext({});
+    EXPECT_EQ(changes.count(), 1) << "an empty block still signals";
+    EXPECT_EQ(s.playlist().size(), 2);
+}
+
+TEST_F(StationEditing, InsertAsNextFillsAnIdleMainPlayer) {
+    StationRig rig;
+    Station& s = *rig.station;
+    const PlaylistItem report = rig.item("verkeer", 1.0);
+    s.insertAsNext({report});
+    ASSERT_TRUE(s.playerA().item());
+    EXPECT_EQ(s.playerA().item()->id, report.id);
+    EXPECT_EQ(s.playlist()[0].status, Status::loaded);
+}
+
 TEST_F(StationEditing, RowDraggedOutAndDroppedBack) {
     StationRig rig;
     Station& s = *rig.station;
