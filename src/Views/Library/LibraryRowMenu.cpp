@@ -17,13 +17,16 @@ LibraryRowMenu::Target LibraryRowMenu::target(const Library& library, const QLis
     Target target;
     target.chosen = ids.size();
     if (ids.isEmpty()) return target;
+    // Compared as the library keeps the paths, so the rows that are not chosen cost no text.
+    QSet<QByteArray> chosen;
+    for (const QString& id : ids) chosen.insert(id.toUtf8());
     const QList<LibraryTrack>& tracks = library.tracks();
     for (const qsizetype row : rows) {
         const LibraryTrack& track = tracks[row];
-        const QString path = track.path();
-        if (!ids.contains(path)) continue;
+        const std::string_view path = track.bytes(LibraryTrack::Text::path);
+        if (!chosen.contains(QByteArray::fromRawData(path.data(), qsizetype(path.size())))) continue;
         target.tracks.append(track);
-        target.urls.append(QUrl::fromLocalFile(path));
+        target.urls.append(QUrl::fromLocalFile(track.path()));
     }
     return target;
 }

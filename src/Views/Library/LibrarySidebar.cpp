@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace vorn {
@@ -134,9 +135,20 @@ void LibrarySidebar::refresh(const Counts& counts) {
     else tree->clearSelection();
 }
 
+// Only the marked row changes: the rows stay, since this may run while the list is telling
+// of a click on one of them.
 void LibrarySidebar::showFilter(const LibraryFilter& filter) {
+    if (filter == shown) return;
     shown = filter;
-    refresh(lastCounts);
+    const QSignalBlocker quiet(tree);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QVariant index = (*it)->data(0, filterRole);
+        if (index.isValid() && filters.value(index.toInt()) == filter) {
+            tree->setCurrentItem(*it);
+            return;
+        }
+    }
+    tree->clearSelection();
 }
 
 void LibrarySidebar::chosen(QTreeWidgetItem* item) {

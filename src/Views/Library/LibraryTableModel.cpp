@@ -23,6 +23,11 @@ const LibraryTrack& LibraryTableModel::track(int row) const { return library.tra
 
 QString LibraryTableModel::path(int row) const { return track(row).path(); }
 
+QByteArray LibraryTableModel::pathBytes(int row) const {
+    const std::string_view bytes = track(row).bytes(LibraryTrack::Text::path);
+    return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+}
+
 int LibraryTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(positions.size()); }
 
 int LibraryTableModel::columnCount(const QModelIndex& parent) const {

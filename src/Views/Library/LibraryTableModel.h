@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QList>
 #include <QUrl>
 
@@ -22,6 +23,8 @@ public:
     const QList<qsizetype>& rows() const { return positions; }
     const LibraryTrack& track(int row) const;
     QString path(int row) const;
+    // The row's path as the library keeps it (UTF-8), without making a text of it.
+    QByteArray pathBytes(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

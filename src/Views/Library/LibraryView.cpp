@@ -41,6 +41,14 @@ QFrame* divider() {
 
 QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+// The chosen paths as the library keeps them, to look rows up without a text per row.
+QSet<QByteArray> utf8(const QSet<QString>& paths) {
+    QSet<QByteArray> bytes;
+    bytes.reserve(paths.size());
+    for (const QString& path : paths) bytes.insert(path.toUtf8());
+    return bytes;
+}
+
 } // namespace
 
 LibraryView::LibraryView(Station& station, QWidget* parent) : LibraryView(station, TrackInfoStore::shared(), parent) {}
@@ -194,6 +202,7 @@ void LibraryView::restoreSelection() {
     restoring = true;
     QItemSelection rowsToSelect;
     if (!selectedPaths.isEmpty()) {
+        const QSet<QByteArray> chosen = utf8(selectedPaths);
         const int columns = tableModel->columnCount();
         int start = -1;
         const auto close = [&](int end) {
@@ -202,7 +211,7 @@ void LibraryView::restoreSelection() {
             start = -1;
         };
         for (int row = 0; row < tableModel->rowCount(); ++row) {
-            if (selectedPaths.contains(tableModel->path(row))) {
+            if (chosen.contains(tableModel->pathBytes(row))) {
                 if (start < 0) start = row;
             } else {
                 close(row - 1);
@@ -214,20 +223,18 @@ void LibraryView::restoreSelection() {
     restoring = false;
 }
 
-void LibraryView::tableSelectionChanged() {
+void LibraryView::tableSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     if (restoring) return;
-    QSet<QString> shownSelected;
-    for (const QModelIndex& index : tableView->selectionModel()->selectedRows())
-        shownSelected.insert(tableModel->path(index.row()));
     if (tableView->replacesSelection()) {
-        selectedPaths = shownSelected;
+        selectedPaths.clear();
+        for (const QModelIndex& index : tableView->selectionModel()->selectedRows())
+            selectedPaths.insert(tableModel->path(index.row()));
     } else {
         // Chosen rows that do not show stay chosen; the rows that show say for themselves.
-        for (int row = 0; row < tableModel->rowCount(); ++row) {
-            const QString path = tableModel->path(row);
-            if (!shownSelected.contains(path)) selectedPaths.remove(path);
-        }
-        selectedPaths.unite(shownSelected);
+        for (const QItemSelectionRange& range : deselected)
+            for (int row = range.top(); row <= range.bottom(); ++row) selectedPaths.remove(tableModel->path(row));
+        for (const QItemSelectionRange& range : selected)
+            for (int row = range.top(); row <= range.bottom(); ++row) selectedPaths.insert(tableModel->path(row));
     }
     showRowCount();
 }

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <optional>
 
+class QItemSelection;
 class QMenu;
 class QModelIndex;
 
@@ -78,7 +79,7 @@ private:
     void tracksChanged();
     void refreshRows(bool keepScroll);
     void restoreSelection();
-    void tableSelectionChanged();
+    void tableSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void showRowCount();
     void showStatus();
     void perform(const LibraryRowMenu::Entry& entry, const LibraryRowMenu::Target& target);
