@@ -61,7 +61,6 @@ TEST_F(LibraryCellsTest, TitleDurationCategoryAndPlainTexts) {
         LibraryTrack t = track();
         t.setDuration(c.seconds);
         EXPECT_EQ(LibraryCells::duration(t).text, c.text) << c.seconds;
-        EXPECT_TRUE(LibraryCells::duration(t).digits);
     }
 
     LibraryTrack jingle = track();

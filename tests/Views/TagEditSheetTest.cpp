@@ -140,11 +140,20 @@ TEST_F(TagEditSheetTest, ANewCategoryJoinsTheStoredList) {
     single.categoryMenu()->actions().first()->trigger();
     single.save();
     EXPECT_EQ(chosen.category, "");
-    // The menu lists the stored names as stored.
-    QStringList names;
-    for (QAction* action : single.categoryMenu()->actions())
-        if (!action->isSeparator()) names << action->text();
-    EXPECT_EQ(names, QStringList{"Geen (muziek)"} + CategoryList::standard() + QStringList{"Weer"});
+    // The menu lists the stored names as stored; a stored value that is no list of texts
+    // gives the standard names.
+    const auto names = [](QMenu* menu) {
+        emit menu->aboutToShow();
+        QStringList list;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) list << action->text().replace("&&", "&");
+        return list;
+    };
+    EXPECT_EQ(names(single.categoryMenu()), QStringList{"Geen (muziek)"} + CategoryList::standard() + QStringList{"Weer"});
+    Settings::setText("categories", "[\"R&B\", 7]");
+    EXPECT_EQ(names(single.categoryMenu()), QStringList{"Geen (muziek)"} + CategoryList::standard());
+    Settings::setText("categories", "[\"R&B\", \"<b>Nieuws</b>\"]");
+    EXPECT_EQ(names(single.categoryMenu()), (QStringList{"Geen (muziek)", "R&B", "<b>Nieuws</b>"}));
 }
 
 TEST_F(TagEditSheetTest, TheSheetItsKeysAndWhatReachesTheFile) {

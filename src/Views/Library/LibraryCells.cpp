@@ -38,11 +38,7 @@ QString joinedLines(QString text, const QString& separator) {
 
 LibraryCell textCell(const QString& text, const QColor& colour) { return {joinedLines(text, QStringLiteral(" ")), colour}; }
 
-LibraryCell digitsCell(const QString& text, const QColor& colour) {
-    LibraryCell cell{text, colour};
-    cell.digits = true;
-    return cell;
-}
+LibraryCell numberCell(const QString& text, const QColor& colour) { return {text, colour}; }
 
 } // namespace
 
@@ -95,8 +91,8 @@ LibraryCell LibraryCells::title(const LibraryTrack& track) {
 LibraryCell LibraryCells::plain(const QString& text) { return textCell(text, primary()); }
 
 LibraryCell LibraryCells::duration(const LibraryTrack& track) {
-    if (!std::isfinite(track.duration())) return digitsCell({}, primary());
-    return digitsCell(TimeFormat::clock(track.duration()), primary());
+    if (!std::isfinite(track.duration())) return numberCell({}, primary());
+    return numberCell(TimeFormat::clock(track.duration()), primary());
 }
 
 LibraryCell LibraryCells::category(const LibraryTrack& track) { return textCell(track.category(), Theme::warn()); }
@@ -104,7 +100,7 @@ LibraryCell LibraryCells::category(const LibraryTrack& track) { return textCell(
 LibraryCell LibraryCells::bpm(const LibraryTrack& track) {
     const std::optional<double> tempo = finite(track.bpm());
     // Halves away from zero; adding 0 turns a rounded -0 into 0.
-    LibraryCell cell = digitsCell(tempo ? QString::number(std::round(*tempo) + 0.0, 'f', 0) : QString(),
+    LibraryCell cell = numberCell(tempo ? QString::number(std::round(*tempo) + 0.0, 'f', 0) : QString(),
                                   track.bpmSource() == BPMSource::measured ? secondary() : primary());
     cell.toolTip = bpmHint(track);
     return cell;
@@ -124,12 +120,12 @@ QString LibraryCells::oneDecimal(double value) {
 
 LibraryCell LibraryCells::loudness(const LibraryTrack& track) {
     const std::optional<double> lufs = finite(track.loudness());
-    return digitsCell(lufs ? oneDecimal(*lufs) : QString(), secondary());
+    return numberCell(lufs ? oneDecimal(*lufs) : QString(), secondary());
 }
 
 LibraryCell LibraryCells::intro(const LibraryTrack& track) {
     if (const std::optional<double> end = finite(track.intro()))
-        return digitsCell(TimeFormat::clock(std::floor(*end)), introColour());
+        return numberCell(TimeFormat::clock(std::floor(*end)), introColour());
     LibraryCell cell;
     if (track.hasMarkers()) {
         cell.symbol = QStringLiteral("waveform.path.ecg");
@@ -140,14 +136,14 @@ LibraryCell LibraryCells::intro(const LibraryTrack& track) {
 
 LibraryCell LibraryCells::added(const LibraryTrack& track) {
     const std::optional<QDateTime> when = track.added() > 0 ? moment(track.added()) : std::nullopt;
-    return digitsCell(when ? QLocale::system().toString(when->date(), QLocale::ShortFormat) : QString(), secondary());
+    return numberCell(when ? QLocale::system().toString(when->date(), QLocale::ShortFormat) : QString(), secondary());
 }
 
 LibraryCell LibraryCells::lastPlayed(const LibraryTrack& track) {
     const std::optional<double> played = track.lastPlayed();
     const std::optional<QDateTime> when = played ? moment(*played) : std::nullopt;
     LibraryCell cell =
-        digitsCell(when ? QLocale::system().toString(*when, QLocale::ShortFormat) : QString(), secondary());
+        numberCell(when ? QLocale::system().toString(*when, QLocale::ShortFormat) : QString(), secondary());
     cell.toolTip = lastPlayedHint(track);
     return cell;
 }

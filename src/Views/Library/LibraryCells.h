@@ -12,13 +12,13 @@ class LibraryTrack;
 // What one cell of the library table shows, worked out from the track alone: a text (always
 // plain), its colour, an optional symbol before it and the hover help. Numbers never follow
 // the C library's locale; a stored value that is no finite number shows as an empty cell.
+// The desktop's interface fonts draw digits of one width, so number columns line up as they are.
 struct LibraryCell {
     QString text;
     QColor colour;
     QString symbol; // a SymbolIcon name; empty: none
     QColor symbolColour;
     QString toolTip; // empty: none
-    bool digits = false; // numbers, drawn with digits of equal width
     bool operator==(const LibraryCell&) const = default;
 };
 
