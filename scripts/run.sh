@@ -7,7 +7,8 @@
 #   3. an ALSA playback card: jackd on the first card, stopped when the program ends;
 #   4. otherwise (no card, or the card busy): jackd with the dummy driver; nothing is heard.
 # One Dutch line on the terminal says which. With --dry-run as the first argument it
-# prints that line and the commands it would run, and installs, builds and starts nothing.
+# prints the commands it would run (install, build, then that line, the server and the
+# program), and installs, builds and starts nothing.
 # The remaining arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,9 @@ if [ "${1:-}" = "--dry-run" ]; then
 fi
 
 program=build/release/src/App/vorn-playout
+install=(bash scripts/install-deps.sh)
+configure=(cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=OFF)
+build=(cmake --build build/release --target vorn-playout)
 # Where the kernel describes the sound cards; only read when aplay is not installed.
 proc_asound="${VORN_PROC_ASOUND:-/proc/asound}"
 
@@ -164,6 +168,9 @@ choose() {
 }
 
 if [ "$dry_run" -eq 1 ]; then
+  show "${install[@]}"
+  show "${configure[@]}"
+  show "${build[@]}"
   choose
   echo "$line"
   [ ${#server[@]} -eq 0 ] || show "${server[@]}"
@@ -171,9 +178,9 @@ if [ "$dry_run" -eq 1 ]; then
   exit 0
 fi
 
-bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=OFF
-cmake --build build/release --target vorn-playout
+"${install[@]}"
+"${configure[@]}"
+"${build[@]}"
 # Chosen after the install, which may just have brought pw-jack.
 choose
 

@@ -2,6 +2,7 @@
 
 #include "Audio/Decks/DecoderFrameSource.h"
 #include "Audio/Programme/PerfMonitor.h"
+#include "Audio/Programme/ProcessedOutput.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
 #include "Broadcast/NowPlaying.h"
@@ -23,7 +24,13 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Scheduling/EventScheduler.h"
+#include "Scheduling/FetchScheduler.h"
+#include "Scheduling/WeekPlanStore.h"
+#include "Surfaces/MIDIControl.h"
+#include "Surfaces/OnAirScreenLink.h"
 #include "Surfaces/RemoteControl.h"
+#include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/MessageBoxWidth.h"
@@ -56,10 +63,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     DecoderFrameSource::install();
     Station& station = stationOf();
     wireHooks(station);
-    startServices();
-    // Its creation reads the programme-input settings and, when enabled, starts the
-    // input on the main queue (after this turn, so its hooks are in place by then).
+    // What the rows reach exists before they run: the Stereo Tool row restarts the
+    // processed output and asks both for their rates. The programme input comes with
+    // it; its creation reads the programme-input settings and, when enabled, starts the
+    // input on the main queue, so after the services (and its hooks are in place by then).
     ProgramInput& input = ProgramInput::shared();
+    ProcessedOutput::shared();
+    startServices();
     ProgramInput::Hooks hooks;
     hooks.setBusFall = [&station](double dBPerSecond) {
         for (const BusID id : allBusIDs()) station.bus(id).setCachedFall(dBPerSecond);
@@ -154,6 +164,34 @@ void AppDelegate::wireHooks(Station& station) {
     RemoteControl::shared().setHooks(std::move(remote));
     wireTraffic();
 
+    // The on-air screen's lines go out through the now-playing publisher's UDP sender,
+    // whose resend sends the link's lines again; the silence monitor raises its warning.
+    OnAirScreenLink::Hooks screen;
+    screen.send = [](const QString& line) { NowPlaying::shared().sendOAS(line); };
+    screen.encoderPhase = [] {
+        switch (StreamEncoder::shared().phase().kind) {
+        case StreamEncoder::Phase::Kind::waiting: return OnAirScreenLink::EncoderPhase::waiting;
+        case StreamEncoder::Phase::Kind::connecting: return OnAirScreenLink::EncoderPhase::connecting;
+        case StreamEncoder::Phase::Kind::live: return OnAirScreenLink::EncoderPhase::live;
+        case StreamEncoder::Phase::Kind::off: break;
+        }
+        return OnAirScreenLink::EncoderPhase::off;
+    };
+    screen.upcoming = []() -> std::optional<OnAirScreenLink::UpcomingEvent> {
+        const auto& next = EventScheduler::shared().upcoming();
+        if (!next) return std::nullopt;
+        return OnAirScreenLink::UpcomingEvent{next->event.id, next->at};
+    };
+    OnAirScreenLink::shared().setHooks(std::move(screen));
+    NowPlaying::Hooks nowPlaying;
+    nowPlaying.resendScreen = [] { OnAirScreenLink::shared().resendAll(); };
+    NowPlaying::shared().setHooks(std::move(nowPlaying));
+    SilenceMonitor::Hooks silence;
+    silence.warnOnAirScreen = [](bool on) {
+        OnAirScreenLink::shared().warn(OnAirScreenLink::Warning::silence, on);
+    };
+    SilenceMonitor::shared().setHooks(std::move(silence));
+
     StreamDialog::install(station);
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
 
@@ -176,7 +214,10 @@ void AppDelegate::wireHooks(Station& station) {
         return TopBarHooks::EncoderPhase{};
     };
     bars.openStereoTool = [] { StereoToolLink::shared().open(); };
+    bars.upcoming = [] { return topBarUpcoming(EventScheduler::shared()); };
     TopBarHooks::shared().setServices(std::move(bars));
+    QObject::connect(&EventScheduler::shared(), &EventScheduler::upcomingChanged, &TopBarHooks::shared(),
+                     &TopBarHooks::upcomingChanged, Qt::UniqueConnection);
     QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
                      &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
     QObject::connect(&StreamEncoder::shared(), &StreamEncoder::phaseChanged, &TopBarHooks::shared(),
@@ -196,8 +237,11 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
     // The order is the start order; a service a later part of the program builds takes
     // its row here when it exists.
     return {
+        {QStringLiteral("SurfaceManager"), [] { SurfaceManager::shared().start(); }, {}},
         {QStringLiteral("BacktimeStore"), [] { BacktimeStore::shared().start(); }, {}},
         {QStringLiteral("NowPlaying"), [] { NowPlaying::shared().start(); }, {}},
+        {QStringLiteral("OnAirScreenLink"), [] { OnAirScreenLink::shared().start(); }, {}},
+        {QStringLiteral("MIDIControl"), [] { MIDIControl::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
         {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
@@ -206,10 +250,13 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
          [] { return StreamMonitor::shared().enabled(); }},
         {QStringLiteral("ProgramLogger"), [] { ProgramLogger::shared().start(); },
          [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
+        {QStringLiteral("EventScheduler"), [] { EventScheduler::shared().start(); }, {}},
+        {QStringLiteral("FetchScheduler"), [] { FetchScheduler::shared().start(); }, {}},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
+        {QStringLiteral("WeekPlanStore"), [] { WeekPlanStore::shared().start(); }, {}},
         {QStringLiteral("Library"),
          [] {
              Library::shared().reload();
@@ -236,6 +283,13 @@ void AppDelegate::startServices() {
     if (started) return;
     started = true;
     run(services());
+}
+
+std::optional<TopBarHooks::UpcomingEvent> AppDelegate::topBarUpcoming(const EventScheduler& scheduler) {
+    const auto& next = scheduler.upcoming();
+    if (!next) return std::nullopt;
+    return TopBarHooks::UpcomingEvent{next->event.name, ScheduledEvent::label(next->event.kind),
+                                      next->event.summary(), next->at};
 }
 
 TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace vorn {
 
+class EventScheduler;
 class PluginManager;
 class Station;
 
@@ -49,12 +50,17 @@ public:
     static QString startLine(const QString& version);
     // What the top bar's performance meters show of plug-in hosting.
     static TopBarHooks::Plugins topBarPlugins(const PluginManager& manager);
+    // The top bar's next-event countdown: the scheduler's next event and its moment.
+    static std::optional<TopBarHooks::UpcomingEvent> topBarUpcoming(const EventScheduler& scheduler);
 
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     // Saves, then answers; `ask` false (a termination signal) never shows the alert.
     // The alert is window-modal on `window` (nothing: application-modal).
     TerminateReply applicationShouldTerminate(QWidget* window, bool ask = true);
     void applicationWillTerminate();
+    // Every write queue on disk: the saved state, the database's writes, the settings
+    // and the log. The program may run on.
+    static void drainQueues();
 
     // The traffic service's hooks in the remote control and the traffic window; part of
     // the launch.
@@ -71,7 +77,6 @@ public:
 
 private:
     static void wireHooks(Station& station);
-    static void drainQueues();
 
     std::function<Station&()> stationOf;
     static inline bool started = false;

@@ -17,7 +17,6 @@
 #include "Views/Main/MenuCommands.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -40,13 +39,16 @@ void onTerminationSignal(int) {
 }
 
 QIcon programIcon() {
-    const QString shipped = PathRoots::resources() + QStringLiteral("/icons/nl.vorn.playout.svg");
-    return QIcon::fromTheme(Product::bundleIdentifier, QFile::exists(shipped) ? QIcon(shipped) : QIcon());
+    const QString file = PathRoots::iconFile();
+    return QIcon::fromTheme(Product::bundleIdentifier, file.isEmpty() ? QIcon() : QIcon(file));
 }
 
 } // namespace
 
-VornApp::VornApp() = default;
+VornApp::VornApp() {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Theme::applyToApplication(*application);
+}
 
 VornApp::~VornApp() = default;
 
@@ -59,8 +61,10 @@ bool VornApp::trafficOn() { return TrafficInfo::enabled(); }
 void VornApp::launch() {
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &VornApp::commitData, Qt::DirectConnection);
+        connect(app, &QCoreApplication::aboutToQuit, this, &VornApp::endWithoutRequest);
+    }
     mainWindow().show();
 }
 
@@ -140,32 +144,51 @@ void VornApp::showAbout() {
     about->activateWindow();
 }
 
-bool VornApp::requestQuit(QuitCause cause) {
-    if (!terminated) {
-        const bool ask = cause != QuitCause::signal;
-        // The alert is up already: a second request from the menu or the window waits
-        // for its answer; a signal goes ahead.
-        if (asking && ask) return false;
-        QWidget* parent = window ? static_cast<QWidget*>(window.get()) : nullptr;
-        asking = ask;
-        const AppDelegate::TerminateReply reply = delegate.applicationShouldTerminate(parent, ask);
-        asking = false;
-        // A signal during the alert ended the program meanwhile.
-        if (terminated) return true;
-        if (reply == AppDelegate::TerminateReply::cancel) return false;
-        delegate.applicationWillTerminate();
-        terminated = true;
+bool VornApp::requestQuit(QuitCause cause) { return quit(cause, cause != QuitCause::signal); }
+
+bool VornApp::quit(QuitCause cause, bool ask) {
+    if (terminated) {
+        QCoreApplication::exit(0);
+        return true;
     }
-    if (cause != QuitCause::session) QCoreApplication::exit(0); // every event loop, the alert's too
+    // The alert is up already: a second request from the menu or the window waits
+    // for its answer; a signal goes ahead.
+    if (asking && ask) return false;
+    QWidget* parent = window ? static_cast<QWidget*>(window.get()) : nullptr;
+    asking = ask;
+    const AppDelegate::TerminateReply reply = delegate.applicationShouldTerminate(parent, ask);
+    asking = false;
+    // A signal during the alert ended the program meanwhile.
+    if (terminated) return true;
+    if (reply == AppDelegate::TerminateReply::cancel) return false;
+    // The session manager ends the process itself once every program agreed. Until it
+    // does (the logout may still be cancelled) the program runs on as before, with all
+    // it holds on disk, and the next request is a whole quit request again.
+    if (cause == QuitCause::session) {
+        AppDelegate::drainQueues();
+        return true;
+    }
+    delegate.applicationWillTerminate();
+    terminated = true;
+    QCoreApplication::exit(0); // every event loop, the alert's too
     return true;
 }
 
 void VornApp::commitData(QSessionManager& manager) {
-    // Only a manager that lets us interact may see the alert; without it, save and go.
+    // Only a manager that lets us interact may see the alert; without it, save and agree.
     const bool interact = manager.allowsInteraction();
-    const bool quitting = requestQuit(interact ? QuitCause::session : QuitCause::signal);
+    const bool agreed = quit(QuitCause::session, interact);
     if (interact) manager.release();
-    if (!quitting) manager.cancel();
+    if (!agreed) manager.cancel();
+}
+
+// An end that did not pass a quit request (the session manager's, after it asked)
+// still writes everything first.
+void VornApp::endWithoutRequest() {
+    if (terminated) return;
+    delegate.applicationShouldTerminate(nullptr, false);
+    delegate.applicationWillTerminate();
+    terminated = true;
 }
 
 void VornApp::quitOnTerminationSignals() {

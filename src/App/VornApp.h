@@ -52,13 +52,16 @@ public:
 
     // True when the program ends (then the event loop is told to finish, except for the
     // session manager, which ends the process itself); false when the presenter stayed.
+    // Every request saves first, also one that follows a logout that was cancelled.
     bool requestQuit(QuitCause cause);
     // SIGTERM and SIGINT reach the event loop through a socket pair and quit without
     // asking. Once per process.
     void quitOnTerminationSignals();
 
 private:
+    bool quit(QuitCause cause, bool ask);
     void commitData(QSessionManager& manager);
+    void endWithoutRequest();
 
     AppDelegate delegate;
     std::unique_ptr<MainWindow> window;

@@ -242,7 +242,7 @@ std::optional<NowPlaying::TitleRequest> NowPlaying::titleRequest(const QString& 
 void NowPlaying::sendStream(const QString& title) {
     if (!Settings::flag(streamEnabledKey, false) || Settings::text(streamHostKey, QString()).isEmpty()) return;
     keys.async([title, token = std::weak_ptr<bool>(alive), self = this] {
-        const QString password = Keychain::read(passwordAccount).value_or(QString());
+        const QString password = Keychain::read(passwordAccount).password.value_or(QString());
         MainThread::post([title, password, token, self] {
             if (token.lock()) self->request(title, password);
         });

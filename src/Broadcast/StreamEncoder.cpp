@@ -209,7 +209,7 @@ private:
     }
 
     QByteArray sourceHead(const QString& user, const QString& name) const {
-        const QString password = Keychain::read(passwordAccount).value_or(QString());
+        const QString password = Keychain::read(passwordAccount).password.value_or(QString());
         const QByteArray credentials = (user + QLatin1Char(':') + password).toUtf8().toBase64();
         // The head names the encoder's output rate, which follows the source's.
         const int rate = sourceRate() == 44100 ? 44100 : 48000;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <mutex>
@@ -68,8 +69,15 @@ QList<AppLanguage::Option> AppLanguage::options() {
 
 void AppLanguage::install(const QString& code) {
     // Dutch is the source language: no translator at all, so every text shows as written.
-    // Each area of the program keeps its own translation file (name_<code>.qm).
+    // Each area of the program keeps its own translation file (name_<code>.qm). Qt's own
+    // texts (its dialogs' buttons and labels) are English at the source and come from the
+    // system's Qt translations.
     std::vector<std::unique_ptr<QTranslator>> translators;
+    if (code != QLatin1String("en")) {
+        auto qt = std::make_unique<QTranslator>();
+        if (qt->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            translators.push_back(std::move(qt));
+    }
     if (code != QLatin1String("nl")) {
         const QDir folder(QStringLiteral(":/translations"));
         const QStringList files = folder.entryList({QStringLiteral("*_%1.qm").arg(code)}, QDir::Files, QDir::Name);

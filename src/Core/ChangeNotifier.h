@@ -9,8 +9,8 @@ class ChangeNotifier : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    void notify() { emit changed(); }
-signals:
+    void notify() { Q_EMIT changed(); }
+Q_SIGNALS: // spelled out: also included where Qt's keywords are off (beside GLib)
     void changed();
 };
 

@@ -1,5 +1,7 @@
 #include "Core/PathRoots.h"
 
+#include "Core/Product.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +43,18 @@ QString PathRoots::resources() {
     for (const QString& candidate : candidates)
         if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
     return candidates.isEmpty() ? QString() : QDir::cleanPath(candidates.last());
+}
+
+QString PathRoots::iconFile() {
+    const QString name = Product::bundleIdentifier + QStringLiteral(".svg");
+    QStringList candidates{resources() + QStringLiteral("/icons/") + name};
+    if (QCoreApplication::instance()) {
+        const QString desktopIcons = QStringLiteral("/../share/icons/hicolor/scalable/apps/");
+        candidates << QCoreApplication::applicationDirPath() + desktopIcons + name;
+    }
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile()) return QDir::cleanPath(candidate);
+    return {};
 }
 
 } // namespace vorn

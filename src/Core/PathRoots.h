@@ -18,6 +18,9 @@ public:
     // set, else the share folder beside the installed program, else the source tree's
     // resources (a run from the build tree), else the build's install prefix.
     static QString resources();
+    // The program's icon file: among the shipped data, else where an install put it for
+    // the desktop beside the installed program (share/icons/hicolor); empty when neither.
+    static QString iconFile();
 };
 
 } // namespace vorn

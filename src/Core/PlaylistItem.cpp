@@ -1,5 +1,6 @@
 #include "Core/PlaylistItem.h"
 
+#include "Core/JsonFields.h"
 #include "Core/TextTools.h"
 
 #include <QHash>
@@ -21,49 +22,6 @@ const QString kId = QStringLiteral("id"), kUrl = QStringLiteral("url"), kTitle =
               kStartNext = QStringLiteral("startNext"), kLinkNext = QStringLiteral("linkNext"),
               kFadeIn = QStringLiteral("fadeIn"), kFadeOut = QStringLiteral("fadeOut"),
               kVoiceTrack = QStringLiteral("voiceTrack");
-
-// Reads one optional field: missing or null leaves it absent, a wrong type makes the record unreadable.
-class Reader {
-public:
-    explicit Reader(const QJsonObject& object) : object(object) {}
-    bool failed = false;
-
-    std::optional<QString> optionalText(const QString& key) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull()) return std::nullopt;
-        if (!value.isString()) return fail<QString>();
-        return value.toString();
-    }
-    std::optional<double> optionalNumber(const QString& key) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull()) return std::nullopt;
-        if (!value.isDouble() || !std::isfinite(value.toDouble())) return fail<double>();
-        return value.toDouble();
-    }
-    std::optional<bool> optionalFlag(const QString& key) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull()) return std::nullopt;
-        if (!value.isBool()) return fail<bool>();
-        return value.toBool();
-    }
-    QString requiredText(const QString& key) {
-        const QJsonValue value = object.value(key);
-        if (!value.isString()) failed = true;
-        return value.toString();
-    }
-    double requiredNumber(const QString& key) {
-        const QJsonValue value = object.value(key);
-        if (!value.isDouble() || !std::isfinite(value.toDouble())) failed = true;
-        return value.toDouble();
-    }
-
-private:
-    template <typename T> std::optional<T> fail() {
-        failed = true;
-        return std::nullopt;
-    }
-    const QJsonObject& object;
-};
 
 template <typename T> bool sameOptional(const std::optional<T>& a, const std::optional<T>& b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
@@ -107,6 +65,14 @@ const QSet<QString>& PlaylistItem::audioExtensions() {
     static const QSet<QString> extensions{"wav", "wave", "aif",  "aiff", "aifc", "mp3",
                                           "m4a", "aac",  "flac", "caf",  "mp4",  "mp2"};
     return extensions;
+}
+
+std::optional<QUrl> PlaylistItem::webAddress(const QString& typed) {
+    const QString scheme = typed.section(QLatin1Char(':'), 0, 0);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    const QUrl url(typed, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    return url;
 }
 
 bool PlaylistItem::isStream() const {
@@ -173,7 +139,7 @@ QJsonObject PlaylistItem::toJson() const {
     };
     const bool broken = !std::isfinite(duration) || !std::isfinite(cueIn);
     QJsonObject object;
-    object[kId] = id.toString(QUuid::WithoutBraces).toUpper();
+    object[kId] = JsonFields::idText(id);
     object[kUrl] = QString::fromUtf8(url.toEncoded());
     object[kTitle] = title;
     object[kArtist] = artist;
@@ -197,7 +163,7 @@ QJsonObject PlaylistItem::toJson() const {
 }
 
 std::optional<PlaylistItem> PlaylistItem::fromJson(const QJsonObject& object) {
-    Reader read(object);
+    JsonFields read(object);
     const QString idText = read.requiredText(kId);
     const QUuid id = QUuid::fromString(idText);
     const QUrl url(read.requiredText(kUrl), QUrl::StrictMode);

@@ -43,6 +43,9 @@ struct PlaylistItem {
     static const QSet<QString>& audioExtensions();
 
     bool isStream() const;
+    // A typed web address: valid, with a host, its scheme written "http" or "https" in
+    // lower case ("HTTP://…" is refused, as the dialogs ask). Nothing otherwise.
+    static std::optional<QUrl> webAddress(const QString& typed);
     double effectiveEnd() const; // min(duration, cueOut or duration)
     double airLength() const;
     // The item's speed held to 0.5…2; 1 without a speed, 0.5 for one that is not a number.

@@ -4,6 +4,7 @@
 #include "Core/Product.h"
 
 #include <QLocale>
+#include <QFile>
 #include <QSettings>
 #include <cmath>
 
@@ -111,5 +112,12 @@ void Settings::remove(const QString& key) {
 }
 
 void Settings::sync() { store().sync(); }
+
+bool Settings::keepPrivate() {
+    QSettings settings = store();
+    settings.sync();
+    return settings.status() == QSettings::NoError &&
+           QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 } // namespace vorn

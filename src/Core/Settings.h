@@ -45,6 +45,9 @@ public:
     static bool contains(const QString& key);
     static void remove(const QString& key);
     static void sync();
+    // Writes the file and makes it readable and writable by its owner alone (mode 0600,
+    // kept when the file is written again); false when that could not be done.
+    static bool keepPrivate();
 
     // Parsing rules, shared with anything else that reads untyped settings text.
     static std::optional<bool> parseFlag(const QString& raw);

@@ -42,12 +42,13 @@ template <typename T> std::optional<T> orElse(const std::optional<T>& first, con
 
 } // namespace
 
-std::optional<AudioLength> audioLength(const QString& path) {
+std::optional<AudioLength> audioLength(const QString& path, FileOrigin origin) {
     // The length is what the program's one decoder delivers from frame 0 to the end,
     // priming and padding removed: the frames a deck plays and the measures count.
     // The decoder refuses what is not a regular file before it opens anything.
     if (path.isEmpty()) return std::nullopt;
-    const auto opened = AudioFileDecoder::open(QFile::encodeName(path).toStdString());
+    const auto opened = AudioFileDecoder::open(QFile::encodeName(path).toStdString(),
+                                               origin == FileOrigin::outside ? AudioFileDecoder::audioDemuxers : nullptr);
     if (!opened.decoder) return std::nullopt;
     const AudioFormat format = opened.decoder->format();
     if (format.sampleRate <= 0) return std::nullopt;

@@ -33,8 +33,10 @@ struct AudioLength {
     int sampleRate = 0;
     double seconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0; }
 };
-// Nothing when the file cannot be opened and decoded as audio. Local files only.
-std::optional<AudioLength> audioLength(const QString& path);
+// Nothing when the file cannot be opened and decoded as audio. Local files only. A file
+// from outside (a download) is read only by the demuxers of the files the program plays.
+enum class FileOrigin { own, outside };
+std::optional<AudioLength> audioLength(const QString& path, FileOrigin origin = FileOrigin::own);
 
 // Artist and title guessed from a file name ("Artist - Title.mp3").
 struct NameGuess {

@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/ChangeNotifier.h"
 #include "Core/Clock.h"
 #include "Core/Keychain.h"
 #include "Core/MainThread.h"
@@ -17,6 +18,7 @@
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QNetworkInterface>
+#include <QTimer>
 
 namespace vorn {
 
@@ -24,7 +26,10 @@ namespace {
 
 const QString enabledKey = QStringLiteral("remote.enabled");
 const QString portKey = QStringLiteral("remote.port");
-const QString pinKey = QStringLiteral("remote.pin"); // only read to move an old PIN into the keychain
+const QString pinKey = QStringLiteral("remote.pin"); // an old PIN, moved into the keychain when one answers
+// Whether the keychain holds a PIN: a keychain that cannot be read then means "unknown
+// PIN", not "no PIN". It tells nothing about the PIN itself.
+const QString pinInKeychainKey = QStringLiteral("remote.pinInKeychain");
 const QString controlKey = QStringLiteral("remote.control");
 
 constexpr double clientWindowSeconds = 10.0;
@@ -99,43 +104,84 @@ QString RemoteControl::pin() const {
     return currentPin;
 }
 
+bool RemoteControl::pinUnreadable() const {
+    std::lock_guard lock(pinMutex);
+    return pinFailed;
+}
+
 bool RemoteControl::setPin(const QString& pin) {
     if (!Keychain::write(pin, keychainAccount)) return false;
+    Settings::setFlag(pinInKeychainKey, !pin.isEmpty());
     // An old copy in the settings file would otherwise come back at the next start.
     Settings::remove(pinKey);
     std::lock_guard lock(pinMutex);
     currentPin = pin;
     pinSetHere = true;
     pinLoaded = true;
+    pinFailed = false;
     return true;
 }
 
 void RemoteControl::loadPin() {
     {
         std::lock_guard lock(pinMutex);
-        if (pinLoaded) return;
+        if (pinLoaded && !pinFailed) return;
     }
     QString loaded;
-    const std::optional<QString> stored = Keychain::read(keychainAccount);
+    bool failed = false;
+    const Keychain::Stored stored = Keychain::read(keychainAccount);
     const QString oldPin = Settings::text(pinKey, QString());
-    if (stored) {
-        loaded = *stored;
+    if (!stored.failed) Settings::setFlag(pinInKeychainKey, stored.password.has_value());
+    if (stored.password) {
+        loaded = *stored.password;
         // What an interrupted move left behind.
-        if (!oldPin.isEmpty() && oldPin == *stored) Settings::remove(pinKey);
+        if (!oldPin.isEmpty() && oldPin == *stored.password) Settings::remove(pinKey);
     } else if (!oldPin.isEmpty()) {
         // The settings text leaves only once the keyring is known to hold it; until then
-        // it still guards the requests.
+        // it still guards the requests, in a file only its owner may read.
         loaded = oldPin;
-        if (Keychain::write(oldPin, keychainAccount) && Keychain::read(keychainAccount) == oldPin)
+        if (!stored.failed && Keychain::write(oldPin, keychainAccount) &&
+            Keychain::read(keychainAccount).password == oldPin) {
+            Settings::setFlag(pinInKeychainKey, true);
             Settings::remove(pinKey);
+        } else {
+            const bool kept = Settings::keepPrivate();
+            if (!toldPinInSettings) {
+                toldPinInSettings = true;
+                AppLog::shared().log(AppLog::Kind::warning,
+                                     L("Bediening op afstand: de PIN staat in de instellingen, want geen sleutelbos "
+                                       "antwoordt"));
+            }
+            if (!kept)
+                AppLog::shared().log(AppLog::Kind::error,
+                                     L("Bediening op afstand: het instellingenbestand is niet af te schermen voor "
+                                       "andere gebruikers"));
+        }
+    } else {
+        failed = stored.failed && Settings::flag(pinInKeychainKey, false);
     }
-    std::lock_guard lock(pinMutex);
-    if (!pinSetHere) currentPin = loaded;
-    pinLoaded = true;
+    bool firstFailure = false;
+    {
+        std::lock_guard lock(pinMutex);
+        if (pinSetHere) return;
+        firstFailure = failed && !pinFailed;
+        currentPin = loaded;
+        pinFailed = failed;
+        pinLoaded = true;
+    }
+    if (firstFailure)
+        AppLog::shared().log(AppLog::Kind::error,
+                             L("Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN "
+                               "vraagt wordt geweigerd"));
 }
 
 bool RemoteControl::authorized(const RemoteRequest& request, const QString& host) {
-    const QString expected = pin();
+    QString expected;
+    {
+        std::lock_guard lock(pinMutex);
+        if (pinFailed) return false;
+        expected = currentPin;
+    }
     if (expected.isEmpty()) return true;
     const double now = Clock::elapsed();
     if (pinLock->isLocked(host, now)) return false;
@@ -143,8 +189,14 @@ bool RemoteControl::authorized(const RemoteRequest& request, const QString& host
     if (header && RemotePin::matches(*header, expected)) return true;
     const auto query = request.queryItem(QStringLiteral("pin"));
     if (query && RemotePin::matches(*query, expected)) return true;
-    if (header) pinLock->noteWrong(host, *header, now);
-    if (query) pinLock->noteWrong(host, *query, now);
+    bool lockedNow = false;
+    if (header) lockedNow = pinLock->noteWrong(host, *header, now);
+    if (query) lockedNow = pinLock->noteWrong(host, *query, now) || lockedNow;
+    if (lockedNow)
+        AppLog::shared().log(AppLog::Kind::warning,
+                             L("Bediening op afstand: %1 gaf tien verschillende verkeerde PIN's en wordt een minuut "
+                               "geweigerd")
+                                 .arg(host));
     return false;
 }
 
@@ -219,6 +271,16 @@ void RemoteControl::ensureServer() {
 }
 
 void RemoteControl::restart() {
+    if (!clientPrune) {
+        clientPrune = new QTimer(this);
+        clientPrune->setInterval(1000);
+        connect(clientPrune, &QTimer::timeout, this, &RemoteControl::dropOldClients);
+        clientPrune->start();
+        // A keyring that could not be read is read again once its service is back.
+        connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, [this] {
+            if (server && pinUnreadable()) server->post([this] { loadPin(); });
+        });
+    }
     const quint64 current = ++generation;
     setRunning(false);
     setError(std::nullopt);
@@ -269,11 +331,17 @@ void RemoteControl::setError(std::optional<QString> value) {
 
 void RemoteControl::countClient(const QString& host) {
     const double now = Clock::elapsed();
-    lastSeen.insert(host, now);
-    for (auto it = lastSeen.begin(); it != lastSeen.end();) {
-        if (now - it.value() >= clientWindowSeconds) it = lastSeen.erase(it);
-        else ++it;
-    }
+    lastSeen.renew(host, now);
+    lastSeen.dropOlderThan(clientWindowSeconds, now);
+    publishClientCount();
+}
+
+void RemoteControl::dropOldClients() {
+    lastSeen.dropOlderThan(clientWindowSeconds, Clock::elapsed());
+    publishClientCount();
+}
+
+void RemoteControl::publishClientCount() {
     if (clientCount == lastSeen.size()) return;
     clientCount = int(lastSeen.size());
     emit clientsChanged();
@@ -297,53 +365,48 @@ void RemoteControl::handle(quint64 id, const QString& host, const QByteArray& he
     MainThread::post([this, host] { countClient(host); });
     // HEAD gets GET's status and head, without the body.
     const bool withBody = request.method != QLatin1String("HEAD");
+    const bool reading = request.method == QLatin1String("GET") || request.method == QLatin1String("HEAD");
     const QString& path = request.path;
+    const auto refuse = [&](int status, const QString& error) {
+        server->reply(id, RemoteResponse::json(status, errorObject(error)), withBody);
+    };
+    // A page elsewhere whose name an outside DNS server made point here must not use
+    // the routes that need no PIN, nor press.
+    const auto hostRefused = [&] { return !request.hostIsThisMachine(QHostInfo::localHostName()); };
 
     if (request.method == QLatin1String("OPTIONS")) {
         server->reply(id, RemoteResponse::text(204, QByteArray()), withBody);
-    } else if (path == QLatin1String("/") || path == QLatin1String("/index.html")) {
-        const auto& panel = panelPage();
-        server->reply(id, RemoteResponse::html(panel ? *panel : simplePageForLanguage()), withBody);
-    } else if (path == QLatin1String("/eenvoudig") || path == QLatin1String("/simple")) {
-        server->reply(id, RemoteResponse::html(simplePageForLanguage()), withBody);
-    } else if (path == QLatin1String("/api/status")) {
-        if (!authorized(request, host)) {
-            server->reply(id, RemoteResponse::json(401, errorObject(QStringLiteral("pin"))), withBody);
+    } else if (path == QLatin1String("/") || path == QLatin1String("/index.html") ||
+               path == QLatin1String("/eenvoudig") || path == QLatin1String("/simple")) {
+        if (!reading) {
+            server->reply(id, RemoteResponse::text(405, QByteArrayLiteral("Methode niet toegestaan")), withBody);
             return;
         }
-        answerOnMain(id, withBody, [this] {
-            return RemoteResponse::json(200, hooks.status ? hooks.status() : QJsonObject());
-        });
-    } else if (path == QLatin1String("/api/traffic")) {
-        if (!authorized(request, host)) {
-            server->reply(id, RemoteResponse::json(401, errorObject(QStringLiteral("pin"))), withBody);
+        const auto& panel = panelPage();
+        const bool simple = path == QLatin1String("/eenvoudig") || path == QLatin1String("/simple") || !panel;
+        server->reply(id, RemoteResponse::html(simple ? simplePageForLanguage() : *panel), withBody);
+    } else if (path == QLatin1String("/api/status") || path == QLatin1String("/api/traffic")) {
+        if (!reading) return refuse(405, QStringLiteral("GET"));
+        if (!authorized(request, host)) return refuse(401, QStringLiteral("pin"));
+        if (pin().isEmpty() && hostRefused()) return refuse(403, QStringLiteral("host"));
+        if (path == QLatin1String("/api/status")) {
+            answerOnMain(id, withBody, [this] {
+                return RemoteResponse::json(200, hooks.status ? hooks.status() : QJsonObject());
+            });
             return;
         }
         const bool refresh = request.queryItem(QStringLiteral("refresh")) == QLatin1String("1");
         answerOnMain(id, withBody, [this, refresh] {
-            return RemoteResponse::json(200,
-                                        hooks.traffic ? hooks.traffic(refresh) : defaultTrafficDocument());
+            return RemoteResponse::json(200, hooks.traffic ? hooks.traffic(refresh) : defaultTrafficDocument());
         });
     } else if (path == QLatin1String("/api/press")) {
-        if (request.method != QLatin1String("POST")) {
-            server->reply(id, RemoteResponse::json(405, errorObject(QStringLiteral("POST"))), withBody);
-            return;
-        }
-        if (!authorized(request, host)) {
-            server->reply(id, RemoteResponse::json(401, errorObject(QStringLiteral("pin"))), withBody);
-            return;
-        }
+        if (request.method != QLatin1String("POST")) return refuse(405, QStringLiteral("POST"));
+        if (!authorized(request, host)) return refuse(401, QStringLiteral("pin"));
+        if (hostRefused()) return refuse(403, QStringLiteral("host"));
         // A press needs no preflight, so any page in a studio browser could send one;
         // without a PIN only pages of this server itself may press.
-        if (pin().isEmpty() && request.isCrossSite()) {
-            server->reply(id, RemoteResponse::json(403, errorObject(QStringLiteral("origin"))), withBody);
-            return;
-        }
-        if (!allowControl()) {
-            server->reply(id, RemoteResponse::json(403, errorObject(QStringLiteral("alleen kijken"))),
-                          withBody);
-            return;
-        }
+        if (pin().isEmpty() && request.isCrossSite()) return refuse(403, QStringLiteral("origin"));
+        if (!allowControl()) return refuse(403, QStringLiteral("alleen kijken"));
         const QString code = request.queryItem(QStringLiteral("code")).value_or(QString()).toUpper();
         answerOnMain(id, withBody, [code] {
             const auto wanted = command(code);

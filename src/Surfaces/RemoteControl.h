@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Playout/Actions/SurfaceAction.h"
+#include "Surfaces/RecentAddresses.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+class QTimer;
 
 namespace vorn {
 
@@ -35,14 +38,18 @@ public:
     int clients() const { return clientCount; }
 
     void restart(); // main thread
+    static constexpr qsizetype clientTableSize = 4096; // addresses counted at most
     static QStringList addresses();
     static quint16 port();      // "remote.port", clamped to 0…65535
     static bool allowControl(); // "remote.control"
 
     // The PIN lives in the keychain under "remote" and is kept here, so no request waits
     // on the keyring. setPin (main thread) stores it first: false when the keyring could
-    // not be written, and then the PIN in force is the previous one.
+    // not be written, and then the PIN in force is the previous one. A keyring that could
+    // not be read is no "no PIN": every request that needs the PIN is refused until it
+    // is read, at the next restart or when the Secret Service comes back.
     QString pin() const;
+    bool pinUnreadable() const;
     bool setPin(const QString& pin);
     static inline const QString keychainAccount = QStringLiteral("remote");
 
@@ -90,11 +97,13 @@ signals:
 private:
     RemoteControl();
     void ensureServer();
-    void loadPin(); // server thread, once, before the first listen
+    void loadPin(); // server thread, before the first listen and again after a failed read
     void handle(quint64 id, const QString& host, const QByteArray& head); // server thread
     bool authorized(const RemoteRequest& request, const QString& host);   // server thread
     void answerOnMain(quint64 id, bool withBody, std::function<RemoteResponse()> work);
     void countClient(const QString& host); // main thread
+    void dropOldClients();                 // main thread
+    void publishClientCount();
     void listenerReady(quint64 generation);
     void listenerFailed(quint64 generation, const QString& text);
     void setRunning(bool value);
@@ -103,7 +112,9 @@ private:
     bool isRunning = false;
     std::optional<QString> error;
     int clientCount = 0;
-    QHash<QString, double> lastSeen;
+    struct Seen {};
+    RecentAddresses<Seen> lastSeen{clientTableSize};
+    QTimer* clientPrune = nullptr;
     quint64 generation = 0;
     Hooks hooks;
 
@@ -113,7 +124,9 @@ private:
     mutable std::mutex pinMutex;
     QString currentPin;
     bool pinLoaded = false;
+    bool pinFailed = false;  // the last read of the keyring failed and no PIN is known
     bool pinSetHere = false; // a setPin that a late keychain load must not undo
+    bool toldPinInSettings = false; // server thread
 };
 
 } // namespace vorn

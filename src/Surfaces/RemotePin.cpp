@@ -19,26 +19,19 @@ bool RemotePin::matches(const QString& given, const QString& pin) {
     return difference == 0;
 }
 
-void RemotePin::expire(double now) {
-    for (auto it = windows.begin(); it != windows.end();) {
-        if (now - it->start >= lockSeconds) it = windows.erase(it);
-        else ++it;
-    }
-}
-
 bool RemotePin::isLocked(const QString& host, double now) {
-    expire(now);
-    const auto found = windows.constFind(host);
-    return found != windows.constEnd() && found->tried.size() >= attemptsPerMinute;
+    windows.dropOlderThan(lockSeconds, now);
+    const auto* window = windows.find(host);
+    return window && window->value.digests.size() >= attemptsPerMinute;
 }
 
-void RemotePin::noteWrong(const QString& host, const QString& given, double now) {
-    if (given.isEmpty()) return;
-    expire(now);
-    auto found = windows.find(host);
-    if (found == windows.end()) found = windows.insert(host, Window{now, {}});
-    if (found->tried.size() >= attemptsPerMinute) return;
-    found->tried.insert(QCryptographicHash::hash(given.toUtf8(), QCryptographicHash::Sha256));
+bool RemotePin::noteWrong(const QString& host, const QString& given, double now) {
+    if (given.isEmpty()) return false;
+    windows.dropOlderThan(lockSeconds, now);
+    QSet<QByteArray>& tried = windows.entry(host, now).value.digests;
+    if (tried.size() >= attemptsPerMinute) return false;
+    tried.insert(QCryptographicHash::hash(given.toUtf8(), QCryptographicHash::Sha256));
+    return tried.size() == attemptsPerMinute;
 }
 
 } // namespace vorn

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Surfaces/RecentAddresses.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -15,22 +16,21 @@ public:
 
     static constexpr int attemptsPerMinute = 10;
     static constexpr double lockSeconds = 60.0;
+    static constexpr qsizetype addressLimit = 4096; // addresses with wrong PINs kept at once
 
     // True while the address has given 10 different wrong PINs within the minute that
     // began with the first of them; until that minute is over it gets 401 unchecked.
     bool isLocked(const QString& host, double now);
     // A wrong, non-empty PIN. Giving the same wrong value again does not count: a page
-    // that polls with a stale PIN must not lock its own phone out.
-    void noteWrong(const QString& host, const QString& given, double now);
+    // that polls with a stale PIN must not lock its own phone out. True when this one
+    // locked the address out.
+    bool noteWrong(const QString& host, const QString& given, double now);
 
 private:
-    struct Window {
-        double start = 0;
-        QSet<QByteArray> tried; // digests, so wrong PINs are not kept as text
+    struct Tried {
+        QSet<QByteArray> digests; // so wrong PINs are not kept as text
     };
-    void expire(double now);
-
-    QHash<QString, Window> windows;
+    RecentAddresses<Tried> windows{addressLimit}; // by the start of their minute
 };
 
 } // namespace vorn

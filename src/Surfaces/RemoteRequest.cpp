@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace vorn {
 
@@ -49,12 +50,32 @@ std::optional<Authority> hostAuthority(const QString& host) {
     return Authority{url.host().toLower(), url.port(80)};
 }
 
+// A path as a browser sends it: printable ASCII, anything else percent-encoded.
+bool plainPath(const QString& target) {
+    if (!target.startsWith(QLatin1Char('/'))) return false;
+    return std::all_of(target.begin(), target.end(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7F && c != QLatin1Char('\\');
+    });
+}
+
 } // namespace
 
+std::optional<qsizetype> RemoteRequest::headLength(const QByteArray& buffer, qsizetype from) {
+    for (qsizetype i = buffer.indexOf('\n', std::max<qsizetype>(0, from)); i >= 0; i = buffer.indexOf('\n', i + 1)) {
+        const bool bare = i + 1 < buffer.size() && buffer[i + 1] == '\n';
+        const bool crlf = i + 2 < buffer.size() && buffer[i + 1] == '\r' && buffer[i + 2] == '\n';
+        if (!bare && !crlf) continue;
+        return i > 0 && buffer[i - 1] == '\r' ? i - 1 : i;
+    }
+    return std::nullopt;
+}
+
 std::optional<RemoteRequest> RemoteRequest::parse(const QByteArray& head) {
-    // Invalid UTF-8 becomes U+FFFD; nothing of the head is refused for its bytes.
+    // Invalid UTF-8 becomes U+FFFD; a header is never refused for its bytes.
     const QString text = QString::fromUtf8(head);
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     const QStringList pieces = lines.front().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (pieces.size() < 2) return std::nullopt;
 
@@ -68,11 +89,13 @@ std::optional<RemoteRequest> RemoteRequest::parse(const QByteArray& head) {
         request.headers.insert(line.left(colon).toLower(), trimmedOfBlanks(QStringView(line).mid(colon + 1)));
     }
 
-    const QUrl url(QStringLiteral("http://x") + request.target, QUrl::StrictMode);
-    if (!url.isValid()) {
-        request.path = QStringLiteral("/");
+    if (request.target == QLatin1String("*") && request.method == QLatin1String("OPTIONS")) {
+        request.path = request.target;
         return request;
     }
+    if (!plainPath(request.target)) return std::nullopt;
+    const QUrl url(QStringLiteral("http://x") + request.target, QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
     request.path = url.path(QUrl::FullyDecoded);
     const QUrlQuery query(url);
     for (const auto& item : query.queryItems(QUrl::FullyDecoded))
@@ -87,6 +110,40 @@ bool RemoteRequest::isCrossSite() const {
     const auto to = hostAuthority(header(QStringLiteral("host")).value_or(QString()));
     if (!from || !to) return true;
     return from->host != to->host || from->port != to->port;
+}
+
+bool RemoteRequest::hostIsThisMachine(const QString& machineName) const {
+    return namesThisMachine(header(QStringLiteral("host")).value_or(QString()), machineName);
+}
+
+bool RemoteRequest::namesThisMachine(const QString& host, const QString& machineName) {
+    QString name = host;
+    QString port;
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype close = host.indexOf(QLatin1Char(']'));
+        if (close < 0) return false;
+        name = host.mid(1, close - 1);
+        const QString rest = host.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))) return false;
+        port = rest.mid(1);
+        if (!rest.isEmpty() && port.isEmpty()) return false;
+        if (QHostAddress(name).protocol() != QAbstractSocket::IPv6Protocol) return false;
+    } else if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        name = host.left(colon);
+        port = host.mid(colon + 1);
+        if (port.isEmpty()) return false;
+    }
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), digit)) return false;
+    if (name.isEmpty() || name.contains(QLatin1Char(':')) != host.startsWith(QLatin1Char('['))) return false;
+    if (!QHostAddress(name).isNull()) return true;
+    QString machine = machineName;
+    machine.replace(QLatin1Char(' '), QLatin1Char('-'));
+    const auto same = [&name](const QString& candidate) {
+        return !candidate.isEmpty() && name.compare(candidate, Qt::CaseInsensitive) == 0;
+    };
+    return same(QStringLiteral("localhost")) ||
+           (!machine.isEmpty() && (same(machine) || same(machine + QStringLiteral(".local"))));
 }
 
 std::optional<QString> RemoteRequest::header(const QString& lowerName) const {

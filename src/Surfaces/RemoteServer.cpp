@@ -16,10 +16,9 @@ class RemoteServer::Connection {
 public:
     enum class Phase { readingHead, waitingForAnswer, closing };
 
-    Connection(RemoteServer& server, quint64 id, QTcpSocket* socket)
-        : server(server), id(id), socket(socket) {
+    Connection(RemoteServer& server, quint64 id, QTcpSocket* socket, QString host)
+        : server(server), id(id), socket(socket), host(std::move(host)) {
         socket->setReadBufferSize(readSize);
-        host = RemoteRequest::hostText(socket->peerAddress());
         // A peer that never completes its head, or never reads its answer, is let go.
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, socket, [this] { this->server.finish(this->id); });
@@ -41,13 +40,13 @@ public:
             const QByteArray chunk = socket->read(readSize);
             if (chunk.isEmpty()) break;
             if (phase != Phase::readingHead) continue; // a body or a second request: never read
-            const qsizetype searchFrom = std::max<qsizetype>(0, buffer.size() - 3);
+            // The end may begin in the last two bytes of what came before.
+            const qsizetype searchFrom = buffer.size() - 2;
             buffer += chunk;
-            const qsizetype end = buffer.indexOf("\r\n\r\n", searchFrom);
-            if (end >= 0) {
+            if (const auto end = RemoteRequest::headLength(buffer, searchFrom)) {
                 phase = Phase::waitingForAnswer;
                 timer.stop();
-                const QByteArray head = buffer.left(end);
+                const QByteArray head = buffer.left(*end);
                 buffer.clear();
                 server.handler(id, host, head);
                 return; // `this` may be gone once an answer has closed the connection
@@ -76,7 +75,7 @@ public:
     RemoteServer& server;
     const quint64 id;
     QTcpSocket* socket;
-    QString host;
+    const QString host;
     QByteArray buffer;
     QTimer timer;
     Phase phase = Phase::readingHead;
@@ -95,6 +94,7 @@ RemoteServer::~RemoteServer() {
             close();
             const auto open = connections;
             connections.clear();
+            perAddress.clear();
             for (Connection* connection : open) delete connection;
         },
         thread == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
@@ -130,13 +130,15 @@ void RemoteServer::accept() {
     while (listener && listener->hasPendingConnections()) {
         QTcpSocket* socket = listener->nextPendingConnection();
         socket->setParent(nullptr);
-        if (connections.size() >= maximumConnections) {
+        const QString host = RemoteRequest::hostText(socket->peerAddress());
+        if (connections.size() >= maximumConnections || perAddress.value(host) >= maximumPerAddress) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         const quint64 id = nextId++;
-        connections.insert(id, new Connection(*this, id, socket));
+        ++perAddress[host];
+        connections.insert(id, new Connection(*this, id, socket, host));
         // Bytes that came with the connection are there before the first readyRead.
         if (socket->bytesAvailable() > 0) {
             QMetaObject::invokeMethod(
@@ -162,6 +164,7 @@ void RemoteServer::finish(quint64 id) {
     // Deferred: finish is reached from the connection's own socket signals.
     Connection* connection = connections.take(id);
     if (!connection) return;
+    if (--perAddress[connection->host] <= 0) perAddress.remove(connection->host);
     connection->phase = Connection::Phase::closing;
     connection->timer.stop();
     connection->socket->disconnect();

@@ -21,11 +21,12 @@ public:
     static constexpr qsizetype readSize = 16384;
     static constexpr qsizetype headLimit = 65536;
     static constexpr int maximumConnections = 64;
+    static constexpr int maximumPerAddress = 16; // one peer never takes every place
     static constexpr int headTimeoutMs = 10000;
     static constexpr int closeTimeoutMs = 5000;
 
-    // Called on the server's thread with each complete head (every byte before the first
-    // CR LF CR LF) and the client's address text; the answer goes back through reply().
+    // Called on the server's thread with each complete head (every byte before the empty
+    // line that ends it) and the client's address text; the answer goes back through reply().
     using Handler = std::function<void(quint64 id, const QString& host, const QByteArray& head)>;
 
     explicit RemoteServer(Handler handler);
@@ -50,6 +51,7 @@ private:
     QThread* thread;
     QTcpServer* listener = nullptr;
     QHash<quint64, Connection*> connections;
+    QHash<QString, int> perAddress; // open connections by client address
     quint64 nextId = 1;
 };
 

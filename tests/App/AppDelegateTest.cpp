@@ -4,6 +4,7 @@
 #include "Core/AppLog.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Library/TrackDatabase.h"
 #include "Playout/Station/SavedState.h"
 #include "Playout/StationTestRig.h"
 #include "Surfaces/RemoteControl.h"
@@ -12,6 +13,7 @@
 #include "PluginTestRig.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginManager.h"
+#include "Scheduling/EventScheduler.h"
 #include "Views/Library/LibraryView.h"
 #include "Views/Main/AuxPanel.h"
 #include "Views/Main/MainWindow.h"
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -50,9 +53,10 @@ int countLines(const QString& text) {
 
 // Every row of the start-up table in its order; the conditional ones appear only when on.
 QStringList rowsWith(const QStringList& on = {}) {
-    const QStringList order{"BacktimeStore", "NowPlaying",     "RemoteControl", "StereoTool",  "StreamEncoder",
-                            "StreamMonitor", "ProgramLogger",  "SilenceMonitor", "TrafficSpeech", "TrafficInfo",
-                            "PluginManager", "Library",        "StartLine"};
+    const QStringList order{"SurfaceManager", "BacktimeStore",  "NowPlaying",     "OnAirScreenLink", "MIDIControl",
+                            "RemoteControl",  "StereoTool",     "StreamEncoder",  "StreamMonitor",   "ProgramLogger",
+                            "EventScheduler", "FetchScheduler", "SilenceMonitor", "TrafficSpeech",   "TrafficInfo",
+                            "PluginManager",  "WeekPlanStore",  "Library",        "StartLine"};
     const QStringList conditional{"StereoTool", "StreamEncoder", "StreamMonitor", "ProgramLogger"};
     QStringList rows;
     for (const QString& row : order)
@@ -89,7 +93,7 @@ TEST(AppDelegateStart, TableOrderWithConditionalServicesSkipped) {
     EXPECT_EQ(AppDelegate::run(AppDelegate::services()), rowsWith({"ProgramLogger"}));
     // A value that is no flag is no "true".
     for (const QString& each : conditionalKeys) Settings::setText(each, "ja");
-    EXPECT_EQ(AppDelegate::run(AppDelegate::services()), always);
+    EXPECT_EQ(AppDelegate::run(AppDelegate::services()), rowsWith());
 }
 
 TEST(AppDelegateStart, ServicesStartOncePerProcess) {
@@ -260,6 +264,26 @@ TEST_F(AppDelegateQuit, PlayingCartAsksAndReturnKeepsRunning) {
     EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::now);
 }
 
+// The state is on disk before anything else of the quit happens: a long playlist keeps
+// the save queue busy for a while, and the alert already finds all of it in the file.
+TEST_F(AppDelegateQuit, TheStateIsOnDiskBeforeTheAlertShows) {
+    playCart();
+    const PlaylistItem song = rig->item("song", 30);
+    QList<PlaylistItem> list;
+    for (int n = 0; n < 10000; ++n)
+        list.append(PlaylistItem(song.url, QStringLiteral("Nummer %1").arg(n), "Artiest", 30));
+    rig->station->setPlaylist(list);
+    const QString path = Station::stateURL().toLocalFile();
+    QFile::remove(path);
+    std::optional<qsizetype> onDisk;
+    delegate->askToQuit = [&](QWidget*) {
+        if (const auto saved = Station::SavedState::decode(fileBytes(path))) onDisk = saved->playlist.size();
+        return false;
+    };
+    EXPECT_EQ(delegate->applicationShouldTerminate(window.get()), AppDelegate::TerminateReply::cancel);
+    EXPECT_EQ(onDisk, 10000);
+}
+
 TEST_F(AppDelegateQuit, AlertFollowsTheLanguage) {
     playCart();
     AppLanguage::shared().set("en");
@@ -306,6 +330,30 @@ TEST_F(AppDelegateQuit, ACancelledQuitHasSavedThePluginStates) {
     manager.remove(slot, playerA);
     EXPECT_TRUE(connects.wait(5000));
     manager.setHooks({});
+}
+
+// The next-event countdown reads the scheduler's next event, with its kind's label.
+TEST(AppDelegateTopBar, NextEventOfTheScheduler) {
+    AppLanguage::shared().set("nl");
+    QFile::remove(QFileInfo(TrackDatabase::filePath()).dir().filePath(EventScheduler::fileName));
+    ManualClock clock(QDateTime(QDate(2026, 6, 2), QTime(13, 0)));
+    EventScheduler::Options options;
+    options.timers = [](int, std::function<void()>) { return std::make_unique<QObject>(); };
+    EventScheduler scheduler(options);
+    scheduler.tick();
+    EXPECT_FALSE(AppDelegate::topBarUpcoming(scheduler));
+    ScheduledEvent news;
+    news.time = 14 * 3600;
+    news.path = "/nieuws/Nieuws.mp3";
+    scheduler.setEvents({news});
+    clock.advance(2);
+    scheduler.tick();
+    const auto next = AppDelegate::topBarUpcoming(scheduler);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->name, "");
+    EXPECT_EQ(next->kindLabel, "Bestand spelen");
+    EXPECT_EQ(next->summary, "Bestand spelen: Nieuws.mp3 · hard");
+    EXPECT_EQ(next->at, QDateTime(QDate(2026, 6, 2), QTime(14, 0)));
 }
 
 // The performance meters show the highest latency of the buses and one line per target.

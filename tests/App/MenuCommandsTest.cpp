@@ -6,6 +6,7 @@
 #include "Playout/Jingles/JingleSlot.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Main/AuxWindows.h"
+#include "Views/Main/HelpChapter.h"
 #include "Views/Main/MainWindow.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -103,8 +105,8 @@ const std::vector<Row> allRows{
     {"settings", "Instellingen…", "Settings…", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
     {"quit", "Afsluiten", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     {"library", "Bibliotheek", "Library", {}},
-    {"generator", "Playlist-generator", "Playlist generator", {}},
-    {"events", "Tijdgestuurde acties", "Timed actions", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)},
+    {"generator", "Playlist-generator", "Playlist Generator", {}},
+    {"events", "Tijdgestuurde acties", "Timed Actions", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)},
     {"stereoTool", "Stereo Tool-presets bewerken", "Edit Stereo Tool Presets", {}},
     {"traffic", "Verkeer", "Traffic", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)},
     {"displayScreen", "Presentatiescherm (playlist en verkeer)", "Presentation Screen (Playlist and Traffic)",
@@ -157,6 +159,63 @@ TEST_F(MenuCommandsTest, MenusTitlesAndKeysInBothLanguages) {
     AppLanguage::shared().set("nl");
     EXPECT_EQ(action("fadeCart4")->text(), "Fade-out cart 4");
     EXPECT_EQ(window->menuBar()->actions().front()->text(), "Bestand");
+}
+
+// The manual names every row as its menu shows it and every key as the menus write it,
+// in each language; its shortcut chapter pairs each key with the row it presses.
+TEST_F(MenuCommandsTest, TheManualNamesRowsAndKeysAsTheMenusShowThem) {
+    for (const QString& code : {QStringLiteral("nl"), QStringLiteral("en")}) {
+        AppLanguage::shared().set(code);
+        std::map<QString, QStringList> rowsByKey;
+        QStringList titles;
+        for (const bool automatic : {true, false}) {
+            rig->station->setAutoMode(automatic);
+            for (const char* menu : {"file", "window", "playout", "help"}) {
+                for (QAction* row : commands->menu(QString::fromLatin1(menu))->actions()) {
+                    if (row->isSeparator() || titles.contains(row->text())) continue;
+                    titles << row->text();
+                    for (const QKeySequence& keys : row->shortcuts())
+                        rowsByKey[keys.toString(QKeySequence::NativeText)] << row->text();
+                }
+            }
+        }
+        const QList<HelpChapter> chapters = HelpChapter::parse(code);
+        QString manual;
+        for (const HelpChapter& chapter : chapters) manual += chapter.title + "\n" + chapter.body + "\n";
+        for (const QString& title : titles)
+            EXPECT_TRUE(manual.contains("**" + title + "**")) << code.toStdString() << ": " << title.toStdString();
+
+        const QRegularExpression keyText(QStringLiteral("^((Ctrl|Shift|Alt)\\+)+.+$|^F[0-9]+$"));
+        const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
+        for (auto match = quoted.globalMatch(manual); match.hasNext();) {
+            const QString keys = match.next().captured(1);
+            if (keyText.match(keys).hasMatch()) {
+                EXPECT_TRUE(rowsByKey.count(keys)) << code.toStdString() << ": " << keys.toStdString();
+            }
+        }
+
+        const QString shortcutsTitle = code == "nl" ? QStringLiteral("Sneltoetsen") : QStringLiteral("Shortcuts");
+        const auto shortcuts = std::find_if(chapters.begin(), chapters.end(), [&](const HelpChapter& chapter) {
+            return chapter.title == shortcutsTitle;
+        });
+        ASSERT_NE(shortcuts, chapters.end()) << code.toStdString();
+        int listed = 0;
+        for (const QString& line : shortcuts->body.split('\n')) {
+            if (!line.startsWith("- `")) continue;
+            const qsizetype colon = line.indexOf("`: ");
+            ASSERT_GT(colon, 0) << line.toStdString();
+            const QStringList named = line.mid(colon + 3).split(" / ");
+            for (auto match = quoted.globalMatch(line.left(colon + 1)); match.hasNext();) {
+                const QString keys = match.next().captured(1);
+                ASSERT_TRUE(rowsByKey.count(keys)) << line.toStdString();
+                for (const QString& title : named)
+                    EXPECT_TRUE(rowsByKey[keys].contains(title)) << code.toStdString() << ": " << line.toStdString();
+                ++listed;
+            }
+        }
+        // Every key of the menus is listed there.
+        EXPECT_EQ(listed, int(rowsByKey.size())) << code.toStdString();
+    }
 }
 
 TEST_F(MenuCommandsTest, AutomationTitleFlipsWithTheMode) {
@@ -224,6 +283,25 @@ TEST_F(MenuCommandsTest, TheStereoToolRowStartsTheApplication) {
     waited.start();
     while (!QFileInfo::exists(folder + "/ran") && waited.elapsed() < 3000) QTest::qWait(10);
     EXPECT_TRUE(QFileInfo::exists(folder + "/ran"));
+}
+
+// A row whose window has nothing to show opens nothing and changes nothing.
+TEST_F(MenuCommandsTest, ARowWhoseWindowHasNoContentChangesNoSetting) {
+    AuxWindows::shared().setContents({});
+    int trafficStamps = 0;
+    AuxWindows::Contents stamps;
+    stamps.trafficOpened = [&trafficStamps] { ++trafficStamps; };
+    AuxWindows::shared().setContents(stamps);
+    Settings::setFlag("jinglesDetached", false);
+    Settings::setFlag(trafficKey, true);
+    rig->station->setJinglesEnabled(true);
+    commands->refresh();
+    action("jingles")->trigger();
+    action("traffic")->trigger();
+    EXPECT_TRUE(AuxWindows::shared().windows().isEmpty());
+    EXPECT_EQ(Settings::flag("jinglesDetached"), false);
+    EXPECT_EQ(trafficStamps, 0);
+    AuxWindows::shared().setContents({});
 }
 
 TEST_F(MenuCommandsTest, WindowsAndEntryCommandsByKey) {

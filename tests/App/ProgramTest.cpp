@@ -101,6 +101,21 @@ protected:
         probe.listen(QHostAddress::LocalHost, 0);
         return probe.serverPort();
     }
+    // A free port for the remote, switched on.
+    quint16 enableRemote() {
+        const quint16 port = freePort();
+        Settings::setFlag("remote.enabled", true);
+        Settings::setInteger("remote.port", port);
+        Settings::sync();
+        return port;
+    }
+    static QByteArray curl(quint16 port, const QStringList& arguments, const QString& path) {
+        QProcess client;
+        client.start("curl", QStringList{"-s", "--max-time", "5"} + arguments +
+                                 QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+        client.waitForFinished(10000);
+        return client.readAllStandardOutput();
+    }
 
     QString dayFile;
     QProcess program;
@@ -151,9 +166,7 @@ TEST_F(ProgramTest, SignalDuringStartStillWritesEverythingQueued) {
 // the item has sounded to its end the history holds its row.
 TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
     Settings::setFlag("stereotool.enabled", false);
-    const quint16 port = freePort();
-    Settings::setFlag("remote.enabled", true);
-    Settings::setInteger("remote.port", port);
+    const quint16 port = enableRemote();
     Settings::setFlag("onAir", true);
     // No one-time tag re-read after an upgrade: the item keeps the title it was saved with.
     Settings::setInteger(Station::Keys::tagReaderVersion, Station::currentTagReaderVersion);
@@ -172,23 +185,17 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
     stateFile.write(state.encode());
     stateFile.close();
 
-    const auto curl = [port](const QStringList& arguments, const QString& path) {
-        QProcess client;
-        client.start("curl", QStringList{"-s", "--max-time", "5"} + arguments +
-                                 QStringList{QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
-        client.waitForFinished(10000);
-        return client.readAllStandardOutput();
-    };
     const auto playerA = [&] {
-        return QJsonDocument::fromJson(curl({}, "/api/status")).object().value("a").toObject();
+        return QJsonDocument::fromJson(curl(port, {}, "/api/status")).object().value("a").toObject();
     };
 
     start();
     ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "ready"; }))
         << "the restored playlist loads player A\n" << dayLines().join('\n').toStdString();
     EXPECT_EQ(playerA().value("title"), "Kort nummer");
-    EXPECT_TRUE(curl({}, "/").contains("vornStatus")) << "the program serves its panel page";
-    const QJsonObject answer = QJsonDocument::fromJson(curl({"-X", "POST"}, "/api/press?code=PLAYA")).object();
+    EXPECT_TRUE(curl(port, {}, "/").contains("vornStatus")) << "the program serves its panel page";
+    const QJsonObject answer =
+        QJsonDocument::fromJson(curl(port, {"-X", "POST"}, "/api/press?code=PLAYA")).object();
     EXPECT_EQ(answer.value("ok"), true) << QJsonDocument(answer).toJson().toStdString();
     ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "playing"; }, 10000));
     EXPECT_GE(indexOf(dayLines(), "Op afstand: PLAYA"), 0);
@@ -343,6 +350,84 @@ TEST_F(ProgramTest, ARunThatLoadedAVST3ModuleEndsWithItsStopLine) {
     const auto chains = PluginChainStore::decode(stored.value("plugins.chains").toString().toUtf8());
     ASSERT_TRUE(chains);
     EXPECT_TRUE(chains->at(PluginTarget::bus(BusID::playerA)).at(0).state);
+}
+
+// A JACK server whose process was stopped takes connections and answers nothing: the
+// program still comes up (window, remote), says what is wrong once, plays as soon as
+// the server goes on, and ends with everything on disk while the server is stopped.
+class FrozenServerTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Settings::setFlag("stereotool.enabled", false);
+        Settings::sync();
+        frozen.start();
+        frozen.select(); // for the program started below
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        frozen.stop();
+        test::JackServer::shared().select();
+    }
+    // `jack_lsp -c` on the frozen server: every port followed by its connections.
+    QStringList connections() const {
+        QProcess lsp;
+        lsp.start("jack_lsp", {"-s", frozen.name(), "-c"});
+        if (!lsp.waitForFinished(5000)) {
+            lsp.kill();
+            lsp.waitForFinished();
+            return {};
+        }
+        return QString::fromUtf8(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    bool busConnected() const {
+        const QStringList lines = connections();
+        const int port = int(lines.indexOf("Vorn playerA:out_left"));
+        return port >= 0 && port + 1 < lines.size() && lines[port + 1].trimmed() == "system:playback_1";
+    }
+    bool statusAnswers(quint16 port) { return QJsonDocument::fromJson(curl(port, {}, "/api/status")).isObject(); }
+    void quitWithStateWritten() {
+        const QString stateFile = Station::stateURL().toLocalFile();
+        QFile::remove(stateFile);
+        endWith(SIGTERM);
+        EXPECT_TRUE(QFile::exists(stateFile)) << output.toStdString();
+    }
+
+    test::JackServer frozen{"vorn-frozen", 48000, 8, 8};
+};
+
+TEST_F(FrozenServerTest, StartsAndSaysSoAndQuitsWhileTheServerStaysStopped) {
+    const quint16 port = enableRemote();
+    frozen.pause();
+    QElapsedTimer since;
+    since.start();
+    start();
+    ASSERT_TRUE(waitFor([&] { return statusAnswers(port); }, 5000)) << dayLines().join('\n').toStdString();
+    EXPECT_LT(since.elapsed(), 5000);
+    const QStringList lines = dayLines();
+    const int line = indexOf(lines, "JACK-server reageert niet");
+    ASSERT_GE(line, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[line].mid(10).startsWith("FOUT")) << lines[line].toStdString();
+    EXPECT_EQ(lines.filter("JACK-server reageert niet").size(), 1);
+    EXPECT_GE(indexOf(lines, startLine), 0);
+    quitWithStateWritten();
+}
+
+TEST_F(FrozenServerTest, TheBusesConnectWithinOneDeviceWatchOnceTheServerGoesOn) {
+    const quint16 port = enableRemote();
+    frozen.pause();
+    start();
+    ASSERT_TRUE(waitFor([&] { return statusAnswers(port); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return indexOf(dayLines(), "JACK-server reageert niet") >= 0; }, 5000));
+    frozen.resume();
+    QElapsedTimer since;
+    since.start();
+    // One device-watch period (3 s), and a little for the machine.
+    EXPECT_TRUE(waitFor([&] { return busConnected(); }, 5000)) << connections().join('\n').toStdString();
+    EXPECT_LT(since.elapsed(), 5000);
+    // Stopped again while everything plays on it: the end still comes, with the state.
+    frozen.pause();
+    quitWithStateWritten();
 }
 
 } // namespace

@@ -4,29 +4,40 @@
 #include "App/VornApp.h"
 
 #include "Audio/DeckTestRig.h"
+#include "Audio/Programme/ProcessedOutput.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
 #include "Core/Settings.h"
+#include "Audio/Programme/StereoTool.h"
 #include "Core/AppLanguage.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
+#include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Playout/SilenceMonitor.h"
+#include "Playout/Station/SavedState.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Kit/MeterView.h"
+#include "Views/Kit/Theme.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
 #include "Views/Main/TopBarHooks.h"
+#include "Views/Main/StreamDialog.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
@@ -123,6 +134,94 @@ TEST_F(VornAppTest, AlertKeepsThePlayingProgramAndASignalEndsItWithoutAnswer) {
     // Once ended, a further request is no question any more.
     EXPECT_TRUE(entry->requestQuit(VornApp::QuitCause::menu));
     EXPECT_EQ(alerts, 2);
+}
+
+// After the session manager's request the program waits for the session manager to end
+// it; when the logout is cancelled instead, a later quit saves and asks all over again.
+TEST_F(VornAppTest, ALaterQuitAfterACancelledLogoutSavesAndAsksAgain) {
+    playCart();
+    onAlert([](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == "Afsluiten") button->click();
+    });
+    bool agreed = false;
+    EXPECT_EQ(loopAround([&] { agreed = entry->requestQuit(VornApp::QuitCause::session); }, 1000), 7);
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(alerts, 1);
+
+    const QString stateFile = Station::stateURL().toLocalFile();
+    QFile::remove(stateFile);
+    const QString song = test::TestEnvironment::home() + "/files/na-de-afmelding.wav";
+    ASSERT_TRUE(test::writeConstantWav(song, 48000, 48000 * 10, 0.1f, 0.1f));
+    Station::shared().setPlaylist({PlaylistItem(QUrl::fromLocalFile(song), "Na de afmelding", "Artiest", 10)});
+    onAlert([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    bool quitting = true;
+    EXPECT_EQ(loopAround([&] { quitting = entry->requestQuit(VornApp::QuitCause::menu); }, 1500), 7);
+    EXPECT_FALSE(quitting);
+    EXPECT_EQ(alerts, 2);
+    QFile file(stateFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto saved = Station::SavedState::decode(file.readAll());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->playlist.size(), 1);
+    EXPECT_EQ(saved->playlist[0].url, QUrl::fromLocalFile(song));
+}
+
+// Qt's own dialogs look like the rest of the program and speak its language: the open
+// panel's buttons follow a switch of language, and the stream dialog is drawn on the
+// theme's dark ground like every window.
+TEST_F(VornAppTest, QtsOwnDialogsAreDarkAndSpeakTheInterfaceLanguage) {
+    const auto openPanel = [this]() -> QFileDialog* {
+        entry->commands().action("openPlaylist")->trigger();
+        QFileDialog* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* panel = qobject_cast<QFileDialog*>(top); panel && panel->isVisible()) found = panel;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto cancelText = [](QFileDialog* panel) {
+        const auto* buttons = panel->findChild<QDialogButtonBox*>();
+        return buttons && buttons->button(QDialogButtonBox::Cancel) ? buttons->button(QDialogButtonBox::Cancel)->text()
+                                                                      : QString();
+    };
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(cancelText(panel), "Annuleren");
+    EXPECT_LT(panel->palette().color(QPalette::Window).lightnessF(), 0.2);
+    EXPECT_LT(panel->palette().color(QPalette::Base).lightnessF(), 0.2);
+    panel->reject();
+    AppLanguage::shared().set("en");
+    panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(cancelText(panel), "Cancel");
+    panel->reject();
+    AppLanguage::shared().set("nl");
+
+    QImage drawn;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&drawn, poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<StreamDialog*>(top); dialog && dialog->isVisible()) {
+                drawn = dialog->grab().toImage();
+                dialog->reject();
+                return;
+            }
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    StreamDialog::install(Station::shared()); // as the launch does
+    entry->commands().action("addStream")->trigger();
+    ASSERT_FALSE(drawn.isNull());
+    // The colour most of the dialog is drawn in.
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) ++counts[drawn.pixel(x, y)];
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(QColor(ground->first).name(), Theme::background().name());
 }
 
 TEST_F(VornAppTest, AboutPanelShowsNameVersionAndCredits) {
@@ -264,3 +363,29 @@ TEST_F(VornAppTest, TheBarsFollowTheEncoderAndOpenStereoTool) {
 
 } // namespace
 
+namespace {
+
+// What the start-up rows reach exists before they run: the Stereo Tool row restarts the
+// processed output and reads the rates of both, on a server that runs at 44.1 kHz.
+TEST(VornAppStart, TheStereoToolRowFindsTheProcessedOutputAndTheServersRate) {
+    test::JackServer server("vorn-rate", 44100, 8, 8);
+    server.start();
+    server.select();
+    AppLanguage::shared().set("nl");
+    Settings::setFlag("stereotool.output.enabled", true);
+    Settings::setFlag("pgm.enabled", false);
+    Settings::setText("stereotool.library", VORN_STANDIN_FULL);
+    {
+        VornApp entry;
+        entry.appDelegate().applicationWillFinishLaunching();
+        entry.appDelegate().applicationDidFinishLaunching();
+        EXPECT_EQ(StereoTool::shared().chainStatus().at(StereoTool::Chain::output), "Actief");
+        EXPECT_EQ(ProcessedOutput::shared().status(), "De program-ingang staat uit (Instellingen → Audio)");
+        ASSERT_EQ(StereoTool::shared().latencyMS().count(StereoTool::Chain::output), 1u);
+        EXPECT_DOUBLE_EQ(StereoTool::shared().latencyMS().at(StereoTool::Chain::output), 1024.0 / 44100.0 * 1000.0);
+        EXPECT_EQ(ProgramInput::shared().sampleRate(), 44100.0);
+    }
+    server.stop();
+}
+
+} // namespace

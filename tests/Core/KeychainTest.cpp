@@ -25,20 +25,20 @@ protected:
 } // namespace
 
 TEST_F(KeychainTest, WriteReplaceAndRemove) {
-    EXPECT_FALSE(Keychain::read("encoder").has_value());
+    EXPECT_FALSE(Keychain::read("encoder").password.has_value());
     EXPECT_TRUE(Keychain::write("eerste", "encoder"));
     EXPECT_TRUE(Keychain::write(QString::fromUtf8("tw\u00e9\u00e9 \u00df \U0001F3B5"), "encoder"));
-    EXPECT_EQ(Keychain::read("encoder"), QString::fromUtf8("tw\u00e9\u00e9 \u00df \U0001F3B5"));
+    EXPECT_EQ(Keychain::read("encoder").password, QString::fromUtf8("tw\u00e9\u00e9 \u00df \U0001F3B5"));
     EXPECT_EQ(secretToolLookup("encoder"), QString::fromUtf8("tw\u00e9\u00e9 \u00df \U0001F3B5").toUtf8());
 
     EXPECT_TRUE(Keychain::write("titels", "stream"));
-    EXPECT_EQ(Keychain::read("encoder"), QString::fromUtf8("tw\u00e9\u00e9 \u00df \U0001F3B5"));
+    EXPECT_EQ(Keychain::read("encoder").password, QString::fromUtf8("tw\u00e9\u00e9 \u00df \U0001F3B5"));
 
     EXPECT_TRUE(Keychain::write("", "encoder"));
-    EXPECT_FALSE(Keychain::read("encoder").has_value());
+    EXPECT_FALSE(Keychain::read("encoder").password.has_value());
     EXPECT_EQ(secretToolLookup("encoder"), "");
     EXPECT_TRUE(Keychain::write("", "fetch.nooit-geschreven"));
-    EXPECT_EQ(Keychain::read("stream"), "titels");
+    EXPECT_EQ(Keychain::read("stream").password, "titels");
 }
 
 TEST_F(KeychainTest, ReplacingKeepsExactlyOneItem) {
@@ -67,5 +67,25 @@ TEST_F(KeychainTest, WithoutAKeyringNothingIsStoredAndTheWriteSaysSo) {
     ASSERT_TRUE(Keychain::write("bewaard", "encoder"));
     KeyringSession::shared().stop();
     EXPECT_FALSE(Keychain::write("nieuw", "encoder"));
-    EXPECT_FALSE(Keychain::read("encoder").has_value());
+    const Keychain::Stored stored = Keychain::read("encoder");
+    EXPECT_TRUE(stored.failed);
+    EXPECT_FALSE(stored.password.has_value());
+}
+
+// The daemon stopped and the bus starts a new one, whose keyring is locked: a password
+// it holds cannot be read, and that is a failure, not "none stored".
+TEST_F(KeychainTest, ALockedKeyringIsAFailedReadNotAnEmptyOne) {
+    ASSERT_TRUE(Keychain::write("bewaard", "encoder"));
+    KeyringSession::shared().stopDaemon();
+    const Keychain::Stored locked = Keychain::read("encoder");
+    EXPECT_TRUE(locked.failed);
+    EXPECT_FALSE(locked.password.has_value());
+    const Keychain::Stored never = Keychain::read("nooit-geschreven");
+    EXPECT_FALSE(never.failed);
+    EXPECT_FALSE(never.password.has_value());
+
+    KeyringSession::shared().startDaemon();
+    EXPECT_EQ(secretToolLookup("encoder"), "bewaard");
+    EXPECT_EQ(Keychain::read("encoder").password, "bewaard");
+    EXPECT_FALSE(Keychain::read("encoder").failed);
 }

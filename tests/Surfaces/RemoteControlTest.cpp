@@ -5,23 +5,28 @@
 #include "Core/Clock.h"
 #include "Core/Keychain.h"
 #include "Core/MainThread.h"
+#include "Core/Product.h"
 #include "Core/Settings.h"
 #include "RemotePeer.h"
 #include "Surfaces/RemotePage.h"
 #include "support/KeyringSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTest>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -76,7 +81,7 @@ protected:
         return ask("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
     }
     ParsedAnswer post(const QByteArray& target, const QByteArray& headers = {}) {
-        return ask("POST " + target + " HTTP/1.1\r\n" + headers + "\r\n");
+        return ask("POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
     }
 
     quint16 port = 0;
@@ -101,7 +106,7 @@ protected:
 
 TEST_F(RemoteControlTest, StatusAnswerHasExactlyTheFixedHeadLines) {
     status.insert("remaining", std::nan(""));
-    const QByteArray bytes = exchange(port, "GET /api/status\r\n\r\n");
+    const QByteArray bytes = exchange(port, "GET /api/status\r\nHost: localhost\r\n\r\n");
     const ParsedAnswer answer = parseAnswer(bytes);
     EXPECT_TRUE(bytes.startsWith("HTTP/1.1 200 OK\r\n"));
     ASSERT_EQ(answer.lines.size(), 6) << bytes.constData();
@@ -126,7 +131,7 @@ TEST_F(RemoteControlTest, StatusAnswerHasExactlyTheFixedHeadLines) {
 TEST_F(RemoteControlTest, HeadGetsTheStatusAndLengthOfGetWithoutTheBody) {
     for (const QByteArray target : {"/api/status", "/eenvoudig", "/nergens"}) {
         const ParsedAnswer full = get(target);
-        const QByteArray bytes = exchange(port, "HEAD " + target + " HTTP/1.1\r\n\r\n");
+        const QByteArray bytes = exchange(port, "HEAD " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         const ParsedAnswer head = parseAnswer(bytes);
         EXPECT_EQ(head.status, full.status) << target.constData();
         EXPECT_EQ(head.lines, full.lines) << target.constData();
@@ -137,6 +142,7 @@ TEST_F(RemoteControlTest, HeadGetsTheStatusAndLengthOfGetWithoutTheBody) {
 
 TEST_F(RemoteControlTest, Routes) {
     const QByteArray simple = RemotePage::simplePage();
+    const QByteArray host = "Host: 127.0.0.1\r\n";
     const struct {
         QByteArray request;
         int status;
@@ -147,19 +153,36 @@ TEST_F(RemoteControlTest, Routes) {
         {"GET / HTTP/1.1\r\n\r\n", 200, "text/html; charset=utf-8", simple}, // no panel page: the simple one
         {"GET /index.html HTTP/1.1\r\n\r\n", 200, "text/html; charset=utf-8", simple},
         {"GET /eenvoudig HTTP/1.1\r\n\r\n", 200, "text/html; charset=utf-8", simple},
-        {"DELETE /simple HTTP/1.1\r\n\r\n", 200, "text/html; charset=utf-8", simple},
-        {"GET /%zz HTTP/1.1\r\n\r\n", 200, "text/html; charset=utf-8", simple},
         {"GET /api/status/ HTTP/1.1\r\n\r\n", 404, "text/plain; charset=utf-8", "Niet gevonden"},
         {"GET /API/status HTTP/1.1\r\n\r\n", 404, "text/plain; charset=utf-8", "Niet gevonden"},
         {"GET /api/status%00 HTTP/1.1\r\n\r\n", 404, "text/plain; charset=utf-8", "Niet gevonden"},
-        {"GET /api/traffic?refresh=1 HTTP/1.1\r\n\r\n", 200, "application/json; charset=utf-8",
+        {"GET /api/traffic?refresh=1 HTTP/1.1\r\n" + host + "\r\n", 200, "application/json; charset=utf-8",
          R"({"error":"uit","items":[],"provinces":[],"source":"NDW"})"},
         {"GET /api/press?code=NEXT HTTP/1.1\r\n\r\n", 405, "application/json; charset=utf-8",
          R"({"error":"POST"})"},
         {"HEAD /api/press?code=NEXT HTTP/1.1\r\n\r\n", 405, "application/json; charset=utf-8", ""},
-        // A body, even one that looks like a second request, is never read.
-        {"POST /api/status HTTP/1.1\r\nContent-Length: 25\r\n\r\nGET /api/press?code=NEXT\r\n\r\n", 200,
-         "application/json; charset=utf-8", R"({"auto":true,"station":"Vorn Playout"})"},
+        // Methods a route does not take; a path no route has is not found with any method.
+        {"FOO /api/status HTTP/1.1\r\n" + host + "\r\n", 405, "application/json; charset=utf-8",
+         R"({"error":"GET"})"},
+        {"PUT /api/traffic HTTP/1.1\r\n" + host + "\r\n", 405, "application/json; charset=utf-8",
+         R"({"error":"GET"})"},
+        {"TRACE /api/status HTTP/1.1\r\n" + host + "\r\n", 405, "application/json; charset=utf-8",
+         R"({"error":"GET"})"},
+        {"DELETE /simple HTTP/1.1\r\n\r\n", 405, "text/plain; charset=utf-8", "Methode niet toegestaan"},
+        {"POST / HTTP/1.1\r\n\r\n", 405, "text/plain; charset=utf-8", "Methode niet toegestaan"},
+        {"DELETE /nergens HTTP/1.1\r\n\r\n", 404, "text/plain; charset=utf-8", "Niet gevonden"},
+        // The body is never read, so a POST to the status gets no status.
+        {"POST /api/status HTTP/1.1\r\nContent-Length: 25\r\n\r\nGET /api/press?code=NEXT\r\n\r\n", 405,
+         "application/json; charset=utf-8", R"({"error":"GET"})"},
+        // Targets that are no path.
+        {"GET /%zz HTTP/1.1\r\n\r\n", 400, "text/plain; charset=utf-8", "Bad request"},
+        {"GET /..\\..\\etc\\passwd HTTP/1.1\r\n\r\n", 400, "text/plain; charset=utf-8", "Bad request"},
+        {"GET http://127.0.0.1/api/status HTTP/1.1\r\n" + host + "\r\n", 400, "text/plain; charset=utf-8",
+         "Bad request"},
+        {"GET api/status HTTP/1.1\r\n\r\n", 400, "text/plain; charset=utf-8", "Bad request"},
+        {"GET /caf\xc3\xa9 HTTP/1.1\r\n\r\n", 400, "text/plain; charset=utf-8", "Bad request"},
+        {"GET * HTTP/1.1\r\n\r\n", 400, "text/plain; charset=utf-8", "Bad request"},
+        {"OPTIONS * HTTP/1.1\r\n\r\n", 204, "text/plain; charset=utf-8", ""},
     };
     for (const auto& c : cases) {
         const ParsedAnswer answer = ask(c.request);
@@ -168,12 +191,29 @@ TEST_F(RemoteControlTest, Routes) {
         EXPECT_EQ(answer.body, c.body) << c.request.constData();
     }
     EXPECT_TRUE(performed.isEmpty());
+    EXPECT_EQ(statusCalls, 0);
 
     // Bytes that are no text at all still get the answer of their request line.
     EXPECT_EQ(ask(QByteArray("\0\x01\xff\xfe\r\n\r\n", 8)).body, "Bad request");
     static const char withNul[] = "GET /api/status\0 HTTP/1.1\r\nX: \xc3\x28\0\r\n\r\n";
-    EXPECT_EQ(ask(QByteArray(withNul, sizeof withNul - 1)).status, 200); // no URL: the page row
+    EXPECT_EQ(ask(QByteArray(withNul, sizeof withNul - 1)).status, 400);
+    // Invalid UTF-8 and NUL bytes in a header do not refuse the request.
+    static const char badHeader[] = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nX: \xc3\x28\0\r\n\r\n";
+    EXPECT_EQ(ask(QByteArray(badHeader, sizeof badHeader - 1)).status, 200);
     EXPECT_EQ(statusCalls, 1);
+}
+
+// A head whose lines end in line feeds alone is answered at once, not when its time is up.
+TEST_F(RemoteControlTest, HeadsEndingInBareLineFeedsAreAnsweredAtOnce) {
+    for (const QByteArray& ending : {QByteArray("\n\n"), QByteArray("\r\n\n"), QByteArray("\n\r\n")}) {
+        QElapsedTimer waited;
+        waited.start();
+        const ParsedAnswer answer = ask("GET /api/status HTTP/1.1\nHost: 127.0.0.1" + ending);
+        EXPECT_LT(waited.elapsed(), 2000);
+        EXPECT_EQ(answer.status, 200) << ending.toHex().constData();
+        EXPECT_EQ(answer.body, R"({"auto":true,"station":"Vorn Playout"})");
+    }
+    EXPECT_EQ(statusCalls, 3);
 }
 
 TEST_F(RemoteControlTest, SocketsAreServedOnTheirOwnNamedThread) {
@@ -241,22 +281,32 @@ TEST_F(RemoteControlTest, PressesFromAnotherSiteAreRefusedWithoutAPin) {
         {"POST", host, 200, R"({"ok":true})"}, // curl sends no Origin
         {"POST", host + "Origin: http://evil.example\r\n", 403, R"({"error":"origin"})"},
         {"POST", host + "Origin: null\r\n", 403, R"({"error":"origin"})"},
-        {"POST", sameOrigin, 403, R"({"error":"origin"})"}, // no Host
+        {"POST", sameOrigin, 403, R"({"error":"host"})"}, // no Host
         {"POST", host + "Origin: http://127.0.0.1:1\r\n", 403, R"({"error":"origin"})"},
         {"GET", host + "Origin: http://evil.example\r\n", 405, R"({"error":"POST"})"},
+        // A page whose own name was made to resolve to this machine: Origin and Host agree.
+        {"POST", "Host: evil.example:" + QByteArray::number(port) + "\r\nOrigin: http://evil.example:" +
+                     QByteArray::number(port) + "\r\n",
+         403, R"({"error":"host"})"},
+        {"POST", "Host: localhost:" + QByteArray::number(port) + "\r\n", 200, R"({"ok":true})"},
     };
     for (const auto& c : cases) {
         const ParsedAnswer answer = ask(c.method + " /api/press?code=NEXT HTTP/1.1\r\n" + c.headers + "\r\n");
         EXPECT_EQ(answer.status, c.status) << c.headers.constData();
         EXPECT_EQ(answer.body, c.body) << c.headers.constData();
     }
-    EXPECT_EQ(performed.size(), 2);
+    EXPECT_EQ(performed.size(), 3);
+    // Without a PIN the status is no one else's either.
+    EXPECT_EQ(ask("GET /api/status HTTP/1.1\r\nHost: evil.example\r\n\r\n").body, R"({"error":"host"})");
+    EXPECT_EQ(ask("GET /api/traffic HTTP/1.1\r\nHost: evil.example\r\n\r\n").status, 403);
+    EXPECT_EQ(ask("GET /api/status HTTP/1.1\r\n\r\n").status, 403);
+    EXPECT_EQ(statusCalls, 0);
 
     // The origin is checked before view-only mode.
     Settings::setFlag("remote.control", false);
-    EXPECT_EQ(post("/api/press?code=NEXT", host + "Origin: http://evil.example\r\n").body,
+    EXPECT_EQ(ask("POST /api/press?code=NEXT HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n").body,
               R"({"error":"origin"})");
-    EXPECT_EQ(post("/api/press?code=NEXT", host).body, R"({"error":"alleen kijken"})");
+    EXPECT_EQ(ask("POST /api/press?code=NEXT HTTP/1.1\r\n" + host + "\r\n").body, R"({"error":"alleen kijken"})");
 }
 
 TEST_F(RemotePinTest, PinInHeaderOrQuery) {
@@ -279,8 +329,8 @@ TEST_F(RemotePinTest, PinInHeaderOrQuery) {
         {"GET /api/press?code=next HTTP/1.1\r\n\r\n", 405, R"({"error":"POST"})"},
         {"POST /api/press?code=next HTTP/1.1\r\n\r\n", 401, R"({"error":"pin"})"},
         // A page of another site that knows the PIN may press: the PIN is the guard then.
-        {"POST /api/press?code=next&pin=1234 HTTP/1.1\r\nOrigin: http://elders:80\r\n\r\n", 200,
-         R"({"ok":true})"},
+        {"POST /api/press?code=next&pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://elders:80\r\n\r\n",
+         200, R"({"ok":true})"},
     };
     for (const auto& c : cases) {
         const ParsedAnswer answer = ask(c.request);
@@ -300,6 +350,29 @@ TEST_F(RemotePinTest, PinInHeaderOrQuery) {
     EXPECT_EQ(post("/api/press?code=NEXT&pin=1234").status, 200);
 }
 
+// A wrong PIN alone is refused, to the byte, in the header as in the query.
+TEST_F(RemotePinTest, AWrongPinAloneIsRefusedToTheByte) {
+    const QByteArray refused = "HTTP/1.1 401 Unauthorized\r\n"
+                               "Content-Type: application/json; charset=utf-8\r\n"
+                               "Content-Length: 15\r\n"
+                               "Cache-Control: no-store\r\n"
+                               "Access-Control-Allow-Origin: *\r\n"
+                               "Access-Control-Allow-Headers: X-Vorn-Pin\r\n"
+                               "Connection: close\r\n"
+                               "\r\n"
+                               R"({"error":"pin"})";
+    for (const QByteArray& request : {
+             QByteArray("GET /api/status HTTP/1.1\r\nX-Vorn-Pin: 4321\r\n\r\n"),
+             QByteArray("GET /api/status?pin=4321 HTTP/1.1\r\n\r\n"),
+             QByteArray("GET /api/traffic HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Vorn-Pin: 12345\r\n\r\n"),
+             QByteArray("POST /api/press?code=NEXT&pin=123 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+             QByteArray("POST /api/press?code=NEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Vorn-Pin: 1234x\r\n\r\n"),
+         })
+        EXPECT_EQ(exchange(port, request), refused) << request.constData();
+    EXPECT_EQ(statusCalls, 0);
+    EXPECT_TRUE(performed.isEmpty());
+}
+
 TEST_F(RemotePinTest, TenDifferentWrongPinsLockTheAddressOutForAMinute) {
     ManualClock clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     const auto statusWith = [this](const QByteArray& pin, const QString& from = "127.0.0.1") {
@@ -313,18 +386,28 @@ TEST_F(RemotePinTest, TenDifferentWrongPinsLockTheAddressOutForAMinute) {
     EXPECT_EQ(ask("GET /api/status HTTP/1.1\r\nX-Vorn-Pin: \r\n\r\n").status, 401);
     EXPECT_EQ(statusWith("1234"), 200);
 
+    const QString lockedOut =
+        "Bediening op afstand: 127.0.0.1 gaf tien verschillende verkeerde PIN's en wordt een minuut geweigerd";
+    EXPECT_FALSE(logged(AppLog::Kind::warning, lockedOut));
     EXPECT_EQ(statusWith("999"), 401); // the tenth different one
+    QTest::qWait(50);
+    EXPECT_TRUE(logged(AppLog::Kind::warning, lockedOut));
     EXPECT_EQ(statusWith("1234"), 401);
     EXPECT_EQ(ask("GET /api/status HTTP/1.1\r\nX-Vorn-Pin: 1234\r\n\r\n").body, R"({"error":"pin"})");
     EXPECT_EQ(post("/api/press?code=NEXT&pin=1234").status, 401);
     EXPECT_EQ(statusWith("1234", "127.0.0.2"), 200); // another address is not locked
     EXPECT_EQ(get("/eenvoudig").status, 200);        // pages ask no PIN
 
+    EXPECT_EQ(statusWith("998"), 401);
     clock.advance(59.9);
     EXPECT_EQ(statusWith("1234"), 401);
     clock.advance(0.1);
     EXPECT_EQ(statusWith("1234"), 200);
     EXPECT_TRUE(performed.isEmpty());
+    // One line for the one lock-out.
+    int lines = 0;
+    for (const AppLog::Line& line : AppLog::shared().lines()) lines += line.text == lockedOut ? 1 : 0;
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(RemoteControlTest, ClientsAreDistinctAddressesOfTheLastTenSeconds) {
@@ -344,6 +427,48 @@ TEST_F(RemoteControlTest, ClientsAreDistinctAddressesOfTheLastTenSeconds) {
     get("/eenvoudig");
     QTest::qWait(50);
     EXPECT_EQ(remote().clients(), 1);
+}
+
+// Requests from 40 000 different addresses: the client count costs each of them the same,
+// however many came before, and its table stays bounded. Measured in the main thread's own
+// CPU time between two pings queued to it, so a busy machine does not count.
+TEST_F(RemoteControlTest, FortyThousandAddressesCostTheMainThreadNoLongTurn) {
+    const auto mainCPU = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    std::vector<double> pings;
+    std::atomic<bool> finished{false};
+    std::thread pinger([&] {
+        while (!finished.load()) {
+            QMetaObject::invokeMethod(qApp, [&] { pings.push_back(mainCPU()); }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::atomic<int> answered{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([this, t, &answered] {
+            for (int i = 0; i < 10000; ++i) {
+                const QString from = QStringLiteral("127.%1.%2.%3").arg(10 + t).arg(i / 200).arg(1 + i % 200);
+                RemotePeer peer(port, from);
+                peer.send("GET /nergens HTTP/1.1\r\n\r\n");
+                if (peer.readUntilClosed(5000) && parseAnswer(peer.received()).status == 404) ++answered;
+            }
+        });
+    const bool allDone = QTest::qWaitFor([&] { return answered.load() == 40000; }, 240000);
+    for (auto& sender : senders) sender.join();
+    QTest::qWait(100); // the last counts reach the main thread
+    finished.store(true);
+    pinger.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(allDone) << answered.load();
+
+    double longest = 0;
+    for (size_t i = 1; i < pings.size(); ++i) longest = std::max(longest, pings[i] - pings[i - 1]);
+    EXPECT_LT(longest, 0.005) << "over " << pings.size() << " pings";
+    EXPECT_EQ(remote().clients(), int(RemoteControl::clientTableSize));
 }
 
 TEST_F(RemoteControlTest, HeadLimitAndPiecesAssembled) {
@@ -374,7 +499,7 @@ TEST_F(RemoteControlTest, HeadLimitAndPiecesAssembled) {
     }
     {
         // Thousands of header lines within the limit are read, all of them.
-        QByteArray head = "GET /api/status HTTP/1.1\r\n";
+        QByteArray head = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         while (head.size() < 60000) head += "X-A: b\r\n";
         EXPECT_EQ(ask(head + "\r\n").status, 200);
     }
@@ -389,24 +514,39 @@ TEST_F(RemoteControlTest, HeadLimitAndPiecesAssembled) {
 }
 
 TEST_F(RemoteControlTest, StalledPeersAreLetGoAndHoldUpNobody) {
+    // Sixteen from each of four addresses fill all 64 places.
     std::vector<std::unique_ptr<RemotePeer>> stalled;
     for (int i = 0; i < 64; ++i) {
-        stalled.push_back(std::make_unique<RemotePeer>(port));
+        stalled.push_back(std::make_unique<RemotePeer>(port, QStringLiteral("127.0.0.%1").arg(1 + i / 16)));
         stalled.back()->send("GET /eenvoudig HTTP/1.1\r\n");
     }
     QThread::msleep(200);
     {
-        RemotePeer extra(port); // the 65th is closed at once
+        RemotePeer extra(port, "127.0.0.5"); // the 65th is closed at once
         EXPECT_TRUE(extra.readUntilClosed(2000));
         EXPECT_EQ(extra.received(), "");
     }
     stalled.pop_back();
     QThread::msleep(200);
-    EXPECT_EQ(get("/eenvoudig").status, 200);
+    EXPECT_EQ(ask("GET /eenvoudig HTTP/1.1\r\n\r\n", "127.0.0.5").status, 200);
 
     // Heads not complete within 10 s are closed unanswered.
     for (auto& peer : stalled) ASSERT_TRUE(peer->readUntilClosed(15000));
     for (auto& peer : stalled) EXPECT_EQ(peer->received(), "");
+}
+
+// One address holds at most sixteen places, whatever it opens: the others stay free.
+TEST_F(RemoteControlTest, OneAddressCannotKeepTheOthersOut) {
+    std::vector<std::unique_ptr<RemotePeer>> idle;
+    for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<RemotePeer>(port, "127.0.0.9"));
+    QThread::msleep(200);
+    int open = 0;
+    for (auto& peer : idle) open += peer->staysOpen(0) ? 1 : 0;
+    EXPECT_EQ(open, 16);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(ask("GET /eenvoudig HTTP/1.1\r\n\r\n", "127.0.0.10").status, 200);
+    EXPECT_LT(waited.elapsed(), 2000);
 }
 
 TEST_F(RemoteControlTest, PagesAreAnsweredWhileTheMainThreadIsBusy) {
@@ -434,7 +574,7 @@ TEST_F(RemoteControlTest, PagesAreAnsweredWhileTheMainThreadIsBusy) {
     });
     auto pending = std::async(std::launch::async, [this] {
         RemotePeer peer(port);
-        peer.send("GET /api/status HTTP/1.1\r\n\r\n");
+        peer.send("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         peer.readUntilClosed(20000);
         return peer.received();
     });
@@ -517,7 +657,7 @@ TEST(RemoteControlPin, AnOldSettingsPinMovesIntoTheKeyring) {
     Settings::setInteger("remote.port", port);
     RemoteControl::shared().restart();
     ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 5000));
-    EXPECT_EQ(Keychain::read("remote"), "4321");
+    EXPECT_EQ(Keychain::read("remote").password, "4321");
     EXPECT_FALSE(Settings::contains("remote.pin"));
     EXPECT_EQ(RemoteControl::shared().pin(), "4321");
     EXPECT_EQ(parseAnswer(exchange(port, "GET /api/status HTTP/1.1\r\n\r\n")).status, 401);
@@ -525,13 +665,22 @@ TEST(RemoteControlPin, AnOldSettingsPinMovesIntoTheKeyring) {
 
     // Removing the PIN opens the routes and leaves nothing to move back.
     EXPECT_TRUE(RemoteControl::shared().setPin(""));
-    EXPECT_FALSE(Keychain::read("remote"));
-    EXPECT_EQ(parseAnswer(exchange(port, "GET /api/status HTTP/1.1\r\n\r\n")).status, 200);
+    EXPECT_FALSE(Keychain::read("remote").password);
+    EXPECT_EQ(parseAnswer(exchange(port, "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")).status, 200);
 }
 
 TEST(RemoteControlPin, WithoutAKeyringTheOldPinStaysAndStillGuards) {
     // No keyring session is started: nothing answers on the bus.
     Settings::setText("remote.pin", "4321");
+    Settings::sync();
+    const QString settingsFile = QSettings(QSettings::IniFormat, QSettings::UserScope, Product::organisation,
+                                           Product::name)
+                                     .fileName();
+    ASSERT_EQ(::chmod(QFile::encodeName(settingsFile).constData(), 0644), 0);
+    const auto mode = [&settingsFile] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(settingsFile).constData(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
     const quint16 port = freePort();
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
@@ -542,6 +691,60 @@ TEST(RemoteControlPin, WithoutAKeyringTheOldPinStaysAndStillGuards) {
     EXPECT_EQ(parseAnswer(exchange(port, "GET /api/status?pin=4321 HTTP/1.1\r\n\r\n")).status, 200);
     EXPECT_FALSE(RemoteControl::shared().setPin("9999"));
     EXPECT_EQ(RemoteControl::shared().pin(), "4321");
+    // Kept in the settings only where no other user of the machine can read it, and said once.
+    EXPECT_EQ(mode(), 0600u);
+    const QString told = "Bediening op afstand: de PIN staat in de instellingen, want geen sleutelbos antwoordt";
+    EXPECT_TRUE(logged(AppLog::Kind::warning, told));
+    Settings::setText("remote.pin", "4321"); // the file written again keeps its mode
+    Settings::sync();
+    EXPECT_EQ(mode(), 0600u);
+}
+
+// The PIN is in the keyring and the keyring's daemon stopped (the bus starts a locked one):
+// the remote stays shut for everything that needs the PIN until the keyring is back.
+TEST(RemoteControlPin, AKeyringThatCannotBeReadShutsWhatNeedsThePinUntilItIsBack) {
+    // As an earlier run left it: the PIN in the keyring, and the note that it is there.
+    KeyringSession::shared();
+    ASSERT_TRUE(Keychain::write("1234", "remote"));
+    Settings::setFlag("remote.pinInKeychain", true);
+    KeyringSession::shared().stopDaemon();
+    const quint16 port = freePort();
+    Settings::setFlag("remote.enabled", true);
+    Settings::setInteger("remote.port", port);
+    RemoteControl::Hooks hooks;
+    int performed = 0;
+    hooks.status = [] { return QJsonObject{{"auto", true}}; };
+    hooks.perform = [&performed](const RemoteControl::Command&) { return ++performed > 0; };
+    RemoteControl::shared().setHooks(hooks);
+    RemoteControl::shared().restart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
+    EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
+    const auto statusOf = [port](const QByteArray& request) { return parseAnswer(exchange(port, request)).status; };
+    EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    EXPECT_EQ(statusOf("GET /api/traffic HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    EXPECT_EQ(statusOf("POST /api/press?code=NEXT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    EXPECT_EQ(statusOf("POST /api/press?code=NEXT&pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    EXPECT_EQ(statusOf("GET /eenvoudig HTTP/1.1\r\n\r\n"), 200); // pages ask no PIN
+    EXPECT_EQ(performed, 0);
+    const QString failure = "Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN "
+                            "vraagt wordt geweigerd";
+    EXPECT_TRUE(logged(AppLog::Kind::error, failure));
+
+    // A restart reads again; still nothing, and said only once.
+    RemoteControl::shared().restart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
+    EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
+    int lines = 0;
+    for (const AppLog::Line& line : AppLog::shared().lines()) lines += line.text == failure ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+
+    // The keyring comes back: the PIN is read without a restart and guards again.
+    KeyringSession::shared().startDaemon();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RemoteControl::shared().pinUnreadable(); }, 10000));
+    EXPECT_EQ(RemoteControl::shared().pin(), "1234");
+    EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\n\r\n"), 200);
+    EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
 }
 
 TEST(RemoteControlPin, TheKeyringPinWinsOverAnOldSettingsText) {
@@ -551,7 +754,7 @@ TEST(RemoteControlPin, TheKeyringPinWinsOverAnOldSettingsText) {
     Settings::setFlag("remote.enabled", false);
     RemoteControl::shared().restart();
     ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().pin() == "1111"; }, 5000));
-    EXPECT_EQ(Keychain::read("remote"), "1111");
+    EXPECT_EQ(Keychain::read("remote").password, "1111");
 }
 
 TEST_F(RemoteControlTest, TrafficRouteAsksForARefreshOnlyWithOne) {

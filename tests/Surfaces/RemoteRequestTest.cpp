@@ -47,21 +47,106 @@ TEST(RemoteRequest, OddRequestLinesAndTargets) {
         {"GET /api/status/ HTTP/1.1", "/api/status/"},
         {"GET /a%20b HTTP/1.1", "/a b"},
         {"GET /api/status%00 HTTP/1.1", QString("/api/status") + QChar(0)},
-        {"GET /%zz HTTP/1.1", "/"}, // no URL: the page row
-        {"GET <script> HTTP/1.1", "/"},
-        {"GET http://evil.example/api/status HTTP/1.1",
-         "//evil.example/api/status"}, // absolute form: no route
-        {"GET \xff\xfe/x HTTP/1.1", "/"},
-        {"OPTIONS * HTTP/1.1", "/"},
+        {"GET /a/../api/status HTTP/1.1", "/a/../api/status"}, // no route: nothing here reads files
+        {"OPTIONS * HTTP/1.1", "*"},
     };
     for (const auto& c : cases) {
         const auto request = RemoteRequest::parse(c.head);
         ASSERT_TRUE(request) << c.head.constData();
         EXPECT_EQ(request->path, c.path) << c.head.constData();
     }
+    // Targets that are no path: the server answers 400.
+    for (const QByteArray& head : {
+             QByteArray("GET /%zz HTTP/1.1"),
+             QByteArray("GET <script> HTTP/1.1"),
+             QByteArray("GET http://evil.example/api/status HTTP/1.1"), // absolute form
+             QByteArray("GET \xff\xfe/x HTTP/1.1"),
+             QByteArray("GET /\xc3\xa9 HTTP/1.1"),
+             QByteArray("GET /..\\..\\etc\\passwd HTTP/1.1"),
+             QByteArray("GET /api/status\0 HTTP/1.1", 26),
+             QByteArray("GET /a\tb HTTP/1.1"),
+             QByteArray("GET /a\x7f HTTP/1.1"),
+             QByteArray("GET * HTTP/1.1"),
+             QByteArray("GET api/status HTTP/1.1"),
+         })
+        EXPECT_FALSE(RemoteRequest::parse(head)) << head.constData();
     const auto withNul = RemoteRequest::parse(QByteArray("GET /x HTTP/1.1\r\nA: b\0c\r\n", 25));
     ASSERT_TRUE(withNul);
     EXPECT_EQ(withNul->header("a"), QString("b") + QChar(0) + "c");
+}
+
+// Lines end in CR LF or in a line feed alone, and so does the head.
+TEST(RemoteRequest, BareLineFeedsEndLinesAndTheHead) {
+    const auto request = RemoteRequest::parse("GET /api/status?pin=1 HTTP/1.1\nHost: studio\r\nX-A: b\rc\n");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->path, "/api/status");
+    EXPECT_EQ(request->header("host"), "studio");
+    EXPECT_EQ(request->header("x-a"), "b\rc"); // a lone carriage return ends nothing
+
+    const struct {
+        QByteArray buffer;
+        std::optional<qsizetype> head;
+    } ends[] = {
+        {"GET / HTTP/1.1\r\nHost: a\r\n\r\nbody", 23},
+        {"GET / HTTP/1.1\nHost: a\n\nbody", 22},
+        {"GET / HTTP/1.1\r\nHost: a\r\n\n", 23},
+        {"GET / HTTP/1.1\nHost: a\n\r\n", 22},
+        {"GET / HTTP/1.1\r\nHost: a\r\n", std::nullopt},
+        {"GET / HTTP/1.1\r\nHost: a\r\n\r", std::nullopt},
+        {"GET / HTTP/1.1\r\n\r\r\n", std::nullopt},
+        {"\n\n", 0},
+        {"\r\n\r\n", 0},
+    };
+    for (const auto& e : ends)
+        EXPECT_EQ(RemoteRequest::headLength(e.buffer), e.head) << e.buffer.toHex().constData();
+    // Searched from a later place, an end that began before it is still found.
+    EXPECT_EQ(RemoteRequest::headLength("GET / HTTP/1.1\r\n\r\n", 15), 14);
+}
+
+// A Host header that names this machine; any other name may be one that an outside
+// page made resolve to it (DNS rebinding).
+TEST(RemoteRequest, TheHostMustNameThisMachine) {
+    const struct {
+        const char* host; // nullptr: no Host header
+        bool ours;
+    } cases[] = {
+        {"127.0.0.1", true},
+        {"127.0.0.1:8080", true},
+        {"192.168.1.20:8080", true},
+        {"[::1]:8080", true},
+        {"[fe80::1]", true},
+        {"localhost", true},
+        {"LOCALHOST:8080", true},
+        {"studio-pc:8080", true},
+        {"Studio-PC", true},
+        {"studio-pc.local:8080", true},
+        {"STUDIO-PC.LOCAL", true},
+        {"evil.example:8080", false},
+        {"studio-pc.evil.example", false},
+        {"localhost.evil.example", false},
+        {"127.0.0.1.evil.example", false},
+        {"evil.example:8080@127.0.0.1", false},
+        {"studio-pc:80a", false},
+        {"studio-pc:", false},
+        {"studio-pc:123456", false},
+        {"::1", false}, // IPv6 only in brackets
+        {"[::1", false},
+        {"[::1]x", false},
+        {"[studio-pc]", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        QByteArray head = "GET /api/status HTTP/1.1";
+        if (c.host) head += QByteArray("\r\nHost: ") + c.host;
+        const auto request = RemoteRequest::parse(head);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->hostIsThisMachine("studio-pc"), c.ours) << (c.host ? c.host : "(none)");
+    }
+    // The machine's name as the addresses show it: blanks become dashes.
+    EXPECT_TRUE(RemoteRequest::namesThisMachine("studio-pc.local:8080", "studio pc"));
+    EXPECT_FALSE(RemoteRequest::namesThisMachine(".local", ""));
+    EXPECT_FALSE(RemoteRequest::namesThisMachine("", ""));
 }
 
 TEST(RemoteRequest, CrossSitePresses) {

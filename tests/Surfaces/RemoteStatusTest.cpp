@@ -123,6 +123,7 @@ TEST_F(RemoteStatus, TopLevelKeysFollowTheStationAndSettings) {
     EXPECT_EQ(status[QStringLiteral("trafficView")].toObject()[QStringLiteral("kind")], QStringLiteral("jam"));
     EXPECT_EQ(status[QStringLiteral("jingleButtons")], 40);
     EXPECT_EQ(status[QStringLiteral("jingleCols")], 8);
+    EXPECT_EQ(status[QStringLiteral("jingleRows")], 5);
     EXPECT_EQ(status[QStringLiteral("page")], 1);
     EXPECT_EQ(status[QStringLiteral("pages")].toArray(), QJsonArray{QStringLiteral("Pagina 1")});
     OnAir::shared().setIsOn(true);

@@ -478,12 +478,12 @@ TEST_F(TrafficSpeechTest, TheOldSpeechServiceKeyGoesOnce) {
         return tool.exitCode() == 0;
     };
     ASSERT_TRUE(store());
-    ASSERT_EQ(Keychain::read("google-tts"), "geheime-sleutel");
+    ASSERT_EQ(Keychain::read("google-tts").password, "geheime-sleutel");
     Settings::remove(TrafficSpeech::Keys::googleKeyRemoved);
     Settings::setText(TrafficSpeech::Keys::engine, "google");
     Settings::setText(TrafficSpeech::Keys::googleVoice, "nl-NL-Wavenet-B");
     TrafficSpeech::removeOldGoogleKey();
-    EXPECT_FALSE(Keychain::read("google-tts"));
+    EXPECT_FALSE(Keychain::read("google-tts").password);
     EXPECT_FALSE(Settings::contains(TrafficSpeech::Keys::engine));
     EXPECT_FALSE(Settings::contains(TrafficSpeech::Keys::googleVoice));
     EXPECT_EQ(Settings::flag(TrafficSpeech::Keys::googleKeyRemoved), true);
@@ -491,6 +491,6 @@ TEST_F(TrafficSpeechTest, TheOldSpeechServiceKeyGoesOnce) {
     ASSERT_TRUE(store());
     Settings::setText(TrafficSpeech::Keys::engine, "google");
     TrafficSpeech::removeOldGoogleKey();
-    EXPECT_EQ(Keychain::read("google-tts"), "geheime-sleutel") << "a second run does nothing";
+    EXPECT_EQ(Keychain::read("google-tts").password, "geheime-sleutel") << "a second run does nothing";
     EXPECT_TRUE(Settings::contains(TrafficSpeech::Keys::engine));
 }

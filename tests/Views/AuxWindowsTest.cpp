@@ -249,8 +249,8 @@ TEST_F(AuxWindowsTest, TitlesAndContentFollowTheLanguage) {
     EXPECT_EQ(aux().window("library")->windowTitle(), "Library");
     EXPECT_EQ(aux().window("help")->windowTitle(), "Vorn Playout Manual");
     EXPECT_EQ(aux().window("jingles")->windowTitle(), "Jingles");
-    EXPECT_EQ(aux().window("file-/muziek/lied.mp3")->windowTitle(), "Audio editor – lied.mp3");
-    EXPECT_EQ(aux().window("library-picker")->windowTitle(), "Choose from library – Cart 2");
+    EXPECT_EQ(aux().window("file-/muziek/lied.mp3")->windowTitle(), "Audio Editor – lied.mp3");
+    EXPECT_EQ(aux().window("library-picker")->windowTitle(), "Choose from Library – Cart 2");
     EXPECT_EQ(library.built, built + 1); // the content was built anew
     EXPECT_FALSE(oldHelp);
     auto* help = aux().window("help")->findChild<HelpView*>();

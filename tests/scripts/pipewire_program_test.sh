@@ -60,7 +60,10 @@ wait_for "pw-jack jack_lsp 2>/dev/null | grep -qx '$sink:playback_FR'" || fail "
 # The run command picks PipeWire here; jackd's own clients must not find a server from
 # elsewhere on the machine, so they look for one of a name that nothing uses.
 choice=$(cd "$work" && JACK_DEFAULT_SERVER="vorn-none-$$" bash "$source_dir/scripts/run.sh" --dry-run 2>&1)
-expected="PipeWire draait: Vorn Playout start onder pw-jack en speelt af via PipeWire op de geluidsuitgang van het bureaublad.
+expected="bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=OFF
+cmake --build build/release --target vorn-playout
+PipeWire draait: Vorn Playout start onder pw-jack en speelt af via PipeWire op de geluidsuitgang van het bureaublad.
 pw-jack build/release/src/App/vorn-playout"
 [ "$choice" = "$expected" ] || fail "run.sh --dry-run koos:
 $choice"

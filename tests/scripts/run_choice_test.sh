@@ -22,6 +22,10 @@ for name in jack_lsp jackd pw-cli pw-jack aplay pipewire cmake apt-get sudo dpkg
 passed=0
 failed=0
 program=build/release/src/App/vorn-playout
+# What every dry run prints first: the install and the build it would run.
+prelude="bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=OFF
+cmake --build build/release --target vorn-playout"
 jackd_card() { echo "jackd -d alsa -d $1 -r 48000 -p 256"; }
 jackd_dummy="jackd --no-realtime -d dummy -r 48000 -P 8 -C 8"
 nothing_heard="JACK wordt gestart met het dummy-stuurprogramma; er is niets te horen."
@@ -88,6 +92,8 @@ expect() {
     bash "$source_dir/scripts/run.sh" --dry-run "$@" 2>&1)
   status=$?
   [ "$status" -eq 0 ] || problems+=("exit status $status")
+  expected="$prelude
+$expected"
   [ "$output" = "$expected" ] || problems+=("printed:
 $output
 expected:

@@ -69,8 +69,21 @@ void JackServer::start() {
     throw std::runtime_error("jackd did not accept clients");
 }
 
+void JackServer::pause() {
+    if (!process || paused) return;
+    ::kill(pid_t(process->processId()), SIGSTOP);
+    paused = true;
+}
+
+void JackServer::resume() {
+    if (!process || !paused) return;
+    ::kill(pid_t(process->processId()), SIGCONT);
+    paused = false;
+}
+
 void JackServer::stop() {
     if (!process) return;
+    resume(); // a stopped process would not hear the end
     process->terminate();
     if (!process->waitForFinished(5000)) {
         process->kill();

@@ -27,6 +27,10 @@ public:
     void stop();
     // Makes this the server that clients of this process reach by default.
     void select() const;
+    // Stops the server's process (SIGSTOP), so it takes connections and answers
+    // nothing, and lets it go on again (SIGCONT).
+    void pause();
+    void resume();
 
     const QString& name() const { return serverName; }
     bool running() const;
@@ -39,6 +43,7 @@ private:
     int playback;
     int capture;
     std::unique_ptr<QProcess> process;
+    bool paused = false;
 };
 
 } // namespace vorn::test

@@ -11,13 +11,17 @@ KeyringSession& KeyringSession::shared() {
     return session;
 }
 
-KeyringSession::KeyringSession() {
+KeyringSession::KeyringSession() { startDaemon(); }
+
+void KeyringSession::startDaemon() {
+    stopDaemon();
     keyring = std::make_unique<QProcess>();
     keyring->setStandardOutputFile(QProcess::nullDevice());
     keyring->setStandardErrorFile(QProcess::nullDevice());
     keyring->start(
         QStringLiteral("gnome-keyring-daemon"),
-        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        {QStringLiteral("--foreground"), QStringLiteral("--replace"), QStringLiteral("--unlock"),
+         QStringLiteral("--components=secrets")});
     if (!keyring->waitForStarted(5000)) throw std::runtime_error("gnome-keyring-daemon did not start");
     // The daemon reads the unlock password until end of input; without an event loop
     // the bytes only leave once waited for.
@@ -25,16 +29,17 @@ KeyringSession::KeyringSession() {
     keyring->waitForBytesWritten(5000);
     keyring->closeWriteChannel();
 
-    // Ready once the Secret Service name is owned on the bus.
+    // Ready once our daemon owns the Secret Service name on the bus.
+    const QString ours = QString::number(keyring->processId());
     for (int attempt = 0; attempt < 200; ++attempt) {
         QProcess probe;
         probe.start(QStringLiteral("dbus-send"),
                     {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                      QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                     QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
                      QStringLiteral("string:org.freedesktop.secrets")});
         probe.waitForFinished(5000);
-        if (probe.readAllStandardOutput().contains("boolean true")) return;
+        if (probe.readAllStandardOutput().trimmed().endsWith(("uint32 " + ours).toUtf8())) return;
         QThread::msleep(50);
     }
     throw std::runtime_error("the Secret Service did not appear");
@@ -42,12 +47,15 @@ KeyringSession::KeyringSession() {
 
 KeyringSession::~KeyringSession() { stop(); }
 
+void KeyringSession::stopDaemon() {
+    if (!keyring) return;
+    keyring->terminate();
+    if (!keyring->waitForFinished(5000)) keyring->kill();
+    keyring.reset();
+}
+
 void KeyringSession::stop() {
-    if (keyring) {
-        keyring->terminate();
-        if (!keyring->waitForFinished(5000)) keyring->kill();
-        keyring.reset();
-    }
+    stopDaemon();
     bus.stop();
 }
 

@@ -14,6 +14,11 @@ public:
     static KeyringSession& shared();
     ~KeyringSession();
     void stop(); // for tests of what happens when no keyring is reachable
+    // The daemon alone stops; the bus stays, so the next use starts a locked daemon
+    // through D-Bus activation, as a desktop whose keyring was stopped does.
+    void stopDaemon();
+    // An unlocked daemon again, in place of one that activation may have started.
+    void startDaemon();
 
 private:
     KeyringSession();

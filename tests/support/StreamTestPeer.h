@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,6 +18,7 @@ namespace vorn::test {
 // A scripted HTTP peer on loopback for the cases a real server never produces:
 // garbage, stalls, lies about sizes, redirect loops, connections that drop. Lives on
 // the test's main thread; the stream code under test runs its network on its own.
+// Given a TLS configuration (a certificate and key), it speaks HTTPS.
 class StreamTestPeer : public QObject {
 public:
     struct Reply {
@@ -32,7 +35,8 @@ public:
     QList<QByteArray> bodies; // what each client sent after its request head, by connection
     QByteArray body() const { return bodies.join(); }
 
-    explicit StreamTestPeer(quint16 port = 0) {
+    explicit StreamTestPeer(quint16 port = 0) : StreamTestPeer(std::nullopt, port) {}
+    explicit StreamTestPeer(std::optional<QSslConfiguration> tls, quint16 port = 0) : server(std::move(tls)) {
         server.listen(QHostAddress::LocalHost, port);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) serve(socket);
@@ -47,7 +51,10 @@ public:
 
     quint16 port() const { return server.serverPort(); }
     QUrl url(const QString& pathAndQuery, const QString& host = QStringLiteral("127.0.0.1")) const {
-        return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port()).arg(pathAndQuery));
+        return QUrl(QStringLiteral("%1://%2:%3%4")
+                        .arg(server.tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+                        .arg(port())
+                        .arg(pathAndQuery));
     }
     bool listening() const { return server.isListening(); }
     int openConnections() const { return int(open.size()); }
@@ -60,6 +67,20 @@ public:
         QByteArray out = statusLine + "\r\n";
         for (const QByteArray& h : headers) out += h + "\r\n";
         return out + "\r\n";
+    }
+    // A whole 200 answer with its length.
+    static QByteArray ok(const QByteArray& body, const QByteArray& type = "application/octet-stream") {
+        return head("HTTP/1.1 200 OK",
+                    {"Content-Type: " + type, "Content-Length: " + QByteArray::number(body.size())}) +
+               body;
+    }
+    // The value of a header of a recorded request; empty when it has none.
+    static QByteArray header(const QByteArray& request, const QByteArray& name) {
+        for (const QByteArray& line : request.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower()) return line.mid(colon + 1).trimmed();
+        }
+        return {};
     }
 
 private:
@@ -107,8 +128,29 @@ private:
         });
     }
 
+    // Hands out plain sockets, or with TLS sockets that start the server's side of the
+    // handshake at once; what they read is the decrypted request.
+    class Server : public QTcpServer {
+    public:
+        explicit Server(std::optional<QSslConfiguration> tls) : tls(std::move(tls)) {}
+        std::optional<QSslConfiguration> tls;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override {
+            if (!tls) return QTcpServer::incomingConnection(descriptor);
+            auto* socket = new QSslSocket(this);
+            socket->setSslConfiguration(*tls);
+            if (!socket->setSocketDescriptor(descriptor)) {
+                delete socket;
+                return;
+            }
+            socket->startServerEncryption();
+            addPendingConnection(socket);
+        }
+    };
+
     QList<QPointer<QTcpSocket>> open;
-    QTcpServer server;
+    Server server;
 };
 
 } // namespace vorn::test

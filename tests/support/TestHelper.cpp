@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == QLatin1String("keychain-write"))
         return vorn::Keychain::write(args[2], args[1]) ? 0 : 1;
     if (args.size() == 2 && args[0] == QLatin1String("keychain-read")) {
-        const auto password = vorn::Keychain::read(args[1]);
+        const auto password = vorn::Keychain::read(args[1]).password;
         if (!password) return 1;
         std::fputs(password->toUtf8().constData(), stdout);
         return 0;

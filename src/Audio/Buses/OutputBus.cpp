@@ -20,7 +20,9 @@ namespace {
 const QString fallKey = QStringLiteral("pgm.fall");
 constexpr double defaultFall = 20;
 
-// Stopping a JACK client can take a moment; it is done off the main thread.
+// Stopping a JACK client can take a moment; it is done off the main thread. Drained
+// at the end of the process, each stop waiting for the server no longer than the
+// server-call limit.
 SerialQueue& disposalQueue() {
     static SerialQueue queue(QStringLiteral("vorn.audio.unit-disposal"));
     return queue;
@@ -84,16 +86,26 @@ void OutputBus::reapplyAfterRateChange(uint64_t generation, double newRate) {
 }
 
 void OutputBus::apply(const BusRoute& route) {
-    // Once per run, at the first bus that plays on a device: a bus its owner renders
-    // offline never opens the audio system.
-    static std::once_flag reported;
-    std::call_once(reported, [] { AudioDeviceManager::ensureUsableDefaultOutput(); });
     appliedRoute = route;
     tearDownHardwareUnit();
     busEngine.stop();
     error.reset();
-    const QList<AudioOutputDevice> devices = AudioDeviceManager::outputDevices();
     replaced = false;
+    // No server, or one that does not answer: the owner applies the route again once
+    // one does (waitsForServer).
+    const bool waitedBefore = std::exchange(waitingForServer, !AudioDeviceManager::serverAvailable());
+    if (waitingForServer) {
+        error = AudioMessage("JACK niet beschikbaar");
+        deviceID.reset();
+        deviceName = QStringLiteral("-");
+        if (!waitedBefore) logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": JACK niet beschikbaar"));
+        return;
+    }
+    // Once per run, at the first bus that plays on a device: a bus its owner renders
+    // offline never opens the audio system.
+    static std::once_flag reported;
+    std::call_once(reported, [] { AudioDeviceManager::ensureUsableDefaultOutput(); });
+    const QList<AudioOutputDevice> devices = AudioDeviceManager::outputDevices();
 
     std::optional<AudioOutputDevice> chosen;
     if (route.deviceUID) {
@@ -233,6 +245,10 @@ void OutputBus::tearDownHardwareUnit() {
     // once it has ended none is when the engine is changed next.
     oldContext->waitForCallback();
     disposalQueue().async([oldUnit, oldContext] { oldUnit->stop(); });
+}
+
+void OutputBus::applyAgain() {
+    if (appliedRoute) apply(BusRoute(*appliedRoute));
 }
 
 bool OutputBus::ensureRunning() {

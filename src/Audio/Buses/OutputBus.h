@@ -75,6 +75,9 @@ public:
     const std::shared_ptr<EffectChain>& chain() const { return effectChain; }
 
     void apply(const BusRoute& route);
+    // The last apply found no JACK server that answered; applyAgain() repeats it.
+    bool waitsForServer() const { return waitingForServer; }
+    void applyAgain();
     bool ensureRunning();
     std::vector<EffectFailure> setEffects(std::vector<std::shared_ptr<EffectUnit>> units);
     static void allowLargeBuffers(const std::vector<AudioNode*>& nodes);
@@ -108,6 +111,7 @@ private:
     QString deviceName = QStringLiteral("-");
     std::optional<uint32_t> deviceID;
     bool replaced = false;
+    bool waitingForServer = false;
     // The meter state under a sequence lock: the render thread (its only writer)
     // never waits; a reader that met a write in progress reads again. The flag
     // keeps a second writer out (an old unit's callback overlapping a new one):

@@ -107,6 +107,8 @@ std::optional<Device> readDevice(uint32_t id) {
 
 } // namespace
 
+bool serverAvailable() { return JackConnection::shared() != nullptr; }
+
 QList<AudioOutputDevice> outputDevices() {
     // JACK has no hidden devices: every client with physical playback ports is listed.
     QList<AudioOutputDevice> list;
@@ -162,13 +164,17 @@ bool isUsable(uint32_t id) {
     return isAlive(id) && jackConnected(id) != std::optional<bool>(false) && DeviceProbe::responds(id);
 }
 
-std::optional<double> nominalSampleRate(uint32_t id) {
-    if (!isAlive(id)) return std::nullopt;
+std::optional<double> serverSampleRate() {
     const auto client = JackConnection::shared();
     if (!client) return std::nullopt;
     const jack_nframes_t rate = jack_get_sample_rate(client->jack);
     if (rate == 0) return std::nullopt;
     return double(rate);
+}
+
+std::optional<double> nominalSampleRate(uint32_t id) {
+    if (!isAlive(id)) return std::nullopt;
+    return serverSampleRate();
 }
 
 void ensureUsableDefaultOutput() {

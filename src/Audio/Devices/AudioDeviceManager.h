@@ -35,6 +35,12 @@ struct AudioInputDevice {
 // output is the owner of the server's first physical playback port.
 namespace AudioDeviceManager {
 
+// Whether a JACK server takes our calls now (one that does not answer in time
+// counts as none); every list below is empty when it does not.
+bool serverAvailable();
+// The rate every device runs at: the server's; none without a server that answers.
+std::optional<double> serverSampleRate();
+
 QList<AudioOutputDevice> outputDevices();
 QList<AudioInputDevice> inputDevices();
 std::optional<uint32_t> defaultOutputDeviceID();

@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -76,6 +77,50 @@ int serverRateChanged(jack_nframes_t rate, void* arg) {
     return 0;
 }
 
+// On the server-call thread: the client, its ports and callbacks, activation and the
+// links. Answers the failure; a refused link only fills `channelMap`.
+std::optional<AudioMessage> connectUnit(UnitState& unit, const HardwareUnit::Texts& texts,
+                                        const std::array<QString, 2>& portNames, const QString& name,
+                                        const QList<HardwareUnit::Link>& links, const QStringList& devicePorts,
+                                        const QString& deviceName, std::optional<AudioMessage>& channelMap) {
+    jack_status_t status{};
+    unit.opened = JackConnection::openClient(name.toUtf8().constData(), JackNullOption, &status, &unit.serverGone);
+    unit.jack = unit.opened.jack;
+    if (!unit.jack) return AudioMessage((status & JackServerFailed) ? texts.noServer : texts.notCreated);
+    unit.name = QString::fromUtf8(jack_get_client_name(unit.jack));
+    unit.startRate = jack_get_sample_rate(unit.jack);
+    const bool output = unit.direction == HardwareUnit::Direction::output;
+    const unsigned long flags = output ? JackPortIsOutput : JackPortIsInput;
+    for (int p = 0; p < 2; ++p)
+        unit.ports[p] =
+            jack_port_register(unit.jack, portNames[p].toUtf8().constData(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+    const auto fail = [&unit](AudioMessage message) {
+        JackConnection::closeClient(unit.opened);
+        unit.opened = {};
+        unit.jack = nullptr;
+        return message;
+    };
+    if (!unit.ports[0] || !unit.ports[1]) return fail(AudioMessage(texts.notCreated));
+    if (const int code = jack_set_process_callback(unit.jack, process, &unit); code != 0)
+        return fail(AudioMessage(texts.noCallback).arg(code));
+    jack_set_xrun_callback(unit.jack, xrun, &unit);
+    jack_set_sample_rate_callback(unit.jack, serverRateChanged, &unit);
+    if (const int code = jack_activate(unit.jack); code != 0)
+        return fail(AudioMessage(texts.notStarted).arg(code).arg(deviceName));
+
+    for (const HardwareUnit::Link& link : links) {
+        int code = ENODEV; // the device has fewer ports than it was said to have
+        if (link.deviceChannel >= 0 && link.deviceChannel < devicePorts.size()) {
+            const QByteArray ours = jack_port_name(unit.ports[link.ourPort]);
+            const QByteArray theirs = devicePorts[link.deviceChannel].toUtf8();
+            code = output ? jack_connect(unit.jack, ours.constData(), theirs.constData())
+                          : jack_connect(unit.jack, theirs.constData(), ours.constData());
+        }
+        if (code != 0 && code != EEXIST && !channelMap) channelMap = AudioMessage(texts.channelFailed).arg(code);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 struct HardwareUnit::Client : UnitState {};
@@ -103,52 +148,34 @@ std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t de
     if (devicePorts.isEmpty()) return AudioMessage(texts.noDevice).arg(ENODEV).arg(deviceName); // gone
     if (!function) return AudioMessage(texts.notCreated);
 
-    auto unit = std::make_unique<Client>();
+    auto unit = std::make_shared<Client>();
     unit->direction = direction;
     unit->process = function;
     unit->context = context;
     unit->rateHandler = rateHandler;
     unit->rateContext = rateContext;
-    jack_status_t status{};
-    unit->opened =
-        JackConnection::openClient(name.toUtf8().constData(), JackNullOption, &status, &unit->serverGone);
-    unit->jack = unit->opened.jack;
-    if (!unit->jack) return AudioMessage((status & JackServerFailed) ? texts.noServer : texts.notCreated);
-    unit->name = QString::fromUtf8(jack_get_client_name(unit->jack));
-    unit->startRate = jack_get_sample_rate(unit->jack);
-    const unsigned long flags = direction == Direction::output ? JackPortIsOutput : JackPortIsInput;
-    for (int p = 0; p < 2; ++p)
-        unit->ports[p] = jack_port_register(unit->jack, portNames[p].toUtf8().constData(),
-                                            JACK_DEFAULT_AUDIO_TYPE, flags, 0);
-    if (!unit->ports[0] || !unit->ports[1]) {
-        JackConnection::closeClient(unit->opened);
-        return AudioMessage(texts.notCreated);
-    }
-    if (const int code = jack_set_process_callback(unit->jack, process, unit.get()); code != 0) {
-        JackConnection::closeClient(unit->opened);
-        return AudioMessage(texts.noCallback).arg(code);
-    }
-    jack_set_xrun_callback(unit->jack, xrun, unit.get());
-    jack_set_sample_rate_callback(unit->jack, serverRateChanged, unit.get());
+    // The calls that wait for the server run where a server that stopped answering
+    // holds nobody up. Work that comes back after the caller gave up closes its
+    // client again; until the caller takes the unit it never renders.
+    struct Outcome {
+        std::optional<AudioMessage> failure;
+        std::optional<AudioMessage> channelMap;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool answered = JackConnection::call(
+        [unit, outcome, texts = texts, ports = std::array{portNames[0], portNames[1]}, name, links, devicePorts,
+         deviceName] {
+            outcome->failure = connectUnit(*unit, texts, ports, name, links, devicePorts, deviceName,
+                                           outcome->channelMap);
+        },
+        [unit, outcome] {
+            if (!outcome->failure) JackConnection::close(unit->opened, unit);
+        });
+    if (!answered) return AudioMessage(texts.noServer);
+    if (outcome->failure) return outcome->failure;
+    channelMapFailure = outcome->channelMap;
     unit->rendering.store(true);
-    if (const int code = jack_activate(unit->jack); code != 0) {
-        JackConnection::closeClient(unit->opened);
-        return AudioMessage(texts.notStarted).arg(code).arg(deviceName);
-    }
     client = std::move(unit);
-
-    for (const Link& link : links) {
-        int code = ENODEV; // the device has fewer ports than it was said to have
-        if (link.deviceChannel >= 0 && link.deviceChannel < devicePorts.size()) {
-            const QByteArray ours = jack_port_name(client->ports[link.ourPort]);
-            const QByteArray theirs = devicePorts[link.deviceChannel].toUtf8();
-            code = direction == Direction::output
-                       ? jack_connect(client->jack, ours.constData(), theirs.constData())
-                       : jack_connect(client->jack, theirs.constData(), ours.constData());
-        }
-        if (code != 0 && code != EEXIST && !channelMapFailure)
-            channelMapFailure = AudioMessage(texts.channelFailed).arg(code);
-    }
     return std::nullopt;
 }
 
@@ -160,11 +187,11 @@ void HardwareUnit::stop() {
     // closing is what stops it.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (client->inside.load() != 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
-    // Closing deactivates first. A client that libjack already let go after a
-    // server loss is not ours to close; its state stays allocated, as nothing
-    // tells us libjack will never call back with it again.
-    if (!JackConnection::closeClient(client->opened)) (void)client.release();
-    client.reset();
+    // Closing deactivates first; the state goes with the close, which may come later
+    // than this when the server does not answer.
+    std::shared_ptr<Client> closing = std::move(client);
+    const JackConnection::Opened opened = closing->opened;
+    JackConnection::close(opened, std::move(closing));
 }
 
 bool HardwareUnit::running() const { return client && !client->serverGone.load(); }

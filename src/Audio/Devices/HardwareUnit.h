@@ -48,11 +48,13 @@ public:
 
     // Opens the client under `name`, registers the ports, activates it and makes the
     // links. Starting a running unit stops it first. A refused link does not fail the
-    // start; it is answered by channelMapError().
+    // start; it is answered by channelMapError(). A server that does not answer within
+    // JackConnection::answerLimit is answered like no server.
     std::optional<AudioMessage> start(const QString& name, uint32_t deviceID, const QList<Link>& links,
                                       ProcessFunction process, void* context);
     std::optional<AudioMessage> channelMapError() const { return channelMapFailure; }
-    // Deactivates and closes the client; the process function is never called after.
+    // The process function is never called after this; the client is deactivated and
+    // closed on the server-call thread, waited for as JackConnection::close() does.
     void stop();
     // Called once per rate change, on JACK's thread; set before start.
     void setRateChangeHandler(RateChangeFunction handler, void* context);
@@ -69,7 +71,7 @@ private:
     Direction direction;
     Texts texts;
     QString portNames[2];
-    std::unique_ptr<Client> client;
+    std::shared_ptr<Client> client; // shared with a close that may come later than stop()
     std::optional<AudioMessage> channelMapFailure;
     RateChangeFunction rateHandler = nullptr;
     void* rateContext = nullptr;

@@ -1,15 +1,113 @@
 #include "Audio/Devices/JackConnection.h"
 
+#include "Core/AppLog.h"
 #include "Core/ChangeNotifier.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <thread>
 
 namespace vorn::JackConnection {
 
 namespace {
+
+// The thread that makes every call of ours which waits for the server. It is never
+// joined: a call the server never answers keeps it, and the process still ends.
+class ServerCalls {
+public:
+    ServerCalls() {
+        std::thread thread([this] { run(); });
+        worker = thread.get_id();
+        thread.detach();
+    }
+
+    bool isCurrent() const { return std::this_thread::get_id() == worker; }
+
+    bool overdue() {
+        std::lock_guard lock(mutex);
+        return late;
+    }
+
+    bool call(std::function<void()> work, std::function<void()> onLate) {
+        if (isCurrent()) {
+            work();
+            return true;
+        }
+        auto done = std::make_shared<Done>();
+        {
+            std::lock_guard lock(mutex);
+            if (late) return false;
+            tasks.push_back({std::move(work), std::move(onLate), done});
+        }
+        wake.notify_one();
+        std::unique_lock lock(mutex);
+        if (answered.wait_for(lock, answerLimit, [&] { return done->finished; })) return true;
+        // Given up under the lock the worker reports under: it either finished just
+        // now (and was answered above) or will see that nobody waits any more.
+        done->abandoned = true;
+        const bool firstOfEpisode = !late;
+        late = true;
+        lock.unlock();
+        if (firstOfEpisode) AppLog::shared().log(AppLog::Kind::error, QStringLiteral("JACK-server reageert niet"));
+        return false;
+    }
+
+    void queue(std::function<void()> work) {
+        {
+            std::lock_guard lock(mutex);
+            tasks.push_back({std::move(work), {}, nullptr});
+        }
+        wake.notify_one();
+    }
+
+private:
+    struct Done {
+        bool finished = false;
+        bool abandoned = false;
+    };
+    struct Task {
+        std::function<void()> work;
+        std::function<void()> onLate;
+        std::shared_ptr<Done> done;
+    };
+
+    void run() {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return !tasks.empty(); });
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            if (task.work) task.work();
+            bool abandoned = false;
+            if (task.done) {
+                std::lock_guard lock(mutex);
+                task.done->finished = true;
+                abandoned = task.done->abandoned;
+            }
+            answered.notify_all();
+            if (abandoned) {
+                if (task.onLate) task.onLate();
+                // Whatever the late work holds goes before the next call may start.
+                task = {};
+                std::lock_guard lock(mutex);
+                late = false;
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable answered;
+    std::deque<Task> tasks;
+    bool late = false;
+    std::thread::id worker;
+};
 
 // Never destroyed: probe threads may still hold the shared client while the
 // process ends, and closing a JACK client from a static destructor races libjack's own.
@@ -22,6 +120,7 @@ struct State {
     std::shared_ptr<Client> current;
     std::atomic<uint64_t> changes{0};
     ChangeNotifier* notifier = new ChangeNotifier;
+    ServerCalls* calls = new ServerCalls;
 };
 
 State& state() {
@@ -45,23 +144,31 @@ void serverShutDown(jack_status_t, const char*, void* gone) {
 
 void closeAtExit() {
     // Before the process ends, so the server frees what it keeps for the client;
-    // a probe thread still holding it closes it when it lets go.
+    // a probe thread still holding it closes it when it lets go. A server that does
+    // not answer is left alone: the process must end all the same.
     State& s = state();
-    std::lock_guard lock(s.sharedLock);
-    s.current.reset();
+    if (s.calls->overdue()) return;
+    {
+        std::lock_guard lock(s.sharedLock);
+        s.current.reset();
+    }
+    s.calls->call([] {}, {}); // the closes queued before, from any thread
 }
 
 std::shared_ptr<Client> openShared() {
-    jack_status_t status{};
-    auto client = std::make_shared<Client>();
-    client->opened = openClient("vorn-devices", JackNullOption, &status, &client->serverGone);
-    client->jack = client->opened.jack;
-    if (!client->jack) return nullptr;
-    jack_set_port_registration_callback(client->jack, portRegistered, nullptr);
-    jack_set_client_registration_callback(client->jack, clientRegistered, nullptr);
-    // Activation is what makes the server deliver the registration callbacks;
-    // a client without a process callback costs the graph nothing.
-    jack_activate(client->jack);
+    auto client = newClient();
+    const bool answered = call([client] {
+        jack_status_t status{};
+        client->opened = openClient("vorn-devices", JackNullOption, &status, &client->serverGone);
+        client->jack = client->opened.jack;
+        if (!client->jack) return;
+        jack_set_port_registration_callback(client->jack, portRegistered, nullptr);
+        jack_set_client_registration_callback(client->jack, clientRegistered, nullptr);
+        // Activation is what makes the server deliver the registration callbacks;
+        // a client without a process callback costs the graph nothing.
+        jack_activate(client->jack);
+    });
+    if (!answered || !client->jack) return nullptr;
     return client;
 }
 
@@ -92,6 +199,30 @@ bool closeClient(const Opened& client) {
     if (client.generation != s.generation) return false;
     jack_client_close(client.jack);
     return true;
+}
+
+bool call(std::function<void()> work, std::function<void()> late) {
+    return state().calls->call(std::move(work), std::move(late));
+}
+
+bool answering() { return !state().calls->overdue(); }
+
+void close(const Opened& client, std::shared_ptr<void> keep) {
+    if (!client.jack) return;
+    ServerCalls& calls = *state().calls;
+    calls.queue([client, keep = std::move(keep)]() mutable {
+        if (!closeClient(client) && keep) new std::shared_ptr<void>(std::move(keep)); // kept for good
+    });
+    calls.call([] {}, {}); // done once everything queued before it is
+}
+
+std::shared_ptr<Client> newClient(std::shared_ptr<void> context) {
+    auto* client = new Client;
+    client->context = std::move(context);
+    return std::shared_ptr<Client>(client, [](Client* closing) {
+        const Opened opened = closing->opened;
+        close(opened, std::shared_ptr<Client>(closing));
+    });
 }
 
 std::shared_ptr<Client> shared() {

@@ -135,7 +135,7 @@ struct AudioFileDecoder::Context {
 AudioFileDecoder::AudioFileDecoder() : context(std::make_unique<Context>()) {}
 AudioFileDecoder::~AudioFileDecoder() = default;
 
-AudioFileDecoder::OpenResult AudioFileDecoder::open(const std::string& path) {
+AudioFileDecoder::OpenResult AudioFileDecoder::open(const std::string& path, const char* demuxers) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return {nullptr, errno == ENOENT ? "Bestand bestaat niet" : "Bestand niet te openen", errno};
@@ -164,6 +164,8 @@ AudioFileDecoder::OpenResult AudioFileDecoder::open(const std::string& path) {
     c.format->pb = c.io;
     c.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     c.format->io_open = refuseOpen;
+    // Freed with the format context; FFmpeg refuses a probed format not on the list.
+    if (demuxers) c.format->format_whitelist = av_strdup(demuxers);
     if (avformat_open_input(&c.format, path.c_str(), nullptr, nullptr) < 0) {
         // avformat_open_input frees the context on failure.
         return {nullptr, "Bestandsformaat niet herkend"};

@@ -34,8 +34,13 @@ namespace vorn {
 class AudioFileDecoder {
 public:
     struct OpenResult;
-    // The decoder, or the Dutch reason why the file cannot be read.
-    static OpenResult open(const std::string& path);
+    // The decoder, or the Dutch reason why the file cannot be read. With `demuxers` (FFmpeg
+    // names, comma separated) no other demuxer may read the file: for files from outside.
+    static OpenResult open(const std::string& path, const char* demuxers = nullptr);
+    // The demuxers of the audio files the program plays: no playlist, reference,
+    // concatenation or image demuxer among them.
+    static constexpr const char* audioDemuxers =
+        "wav,w64,aiff,mp3,aac,flac,caf,mov,mp4,m4a,ogg,matroska,webm,ac3,eac3";
     ~AudioFileDecoder();
     AudioFileDecoder(const AudioFileDecoder&) = delete;
     AudioFileDecoder& operator=(const AudioFileDecoder&) = delete;

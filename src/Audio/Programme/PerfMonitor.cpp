@@ -73,29 +73,33 @@ std::optional<double> footprintBytes() {
 
 class JackXrunListener {
 public:
-    explicit JackXrunListener(std::function<void()> fired) : onXrun(std::move(fired)) {
-        jack_status_t status{};
-        client.opened =
-            JackConnection::openClient("Vorn monitor", JackNullOption, &status, &client.serverGone);
-        client.jack = client.opened.jack;
-        if (!client.jack) return;
-        if (jack_set_xrun_callback(client.jack, xrun, this) != 0 || jack_activate(client.jack) != 0) {
-            JackConnection::closeClient(client.opened);
-            client.opened = {};
-            client.jack = nullptr;
-        }
+    explicit JackXrunListener(std::function<void()> fired)
+        : client(JackConnection::newClient(std::make_shared<std::function<void()>>(std::move(fired)))) {
+        // Opened where a server that does not answer holds nobody up.
+        const bool answered = JackConnection::call([client = client] {
+            jack_status_t status{};
+            client->opened = JackConnection::openClient("Vorn monitor", JackNullOption, &status, &client->serverGone);
+            client->jack = client->opened.jack;
+            if (!client->jack) return;
+            if (jack_set_xrun_callback(client->jack, xrun, client->context.get()) != 0 ||
+                jack_activate(client->jack) != 0) {
+                JackConnection::closeClient(client->opened);
+                client->opened = {};
+                client->jack = nullptr;
+            }
+        });
+        if (!answered || !client->jack) client.reset();
     }
-    bool installed() const { return client.jack != nullptr; }
+    bool installed() const { return client != nullptr; }
 
 private:
-    // JACK's notification thread, not the process thread: posting may allocate.
+    // JACK's notification thread, not the process thread: posting may allocate. The
+    // function lives as long as the client, which closes before it goes.
     static int xrun(void* arg) {
-        auto* self = static_cast<JackXrunListener*>(arg);
-        MainThread::post(self->onXrun);
+        MainThread::post(*static_cast<std::function<void()>*>(arg));
         return 0;
     }
-    std::function<void()> onXrun;
-    JackConnection::Client client; // closed before onXrun goes
+    std::shared_ptr<JackConnection::Client> client;
 };
 
 template <typename T> bool assign(T& field, const T& value) {

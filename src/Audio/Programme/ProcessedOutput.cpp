@@ -39,6 +39,8 @@ ProcessedOutput& ProcessedOutput::shared() {
 ProcessedOutput::ProcessedOutput(StereoTool& stereoTool, Options givenOptions)
     : tool(stereoTool), options(std::move(givenOptions)) {
     if (!options.timer) options.timer = RepeatingTimer::start;
+    // Until it first starts, the rate it will run at: the server's (every device's).
+    rate = AudioDeviceManager::serverSampleRate().value_or(48000.0);
     StereoTool::Hooks hooks = tool.currentHooks();
     hooks.outputSampleRate = [this] { return sampleRate(); };
     hooks.restartProcessedOutput = [this] { restart(); };

@@ -93,6 +93,8 @@ ProgramInput::ProgramInput(ProcessedOutput& output, Options options)
     : statusText("Uit"), ring(output.ring()), processed(output),
       silence(new float[HardwareInputUnit::maximumFrames]()) {
     isEnabled = Settings::flag(enabledKey, false);
+    // Until the unit first starts, the rate it will run at: the server's (every device's).
+    rate = AudioDeviceManager::serverSampleRate().value_or(48000.0);
     chosenUID = Settings::text(deviceKey);
     channel = int(std::clamp<qint64>(Settings::integer(channelKey, 0), std::numeric_limits<int>::min(),
                                      std::numeric_limits<int>::max()));

@@ -10,6 +10,7 @@
 #include "Core/PlaylistItem.h"
 #include "Core/ProcessActivity.h"
 #include "Playout/Jingles/JingleBank.h"
+#include "Playout/ScheduledTrack.h"
 #include "Core/SerialQueue.h"
 
 #include <QDateTime>
@@ -173,8 +174,9 @@ public:
     // ---- playlist editing, item marks and stream items ---------------------------
     // Adds the audio files of the URLs (folders expanded) at the index, clamped to
     // the list when they are ready; none: at the end. The files are read off the
-    // main thread, one after another; the playlist changes once.
-    void insert(const QList<QUrl>& urls, std::optional<int> at);
+    // main thread, one after another; the playlist changes once. The completion, when
+    // given, runs once on the main thread with the number of items inserted (also 0).
+    void insert(const QList<QUrl>& urls, std::optional<int> at, std::function<void(int inserted)> completion = {});
     // A drop on the playlist: its file URLs, unless it is the list's own row drag.
     void insert(const QMimeData& providers, std::optional<int> at);
     // Made items as the next to play, in one block: right after the last playing item,
@@ -202,6 +204,14 @@ public:
     void resetPlayed();
     void removePlayed();
     double remainingTotal() const;
+    // What is still to play, in playlist order: the playing item at offset 0 with its
+    // time left, then the loaded items (and the pending ones when asked) back to back;
+    // `end` is when the last of them ends, in seconds from now.
+    struct PlannedTracks {
+        QList<ScheduledTrack> tracks;
+        double end = 0;
+    };
+    PlannedTracks plannedTracks(bool includePending) const;
     std::optional<PlaylistItem> itemAfter(const QUuid& id) const;
     std::optional<PlaylistItem> transitionPartner(const QUuid& id) const;
     void updateItem(const PlaylistItem& item);

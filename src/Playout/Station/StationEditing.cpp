@@ -34,19 +34,21 @@ bool isRegularFile(const QUrl& url) {
 
 } // namespace
 
-void Station::insert(const QList<QUrl>& urls, std::optional<int> at) {
+void Station::insert(const QList<QUrl>& urls, std::optional<int> at, std::function<void(int inserted)> completion) {
     std::weak_ptr<bool> living = alive;
-    itemQueue().async([this, living, urls, at] {
+    itemQueue().async([this, living, urls, at, completion = std::move(completion)] {
         // Folders are walked here too: a large one must not hold up the main thread.
         const QList<QUrl> files = PlaylistItemFactory::expandAudioFiles(urls);
-        if (files.isEmpty()) return; // nothing to add: no signal, no save
         QList<PlaylistItem> made;
         for (const QUrl& file : files) {
             if (!isRegularFile(file)) continue;
             if (auto item = PlaylistItemFactory::makeHere(file)) made.append(std::move(*item));
         }
-        MainThread::post([this, living, made = std::move(made), at]() mutable {
-            if (!living.expired()) insertMade(std::move(made), at);
+        MainThread::post([this, living, made = std::move(made), at, nothing = files.isEmpty(), completion]() mutable {
+            const int count = int(made.size());
+            // No file at all: no signal, no save.
+            if (!living.expired() && !nothing) insertMade(std::move(made), at);
+            if (completion) completion(living.expired() ? 0 : count);
         });
     });
 }

@@ -84,6 +84,17 @@ std::vector<DeckPlayer*> Station::decks(BusID id) const {
 }
 
 void Station::checkDevices() {
+    // A bus that found no JACK server to play on gets its route again once one
+    // answers; after a safe start too, whose routes are not watched otherwise.
+    std::vector<BusID> retried;
+    for (const BusID id : allBusIDs())
+        if (buses.at(id)->waitsForServer()) retried.push_back(id);
+    if (!retried.empty() && !AudioDeviceManager::serverAvailable()) retried.clear();
+    for (const BusID id : retried) {
+        buses.at(id)->applyAgain();
+        for (DeckPlayer* deck : decks(id)) deck->carryOver();
+    }
+    if (!retried.empty()) refreshBusErrors();
     if (safe) return;
     const QList<AudioOutputDevice> devices = AudioDeviceManager::outputDevices();
     QSet<uint32_t> present;
@@ -95,6 +106,7 @@ void Station::checkDevices() {
     DeviceProbe::forget(present);
 
     for (const BusID id : allBusIDs()) {
+        if (std::find(retried.begin(), retried.end(), id) != retried.end()) continue;
         OutputBus& bus = *buses.at(id);
         if (const auto active = bus.activeDeviceID(); active && bus.renderRate() > 0) {
             const auto rate = AudioDeviceManager::nominalSampleRate(*active);

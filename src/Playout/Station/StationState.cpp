@@ -21,14 +21,6 @@ namespace {
 
 constexpr double saveDelay = 1.0;
 
-// A name beside the state file that holds no earlier unreadable file.
-QString asideName(const QString& path) {
-    QString candidate = path + QStringLiteral(".unreadable");
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = path + QStringLiteral(".unreadable-%1").arg(n);
-    return candidate;
-}
-
 // A write killed in the moment of its replace leaves the temporary file beside the
 // state: "state.json." and six random letters and digits. The first write of a run
 // clears them; the save queue is the only writer, so none of them is in use. A
@@ -96,7 +88,7 @@ void Station::saveNow() {
         // move fail, the file stays in place rather than being replaced, and the
         // next save tries again.
         if (*moveAside) {
-            if (QFileInfo::exists(path) && !QFile::rename(path, asideName(path))) return;
+            if (QFileInfo::exists(path) && !QFile::rename(path, PlaylistFile::asideName(path))) return;
             *moveAside = false;
         }
         if (std::exchange(*firstWrite, false)) removeLeftoverTemporaries(path);

@@ -12,13 +12,6 @@ namespace vorn {
 
 namespace {
 
-// The scheme as typed: "HTTP://…" is refused, as the dialog asks for lower case.
-bool isWebAddress(const QString& address, const QUrl& url) {
-    const QString scheme = address.section(QLatin1Char(':'), 0, 0);
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
-}
-
 double streamDuration(double minutes) { return minutes >= 1 ? minutes * 60 : 60; }
 
 } // namespace
@@ -32,8 +25,9 @@ void Station::addStreamWithDialog() {
 
 bool Station::addStreamFromDialog(const StreamDialogAnswer& answer) {
     const QString address = TextTools::trimBlanksAndTabs(answer.address);
-    const QUrl url(address, QUrl::StrictMode);
-    if (!isWebAddress(address, url)) return false;
+    const auto web = PlaylistItem::webAddress(address);
+    if (!web) return false;
+    const QUrl url = *web;
     const double minutes = StreamStore::parseMinutes(answer.minutes);
     const QString name = answer.name.trimmed();
     if (answer.saveFavorite) {

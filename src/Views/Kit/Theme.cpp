@@ -1,5 +1,8 @@
 #include "Views/Kit/Theme.h"
 
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace vorn {
@@ -67,6 +70,13 @@ QPalette Theme::darkPalette() {
 void Theme::applyDarkScheme(QWidget* window) {
     window->setPalette(darkPalette());
     window->setAutoFillBackground(true);
+}
+
+void Theme::applyToApplication(QApplication& application) {
+    // The desktop's style and dialogs would follow its own (often light) scheme.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+    application.setPalette(darkPalette());
 }
 
 QColor shade(const QColor& color, double amount) {

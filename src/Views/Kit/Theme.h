@@ -39,6 +39,9 @@ public:
     // The dark colour scheme every window of the program is drawn in.
     static QPalette darkPalette();
     static void applyDarkScheme(class QWidget* window);
+    // One look for every window and dialog, Qt's own too (file dialogs, message boxes,
+    // menus): one style, the dark palette, and Qt's dialogs instead of the desktop's.
+    static void applyToApplication(class QApplication& application);
 };
 
 // Lighter (amount > 0, towards white) or darker (amount < 0, towards black), same opacity.

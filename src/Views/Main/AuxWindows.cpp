@@ -161,7 +161,12 @@ void AuxWindows::openLog() {
           true, nullptr, given.log});
 }
 
+// A panel that can neither come forward nor be built does not open, and then its open
+// operation changes nothing either.
+bool AuxWindows::opens(const QString& key, const Content& content) const { return open.value(key) || content; }
+
 void AuxWindows::openJingles() {
+    if (!opens(QStringLiteral("jingles"), given.jingles)) return;
     Settings::setFlag(jinglesDetachedKey, true);
     show({QStringLiteral("jingles"), [] { return QStringLiteral("Jingles"); }, {1000, 360}, {600, 260},
           QStringLiteral("VornJingles"), false, [] { Settings::setFlag(jinglesDetachedKey, false); },
@@ -174,6 +179,7 @@ void AuxWindows::openHelp() {
 }
 
 void AuxWindows::openTraffic() {
+    if (!opens(QStringLiteral("traffic"), given.traffic)) return;
     if (given.trafficOpened) given.trafficOpened();
     show({QStringLiteral("traffic"), [] { return L("Verkeer"); }, {1080, 640}, {960, 360},
           QStringLiteral("VornTraffic"), true, given.trafficClosed, given.traffic});

@@ -91,6 +91,7 @@ public:
 
 private:
     AuxWindows();
+    bool opens(const QString& key, const Content& content) const;
     void retitle();
     void rebuildContents();
     static QScreen* chooseScreen();

@@ -1,0 +1,159 @@
+#include "Scheduling/WeekPlanStore.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/Clock.h"
+#include "Core/Settings.h"
+#include "Core/TimeFormat.h"
+#include "Library/Library.h"
+#include "Library/PlaylistItemFactory.h"
+#include "Playout/Station/Station.h"
+
+#include <QSet>
+
+namespace vorn {
+
+namespace {
+
+// Seconds since the start of the wall-clock hour that holds the moment. Counted back
+// from the moment itself, so the repeated hour of a clock change is its own hour.
+double intoHour(const QDateTime& moment) {
+    const QTime time = moment.toLocalTime().time();
+    return time.minute() * 60 + time.second() + time.msec() / 1000.0;
+}
+
+QDateTime after(const QDateTime& moment, double seconds) {
+    return moment.addMSecs(qint64(std::llround(seconds * 1000)));
+}
+
+} // namespace
+
+WeekPlanStore& WeekPlanStore::shared() {
+    static WeekPlanStore* instance = new WeekPlanStore; // lives for the whole run
+    return *instance;
+}
+
+WeekPlanStore::WeekPlanStore() : WeekPlanStore(Options()) {}
+
+WeekPlanStore::WeekPlanStore(Options options)
+    : options(std::move(options)), file(fileName, WeekPlan(), &WeekPlan::encode, &WeekPlan::decode),
+      random(this->options.random ? *this->options.random : PlaylistGenerator::systemRandom()) {
+    if (!this->options.library) this->options.library = [] { return Library::shared().tracks(); };
+    if (!this->options.timers) this->options.timers = &RepeatingTimer::start;
+    if (auto loaded = file.read()) file.set(std::move(*loaded));
+}
+
+ClockStore& WeekPlanStore::clockStore() const {
+    return options.clocks ? *options.clocks : ClockStore::shared();
+}
+
+Station& WeekPlanStore::station() const { return options.station ? *options.station : Station::shared(); }
+
+void WeekPlanStore::setPlan(WeekPlan plan) {
+    if (file.set(std::move(plan))) emit planChanged();
+}
+
+std::optional<ProgramClock> WeekPlanStore::clock(const QDateTime& moment) const {
+    const auto id = plan().clockID(moment);
+    if (!id) return std::nullopt;
+    for (const ProgramClock& clock : clockStore().clocks())
+        if (clock.id == *id) return clock;
+    return std::nullopt;
+}
+
+GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
+                                        const QList<LibraryTrack>& library, const GeneratorSettings& settings,
+                                        QList<ScheduledTrack> scheduled, double startOffset) {
+    GeneratorResult result;
+    const double total = hours * 3600 - 30;
+    if (!(total > 0)) return result;
+    double elapsed = 0;
+    int hourCounter = 0;
+    QSet<QString> warnedHours;
+    for (int pass = 0; pass < 400 && elapsed < total; ++pass) {
+        const QDateTime t = after(start, elapsed).toLocalTime();
+        const double into = intoHour(t);
+        double advance = 3600 - into; // to the top of the next hour
+        const auto clock = this->clock(t);
+        if (!clock) {
+            const int day = WeekPlan::dayIndex(t.date());
+            const int hour = t.time().hour();
+            const QString key = QStringLiteral("%1-%2").arg(day).arg(hour);
+            if (!warnedHours.contains(key)) {
+                warnedHours.insert(key);
+                result.warnings.append(
+                    L("%1 %2:00 heeft geen klok – overgeslagen.").arg(WeekPlan::dayNames()[day]).arg(hour));
+            }
+            elapsed += advance;
+            continue;
+        }
+        GeneratorSettings hourSettings{1, settings.artistSep, settings.titleSep, true, into};
+        const GeneratorResult block = PlaylistGenerator::generate(*clock, library, hourSettings, scheduled,
+                                                                  elapsed + startOffset, random);
+        for (const QString& warning : block.warnings)
+            if (!result.warnings.contains(warning)) result.warnings.append(warning);
+        if (!block.entries.isEmpty()) {
+            for (const GeneratedEntry& made : block.entries) {
+                GeneratedEntry entry = made;
+                entry.id = QUuid::createUuid();
+                entry.hour = hourCounter;
+                entry.start = made.start + elapsed;
+                entry.slot = clock->name + QStringLiteral(": ") + made.slot;
+                scheduled.append({ScheduledTrack::filePath(made.track.path()), made.track.artist(),
+                                  made.track.title(), entry.start + startOffset});
+                result.entries.append(std::move(entry));
+            }
+            advance = block.duration();
+            ++hourCounter;
+        }
+        elapsed += advance;
+    }
+    return result;
+}
+
+void WeekPlanStore::start() {
+    timer = options.timers(checkMilliseconds, [this] { topUpIfNeeded(); });
+}
+
+void WeekPlanStore::topUpIfNeeded() {
+    if (!plan().autoFill || !station().autoMode() || toppingUp) return;
+    const Station::PlannedTracks planned = station().plannedTracks(true);
+    if (!(planned.end < double(plan().leadMinutes) * 60)) return;
+    const QList<LibraryTrack> library = options.library();
+    if (library.isEmpty()) return;
+    toppingUp = true;
+    const QDateTime startDate = after(Clock::now(), planned.end);
+    GeneratorSettings settings;
+    settings.artistSep = Settings::number(GeneratorSettings::artistSepKey, 60);
+    settings.titleSep = Settings::number(GeneratorSettings::titleSepKey, 24);
+    // To the end of this wall-clock hour, or of the next when less than 20 minutes are left.
+    const double remaining = 3600 - intoHour(startDate);
+    const double hours = remaining >= 1200 ? remaining / 3600 : (remaining + 3600) / 3600;
+    const GeneratorResult result = generate(startDate, hours, library, settings, planned.tracks, planned.end);
+    if (result.entries.isEmpty()) {
+        toppingUp = false;
+        QString line = L("Weekplanning: niets om aan te vullen");
+        if (!result.warnings.isEmpty())
+            line += QStringLiteral(" (") + result.warnings.first() + QLatin1Char(')');
+        AppLog::shared().log(AppLog::Kind::warning, line);
+        return;
+    }
+    QList<QUrl> urls;
+    for (const GeneratedEntry& entry : result.entries) urls.append(QUrl::fromLocalFile(entry.track.path()));
+    urls = PlaylistItemFactory::expandAudioFiles(urls);
+    if (urls.isEmpty()) {
+        toppingUp = false;
+    } else {
+        // Busy until the station has made and placed the items: a check that runs
+        // meanwhile sees the playlist without them and must not add a second block.
+        std::weak_ptr<bool> living = alive;
+        station().insert(urls, std::nullopt, [this, living](int) {
+            if (!living.expired()) toppingUp = false;
+        });
+    }
+    AppLog::shared().log(AppLog::Kind::info, L("Weekplanning: %1 items aangevuld vanaf %2")
+                                                 .arg(result.entries.size())
+                                                 .arg(TimeFormat::wallSeconds(startDate)));
+}
+
+} // namespace vorn

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Surfaces/MIDIMapping.h"
+#include "Surfaces/MIDIMessage.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class RtMidiIn;
+
+namespace vorn {
+
+class Station;
+
+// MIDI control: notes, controllers pushed past their middle and program changes press
+// the actions of the user's mappings, and a mapping can learn its trigger from the next
+// message. One input per source; the source list is polled, since the MIDI library
+// tells of no changes. Main thread; the library's threads only pack the bytes and hand
+// them over.
+class MIDIControl : public QObject {
+    Q_OBJECT
+public:
+    enum class Backend { alsa, jack }; // the ALSA sequencer, or JACK MIDI
+    struct Options {
+        std::optional<Backend> backend;    // empty: ALSA where /dev/snd/seq exists, else JACK
+        std::function<Station&()> station; // empty: the shared station
+    };
+    struct Keys {
+        static inline const QString enabled = QStringLiteral("midi.enabled");
+        static inline const QString mappings = QStringLiteral("midi.mappings");
+        // Where a stored list that could not be read is kept before it is replaced.
+        static inline const QString unreadable = QStringLiteral("midi.mappings.unreadable");
+    };
+    static constexpr int pollMilliseconds = 2000;
+
+    static MIDIControl& shared();
+    explicit MIDIControl(Options options);
+    ~MIDIControl() override;
+
+    const QList<MIDIMapping>& mappings() const { return mappingList; }
+    void setMappings(QList<MIDIMapping> value); // stores the list
+    bool enabled() const { return isEnabled; }
+    void setEnabled(bool value); // stores the flag
+    const QStringList& sources() const { return sourceNames; }
+    const QString& lastMessage() const { return lastText; }
+    const std::optional<QUuid>& learning() const { return learningID; }
+    void setLearning(std::optional<QUuid> id);
+    bool started() const { return client != nullptr; }
+
+    void start();          // once; a second call does nothing
+    void connectSources(); // also the settings window's refresh of the list
+    void addMapping();     // a new mapping that learns from the next message
+    void remove(const QUuid& id);
+    void save();
+
+    // "C4" for 60, "C-1" for 0, "G9" for 127.
+    static QString noteName(int number);
+
+    // Main thread: the channel voice messages of one delivery, in arrival order.
+    void receive(const std::vector<MIDIMessage::Raw>& messages);
+
+signals:
+    void mappingsChanged();
+    void enabledChanged();
+    void sourcesChanged();
+    void lastMessageChanged();
+    void learningChanged();
+
+private:
+    struct Input;
+    Station& station() const;
+    void handle(const MIDIMessage& message);
+    void pollSources();
+    QStringList listSources() const;
+    void setLastMessage(const QString& text);
+    void setSources(const QStringList& names);
+
+    QList<MIDIMapping> mappingList;
+    bool isEnabled = true;
+    QStringList sourceNames;
+    QString lastText = QStringLiteral("–");
+    std::optional<QUuid> learningID;
+    std::map<int, int> ccValues; // channel × 128 + controller → last value
+    // A stored list that could not be read, kept until the first store.
+    std::optional<QString> unreadableText;
+
+    Backend backend;
+    std::function<Station&()> stationOf;
+    std::unique_ptr<RtMidiIn> client; // lists the sources
+    std::vector<std::unique_ptr<Input>> connected;
+    QTimer pollTimer;
+};
+
+} // namespace vorn

@@ -1,0 +1,128 @@
+// A JACK server whose process is stopped takes connections and answers nothing. The
+// calls that wait for it are given up after the limit, say so once, cost nothing while
+// one is still out, and what comes back late is closed again.
+#include "Audio/Devices/JackConnection.h"
+
+#include "Audio/Buses/OutputBus.h"
+#include "Audio/Devices/AudioDeviceManager.h"
+#include "Audio/Devices/HardwareOutputUnit.h"
+#include "Audio/JackTestClient.h"
+#include "Core/AppLog.h"
+#include "support/JackServer.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vorn;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FrozenServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        server.select();
+    }
+    void TearDown() override { server.stop(); }
+
+    static int notAnsweringLines() {
+        int count = 0;
+        for (const AppLog::Line& line : AppLog::shared().lines())
+            if (line.kind == AppLog::Kind::error && line.text == "JACK-server reageert niet") ++count;
+        return count;
+    }
+    // The server's clients as `jack_lsp` lists them (it talks to the server itself).
+    QStringList clients() const {
+        QProcess lsp;
+        lsp.start("jack_lsp", {"-s", server.name()});
+        if (!lsp.waitForFinished(10000)) return {"jack_lsp did not finish"};
+        QStringList names;
+        for (const QString& port : QString::fromUtf8(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            if (!names.contains(port.section(':', 0, 0))) names.append(port.section(':', 0, 0));
+        return names;
+    }
+    static uint32_t systemOutput() { return AudioDeviceManager::defaultOutputDeviceID().value_or(0); }
+    static bool waitUntilAnswering() {
+        return QTest::qWaitFor([] { return JackConnection::answering(); }, 10000);
+    }
+    static void render(void*, float* left, float* right, uint32_t frames) noexcept {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+    }
+
+    test::JackServer server{"vorn-frozen", 48000, 8, 8};
+};
+
+TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirstComesBack) {
+    const uint32_t system = systemOutput();
+    ASSERT_NE(system, 0u);
+    server.pause();
+
+    HardwareOutputUnit unit;
+    unit.setName("Vorn frozen");
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(unit.start(system, 8, 0, &render, nullptr), "Geen audio-uitgang beschikbaar");
+    EXPECT_GE(waited.elapsed(), std::chrono::milliseconds(JackConnection::answerLimit).count() - 50);
+    EXPECT_LT(waited.elapsed(), std::chrono::milliseconds(JackConnection::answerLimit).count() + 1500);
+    EXPECT_FALSE(unit.running());
+    EXPECT_FALSE(JackConnection::answering());
+    QTest::qWait(50); // the line reaches the in-memory log through the main queue
+    EXPECT_EQ(notAnsweringLines(), 1);
+
+    // While that call is out, the next ones are refused at once and say nothing more.
+    waited.restart();
+    bool ran = false;
+    EXPECT_FALSE(JackConnection::call([&ran] { ran = true; }));
+    EXPECT_EQ(unit.start(system, 8, 0, &render, nullptr), "Geen audio-uitgang beschikbaar");
+    EXPECT_LT(waited.elapsed(), 500);
+    EXPECT_FALSE(ran);
+    QTest::qWait(50);
+    EXPECT_EQ(notAnsweringLines(), 1);
+
+    // Once the server goes on, the late start closes what it opened, and starts work again.
+    server.resume();
+    ASSERT_TRUE(waitUntilAnswering());
+    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn frozen"); }, 5000))
+        << clients().join(", ").toStdString();
+    EXPECT_FALSE(unit.start(system, 8, 0, &render, nullptr));
+    EXPECT_TRUE(unit.running());
+    EXPECT_EQ(unit.clientName(), "Vorn frozen");
+    EXPECT_TRUE(clients().contains("Vorn frozen"));
+
+    // Stopping while the server is stopped holds the caller no longer than the limit
+    // (a second episode); the close comes once the server answers.
+    server.pause();
+    waited.restart();
+    unit.stop();
+    EXPECT_LT(waited.elapsed(), std::chrono::milliseconds(JackConnection::answerLimit).count() + 1500);
+    EXPECT_FALSE(unit.running());
+    server.resume();
+    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn frozen"); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(notAnsweringLines(), 2);
+}
+
+TEST_F(FrozenServer, ABusWithoutAnAnsweringServerSaysSoAndPlaysOnceAppliedAgain) {
+    server.pause();
+    OutputBus bus(BusID::cart2);
+    bus.apply(BusRoute{std::nullopt, 0});
+    EXPECT_EQ(bus.lastError(), QString("JACK niet beschikbaar"));
+    EXPECT_TRUE(bus.waitsForServer());
+    EXPECT_FALSE(bus.hal());
+    EXPECT_EQ(bus.activeDeviceName(), "-");
+
+    server.resume();
+    ASSERT_TRUE(waitUntilAnswering());
+    bus.applyAgain();
+    EXPECT_FALSE(bus.lastError());
+    EXPECT_FALSE(bus.waitsForServer());
+    ASSERT_TRUE(bus.hal());
+    EXPECT_TRUE(bus.hal()->running());
+    EXPECT_EQ(bus.activeDeviceName(), "system");
+}
+
+} // namespace
