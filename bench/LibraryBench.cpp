@@ -30,7 +30,12 @@ using namespace vorn;
 
 namespace {
 
-constexpr int rowCount = 100'000;
+// A hundred thousand rows, or the number in VORN_BENCH_ROWS (a station's 10,000, say).
+const int rowCount = [] {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("VORN_BENCH_ROWS", &ok);
+    return ok && asked > 0 ? asked : 100'000;
+}();
 
 // A library of the shape a station has: a few thousand artists with many titles each,
 // some accented names, a handful of genres and categories.

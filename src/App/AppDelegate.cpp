@@ -112,11 +112,25 @@ void AppDelegate::wireTraffic() {
     topBar.trafficSummary = [](const QString& province, int minKm, int minDelay) {
         return topBarTraffic(TrafficInfo::shared().summary(province, minKm, minDelay));
     };
+    topBar.trafficItems = [] {
+        std::vector<TopBarHooks::TrafficItem> shown;
+        for (const TrafficInfo::Item& item : TrafficInfo::shared().items()) shown.push_back(topBarTrafficItem(item));
+        return shown;
+    };
+    topBar.trafficError = [] { return TrafficInfo::shared().error(); };
     TopBarHooks::shared().setServices(std::move(topBar));
     // The summary changes with the list and with its time (off and on again).
-    for (const auto changed : {&TrafficInfo::itemsChanged, &TrafficInfo::updatedChanged})
+    for (const auto changed : {&TrafficInfo::itemsChanged, &TrafficInfo::updatedChanged, &TrafficInfo::errorChanged})
         QObject::connect(&TrafficInfo::shared(), changed, &TopBarHooks::shared(), &TopBarHooks::trafficChanged,
                          Qt::UniqueConnection);
+}
+
+TopBarHooks::TrafficItem AppDelegate::topBarTrafficItem(const TrafficInfo::Item& item) {
+    using Kind = TopBarHooks::TrafficItem::Kind;
+    const Kind kind = item.kind == TrafficInfo::Item::Kind::accident  ? Kind::accident
+                      : item.kind == TrafficInfo::Item::Kind::closure ? Kind::closure
+                                                                      : Kind::jam;
+    return {item.id, kind, item.road, item.from, item.to, item.between, item.km, item.delay};
 }
 
 TopBarHooks::TrafficSummary AppDelegate::topBarTraffic(const TrafficInfo::Summary& summary) {

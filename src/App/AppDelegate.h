@@ -67,6 +67,7 @@ public:
     static void wireTraffic();
     // The traffic summary as the control bar's traffic button shows it.
     static TopBarHooks::TrafficSummary topBarTraffic(const TrafficInfo::Summary& summary);
+    static TopBarHooks::TrafficItem topBarTrafficItem(const TrafficInfo::Item& item);
 
     // The alert "Er speelt nog audio"; true when "Afsluiten" ended it.
     static bool confirmQuit(QWidget* window);

@@ -1,9 +1,13 @@
 #include "App/VornApp.h"
 
+#include "Audio/Programme/ProgramInput.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
+#include "Core/Settings.h"
+#include "Library/Library.h"
+#include "Playout/Backtime.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Traffic/TrafficInfo.h"
@@ -15,6 +19,11 @@
 #include "Views/Main/MainView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Player/FreeSpacePanel.h"
+#include "Views/Player/MainPlayerView.h"
+#include "Views/Player/PlaylistView.h"
+#include "Views/Player/ProgramMeterView.h"
+#include "Views/Player/TrackInfoViews.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -82,8 +91,14 @@ MainWindow& VornApp::mainWindow() {
     window->closeRequested = [this] { return requestQuit(QuitCause::window); };
     // Plug-in editors float above the main window.
     PluginManager::shared().setEditorParent(window.get());
-    // The studio desk, and the jingle grid's own window for when it is detached.
-    window->setContent(new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); }));
+    // The studio desk, and the jingle grid's own window for when it is detached. The
+    // players' information line is known before their panels are built.
+    MainPlayerView::setTrackInfoLineMaker(&TrackInfoLine::following);
+    auto* desk = new MainView(station(), [this] { menuCommands->action(QStringLiteral("settings"))->trigger(); });
+    desk->setSidePanel(new FreeSpacePanel(station()));
+    desk->setPlaylistView(new PlaylistView(station(), Library::shared(), BacktimeStore::shared()));
+    desk->setProgramMeter(new ProgramMeterView(ProgramInput::shared()));
+    window->setContent(desk);
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };
     AuxWindows::shared().setContents(std::move(contents));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Core/PlaylistItem.h"
 #include "Library/LibraryFilter.h"
 #include "Library/LibraryTrack.h"
 #include "Library/TrackDatabase.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QUuid>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -91,6 +94,17 @@ public:
     void measureBPM(const QList<LibraryTrack>& tracks, bool onlyMissing);
     void suggestIntros(const QList<LibraryTrack>& tracks, bool onlyMissing);
     void analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing);
+
+    // The playlist's batch job: one of the analyses over the library tracks of playlist
+    // items (all items, or those of `ids`). Streams and files the library does not know
+    // drop out; loudness leaves out what plays. Over the whole playlist the tempo and the
+    // intro fill in only what is missing; over chosen items they measure again. Reads
+    // every row of the track database first (the caller waits for it).
+    enum class PlaylistTask { loudness, tempo, intro };
+    void run(PlaylistTask task, const QList<PlaylistItem>& playlist, const std::optional<QSet<QUuid>>& ids);
+    // The tracks such a job works on, in the rows' order.
+    static QList<LibraryTrack> playlistTracks(PlaylistTask task, const QList<PlaylistItem>& playlist,
+                                              const std::optional<QSet<QUuid>>& ids, const QList<LibraryTrack>& rows);
 
     // What the library needs from services of higher layers, filled in at start-up.
     // Without them a tag edit compares notes with the library's own rows and no

@@ -1,5 +1,6 @@
 // The library's four batch analyses: loudness normalisation, tempo measurement, intro
-// suggestion and all three in one pass. One skeleton: a guard against a running import
+// suggestion and all three in one pass, and the playlist's job that starts one of the
+// first three over its files. One skeleton: a guard against a running import
 // or batch, a selection, one background task that works through the tracks in order, a
 // progress text after every track, a closing text and a reload.
 //
@@ -284,6 +285,32 @@ void Library::analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing) {
             .arg(total);
     };
     runBatch(batch);
+}
+
+QList<LibraryTrack> Library::playlistTracks(PlaylistTask task, const QList<PlaylistItem>& playlist,
+                                           const std::optional<QSet<QUuid>>& ids, const QList<LibraryTrack>& rows) {
+    QSet<QString> paths;
+    for (const PlaylistItem& item : playlist) {
+        if (item.isStream() || !item.url.isLocalFile()) continue;
+        if (ids && !ids->contains(item.id)) continue;
+        // What is on air is never normalised again; tempo and intro may measure it.
+        if (task == PlaylistTask::loudness && item.status == PlaylistItem::Status::playing) continue;
+        paths.insert(item.url.toLocalFile());
+    }
+    QList<LibraryTrack> kept;
+    for (const LibraryTrack& track : rows)
+        if (paths.contains(track.path())) kept.append(track);
+    return kept;
+}
+
+void Library::run(PlaylistTask task, const QList<PlaylistItem>& playlist, const std::optional<QSet<QUuid>>& ids) {
+    const QList<LibraryTrack> tracks = playlistTracks(task, playlist, ids, TrackDatabase::shared().allTracks());
+    const bool onlyMissing = !ids.has_value();
+    switch (task) {
+    case PlaylistTask::loudness: normalizeLoudness(tracks); break;
+    case PlaylistTask::tempo: measureBPM(tracks, onlyMissing); break;
+    case PlaylistTask::intro: suggestIntros(tracks, onlyMissing); break;
+    }
 }
 
 } // namespace vorn

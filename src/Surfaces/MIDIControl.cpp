@@ -69,23 +69,38 @@ MIDIControl::MIDIControl(Options options) : stationOf(std::move(options.station)
 
 // The inputs go first: their threads stop before anything they may call on is gone.
 MIDIControl::~MIDIControl() {
-    connected.clear();
-    client.reset();
+    libraryQueue.sync([this] {
+        connected.clear();
+        client.reset();
+    });
 }
 
 Station& MIDIControl::station() const { return stationOf ? stationOf() : Station::shared(); }
 
 void MIDIControl::start() {
-    if (client) return;
+    if (startRequested) return;
+    startRequested = true;
+    libraryQueue.async([this] { openClient(); });
+}
+
+void MIDIControl::openClient() {
     try {
         client = std::make_unique<RtMidiIn>(api(backend), clientName);
         client->setErrorCallback(&quiet, nullptr);
     } catch (const RtMidiError& error) {
-        setLastMessage(L("MIDI kon niet starten (fout %1)").arg(int(error.getType())));
+        const QString text = L("MIDI kon niet starten (fout %1)").arg(int(error.getType()));
+        QMetaObject::invokeMethod(this, [this, text] { setLastMessage(text); }, Qt::QueuedConnection);
         return;
     }
-    connectSources();
-    pollTimer.start();
+    connectOnQueue();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            isStarted = true;
+            emit startedChanged();
+            pollTimer.start();
+        },
+        Qt::QueuedConnection);
 }
 
 QStringList MIDIControl::listSources() const {
@@ -100,6 +115,10 @@ QStringList MIDIControl::listSources() const {
 }
 
 void MIDIControl::connectSources() {
+    libraryQueue.async([this] { connectOnQueue(); });
+}
+
+void MIDIControl::connectOnQueue() {
     if (!client) return;
     connected.clear();
     QStringList names;
@@ -120,11 +139,21 @@ void MIDIControl::connectSources() {
         connected.push_back(std::move(input));
         names << name;
     }
-    setSources(names);
+    QMetaObject::invokeMethod(this, [this, names] { setSources(names); }, Qt::QueuedConnection);
 }
 
 void MIDIControl::pollSources() {
-    if (listSources() != sourceNames) connectSources();
+    if (pollQueued.exchange(true)) return;
+    libraryQueue.async([this] {
+        pollQueued = false;
+        const QStringList names = listSources();
+        QMetaObject::invokeMethod(
+            this,
+            [this, names] {
+                if (names != sourceNames) connectSources();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MIDIControl::setSources(const QStringList& names) {

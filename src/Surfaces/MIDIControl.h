@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/SerialQueue.h"
 #include "Surfaces/MIDIMapping.h"
 #include "Surfaces/MIDIMessage.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,8 +25,10 @@ class Station;
 // MIDI control: notes, controllers pushed past their middle and program changes press
 // the actions of the user's mappings, and a mapping can learn its trigger from the next
 // message. One input per source; the source list is polled, since the MIDI library
-// tells of no changes. Main thread; the library's threads only pack the bytes and hand
-// them over.
+// tells of no changes. Main thread; the library is opened, polled and connected on a
+// queue of its own, since with JACK each of those calls waits for the server and a
+// server that hangs must never hold up the main thread. The library's threads only
+// pack the bytes and hand them over.
 class MIDIControl : public QObject {
     Q_OBJECT
 public:
@@ -53,10 +57,10 @@ public:
     const QString& lastMessage() const { return lastText; }
     const std::optional<QUuid>& learning() const { return learningID; }
     void setLearning(std::optional<QUuid> id);
-    bool started() const { return client != nullptr; }
+    bool started() const { return isStarted; } // the library's client is open
 
-    void start();          // once; a second call does nothing
-    void connectSources(); // also the settings window's refresh of the list
+    void start();          // once; a second call does nothing; the outcome follows
+    void connectSources(); // also the settings window's refresh of the list; follows
     void addMapping();     // a new mapping that learns from the next message
     void remove(const QUuid& id);
     void save();
@@ -73,12 +77,16 @@ signals:
     void sourcesChanged();
     void lastMessageChanged();
     void learningChanged();
+    void startedChanged();
 
 private:
     struct Input;
     Station& station() const;
     void handle(const MIDIMessage& message);
     void pollSources();
+    // On the library's queue.
+    void openClient();
+    void connectOnQueue();
     QStringList listSources() const;
     void setLastMessage(const QString& text);
     void setSources(const QStringList& names);
@@ -94,9 +102,14 @@ private:
 
     Backend backend;
     std::function<Station&()> stationOf;
+    bool startRequested = false;
+    bool isStarted = false;
+    QTimer pollTimer;
+    std::atomic<bool> pollQueued = false; // one poll at a time, however long the server takes
+    // Touched on the library's queue only.
     std::unique_ptr<RtMidiIn> client; // lists the sources
     std::vector<std::unique_ptr<Input>> connected;
-    QTimer pollTimer;
+    SerialQueue libraryQueue{QStringLiteral("MIDI")};
 };
 
 } // namespace vorn

@@ -159,6 +159,38 @@ TEST(AppDelegateStart, TheControlBarReadsTheTrafficSummary) {
     EXPECT_GE(changed.count(), 1);
 }
 
+// The side panel's traffic tab reads every item of the service, each kind as it is.
+TEST(AppDelegateStart, TheSidePanelReadsTheTrafficItems) {
+    using Kind = TrafficInfo::Item::Kind;
+    using Shown = TopBarHooks::TrafficItem::Kind;
+    for (const auto& [kind, shown] : {std::pair{Kind::jam, Shown::jam}, std::pair{Kind::accident, Shown::accident},
+                                      std::pair{Kind::closure, Shown::closure}}) {
+        TrafficInfo::Item item;
+        item.id = "ndw-7";
+        item.kind = kind;
+        item.road = "A12";
+        item.from = "Utrecht";
+        item.to = "Arnhem";
+        item.between = "tussen Ede en Arnhem";
+        item.km = 4.2;
+        item.delay = 12;
+        const TopBarHooks::TrafficItem read = AppDelegate::topBarTrafficItem(item);
+        EXPECT_EQ(read.kind, shown);
+        EXPECT_EQ(read.id, "ndw-7");
+        EXPECT_EQ(read.road, "A12");
+        EXPECT_EQ(read.from, "Utrecht");
+        EXPECT_EQ(read.to, "Arnhem");
+        EXPECT_EQ(read.between, "tussen Ede en Arnhem");
+        EXPECT_EQ(read.km, 4.2);
+        EXPECT_EQ(read.delay, 12);
+    }
+    AppDelegate::wireTraffic();
+    Settings::setFlag(TrafficInfo::Keys::enabled, false);
+    TrafficInfo::shared().enabledChanged();
+    EXPECT_TRUE(TopBarHooks::shared().trafficItems().empty());
+    EXPECT_EQ(TopBarHooks::shared().trafficError(), TrafficInfo::shared().error());
+}
+
 TEST(AppDelegateStart, StartLineInBothLanguages) {
     AppLanguage::shared().set("nl");
     EXPECT_EQ(AppDelegate::startLine("2.4"), "Vorn Playout 2.4 gestart");

@@ -14,17 +14,24 @@
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
+#include "Info/TrackInfoStore.h"
 #include "Library/Library.h"
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/SavedState.h"
 #include "Playout/Station/Station.h"
+#include "Library/TrackDatabase.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
+#include "Views/Main/MainView.h"
 #include "Views/Main/TopBarHooks.h"
 #include "Views/Main/StreamDialog.h"
+#include "Views/Player/FreeSpacePanel.h"
+#include "Views/Player/MainPlayerView.h"
+#include "Views/Player/TrackInfoViews.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
@@ -92,13 +99,17 @@ protected:
         };
         QTimer::singleShot(0, *poll);
     }
-    // Runs `request` inside an event loop: the loop's exit code 0 means the program was
-    // told to end, 7 that it still ran after `milliseconds`.
+    // Runs `request` inside the application's event loop: its exit code 0 means the
+    // program was told to end, 7 that it still ran after `milliseconds`. The application's
+    // own loop, as in the program: a bare event loop would return at once in every later
+    // test of the process once the program had been told to end.
     int loopAround(std::function<void()> request, int milliseconds = 3000) {
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, request);
-        QTimer::singleShot(milliseconds, &loop, [&loop] { loop.exit(7); });
-        return loop.exec();
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        QTimer::singleShot(0, request);
+        timeout.start(milliseconds);
+        return QCoreApplication::exec();
     }
 
     std::unique_ptr<VornApp> entry;
@@ -252,6 +263,53 @@ TEST_F(VornAppTest, SettingsWindowIsOneAndFollowsTheLanguage) {
     AppLanguage::shared().set("en");
     EXPECT_EQ(settings->windowTitle(), "Settings");
     AppLanguage::shared().set("nl");
+}
+
+// The desk's places are filled: the side panel stands where the jingle grid leaves room.
+TEST_F(VornAppTest, TheDeskHoldsTheSidePanel) {
+    auto* desk = entry->mainWindow().findChild<MainView*>();
+    ASSERT_NE(desk, nullptr);
+    auto* side = desk->findChild<FreeSpacePanel*>();
+    ASSERT_NE(side, nullptr);
+    Station::shared().setJinglesEnabled(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return side->isVisible(); }, 2000));
+    EXPECT_EQ(desk->bottom(), MainView::Bottom::sidePanel);
+    Station::shared().setJinglesEnabled(true);
+}
+
+// The panels of the main window carry the information line of what their player holds:
+// the presenter's note of the playing file shows under player A, and the line goes with
+// the item when the player is emptied.
+TEST_F(VornAppTest, ThePlayingItemsInformationLineShowsUnderItsPlayer) {
+    Settings::setFlag(TrackInfoStore::Keys::autoFetch, false); // no lookups on the internet
+    const QString folder = test::TestEnvironment::home() + "/files";
+    QDir().mkpath(folder);
+    const QString path = folder + "/song.wav";
+    ASSERT_TRUE(test::writeConstantWav(path, 48000, 48000 * 40, 0.1f, 0.1f));
+    const PlaylistItem song(QUrl::fromLocalFile(path), "Lied", "Zanger", 40);
+    TrackDatabase::shared().registerItem(song);
+    TrackInfoStore::shared().setNotes(path, "Aankondigen met de verjaardag\ntweede regel");
+
+    auto* panel = entry->mainWindow().findChild<MainPlayerView*>("playerA");
+    ASSERT_NE(panel, nullptr);
+    auto* line = panel->findChild<TrackInfoLine*>("trackInfoLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+
+    DeckPlayer& deck = Station::shared().playerA();
+    ASSERT_FALSE(deck.load(song));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deck.state() == DeckPlayer::State::ready && !deck.isLoading(); }, 5000));
+    Station::shared().start(deck, false, 0);
+    ASSERT_EQ(deck.state(), DeckPlayer::State::playing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 2000));
+    ASSERT_TRUE(line->item());
+    EXPECT_EQ(line->item()->id, song.id);
+    EXPECT_EQ(line->summary()->fullText(), "Aankondigen met de verjaardag");
+
+    deck.eject();
+    EXPECT_FALSE(line->item());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 2000));
+    Settings::remove(TrackInfoStore::Keys::autoFetch);
 }
 
 } // namespace

@@ -308,3 +308,52 @@ TEST_F(BatchAnalysisTest, NothingToDoOrBusyMeansNoEffect) {
     EXPECT_TRUE(recorder.statuses.empty());
     EXPECT_EQ(column("loudness", folder + "/a.wav"), "null");
 }
+
+// The playlist's job picks the library tracks of its file items: streams and files the
+// library does not know never go on; loudness leaves out what plays, tempo and intro do not.
+TEST(PlaylistRun, TheTracksOfThePlaylistsFiles) {
+    const auto file = [](const QString& name, PlaylistItem::Status status = PlaylistItem::Status::pending) {
+        PlaylistItem made(QUrl::fromLocalFile("/muziek/" + name + ".mp3"), name, "Artiest", 180);
+        made.status = status;
+        return made;
+    };
+    const PlaylistItem playing = file("speelt", PlaylistItem::Status::playing), waiting = file("wacht"),
+                       played = file("gespeeld", PlaylistItem::Status::played), unknown = file("onbekend");
+    PlaylistItem stream(QUrl("http://radio.example/muziek/wacht.mp3"), "Radio", "", 3600);
+    const QList<PlaylistItem> playlist{playing, stream, waiting, unknown, played};
+    QList<LibraryTrack> rows;
+    for (const char* name : {"gespeeld", "wacht", "speelt", "elders"}) {
+        LibraryTrack row;
+        row.setPath(QString("/muziek/%1.mp3").arg(name));
+        rows << row;
+    }
+    const auto paths = [&](Library::PlaylistTask task, const std::optional<QSet<QUuid>>& ids) {
+        QStringList result;
+        for (const LibraryTrack& track : Library::playlistTracks(task, playlist, ids, rows)) result << track.path();
+        return result.join(' ');
+    };
+    using Task = Library::PlaylistTask;
+    EXPECT_EQ(paths(Task::loudness, std::nullopt), "/muziek/gespeeld.mp3 /muziek/wacht.mp3"); // the rows' order
+    EXPECT_EQ(paths(Task::tempo, std::nullopt), "/muziek/gespeeld.mp3 /muziek/wacht.mp3 /muziek/speelt.mp3");
+    EXPECT_EQ(paths(Task::intro, std::nullopt), "/muziek/gespeeld.mp3 /muziek/wacht.mp3 /muziek/speelt.mp3");
+    const QSet<QUuid> chosen{playing.id, stream.id, unknown.id};
+    EXPECT_EQ(paths(Task::loudness, chosen), "");
+    EXPECT_EQ(paths(Task::tempo, chosen), "/muziek/speelt.mp3");
+}
+
+// Over the whole playlist the tempo is measured only where it is missing; over chosen
+// items it is measured again.
+TEST_F(BatchAnalysisTest, ThePlaylistsTempoJobFillsInOnlyWhatIsMissing) {
+    const QString folder = root + "/Playlist";
+    const QString measured = makeClicks(folder + "/90.wav", 90, 20), missing = makeClicks(folder + "/120.wav", 120, 20);
+    imported(folder, 2);
+    sql("UPDATE tracks SET bpm = 90, bpm_source = 'measured' WHERE path = '" + measured + "';");
+    reloadedUntil(measured, [](const LibraryTrack& track) { return track.bpm().has_value(); });
+    const PlaylistItem first(QUrl::fromLocalFile(measured), "90", "", 20), second(QUrl::fromLocalFile(missing), "120", "", 20);
+
+    Library::shared().run(Library::PlaylistTask::tempo, {first, second}, std::nullopt);
+    ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 1 nummers"));
+    EXPECT_NEAR(column("bpm", missing).toDouble(), 120, 0.5);
+    Library::shared().run(Library::PlaylistTask::tempo, {first, second}, QSet<QUuid>{first.id, second.id});
+    ASSERT_TRUE(waitForClosing("Tempo gemeten: 2 van 2 nummers"));
+}

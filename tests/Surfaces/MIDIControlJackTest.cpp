@@ -125,7 +125,7 @@ struct MIDIControlJack : ::testing::Test {
 
 TEST_F(MIDIControlJack, StartsOnceWithOneClient) {
     control->start();
-    ASSERT_TRUE(control->started());
+    ASSERT_TRUE(within(3000, [&] { return control->started(); }));
     EXPECT_EQ(control->lastMessage(), "–");
     EXPECT_TRUE(control->sources().isEmpty());
     EXPECT_TRUE(clientExists("Vorn"));
@@ -140,7 +140,7 @@ TEST_F(MIDIControlJack, RealMessagesPressMappedActions) {
                           mapping(MIDIMapping::Kind::cc, 2, 7, "OFFAIR"),
                           mapping(MIDIMapping::Kind::program, -1, 4, "ONAIRON")});
     control->start();
-    ASSERT_EQ(control->sources(), QStringList{controller.portName});
+    ASSERT_TRUE(within(3000, [&] { return control->sources() == QStringList{controller.portName}; }));
 
     controller.send({0x90, 60, 100});
     ASSERT_TRUE(within(3000, [] { return OnAir::shared().isOn(); })) << "note 60 on any channel: ON AIR";
@@ -163,6 +163,7 @@ TEST_F(MIDIControlJack, RealMessagesPressMappedActions) {
 
 TEST_F(MIDIControlJack, SourcesFollowThePoll) {
     control->start();
+    ASSERT_TRUE(within(3000, [&] { return control->started(); }));
     EXPECT_TRUE(control->sources().isEmpty());
     auto controller = std::make_unique<MidiController>("vorn-midi-pads");
     ASSERT_TRUE(controller->ready());

@@ -278,6 +278,8 @@ TEST_F(MIDIHandling, AServiceThatCannotStartSaysWhy) {
     options.station = [this]() -> Station& { return *rig.station; };
     MIDIControl control(options);
     control.start();
+    QSignalSpy said(&control, &MIDIControl::lastMessageChanged);
+    ASSERT_TRUE(said.wait(3000));
     EXPECT_FALSE(control.started());
     EXPECT_EQ(control.lastMessage(), "MIDI kon niet starten (fout 8)") << "the library's driver error";
     EXPECT_TRUE(control.sources().isEmpty());

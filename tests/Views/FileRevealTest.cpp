@@ -1,8 +1,8 @@
+#include "OpenedFolders.h"
 #include "Views/Kit/FileReveal.h"
 #include "support/DBusSession.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -30,23 +30,12 @@ public slots:
     }
 };
 
-// Catches what would otherwise open in the desktop's file manager.
-class OpenedFolders : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    OpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class FileRevealTest : public ::testing::Test {
 protected:
     test::DBusSession bus;
     QTemporaryDir folder;
     QString file = folder.filePath(QStringLiteral("Nieuws 12u.mp3"));
-    OpenedFolders folders;
+    test::OpenedFolders folders;
     void SetUp() override {
         QFile made(file);
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
@@ -88,6 +77,26 @@ TEST_F(FileRevealTest, AsksTheFileManagerToShowTheFile) {
     {
         QMutexLocker hold(&peer->lock);
         EXPECT_EQ(peer->shown, (QStringList{QUrl::fromLocalFile(file).toString(), QUrl::fromLocalFile(second).toString()}));
+    }
+    EXPECT_TRUE(folders.opened.isEmpty());
+
+    // Several files go in one call; what is no local file stays out.
+    const QString other = folder.filePath(QStringLiteral("Jingle.wav"));
+    QFile made(other);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    {
+        QMutexLocker hold(&peer->lock);
+        peer->shown.clear();
+    }
+    FileReveal::show(QStringList{file, QStringLiteral("http://radio.example/stream"), other});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QMutexLocker hold(&peer->lock);
+        return !peer->shown.isEmpty();
+    }));
+    QTest::qWait(100);
+    {
+        QMutexLocker hold(&peer->lock);
+        EXPECT_EQ(peer->shown, (QStringList{QUrl::fromLocalFile(file).toString(), QUrl::fromLocalFile(other).toString()}));
     }
     EXPECT_TRUE(folders.opened.isEmpty());
     thread.quit();

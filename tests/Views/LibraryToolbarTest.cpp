@@ -4,6 +4,7 @@
 #include "Info/TrackInfoStore.h"
 #include "Library/FolderWatcher.h"
 #include "LibraryViewFixture.h"
+#include "OpenedFolders.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Library/LibraryTable.h"
 #include "Views/Library/LibraryToolbar.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,17 +26,6 @@ using namespace vorn;
 using namespace vorn::test;
 
 namespace {
-
-// Catches what would open in the desktop's file manager: the tests have no session bus.
-class OpenedFolders : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    OpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class LibraryToolbarTest : public LibraryViewFixture {
 protected:
@@ -338,4 +327,3 @@ TEST_F(LibraryToolbarTest, InformationAndTempoOnlyForMusic) {
     for (const auto& request : requests) EXPECT_FALSE(request.target.contains("Ident")) << request.target.toStdString();
 }
 
-#include "LibraryToolbarTest.moc"

@@ -16,7 +16,6 @@
 #include "support/InfoServicePeer.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,11 +137,13 @@ TEST_F(LibraryViewTest, SidebarCountsDuplicatesMissingFilesAndMusicWithoutTempo)
     EXPECT_EQ(section(*view, 3), QStringList{QFileInfo(folder).fileName()});
     EXPECT_EQ(sidebarItem(*view, QFileInfo(folder).fileName())->toolTip(0), folder);
 
-    // One pair alone counts one; a group of three counts two.
+    // A group of three alone counts two; one pair alone counts one.
     const LibrarySidebar::Counts counts = LibrarySidebar::Counts::of(Library::shared().tracks());
     EXPECT_EQ(counts, (LibrarySidebar::Counts{1, 5}));
-    QSet<QString> pair{pathOf("b1.mp3"), pathOf("b2.mp3"), pathOf("b3.mp3")};
-    Library::shared().deleteFromLibrary({pathOf("b1.mp3"), pathOf("b2.mp3"), pathOf("b3.mp3")});
+    Library::shared().deleteFromLibrary({pathOf("a2.mp3")});
+    published();
+    EXPECT_EQ(section(*view, 0).value(3), "Dubbelen (2)");
+    Library::shared().deleteFromLibrary({pathOf("b3.mp3")});
     published();
     EXPECT_EQ(section(*view, 0).value(3), "Dubbelen (1)");
 
@@ -150,13 +151,13 @@ TEST_F(LibraryViewTest, SidebarCountsDuplicatesMissingFilesAndMusicWithoutTempo)
     // and its tracks stay.
     view->sidebar()->list()->setCurrentItem(sidebarItem(*view, "Pop"));
     EXPECT_EQ(view->filter(), LibraryFilter::genre("Pop"));
-    EXPECT_EQ(titles(*view), (QStringList{"Zomer", "Zomer"}));
+    EXPECT_EQ(titles(*view), QStringList{"Zomer"});
     std::unique_ptr<QMenu> folderMenu(view->sidebar()->folderMenu(folder, view.get()));
     EXPECT_EQ(folderMenu->actions().value(0)->text(), "Toon in Bestanden");
     folderMenu->actions().value(1)->trigger();
     published();
     EXPECT_TRUE(section(*view, 3).isEmpty());
-    EXPECT_EQ(section(*view, 0).value(0), "Alle nummers (4)");
+    EXPECT_EQ(section(*view, 0).value(0), "Alle nummers (5)");
     EXPECT_EQ(view->filter(), LibraryFilter::genre("Pop")); // the choice outlives the new entries
     EXPECT_TRUE(sidebarItem(*view, "Pop")->isSelected());
 }

@@ -35,10 +35,15 @@ QDateTime local(const char* text) { return QDateTime::fromString(QString::fromLa
 // event held on its own stack) hands the next case nothing of that; each starts as a program
 // without those services.
 void neutralHooks() {
-    TopBarHooks::shared().setServices(
-        {[] { return TopBarHooks::EncoderPhase{}; }, [] { return std::optional<TopBarHooks::UpcomingEvent>(); },
-         [](const QString&, int, int) { return TopBarHooks::TrafficSummary{}; },
-         [] { return TopBarHooks::Plugins{}; }, [] {}});
+    TopBarHooks::shared().setServices({
+        .encoderPhase = [] { return TopBarHooks::EncoderPhase{}; },
+        .upcoming = [] { return std::optional<TopBarHooks::UpcomingEvent>(); },
+        .trafficSummary = [](const QString&, int, int) { return TopBarHooks::TrafficSummary{}; },
+        .trafficItems = [] { return std::vector<TopBarHooks::TrafficItem>(); },
+        .trafficError = [] { return std::optional<QString>(); },
+        .plugins = [] { return TopBarHooks::Plugins{}; },
+        .openStereoTool = [] {},
+    });
 }
 
 class TopBarTest : public ::testing::Test {

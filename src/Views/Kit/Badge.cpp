@@ -6,13 +6,6 @@ namespace vorn {
 
 namespace {
 
-QFont badgeFont(Badge::Style style) {
-    QFont font;
-    font.setPixelSize(10);
-    font.setWeight(style == Badge::Style::tinted ? QFont::Black : QFont::Bold);
-    return font;
-}
-
 // Padding left and right, top and bottom; corner radius.
 constexpr int sidePadding = 6;
 int endPadding(Badge::Style style) { return style == Badge::Style::tinted ? 3 : 2; }
@@ -20,11 +13,39 @@ double cornerRadius(Badge::Style style) { return style == Badge::Style::tinted ?
 
 } // namespace
 
+QFont Badge::textFont(Style style) {
+    QFont font;
+    font.setPixelSize(10);
+    font.setWeight(style == Style::tinted ? QFont::Black : QFont::Bold);
+    return font;
+}
+
+QSize Badge::size(const QString& text, Style style) {
+    const QFontMetrics metrics(textFont(style));
+    return {metrics.horizontalAdvance(text) + 2 * sidePadding, metrics.height() + 2 * endPadding(style)};
+}
+
+void Badge::paint(QPainter& painter, const QRectF& area, const QString& text, const QColor& color, Style style) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor background = color;
+    if (style == Style::tinted) background.setAlphaF(0.18f);
+    painter.setBrush(background);
+    const double radius = cornerRadius(style);
+    painter.drawRoundedRect(area, radius, radius);
+    painter.setFont(textFont(style));
+    painter.setPen(style == Style::tinted ? color : QColor(Qt::white));
+    const int ends = endPadding(style);
+    painter.drawText(area.adjusted(sidePadding, ends, -sidePadding, -ends), Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
 Badge::Badge(const QString& text, const QColor& color, QWidget* parent) : Badge(text, color, Style::solid, parent) {}
 
 Badge::Badge(const QString& text, const QColor& color, Style style, QWidget* parent)
     : QWidget(parent), label(text), fill(color), look(style) {
-    setFont(badgeFont(style));
+    setFont(textFont(style));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -39,24 +60,11 @@ void Badge::setColor(const QColor& color) {
     update();
 }
 
-QSize Badge::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(label) + 2 * sidePadding, metrics.height() + 2 * endPadding(look)};
-}
+QSize Badge::sizeHint() const { return size(label, look); }
 
 void Badge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor background = fill;
-    if (look == Style::tinted) background.setAlphaF(0.18f);
-    painter.setBrush(background);
-    const double radius = cornerRadius(look);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    painter.setPen(look == Style::tinted ? fill : QColor(Qt::white));
-    const int ends = endPadding(look);
-    painter.drawText(rect().adjusted(sidePadding, ends, -sidePadding, -ends), Qt::AlignCenter | Qt::TextSingleLine,
-                     label);
+    paint(painter, QRectF(rect()), label, fill, look);
 }
 
 } // namespace vorn

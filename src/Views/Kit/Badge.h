@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace vorn {
 
 // A small coloured label: the text as given (not an interface text), bold white on `color`,
@@ -20,6 +22,12 @@ public:
     const QString& text() const { return label; }
     const QColor& color() const { return fill; }
     Style style() const { return look; }
+
+    // How a badge is drawn, for views that paint their own (list rows).
+    static QFont textFont(Style style = Style::solid);
+    static QSize size(const QString& text, Style style = Style::solid);
+    static void paint(QPainter& painter, const QRectF& area, const QString& text, const QColor& color,
+                      Style style = Style::solid);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

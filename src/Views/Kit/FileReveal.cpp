@@ -19,18 +19,21 @@ void openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLoc
 void FileReveal::show(const QString& path) { show(QStringList{path}); }
 
 void FileReveal::show(const QStringList& paths) {
-    QStringList uris;
-    QString folder; // of the first file shown
+    QStringList uris, folders;
     for (const QString& path : paths) {
         const QFileInfo file(path);
         if (path.isEmpty() || !file.exists()) continue;
-        if (folder.isEmpty()) folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
-        uris.append(QUrl::fromLocalFile(file.absoluteFilePath()).toString());
+        uris << QUrl::fromLocalFile(file.absoluteFilePath()).toString();
+        const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
+        if (!folders.contains(folder)) folders << folder;
     }
     if (uris.isEmpty()) return;
+    const auto openFolders = [folders] {
+        for (const QString& folder : folders) openFolder(folder);
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolder(folder);
+        openFolders();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -38,8 +41,8 @@ void FileReveal::show(const QStringList& paths) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
-        if (QDBusPendingReply<>(*watcher).isError()) openFolder(folder);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, openFolders] {
+        if (QDBusPendingReply<>(*watcher).isError()) openFolders();
         watcher->deleteLater();
     });
 }

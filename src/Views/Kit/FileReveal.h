@@ -13,6 +13,7 @@ class FileReveal {
 public:
     FileReveal() = delete;
     static void show(const QString& path);
+    // Several files at once, in one call to the file manager; the others are left out.
     static void show(const QStringList& paths);
 };
 

@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Views/Kit/GenreList.h"
+#include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 
@@ -44,7 +45,7 @@ void GenreField::rebuildMenu() {
     for (const QString& genre : GenreList::all()) {
         QAction* action = genreMenu->addAction(genre);
         // A genre with an ampersand (R&B) must not turn into a mnemonic.
-        action->setText(QString(genre).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setText(menuText(genre));
         connect(action, &QAction::triggered, this, [this, genre] { choose(genre); });
     }
     genreMenu->addSeparator();

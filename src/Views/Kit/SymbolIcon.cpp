@@ -354,31 +354,6 @@ void drawEllipsisCircle(QPainter& painter, const QRectF& r) {
         painter.drawEllipse(QPointF(r.left() + r.width() * x, r.center().y()), r.width() * 0.055, r.width() * 0.055);
 }
 
-void drawMusicNoteList(QPainter& painter, const QRectF& r) {
-    // Three list lines with a note beside the last two.
-    for (const double y : {0.24, 0.44, 0.64}) painter.drawLine(at(r, 0.12, y), at(r, y < 0.3 ? 0.8 : 0.52, y));
-    painter.drawLine(at(r, 0.8, 0.36), at(r, 0.8, 0.74));
-    painter.drawLine(at(r, 0.8, 0.36), at(r, 0.9, 0.4));
-    QPainterPath head;
-    head.addEllipse(at(r, 0.72, 0.76), r.width() * 0.09, r.width() * 0.07);
-    fillWith(painter, head);
-}
-
-void drawClock(QPainter& painter, const QRectF& r) {
-    painter.drawEllipse(QRectF(at(r, 0.14, 0.14), at(r, 0.86, 0.86)));
-    painter.drawLine(at(r, 0.5, 0.5), at(r, 0.5, 0.28));
-    painter.drawLine(at(r, 0.5, 0.5), at(r, 0.66, 0.6));
-}
-
-void drawWaveformECG(QPainter& painter, const QRectF& r) {
-    QPainterPath line;
-    line.moveTo(at(r, 0.06, 0.55));
-    for (const auto& [x, y] : {std::pair{0.3, 0.55}, std::pair{0.38, 0.3}, std::pair{0.48, 0.82}, std::pair{0.58, 0.18},
-                               std::pair{0.66, 0.55}, std::pair{0.94, 0.55}})
-        line.lineTo(at(r, x, y));
-    painter.drawPath(line);
-}
-
 void drawSquareOnSquare(QPainter& painter, const QRectF& r) {
     painter.drawRoundedRect(QRectF(at(r, 0.14, 0.14), at(r, 0.64, 0.64)), r.width() * 0.06, r.width() * 0.06);
     painter.drawRoundedRect(QRectF(at(r, 0.36, 0.36), at(r, 0.86, 0.86)), r.width() * 0.06, r.width() * 0.06);
@@ -425,6 +400,92 @@ void drawSquareAndArrowDown(QPainter& painter, const QRectF& r) {
     painter.drawLine(at(r, 0.64, 0.52), at(r, 0.5, 0.66));
 }
 
+void drawInfoCircle(QPainter& painter, const QRectF& r) {
+    // A ring with the letter i inside.
+    painter.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
+    painter.drawLine(at(r, 0.5, 0.45), at(r, 0.5, 0.72));
+    QPainterPath dot;
+    dot.addEllipse(at(r, 0.5, 0.31), r.width() * 0.06, r.width() * 0.06);
+    fillWith(painter, dot);
+}
+
+void drawClock(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
+    painter.drawLine(at(r, 0.5, 0.5), at(r, 0.5, 0.26));
+    painter.drawLine(at(r, 0.5, 0.5), at(r, 0.67, 0.6));
+}
+
+void drawCarOutline(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.1, 0.5}, {0.25, 0.28}, {0.75, 0.28}, {0.9, 0.5}, {0.9, 0.7}, {0.1, 0.7}}));
+    painter.drawEllipse(at(r, 0.28, 0.76), r.width() * 0.08, r.width() * 0.08);
+    painter.drawEllipse(at(r, 0.72, 0.76), r.width() * 0.08, r.width() * 0.08);
+}
+
+void drawCounterClockwise(QPainter& painter, const QRectF& r) {
+    // Most of a circle, open at the top right, with its head at the upper end.
+    const QRectF ring = r.adjusted(r.width() * 0.18, r.height() * 0.18, -r.width() * 0.18, -r.height() * 0.18);
+    painter.drawArc(ring, 100 * 16, 260 * 16);
+    fillWith(painter, polygon(r, {{0.36, 0.06}, {0.5, 0.2}, {0.34, 0.32}}));
+}
+
+void drawXmarkCircleFill(QPainter& painter, const QRectF& r) {
+    // A filled disc with a cross cut out of it.
+    const QColor colour = painter.pen().color();
+    QPainterPath disc;
+    disc.addEllipse(r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08, -r.height() * 0.08));
+    QPainterPathStroker stroke;
+    stroke.setWidth(r.width() * 0.1);
+    stroke.setCapStyle(Qt::RoundCap);
+    QPainterPath cross;
+    cross.moveTo(at(r, 0.34, 0.34));
+    cross.lineTo(at(r, 0.66, 0.66));
+    cross.moveTo(at(r, 0.66, 0.34));
+    cross.lineTo(at(r, 0.34, 0.66));
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(disc.subtracted(stroke.createStroke(cross)));
+    painter.restore();
+}
+
+void drawCheckmark(QPainter& painter, const QRectF& r) {
+    QPainterPath path;
+    path.moveTo(at(r, 0.2, 0.52));
+    path.lineTo(at(r, 0.42, 0.74));
+    path.lineTo(at(r, 0.82, 0.28));
+    painter.drawPath(path);
+}
+
+void drawWaveformECG(QPainter& painter, const QRectF& r) {
+    QPainterPath path;
+    path.moveTo(at(r, 0.06, 0.52));
+    path.lineTo(at(r, 0.3, 0.52));
+    path.lineTo(at(r, 0.4, 0.2));
+    path.lineTo(at(r, 0.52, 0.82));
+    path.lineTo(at(r, 0.62, 0.38));
+    path.lineTo(at(r, 0.7, 0.52));
+    path.lineTo(at(r, 0.94, 0.52));
+    painter.drawPath(path);
+}
+
+void drawMicFill(QPainter& painter, const QRectF& r) {
+    QPainterPath head;
+    head.addRoundedRect(QRectF(at(r, 0.36, 0.1), at(r, 0.64, 0.6)), r.width() * 0.14, r.width() * 0.14);
+    fillWith(painter, head);
+    painter.drawArc(QRectF(at(r, 0.24, 0.3), at(r, 0.76, 0.72)), 180 * 16, 180 * 16);
+    painter.drawLine(at(r, 0.5, 0.72), at(r, 0.5, 0.88));
+    painter.drawLine(at(r, 0.36, 0.88), at(r, 0.64, 0.88));
+}
+
+void drawMusicNoteList(QPainter& painter, const QRectF& r) {
+    for (const double y : {0.22, 0.4, 0.58}) painter.drawLine(at(r, 0.08, y), at(r, 0.5, y));
+    painter.drawLine(at(r, 0.74, 0.2), at(r, 0.74, 0.72));
+    painter.drawLine(at(r, 0.74, 0.2), at(r, 0.9, 0.26));
+    QPainterPath note;
+    note.addEllipse(at(r, 0.66, 0.76), r.width() * 0.09, r.width() * 0.07);
+    fillWith(painter, note);
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
@@ -465,14 +526,20 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("rectangle.inset.filled.and.person.filled"), {"view-restore", drawBackInWindow}},
         {QStringLiteral("square.stack"), {"view-list", drawStack}},
         {QStringLiteral("repeat"), {"media-playlist-repeat", drawRepeat}},
-        {QStringLiteral("music.note.list"), {"view-media-playlist", drawMusicNoteList}},
-        {QStringLiteral("clock"), {"document-open-recent", drawClock}},
+        {QStringLiteral("magnifyingglass"), {"edit-find", drawMagnifyingGlass}},
+        {QStringLiteral("info.circle"), {"help-about", drawInfoCircle}},
+        {QStringLiteral("clock"), {"chronometer", drawClock}},
+        {QStringLiteral("car"), {"", drawCarOutline}},
+        {QStringLiteral("arrow.counterclockwise"), {"edit-undo", drawCounterClockwise}},
+        {QStringLiteral("xmark.circle.fill"), {"edit-clear", drawXmarkCircleFill}},
+        {QStringLiteral("checkmark"), {"", drawCheckmark}},
         {QStringLiteral("waveform.path.ecg"), {"", drawWaveformECG}},
+        {QStringLiteral("mic.fill"), {"audio-input-microphone", drawMicFill}},
+        {QStringLiteral("music.note.list"), {"", drawMusicNoteList}},
         {QStringLiteral("square.on.square"), {"edit-copy", drawSquareOnSquare}},
         {QStringLiteral("exclamationmark.triangle"), {"", drawWarningOutline}},
         {QStringLiteral("waveform"), {"", drawWaveform}},
         {QStringLiteral("metronome"), {"", drawMetronome}},
-        {QStringLiteral("magnifyingglass"), {"edit-find", drawMagnifyingGlass}},
         {QStringLiteral("square.and.arrow.down"), {"document-import", drawSquareAndArrowDown}},
     };
     return symbols;

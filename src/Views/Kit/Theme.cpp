@@ -13,20 +13,62 @@ QColor srgb(double r, double g, double b) { return QColor::fromRgbF(float(r), fl
 
 } // namespace
 
-const QColor& Theme::background() { static const QColor c = srgb(0.09, 0.10, 0.11); return c; }
-const QColor& Theme::panel() { static const QColor c = srgb(0.14, 0.15, 0.17); return c; }
-const QColor& Theme::onAir() { static const QColor c = srgb(0.85, 0.15, 0.15); return c; }
-const QColor& Theme::ready() { static const QColor c = srgb(0.20, 0.70, 0.35); return c; }
-const QColor& Theme::accent() { static const QColor c = srgb(0.25, 0.55, 0.95); return c; }
-const QColor& Theme::warn() { static const QColor c = srgb(0.95, 0.65, 0.10); return c; }
-const QColor& Theme::playerA() { static const QColor c = srgb(0.15, 0.68, 0.78); return c; }
-const QColor& Theme::playerB() { static const QColor c = srgb(0.72, 0.48, 0.95); return c; }
-const QColor& Theme::progress() { static const QColor c = srgb(0.25, 0.55, 0.95); return c; }
-const QColor& Theme::stateOnAir() { static const QColor c = srgb(0.74, 0.13, 0.11); return c; }
-const QColor& Theme::stateNext() { static const QColor c = srgb(0.17, 0.52, 0.18); return c; }
-const QColor& Theme::stateLoaded() { static const QColor c = srgb(0.30, 0.36, 0.50); return c; }
-const QColor& Theme::statePFL() { static const QColor c = srgb(0.72, 0.48, 0.06); return c; }
-const QColor& Theme::stateEmpty() { static const QColor c = srgb(0.17, 0.18, 0.21); return c; }
+const QColor& Theme::background() {
+    static const QColor c = srgb(0.09, 0.10, 0.11);
+    return c;
+}
+const QColor& Theme::panel() {
+    static const QColor c = srgb(0.14, 0.15, 0.17);
+    return c;
+}
+const QColor& Theme::onAir() {
+    static const QColor c = srgb(0.85, 0.15, 0.15);
+    return c;
+}
+const QColor& Theme::ready() {
+    static const QColor c = srgb(0.20, 0.70, 0.35);
+    return c;
+}
+const QColor& Theme::accent() {
+    static const QColor c = srgb(0.25, 0.55, 0.95);
+    return c;
+}
+const QColor& Theme::warn() {
+    static const QColor c = srgb(0.95, 0.65, 0.10);
+    return c;
+}
+const QColor& Theme::playerA() {
+    static const QColor c = srgb(0.15, 0.68, 0.78);
+    return c;
+}
+const QColor& Theme::playerB() {
+    static const QColor c = srgb(0.72, 0.48, 0.95);
+    return c;
+}
+const QColor& Theme::progress() {
+    static const QColor c = srgb(0.25, 0.55, 0.95);
+    return c;
+}
+const QColor& Theme::stateOnAir() {
+    static const QColor c = srgb(0.74, 0.13, 0.11);
+    return c;
+}
+const QColor& Theme::stateNext() {
+    static const QColor c = srgb(0.17, 0.52, 0.18);
+    return c;
+}
+const QColor& Theme::stateLoaded() {
+    static const QColor c = srgb(0.30, 0.36, 0.50);
+    return c;
+}
+const QColor& Theme::statePFL() {
+    static const QColor c = srgb(0.72, 0.48, 0.06);
+    return c;
+}
+const QColor& Theme::stateEmpty() {
+    static const QColor c = srgb(0.17, 0.18, 0.21);
+    return c;
+}
 
 const QColor& Theme::standardRed() { static const QColor c = srgb(1.0, 0.271, 0.227); return c; }
 const QColor& Theme::standardGreen() { static const QColor c = srgb(0.188, 0.820, 0.345); return c; }
@@ -92,6 +134,14 @@ QColor shade(const QColor& color, double amount) {
 
 QColor grey(double value, double opacity) {
     return QColor::fromRgbF(float(value), float(value), float(value), float(opacity));
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) == color && palette.color(QPalette::Text) == color) return;
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
 }
 
 } // namespace vorn

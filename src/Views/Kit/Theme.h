@@ -48,6 +48,10 @@ public:
 // Not clamped: amounts beyond ±1 give components outside 0…1.
 QColor shade(const QColor& color, double amount);
 
+// Gives a widget's text this colour (its window text and its text), leaving a widget that
+// already has it untouched.
+void setTextColor(class QWidget* widget, const QColor& color);
+
 // A grey of the given sRGB component, optionally translucent.
 QColor grey(double value, double opacity = 1.0);
 

@@ -9,7 +9,9 @@
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
 #include "Playout/Station/Station.h"
+#include "Views/Kit/Divider.h"
 #include "Views/Kit/FileReveal.h"
+#include "Views/Kit/MenuText.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Library/LibraryStatusBar.h"
 #include "Views/Library/LibraryTable.h"
@@ -18,7 +20,6 @@
 #include "Views/Library/TagEditSheet.h"
 #include "Views/Main/AuxWindows.h"
 
-#include <QFrame>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -30,16 +31,6 @@
 namespace vorn {
 
 namespace {
-
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 // The chosen paths as the library keeps them, to look rows up without a text per row.
 QSet<QByteArray> utf8(const QSet<QString>& paths) {
@@ -87,12 +78,12 @@ void LibraryView::build() {
     stack->setSpacing(0);
     tools = new LibraryToolbar(library, infoStore, pane);
     stack->addWidget(tools);
-    stack->addWidget(divider());
+    stack->addWidget(horizontalDivider());
     tableView = new LibraryTable(pane);
     tableModel = new LibraryTableModel(library, this);
     tableView->setModel(tableModel);
     stack->addWidget(tableView, 1);
-    stack->addWidget(divider());
+    stack->addWidget(horizontalDivider());
     status = new LibraryStatusBar(pane);
     stack->addWidget(status);
     split->addWidget(pane);

@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Library/CategoryList.h"
 #include "Views/Kit/GenreField.h"
+#include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Library/LibraryCells.h"
@@ -36,8 +37,6 @@ QLabel* caption(const QString& text) {
     label->setPalette(dim);
     return label;
 }
-
-QString menuText(QString name) { return name.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 } // namespace
 

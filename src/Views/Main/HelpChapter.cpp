@@ -71,10 +71,13 @@ QList<HelpChapter> HelpChapter::parseText(const QString& text) {
     return result;
 }
 
+// Keyed by the file read, not by the code: in a run the resources root never moves, so
+// each language is still read once, and a second root (a test's own folder) is read afresh.
 const QList<HelpChapter>& HelpChapter::chapters(const QString& code) {
     static QHash<QString, QList<HelpChapter>> cache;
-    auto found = cache.find(code);
-    if (found == cache.end()) found = cache.insert(code, parse(code));
+    const QString path = resourcePath(code);
+    auto found = cache.find(path);
+    if (found == cache.end()) found = cache.insert(path, parse(code));
     return *found;
 }
 

@@ -12,7 +12,7 @@ struct HelpChapter {
     QString title;
     QString body; // the chapter's lines joined with "\n", without its title line
 
-    // The chapters for a language code, read at most once per code per run (main thread).
+    // The chapters for a language code, its file read at most once per run (main thread).
     static const QList<HelpChapter>& chapters(const QString& code);
     // Reads and parses the file for the code; the one not-found chapter when it is missing.
     static QList<HelpChapter> parse(const QString& code);

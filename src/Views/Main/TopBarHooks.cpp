@@ -11,6 +11,8 @@ void TopBarHooks::setServices(Services given) {
     if (given.encoderPhase) services.encoderPhase = std::move(given.encoderPhase);
     if (given.upcoming) services.upcoming = std::move(given.upcoming);
     if (given.trafficSummary) services.trafficSummary = std::move(given.trafficSummary);
+    if (given.trafficItems) services.trafficItems = std::move(given.trafficItems);
+    if (given.trafficError) services.trafficError = std::move(given.trafficError);
     if (given.plugins) services.plugins = std::move(given.plugins);
     if (given.openStereoTool) services.openStereoTool = std::move(given.openStereoTool);
     emit encoderChanged();
@@ -29,6 +31,14 @@ std::optional<TopBarHooks::UpcomingEvent> TopBarHooks::upcoming() const {
 
 TopBarHooks::TrafficSummary TopBarHooks::trafficSummary(const QString& province, int minKm, int minDelay) const {
     return services.trafficSummary ? services.trafficSummary(province, minKm, minDelay) : TrafficSummary{};
+}
+
+std::vector<TopBarHooks::TrafficItem> TopBarHooks::trafficItems() const {
+    return services.trafficItems ? services.trafficItems() : std::vector<TrafficItem>{};
+}
+
+std::optional<QString> TopBarHooks::trafficError() const {
+    return services.trafficError ? services.trafficError() : std::nullopt;
 }
 
 TopBarHooks::Plugins TopBarHooks::plugins() const { return services.plugins ? services.plugins() : Plugins{}; }

@@ -9,12 +9,12 @@
 
 namespace vorn {
 
-// What the top bar and the control bar need of the services above the playout layer: the
-// stream encoder, the event scheduler, traffic information, plug-in hosting and the Stereo
-// Tool application link. Each of those services fills its part at start-up
-// (AppDelegate::wireHooks) and emits its signal here whenever what it reports changes; until
-// then the bars read an encoder that is off, no upcoming event, no traffic data and no
-// plug-ins, and the Stereo Tool button does nothing. Main thread only.
+// What the top bar, the control bar and the side panel need of the services above the
+// playout layer: the stream encoder, the event scheduler, traffic information, plug-in
+// hosting and the Stereo Tool application link. Each of those services fills its part at
+// start-up (AppDelegate::wireHooks) and emits its signal here whenever what it reports
+// changes; until then the views read an encoder that is off, no upcoming event, no traffic
+// data and no plug-ins, and the Stereo Tool button does nothing. Main thread only.
 class TopBarHooks : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +36,18 @@ public:
         int files = 0;
         double km = 0;
     };
+    // One item of the traffic service's last fetch, all kinds, with what the views read.
+    struct TrafficItem {
+        enum class Kind { jam, accident, closure };
+        QString id;
+        Kind kind = Kind::jam;
+        QString road;
+        QString from;
+        QString to;
+        QString between;
+        double km = 0;
+        qint64 delay = 0; // whole minutes
+    };
     // One plug-in target with at least one slot, in the targets' order (buses, then stream).
     struct PluginTargetLine {
         QString displayName;
@@ -52,6 +64,8 @@ public:
         std::function<EncoderPhase()> encoderPhase;
         std::function<std::optional<UpcomingEvent>()> upcoming;
         std::function<TrafficSummary(const QString& province, int minKm, int minDelay)> trafficSummary;
+        std::function<std::vector<TrafficItem>()> trafficItems; // unfiltered, in the service's order
+        std::function<std::optional<QString>()> trafficError;   // the last fetch's error
         std::function<Plugins()> plugins;
         std::function<void()> openStereoTool; // the Stereo Tool application link's open()
     };
@@ -62,6 +76,8 @@ public:
     EncoderPhase encoderPhase() const;
     std::optional<UpcomingEvent> upcoming() const;
     TrafficSummary trafficSummary(const QString& province, int minKm, int minDelay) const;
+    std::vector<TrafficItem> trafficItems() const;
+    std::optional<QString> trafficError() const;
     Plugins plugins() const;
     void openStereoTool() const;
 

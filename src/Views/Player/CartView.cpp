@@ -139,7 +139,7 @@ void CartView::build() {
 }
 
 void CartView::follow() {
-    const auto later = [this] { scheduleUpdate(); };
+    const auto later = [this] { updates.request(); };
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&station, &Station::warningTimeChanged, this, later);
     connect(&cart, &DeckPlayer::itemChanged, this, later);
@@ -149,22 +149,11 @@ void CartView::follow() {
     connect(&cart, &DeckPlayer::loopChanged, this, [this] {
         // The loop flag is part of the saved state.
         if (isVisible()) station.scheduleSave();
-        scheduleUpdate();
+        updates.request();
     });
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, later);
 }
 
-void CartView::scheduleUpdate() {
-    if (updatePending) return;
-    updatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePending = false;
-            apply();
-        },
-        Qt::QueuedConnection);
-}
 
 void CartView::apply() {
     const CartSnapshot s = snapshot();

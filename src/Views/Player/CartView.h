@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/OncePerPass.h"
 #include "Audio/Buses/BusID.h"
 #include "Views/Player/PlayerSnapshot.h"
 
@@ -48,7 +49,6 @@ protected:
 private:
     void build();
     void follow();
-    void scheduleUpdate();
     void apply();
     void playPressed();
     void clear();
@@ -56,7 +56,7 @@ private:
     Station& station;
     DeckPlayer& cart;
     BusID bus;
-    bool updatePending = false;
+    OncePerPass updates{this, [this] { apply(); }};
 
     DepthPanel* background = nullptr;
     BevelButton* playButton = nullptr;

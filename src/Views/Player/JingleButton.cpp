@@ -10,6 +10,7 @@
 #include "Playout/Station/Station.h"
 #include "Views/Kit/FileDropModifier.h"
 #include "Views/Kit/LiveViews.h"
+#include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
@@ -33,11 +34,6 @@ namespace {
 SerialQueue& dropWork() {
     static SerialQueue queue(QStringLiteral("Vorn pad drops"));
     return queue;
-}
-
-QString menuText(const QString& text) {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QString checked(bool on, const QString& text) { return (on ? QString::fromUtf8("✓ ") : QStringLiteral("   ")) + text; }
@@ -87,13 +83,13 @@ JingleButton::JingleButton(Station& hub, JingleBank& pads, int index, QWidget* p
     fill->hide();
     connect(&slot(), &JingleSlot::deckChanged, this, [this] {
         followDeck();
-        scheduleUpdate();
+        updates.request();
     });
-    connect(&slot(), &JingleSlot::titleChanged, this, &JingleButton::scheduleUpdate);
-    connect(&slot(), &JingleSlot::colorIndexChanged, this, &JingleButton::scheduleUpdate);
-    connect(&slot(), &JingleSlot::modeChanged, this, &JingleButton::scheduleUpdate);
-    connect(&station.statusChanges(), &ChangeNotifier::changed, this, &JingleButton::scheduleUpdate);
-    connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &JingleButton::scheduleUpdate);
+    connect(&slot(), &JingleSlot::titleChanged, this, [this] { updates.request(); });
+    connect(&slot(), &JingleSlot::colorIndexChanged, this, [this] { updates.request(); });
+    connect(&slot(), &JingleSlot::modeChanged, this, [this] { updates.request(); });
+    connect(&station.statusChanges(), &ChangeNotifier::changed, this, [this] { updates.request(); });
+    connect(&AppLanguage::shared(), &AppLanguage::didChange, this, [this] { updates.request(); });
     FileDropModifier::apply(this, [this](QList<QUrl> urls) { dropFiles(urls); });
     followDeck();
     apply();
@@ -107,27 +103,16 @@ void JingleButton::followDeck() {
     deckLinks.clear();
     DeckPlayer* pad = &deck();
     for (auto signal : {&DeckPlayer::stateChanged, &DeckPlayer::itemChanged, &DeckPlayer::positionChanged})
-        deckLinks << connect(pad, signal, this, &JingleButton::scheduleUpdate);
+        deckLinks << connect(pad, signal, this, [this] { updates.request(); });
     fill->setProvider([pad] { return pad->liveProgress(); }, fill->color());
 }
 
 void JingleButton::setButtonHeight(int height) {
     if (height == this->height() && minimumHeight() == height) return;
     setFixedHeight(height);
-    scheduleUpdate();
+    updates.request();
 }
 
-void JingleButton::scheduleUpdate() {
-    if (updatePending) return;
-    updatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePending = false;
-            apply();
-        },
-        Qt::QueuedConnection);
-}
 
 QString JingleButton::shownTitle() const { return slot().displayTitle(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/OncePerPass.h"
 #include "Playout/Jingles/JingleSlotConfig.h"
 
 #include <QColor>
@@ -56,7 +57,6 @@ private:
     JingleSlot& slot() const;
     DeckPlayer& deck() const;
     void followDeck();
-    void scheduleUpdate();
     void apply();
     void chooseFile();
     void rename();
@@ -65,7 +65,7 @@ private:
     JingleBank& bank;
     int padIndex;
     bool pressed = false;
-    bool updatePending = false;
+    OncePerPass updates{this, [this] { apply(); }};
     LiveFillView* fill;
     QList<QMetaObject::Connection> deckLinks;
 };

@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/Dialogs.h"
 #include "Playout/Jingles/JingleBank.h"
+#include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 
 #include <QButtonGroup>
@@ -66,8 +67,7 @@ void JinglePageBar::follow() {
         segmentRow->addWidget(segment);
     }
     for (int page = 0; page < pages; ++page) {
-        QString label = pageLabel(bank.pageNames(), page);
-        group->button(page)->setText(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        group->button(page)->setText(menuText(pageLabel(bank.pageNames(), page)));
         group->button(page)->setChecked(page == bank.currentPage());
     }
     segments->setVisible(pages >= 2);

@@ -339,7 +339,7 @@ QHBoxLayout* MainPlayerView::buildButtons() {
 }
 
 void MainPlayerView::follow() {
-    const auto later = [this] { scheduleUpdate(); };
+    const auto later = [this] { updates.request(); };
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.playlistChanges(), &ChangeNotifier::changed, this, later);
     connect(&station, &Station::autoModeChanged, this, later);
@@ -356,22 +356,11 @@ void MainPlayerView::follow() {
         connect(deck, &DeckPlayer::transitionTargetChanged, this, later);
     }
     connect(&Settings::changes(), &SettingsChanges::changed, this, [this](const QString& key) {
-        if (key.startsWith(QStringLiteral("player."))) scheduleUpdate();
+        if (key.startsWith(QStringLiteral("player."))) updates.request();
     });
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, later);
 }
 
-void MainPlayerView::scheduleUpdate() {
-    if (updatePending) return;
-    updatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePending = false;
-            apply();
-        },
-        Qt::QueuedConnection);
-}
 
 void MainPlayerView::apply() {
     const PlayerSnapshot s = snapshot();

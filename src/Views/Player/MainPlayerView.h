@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/OncePerPass.h"
 #include "Audio/Buses/BusID.h"
 #include "Views/Player/PlayerSnapshot.h"
 
@@ -56,7 +57,6 @@ private:
     void build();
     QHBoxLayout* buildButtons();
     void follow();
-    void scheduleUpdate();
     void apply();
     void applyStateColor(const QColor& color);
     void startPressed();
@@ -64,7 +64,7 @@ private:
     Station& station;
     DeckPlayer& own;
     BusID bus;
-    bool updatePending = false;
+    OncePerPass updates{this, [this] { apply(); }};
     bool segmentMode = false;
 
     DepthPanel* background = nullptr;

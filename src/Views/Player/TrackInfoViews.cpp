@@ -1,5 +1,6 @@
 #include "Views/Player/TrackInfoViews.h"
 
+#include "Audio/Decks/DeckPlayer.h"
 #include "Core/AppLanguage.h"
 #include "Info/TrackInfoStore.h"
 #include "Views/Kit/ElidedLabel.h"
@@ -23,13 +24,6 @@ namespace {
 
 QColor secondaryText() { return Theme::darkPalette().color(QPalette::PlaceholderText); }
 
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
-
 QFont sized(QFont font, double points, QFont::Weight weight = QFont::Normal) {
     font.setPointSizeF(points);
     font.setWeight(weight);
@@ -40,7 +34,7 @@ QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(sized(label->font(), 10));
-    setTextColour(label, secondaryText());
+    setTextColor(label, secondaryText());
     return label;
 }
 
@@ -90,6 +84,13 @@ TrackInfoLine::TrackInfoLine(TrackInfoStore& store, QWidget* parent)
         button->setToolTip(L("Informatie en notities bij dit nummer"));
     });
     refresh();
+}
+
+TrackInfoLine* TrackInfoLine::following(DeckPlayer& deck) {
+    auto* row = new TrackInfoLine;
+    connect(&deck, &DeckPlayer::itemChanged, row, [row, &deck] { row->setItem(deck.item()); });
+    row->setItem(deck.item());
+    return row;
 }
 
 TrackInfoLine::Line TrackInfoLine::line(const QString& notes, const QString& info) {
@@ -149,7 +150,7 @@ void TrackInfoLine::refresh() {
     }
     const Line summary = line(entry.notes, entry.info);
     summaryLabel->setFullText(summary.text);
-    setTextColour(summaryLabel, summary.isNote ? Theme::warn() : secondaryText());
+    setTextColor(summaryLabel, summary.isNote ? Theme::warn() : secondaryText());
 }
 
 // MARK: the details panel
@@ -187,7 +188,7 @@ TrackInfoDetails::TrackInfoDetails(const PlaylistItem& item, TrackInfoStore& sto
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    setTextColour(divider, grey(0.3));
+    setTextColor(divider, grey(0.3));
     column->addWidget(divider);
 
     auto* fetchRow = new QHBoxLayout;

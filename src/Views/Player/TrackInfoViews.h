@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace vorn {
 
+class DeckPlayer;
 class ElidedLabel;
 class TrackInfoDetails;
 class TrackInfoStore;
@@ -28,6 +29,9 @@ class TrackInfoLine : public QWidget {
 public:
     explicit TrackInfoLine(QWidget* parent = nullptr);
     TrackInfoLine(TrackInfoStore& store, QWidget* parent = nullptr);
+
+    // A row that shows whatever the deck holds, from now on: the main player panels'.
+    static TrackInfoLine* following(DeckPlayer& deck);
 
     void setItem(const std::optional<PlaylistItem>& item);
     const std::optional<PlaylistItem>& item() const { return shown; }
