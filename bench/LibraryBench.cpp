@@ -349,7 +349,7 @@ void sqliteSearchAgainstRows() {
         found = rows.rows(std::nullopt, QStringLiteral("the"), byArtistThenTitle).size();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("window rows for \"the\" by artist, title: %lld rows in %.1f ms (median of 21); sqlite3 program "
+    std::printf("window rows for \"the\" by artist, title: %lld rows in %.3f ms (median of 21); sqlite3 program "
                 "%.0f ms (median of 5); ratio %.3f\n",
                 static_cast<long long>(found), median(ours), median(cli), median(ours) / median(cli));
     std::fflush(stdout);
