@@ -2,9 +2,14 @@
 // start-up (opening the file, then reading and indexing the rows, against the sqlite3
 // program printing every row and against stepping over the rows alone), the memory
 // the rows take against the database file, one search per keystroke as the browser
-// runs it, and the sidebar's counts per draw.
+// runs it, and the sidebar's counts per draw. Then the library window on the same rows:
+// its sorted rows for a search (artist, then title) and its sidebar with every count,
+// beside the sqlite3 program answering the same search.
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
+#include "Views/Library/LibraryRows.h"
+#include "Views/Library/LibrarySidebar.h"
+#include "Views/Library/LibraryTextOrder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +30,12 @@ using namespace vorn;
 
 namespace {
 
-constexpr int rowCount = 100'000;
+// A hundred thousand rows, or the number in VORN_BENCH_ROWS (a station's 10,000, say).
+const int rowCount = [] {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("VORN_BENCH_ROWS", &ok);
+    return ok && asked > 0 ? asked : 100'000;
+}();
 
 // A library of the shape a station has: a few thousand artists with many titles each,
 // some accented names, a handful of genres and categories.
@@ -48,8 +58,9 @@ void fillDatabase() {
     const auto pick = [&](const QStringList& list) { return list[int(random() % list.size())]; };
     for (int i = 0; i < rowCount; ++i) {
         const QString artist = QStringLiteral("Artiest %1 %2").arg(i % 3000).arg(pick(words));
-        const QString title =
-            pick(words) + " " + pick(words) + (i % 7 == 0 ? QStringLiteral(" (Remix)") : QString());
+        // One title in eleven starts with "the", as an English collection's do.
+        const QString title = (i % 11 == 0 ? QStringLiteral("The ") : QString()) + pick(words) + " " + pick(words) +
+                              (i % 7 == 0 ? QStringLiteral(" (Remix)") : QString()) + QStringLiteral(" %1").arg(i % 997);
         const QString album = QStringLiteral("Album %1").arg(i % 9000);
         // Three in ten files have accented names, as a Dutch and French collection has.
         const QString accent = i % 10 < 3 ? QStringLiteral(" Élodie à Gérard ça") : QString();
@@ -258,6 +269,92 @@ void categories(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(library.categories().constData());
 }
 
+const LibrarySortOrder byArtistThenTitle{{LibraryColumn::artist, true}, {LibraryColumn::title, true}};
+
+// The window's rows for a search as a keystroke asks them: the sort keys of this load made.
+void windowRows(benchmark::State& state, QString query) {
+    LibraryRows rows(Library::shared());
+    rows.rows(std::nullopt, query, byArtistThenTitle);
+    size_t found = 0;
+    for (auto _ : state) {
+        const QList<qsizetype> shown = rows.rows(std::nullopt, query, byArtistThenTitle);
+        found = size_t(shown.size());
+        benchmark::DoNotOptimize(shown.constData());
+    }
+    state.counters["rows"] = double(found);
+}
+
+// The first rows after a reload: the texts are known, each row's keys are looked up again.
+void windowRowsAfterReload(benchmark::State& state) {
+    Library& library = Library::shared();
+    LibraryRows rows(library);
+    rows.rows(std::nullopt, QString(), byArtistThenTitle);
+    for (auto _ : state) {
+        state.PauseTiming();
+        library.reload();
+        QEventLoop loop;
+        QObject::connect(&library, &Library::filesChecked, &loop, [&] { loop.quit(); });
+        loop.exec();
+        rows.tracksChanged();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rows.rows(std::nullopt, QStringLiteral("the"), byArtistThenTitle).constData());
+    }
+}
+
+// What the first window of a run does once: every title and artist placed in the standard order.
+void windowFirstPlacement(benchmark::State& state) {
+    const QList<LibraryTrack>& tracks = Library::shared().tracks();
+    for (auto _ : state) {
+        for (const LibraryTrack::Text field : {LibraryTrack::Text::artist, LibraryTrack::Text::title}) {
+            std::vector<std::string_view> texts;
+            texts.reserve(size_t(tracks.size()));
+            for (const LibraryTrack& track : tracks) texts.push_back(track.bytes(field));
+            LibraryTextOrder fresh;
+            benchmark::DoNotOptimize(fresh.ranks(texts).data());
+        }
+    }
+}
+
+// The sidebar's entries with their counts, the missing and no-tempo pass over the rows included.
+void windowSidebar(benchmark::State& state) {
+    const Library& library = Library::shared();
+    for (auto _ : state) {
+        const auto counts = LibrarySidebar::Counts::of(library.tracks());
+        benchmark::DoNotOptimize(LibrarySidebar::sections(library, counts).constData());
+    }
+}
+
+// The same search sorted the same way by the sqlite3 program, its rows to /dev/null.
+void sqliteSearchAgainstRows() {
+    std::vector<double> cli;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("sqlite3"),
+                      {TrackDatabase::filePath(),
+                       QStringLiteral("SELECT path FROM tracks WHERE title LIKE '%the%' OR artist LIKE '%the%' ORDER BY "
+                                      "artist COLLATE NOCASE, title COLLATE NOCASE")});
+        process.waitForFinished(-1);
+        cli.push_back(double(timer.elapsed()));
+    }
+    LibraryRows rows(Library::shared());
+    rows.rows(std::nullopt, QString(), byArtistThenTitle);
+    std::vector<double> ours;
+    qsizetype found = 0;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        found = rows.rows(std::nullopt, QStringLiteral("the"), byArtistThenTitle).size();
+        ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("window rows for \"the\" by artist, title: %lld rows in %.3f ms (median of 21); sqlite3 program "
+                "%.0f ms (median of 5); ratio %.3f\n",
+                static_cast<long long>(found), median(ours), median(cli), median(ours) / median(cli));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +397,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Sidebar/duplicateCount", duplicateCount)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Sidebar/genres", genres)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Sidebar/categories", categories)->Unit(benchmark::kMicrosecond);
+    sqliteSearchAgainstRows();
+    benchmark::RegisterBenchmark("Window/rows/all", windowRows, QString())->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Window/rows/the", windowRows, QStringLiteral("the"))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Window/rows/the/afterReload", windowRowsAfterReload)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("Window/firstPlacement", windowFirstPlacement)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Window/sidebar", windowSidebar)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

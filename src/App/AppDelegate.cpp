@@ -1,6 +1,5 @@
 #include "App/AppDelegate.h"
 
-#include "App/MessageBoxWidth.h"
 #include "Audio/Decks/DecoderFrameSource.h"
 #include "Audio/Programme/PerfMonitor.h"
 #include "Audio/Programme/ProcessedOutput.h"
@@ -34,8 +33,10 @@
 #include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
+#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Library/LibraryView.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/LogView.h"
 #include "Views/Main/StreamDialog.h"
@@ -238,6 +239,7 @@ void AppDelegate::wireHooks(Station& station) {
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    windows.library = [&station](const AuxWindows::AuxClose&) { return new LibraryView(station); };
     AuxWindows::shared().setContents(std::move(windows));
 
     // The bus meters of the views read the station's buses, which the station's layer

@@ -1,6 +1,5 @@
 #include "App/VornApp.h"
 
-#include "App/MessageBoxWidth.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
@@ -13,6 +12,7 @@
 #include "Plugins/PluginManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Views/Display/DisplayScreen.h"
+#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/JingleWindow.h"

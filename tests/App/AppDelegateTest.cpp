@@ -14,7 +14,10 @@
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginManager.h"
 #include "Scheduling/EventScheduler.h"
+#include "Views/Library/LibraryView.h"
+#include "Views/Main/AuxPanel.h"
 #include "Views/Main/MainWindow.h"
+#include "Views/Main/MenuCommands.h"
 #include "Views/Traffic/TrafficView.h"
 
 #include <QAbstractButton>
@@ -484,3 +487,23 @@ TEST(AppDelegateTermination, WritesTheDatabaseCannotTakeAreNamedInTheLog) {
 }
 
 } // namespace
+
+// The start-up gives the library window its content: the Venster menu's row opens it.
+TEST(AppDelegateWindows, TheLibraryRowOpensTheLibraryWindow) {
+    AppLanguage::shared().set("nl");
+    test::clearStationSettings();
+    StationRig rig;
+    AppDelegate delegate([&rig]() -> Station& { return *rig.station; });
+    delegate.applicationDidFinishLaunching();
+    MainWindow window(*rig.station);
+    auto* commands = new MenuCommands(window, *rig.station, {});
+    commands->action("library")->trigger();
+    auto* panel = qobject_cast<AuxPanel*>(AuxWindows::shared().window("library"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), "Bibliotheek");
+    auto* view = qobject_cast<LibraryView*>(panel->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->filter(), LibraryFilter::all());
+    panel->close();
+    QCoreApplication::processEvents();
+}

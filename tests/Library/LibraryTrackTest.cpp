@@ -235,6 +235,7 @@ TEST(BPMSource, RawValuesCompareExactlyAndLabelsAreDutch) {
 }
 
 TEST(CategoryList, StandardUntilAListOfTextsIsStored) {
+    Settings::remove(CategoryList::settingsKey);
     const QStringList standard{"Jingle", "Station-ID", "Tune", "Promo", "Reclame"};
     EXPECT_EQ(CategoryList::standard(), standard);
     EXPECT_EQ(CategoryList::current(), standard);
@@ -250,6 +251,7 @@ TEST(CategoryList, StandardUntilAListOfTextsIsStored) {
 }
 
 TEST(CategoryList, AddingAppendsOnceIgnoringCaseAndStoresTheStandardNamesFirst) {
+    Settings::remove(CategoryList::settingsKey);
     CategoryList::add(QStringLiteral("jingle"));
     EXPECT_FALSE(Settings::contains(CategoryList::settingsKey)); // nothing written
     CategoryList::add(QStringLiteral("Sponsor"));

@@ -246,7 +246,8 @@ TEST_F(TrackRows, TagEditsChangeOnlyWhatIsPresent) {
         const char* typed;
         const char* stored; // bpm|bpm_source
     } tempos[] = {{" 120,5 ", "120.5|manual"}, {"\t98\t", "98.0|manual"}, {"abc", "NULL|manual"},
-                  {"", "NULL|NULL"},           {"12a", "NULL|manual"},    {"1e2", "100.0|manual"}};
+                  {"", "NULL|NULL"},           {"12a", "NULL|manual"},    {"1e2", "100.0|manual"},
+                  {"nan", "NULL|manual"},      {"inf", "NULL|manual"},    {"1e999", "NULL|manual"}};
     for (const auto& tempo : tempos) {
         db.updateTags({file}, TrackDatabase::TagEdit{.bpm = QString::fromUtf8(tempo.typed)});
         EXPECT_EQ(column(file, "IFNULL(bpm, 'NULL') || '|' || IFNULL(bpm_source, 'NULL')"), tempo.stored)

@@ -3,9 +3,11 @@
 // Shared by the track database tests: a real database file in the test's HOME,
 // the sqlite3 program to look at it from outside, and the system log captured.
 
+#include "Core/Settings.h"
 #include "Library/TrackDatabase.h"
 #include "support/FaultMount.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -94,8 +96,19 @@ private:
     QProcess process;
 };
 
+// Every case starts on no database file, an empty music folder and no maintenance date, as in
+// a process of its own: the cases of one run share the home folder and the settings.
 class TrackDatabaseFile : public ::testing::Test {
 public:
+    TrackDatabaseFile() {
+        for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+            QFile::remove(path + companion);
+            QDir(path + companion).removeRecursively(); // a case may leave a folder in its place
+        }
+        QDir(QDir::homePath() + QStringLiteral("/Music")).removeRecursively();
+        Settings::remove(TrackDatabase::maintenanceSettingsKey); // a new file was never maintained
+    }
+
     QString path = TrackDatabase::filePath();
     std::unique_ptr<TrackDatabase> database;
 

@@ -1,8 +1,8 @@
+#include "OpenedFolders.h"
 #include "Views/Kit/FileReveal.h"
 #include "support/DBusSession.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -30,23 +30,12 @@ public slots:
     }
 };
 
-// Catches what would otherwise open in the desktop's file manager.
-class OpenedFolders : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    OpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class FileRevealTest : public ::testing::Test {
 protected:
     test::DBusSession bus;
     QTemporaryDir folder;
     QString file = folder.filePath(QStringLiteral("Nieuws 12u.mp3"));
-    OpenedFolders folders;
+    test::OpenedFolders folders;
     void SetUp() override {
         QFile made(file);
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
@@ -74,6 +63,20 @@ TEST_F(FileRevealTest, AsksTheFileManagerToShowTheFile) {
     {
         QMutexLocker hold(&peer->lock);
         EXPECT_EQ(peer->shown, QStringList{QUrl::fromLocalFile(file).toString()});
+        peer->shown.clear();
+    }
+    // Several files in one call, leaving out what is not there.
+    const QString second = folder.filePath(QStringLiteral("Jingle #2.wav"));
+    QFile(second).open(QIODevice::WriteOnly);
+    FileReveal::show(QStringList{file, folder.filePath(QStringLiteral("weg.mp3")), second});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QMutexLocker hold(&peer->lock);
+        return !peer->shown.isEmpty();
+    }));
+    QTest::qWait(100);
+    {
+        QMutexLocker hold(&peer->lock);
+        EXPECT_EQ(peer->shown, (QStringList{QUrl::fromLocalFile(file).toString(), QUrl::fromLocalFile(second).toString()}));
     }
     EXPECT_TRUE(folders.opened.isEmpty());
 

@@ -31,9 +31,28 @@ const QString minus = QString(QChar(0x2212));
 
 QDateTime local(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs); }
 
+// The hooks are one object for the whole program: a case that fills them (with a phase or an
+// event held on its own stack) hands the next case nothing of that; each starts as a program
+// without those services.
+void neutralHooks() {
+    TopBarHooks::shared().setServices({
+        .encoderPhase = [] { return TopBarHooks::EncoderPhase{}; },
+        .upcoming = [] { return std::optional<TopBarHooks::UpcomingEvent>(); },
+        .trafficSummary = [](const QString&, int, int) { return TopBarHooks::TrafficSummary{}; },
+        .trafficItems = [] { return std::vector<TopBarHooks::TrafficItem>(); },
+        .trafficError = [] { return std::optional<QString>(); },
+        .plugins = [] { return TopBarHooks::Plugins{}; },
+        .openStereoTool = [] {},
+    });
+}
+
 class TopBarTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppLanguage::shared().set("nl"); }
+    void SetUp() override {
+        AppLanguage::shared().set("nl");
+        neutralHooks();
+    }
+    void TearDown() override { neutralHooks(); }
 };
 
 } // namespace

@@ -5,10 +5,10 @@
 
 namespace vorn {
 
-// Shows a local file selected in the desktop's file manager ("Toon in Bestanden"):
-// the file manager's ShowItems call on the session bus, or else its folder opened.
-// Anything but an existing local path is left alone: a file manager cannot show a
-// web address. Never waits for the file manager.
+// Shows local files selected in the desktop's file manager ("Toon in Bestanden"):
+// the file manager's ShowItems call on the session bus, or else the first one's folder
+// opened. Anything but an existing local path is left alone: a file manager cannot show
+// a web address. Never waits for the file manager.
 class FileReveal {
 public:
     FileReveal() = delete;

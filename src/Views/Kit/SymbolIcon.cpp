@@ -354,9 +354,50 @@ void drawEllipsisCircle(QPainter& painter, const QRectF& r) {
         painter.drawEllipse(QPointF(r.left() + r.width() * x, r.center().y()), r.width() * 0.055, r.width() * 0.055);
 }
 
+void drawSquareOnSquare(QPainter& painter, const QRectF& r) {
+    painter.drawRoundedRect(QRectF(at(r, 0.14, 0.14), at(r, 0.64, 0.64)), r.width() * 0.06, r.width() * 0.06);
+    painter.drawRoundedRect(QRectF(at(r, 0.36, 0.36), at(r, 0.86, 0.86)), r.width() * 0.06, r.width() * 0.06);
+}
+
+void drawWarningOutline(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.5, 0.12}, {0.92, 0.86}, {0.08, 0.86}}));
+    painter.drawLine(at(r, 0.5, 0.4), at(r, 0.5, 0.62));
+    painter.drawPoint(at(r, 0.5, 0.74));
+}
+
+void drawWaveform(QPainter& painter, const QRectF& r) {
+    // Vertical bars of a sound's outline.
+    const double heights[] = {0.2, 0.44, 0.64, 0.36, 0.56, 0.28, 0.14};
+    for (int i = 0; i < 7; ++i) {
+        const double x = 0.14 + i * 0.12, half = heights[i] / 2;
+        painter.drawLine(at(r, x, 0.5 - half), at(r, x, 0.5 + half));
+    }
+}
+
+void drawMetronome(QPainter& painter, const QRectF& r) {
+    painter.drawPath(polygon(r, {{0.38, 0.12}, {0.62, 0.12}, {0.8, 0.88}, {0.2, 0.88}}));
+    painter.drawLine(at(r, 0.5, 0.72), at(r, 0.74, 0.26));
+    painter.drawLine(at(r, 0.26, 0.72), at(r, 0.74, 0.72));
+}
+
 void drawMagnifyingGlass(QPainter& painter, const QRectF& r) {
     painter.drawEllipse(QRectF(at(r, 0.14, 0.14), at(r, 0.62, 0.62)));
     painter.drawLine(at(r, 0.56, 0.56), at(r, 0.86, 0.86));
+}
+
+void drawSquareAndArrowDown(QPainter& painter, const QRectF& r) {
+    // An open tray with an arrow coming down into it.
+    QPainterPath tray;
+    tray.moveTo(at(r, 0.34, 0.4));
+    tray.lineTo(at(r, 0.16, 0.4));
+    tray.lineTo(at(r, 0.16, 0.88));
+    tray.lineTo(at(r, 0.84, 0.88));
+    tray.lineTo(at(r, 0.84, 0.4));
+    tray.lineTo(at(r, 0.66, 0.4));
+    painter.drawPath(tray);
+    painter.drawLine(at(r, 0.5, 0.1), at(r, 0.5, 0.66));
+    painter.drawLine(at(r, 0.36, 0.52), at(r, 0.5, 0.66));
+    painter.drawLine(at(r, 0.64, 0.52), at(r, 0.5, 0.66));
 }
 
 void drawInfoCircle(QPainter& painter, const QRectF& r) {
@@ -495,6 +536,11 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("waveform.path.ecg"), {"", drawWaveformECG}},
         {QStringLiteral("mic.fill"), {"audio-input-microphone", drawMicFill}},
         {QStringLiteral("music.note.list"), {"", drawMusicNoteList}},
+        {QStringLiteral("square.on.square"), {"edit-copy", drawSquareOnSquare}},
+        {QStringLiteral("exclamationmark.triangle"), {"", drawWarningOutline}},
+        {QStringLiteral("waveform"), {"", drawWaveform}},
+        {QStringLiteral("metronome"), {"", drawMetronome}},
+        {QStringLiteral("square.and.arrow.down"), {"document-import", drawSquareAndArrowDown}},
     };
     return symbols;
 }

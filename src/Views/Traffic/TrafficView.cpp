@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
+#include "Views/Kit/Divider.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Traffic/TrafficRow.h"
@@ -37,14 +38,6 @@ const Option lengthOptions[] = {
     {"Alle files", 0}, {"Files vanaf 2 km", 2}, {"Files vanaf 5 km", 5}, {"Files vanaf 10 km", 10}};
 const Option delayOptions[] = {{"Elke vertraging", 0},  {"Meer dan 5 min", 5},   {"Meer dan 10 min", 10},
                                {"Meer dan 15 min", 15}, {"Meer dan 20 min", 20}, {"Meer dan 30 min", 30}};
-
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 QLabel* textLabel(const QString& objectName, int pixels, QFont::Weight weight, bool secondary) {
     auto* label = new QLabel;
@@ -227,7 +220,7 @@ void TrafficView::build() {
     connect(readButton, &QPushButton::clicked, this, [this] { speech.insertNow(); });
     bar->addWidget(readButton);
     column->addLayout(bar);
-    column->addWidget(divider());
+    column->addWidget(horizontalDivider());
 
     area = new QStackedWidget;
     auto* scroll = new QScrollArea;
@@ -249,7 +242,7 @@ void TrafficView::build() {
     emptyColumn->addStretch(1);
     area->addWidget(empty);
     column->addWidget(area, 1);
-    column->addWidget(divider());
+    column->addWidget(horizontalDivider());
 
     auto* status = new QHBoxLayout;
     status->setContentsMargins(10, 5, 10, 5);
