@@ -34,6 +34,7 @@
 #include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
+#include "Views/Events/EventsView.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
@@ -238,6 +239,7 @@ void AppDelegate::wireHooks(Station& station) {
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
+    windows.events = [](const AuxWindows::AuxClose&) { return new EventsView; };
     AuxWindows::shared().setContents(std::move(windows));
 
     // The bus meters of the views read the station's buses, which the station's layer
