@@ -54,5 +54,6 @@
     <message><source>https://…</source><translation>https://…</translation></message>
     <message><source>https://…/nieuws.mp3</source><translation>https://…/news.mp3</translation></message>
     <message><source>leeg = geen inlog</source><translation>empty = no login</translation></message>
+    <message><source>Wachtwoord van “%1” niet bewaard: de sleutelbos is niet bereikbaar</source><translation>Password of “%1” not saved: the keyring cannot be reached</translation></message>
 </context>
 </TS>

@@ -45,13 +45,6 @@ QList<SurfaceAction> pickableActions() {
     return actions;
 }
 
-QPushButton* smallButton(const QString& text) {
-    auto* button = new QPushButton(menuText(text));
-    QFont font = button->font();
-    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.85));
-    button->setFont(font);
-    return button;
-}
 
 } // namespace
 
@@ -170,9 +163,7 @@ void EventEditor::build() {
     dayLine->setSpacing(4);
     const QStringList names = WeekPlan::shortDayNames();
     for (int day = 0; day < WeekPlan::dayCount; ++day) {
-        auto* button = new QToolButton;
-        button->setText(names.value(day));
-        button->setCheckable(true);
+        QToolButton* button = FormRows::dayToggle(names.value(day));
         connect(button, &QToolButton::clicked, this, [this, day](bool on) {
             edit([day, on](ScheduledEvent& event) {
                 if (on) event.days.insert(day);
@@ -183,10 +174,10 @@ void EventEditor::build() {
         dayLine->addWidget(button);
     }
     dayLine->addStretch(1);
-    allDays = smallButton(L("Alle"));
+    allDays = FormRows::smallButton(L("Alle"));
     connect(allDays, &QPushButton::clicked, this,
             [this] { edit([](ScheduledEvent& event) { event.days = {0, 1, 2, 3, 4, 5, 6}; }); });
-    workdays = smallButton(L("Werkdagen"));
+    workdays = FormRows::smallButton(L("Werkdagen"));
     connect(workdays, &QPushButton::clicked, this,
             [this] { edit([](ScheduledEvent& event) { event.days = {0, 1, 2, 3, 4}; }); });
     dayLine->addWidget(allDays);

@@ -1,6 +1,7 @@
 #include "Views/Events/FetchEditor.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
 #include "Core/Clock.h"
 #include "Core/Keychain.h"
 #include "Core/TimeFormat.h"
@@ -31,13 +32,6 @@ namespace {
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
-QPushButton* smallButton(const QString& text) {
-    auto* button = new QPushButton(menuText(text));
-    QFont font = button->font();
-    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.85));
-    button->setFont(font);
-    return button;
-}
 
 } // namespace
 
@@ -62,6 +56,18 @@ void FetchEditor::loadPassword() {
     const auto job = binding.current();
     const QString password = job ? Keychain::read(job->passwordAccount()).password.value_or(QString()) : QString();
     passwordEdit->setText(password);
+}
+
+// A keyring that cannot be written is named once in the log (without the password) until
+// a write succeeds again: otherwise the job would fail its login later without a trace.
+void FetchEditor::storePassword(const QString& password) {
+    const auto job = binding.current();
+    if (!job) return;
+    const bool stored = Keychain::write(password, job->passwordAccount());
+    if (!stored && !writeFailed)
+        AppLog::shared().log(AppLog::Kind::warning,
+                             L("Wachtwoord van “%1” niet bewaard: de sleutelbos is niet bereikbaar").arg(job->name));
+    writeFailed = !stored;
 }
 
 void FetchEditor::chooseTarget() {
@@ -114,9 +120,7 @@ void FetchEditor::build() {
     passwordEdit = new QLineEdit;
     passwordEdit->setEchoMode(QLineEdit::Password);
     passwordEdit->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(passwordEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (const auto job = binding.current()) Keychain::write(text, job->passwordAccount());
-    });
+    connect(passwordEdit, &QLineEdit::textEdited, this, &FetchEditor::storePassword);
     passwordContainer = FormRows::labelled(L("Wachtwoord"), passwordEdit);
     rows->addWidget(passwordContainer);
 
@@ -167,9 +171,7 @@ void FetchEditor::build() {
     dayLine->setSpacing(4);
     const QStringList names = WeekPlan::shortDayNames();
     for (int day = 0; day < WeekPlan::dayCount; ++day) {
-        auto* button = new QToolButton;
-        button->setText(names.value(day));
-        button->setCheckable(true);
+        QToolButton* button = FormRows::dayToggle(names.value(day));
         connect(button, &QToolButton::clicked, this, [this, day](bool on) {
             edit([day, on](FetchJob& job) {
                 if (on) job.days.insert(day);
@@ -179,7 +181,7 @@ void FetchEditor::build() {
         dayButtons.append(button);
         dayLine->addWidget(button);
     }
-    allDays = smallButton(L("Alle"));
+    allDays = FormRows::smallButton(L("Alle"));
     connect(allDays, &QPushButton::clicked, this, [this] { edit([](FetchJob& job) { job.days = {0, 1, 2, 3, 4, 5, 6}; }); });
     dayLine->addWidget(allDays);
     dayLine->addStretch(1);

@@ -69,12 +69,14 @@ private:
     void refresh();
     void refreshTimes(const QList<int>& times);
     void loadPassword();
+    void storePassword(const QString& password);
     template <typename Edit> void edit(Edit&& change) { binding.change(std::forward<Edit>(change)); }
 
     FetchScheduler& scheduler;
     const EventsPanels& panels;
     ListBinding<FetchJob> binding;
     QList<int> shownTimes;
+    bool writeFailed = false;
 
     QCheckBox* enabledToggle = nullptr;
     QLineEdit* nameEdit = nullptr;

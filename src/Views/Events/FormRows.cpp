@@ -1,11 +1,14 @@
 #include "Views/Events/FormRows.h"
 
+#include "Views/Kit/MenuText.h"
 #include "Views/Kit/Theme.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vorn::FormRows {
@@ -42,6 +45,24 @@ QLabel* note(const QString& text) {
 
 void show(QLineEdit* field, const QString& text) {
     if (field->text() != text) field->setText(text);
+}
+
+QPushButton* smallButton(const QString& text) {
+    auto* button = new QPushButton(menuText(text));
+    QFont font = button->font();
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.85));
+    button->setFont(font);
+    return button;
+}
+
+QToolButton* dayToggle(const QString& name) {
+    auto* button = new QToolButton;
+    button->setText(menuText(name));
+    button->setCheckable(true);
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 6px; border: 1px solid rgba(255,255,255,40); "
+                                         "border-radius: 4px; } QToolButton:checked { background: %1; color: white; }")
+                              .arg(Theme::accent().name()));
+    return button;
 }
 
 void useTimeDigits(QWidget* widget) {

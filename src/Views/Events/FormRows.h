@@ -5,6 +5,8 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -21,6 +23,10 @@ QLabel* note(const QString& text);
 // Shows the text unless the field already holds it, so that a field whose own edit comes
 // back keeps its caret and selection.
 void show(QLineEdit* field, const QString& text);
+// A button in the caption size ("Alle", "Werkdagen").
+QPushButton* smallButton(const QString& text);
+// A day's toggle, titled with its short name; clearly lit while on.
+QToolButton* dayToggle(const QString& name);
 // A fixed-width font for times of day.
 void useTimeDigits(QWidget* widget);
 

@@ -22,7 +22,7 @@ using Kind = ScheduledEvent::Kind;
 
 namespace {
 
-class Editing : public EventsWindow {
+class EventEditing : public EventsWindow {
 protected:
     EventEditor& edit(const ScheduledEvent& e) {
         scheduler->setEvents({e});
@@ -32,7 +32,7 @@ protected:
     static bool shows(QWidget* widget) { return widget->isVisibleTo(widget->window()); }
 };
 
-TEST_F(Editing, KiesSetsThePathAndNamesAnEventThatHasNoNameOfItsOwn) {
+TEST_F(EventEditing, KiesSetsThePathAndNamesAnEventThatHasNoNameOfItsOwn) {
     EventsView& window = open();
     window.addButton()->click();
     EventEditor& editor = *window.editor();
@@ -62,7 +62,7 @@ TEST_F(Editing, KiesSetsThePathAndNamesAnEventThatHasNoNameOfItsOwn) {
     EXPECT_EQ(only().name, "Ochtend");
 }
 
-TEST_F(Editing, AFavouriteSetsAddressAndMinutesAndNamesOnlyAnUnnamedEvent) {
+TEST_F(EventEditing, AFavouriteSetsAddressAndMinutesAndNamesOnlyAnUnnamedEvent) {
     ScheduledEvent named = event(3600, "Mijn programma", Kind::stream);
     EventEditor& editor = edit(named);
     EXPECT_FALSE(shows(editor.favouritesButton())) << "no favourites, no menu";
@@ -90,7 +90,7 @@ TEST_F(Editing, AFavouriteSetsAddressAndMinutesAndNamesOnlyAnUnnamedEvent) {
     EXPECT_EQ(only().minutes, 719);
 }
 
-TEST_F(Editing, ThePlayTimeShowsWholeMinutes) {
+TEST_F(EventEditing, ThePlayTimeShowsWholeMinutes) {
     ScheduledEvent stream = event(3600, "", Kind::stream);
     stream.minutes = 2.5;
     EventEditor& editor = edit(stream);
@@ -102,7 +102,7 @@ TEST_F(Editing, ThePlayTimeShowsWholeMinutes) {
     EXPECT_EQ(StepperBox::wholeText(5, 2), "05");
 }
 
-TEST_F(Editing, TheSecondsStepperStopsAtZeroAndFiftyNine) {
+TEST_F(EventEditing, TheSecondsStepperStopsAtZeroAndFiftyNine) {
     EventEditor& editor = edit(event(10 * 3600 + 59, "Nieuws"));
     EXPECT_EQ(editor.secondsStepper()->text(), "Seconden: 59");
     QTest::keyClick(editor.secondsStepper(), Qt::Key_Up);
@@ -123,7 +123,7 @@ TEST_F(Editing, TheSecondsStepperStopsAtZeroAndFiftyNine) {
     EXPECT_EQ(editor.timeField()->time().toString("HH:mm"), "10:00");
 }
 
-TEST_F(Editing, RepeatSwitchesBetweenWeeklyDaysAndOneDate) {
+TEST_F(EventEditing, RepeatSwitchesBetweenWeeklyDaysAndOneDate) {
     ScheduledEvent weekly = event(3600, "Nieuws");
     weekly.days = {1, 3};
     EventEditor& editor = edit(weekly);
@@ -155,7 +155,7 @@ TEST_F(Editing, RepeatSwitchesBetweenWeeklyDaysAndOneDate) {
     EXPECT_EQ(only().days, (QSet<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(Editing, EachKindShowsItsOwnControls) {
+TEST_F(EventEditing, EachKindShowsItsOwnControls) {
     EventEditor& editor = edit(event(3600, "Nieuws"));
     struct Case {
         Kind kind;
@@ -186,7 +186,7 @@ TEST_F(Editing, EachKindShowsItsOwnControls) {
     }
 }
 
-TEST_F(Editing, StartControlsWriteTheirFields) {
+TEST_F(EventEditing, StartControlsWriteTheirFields) {
     EventEditor& editor = edit(event(3600, "Nieuws"));
     EXPECT_TRUE(editor.startButton(ScheduledEvent::Start::hard)->isChecked());
     EXPECT_EQ(editor.startButton(ScheduledEvent::Start::soft)->text(), "Zachte start (na het lopende item)");
@@ -197,7 +197,7 @@ TEST_F(Editing, StartControlsWriteTheirFields) {
     EXPECT_EQ(stored("events.json")[0].toObject()["start"].toString(), "soft");
 }
 
-TEST_F(Editing, TheActionPickerStoresCodesAndLeavesAnUnknownCodeAlone) {
+TEST_F(EventEditing, TheActionPickerStoresCodesAndLeavesAnUnknownCodeAlone) {
     ScheduledEvent press = event(3600, "Knop", Kind::action);
     press.code = "GEEN-ACTIE";
     EventEditor& editor = edit(press);
@@ -218,7 +218,7 @@ TEST_F(Editing, TheActionPickerStoresCodesAndLeavesAnUnknownCodeAlone) {
 
 // A hand-edited file: values outside the day, absurd minutes and lengths, a code no
 // entry stands for. Showing each of them leaves the file as it was.
-TEST_F(Editing, ShowingHandEditedValuesNeverWritesThemBack) {
+TEST_F(EventEditing, ShowingHandEditedValuesNeverWritesThemBack) {
     const QByteArray file = R"([
   {"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","enabled":true,"name":"Laat","days":[0,1,2,3,4,5,6],
    "time":90061,"kind":"stream","path":"https://x.example","minutes":1e300,"code":"NEXT","start":"hard","inLive":false},

@@ -1,5 +1,6 @@
 #include "EventsTestSupport.h"
 
+#include "Core/AppLog.h"
 #include "Core/Keychain.h"
 #include "Views/Events/FetchEditor.h"
 #include "Views/Events/FetchListModel.h"
@@ -45,7 +46,7 @@ void storeRaw(const QString& account, const QByteArray& secret) {
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
 }
 
-class Fetching : public EventsWindow {
+class FetchTab : public EventsWindow {
 protected:
     void SetUp() override {
         EventsWindow::SetUp();
@@ -66,7 +67,7 @@ protected:
     static bool shows(QWidget* widget) { return widget->isVisibleTo(widget->window()); }
 };
 
-TEST_F(Fetching, PlusTwiceGivesTwoNewJobsAndSelectsTheSecond) {
+TEST_F(FetchTab, PlusTwiceGivesTwoNewJobsAndSelectsTheSecond) {
     FetchView& pane = tab();
     EXPECT_EQ(pane.model()->rowCount(), 0);
     EXPECT_FALSE(pane.removeButton()->isEnabled());
@@ -90,7 +91,7 @@ TEST_F(Fetching, PlusTwiceGivesTwoNewJobsAndSelectsTheSecond) {
     EXPECT_EQ(pane.pane()->currentIndex(), 0);
 }
 
-TEST_F(Fetching, ThePasswordLivesInTheKeychainOnly) {
+TEST_F(FetchTab, ThePasswordLivesInTheKeychainOnly) {
     KeyringSession::shared();
     FetchView& pane = tab();
     pane.addButton()->click();
@@ -126,7 +127,7 @@ TEST_F(Fetching, ThePasswordLivesInTheKeychainOnly) {
     EXPECT_EQ(lookup(account), "geheim") << "a deleted job's password stays";
 }
 
-TEST_F(Fetching, APasswordThatCannotBeReadIsShownEmptyAndKept) {
+TEST_F(FetchTab, APasswordThatCannotBeReadIsShownEmptyAndKept) {
     KeyringSession::shared();
     FetchJob job;
     job.user = "news";
@@ -139,14 +140,20 @@ TEST_F(Fetching, APasswordThatCannotBeReadIsShownEmptyAndKept) {
     QTest::keyClicks(editor.nameField(), " 2");
     EXPECT_EQ(lookup(job.passwordAccount()), QByteArray("\xff\xfe\x80pw", 5));
 
-    // Without a keyring the field is empty and nothing is written.
+    // Without a keyring the field is empty; typing is named once in the log, never the text.
     tab().select(std::nullopt);
     KeyringSession::shared().stop();
     tab().select(job.id);
     EXPECT_TRUE(editor.passwordField()->text().isEmpty());
+    const qsizetype before = AppLog::shared().lines().size();
+    editor.passwordField()->setFocus();
+    QTest::keyClicks(editor.passwordField(), "abc");
+    QStringList logged;
+    for (qsizetype i = before; i < AppLog::shared().lines().size(); ++i) logged << AppLog::shared().lines()[i].text;
+    EXPECT_EQ(logged, QStringList{"Wachtwoord van “Nieuw 2” niet bewaard: de sleutelbos is niet bereikbaar"});
 }
 
-TEST_F(Fetching, FixedTimesShowSortedAndStayInTheOrderAdded) {
+TEST_F(FetchTab, FixedTimesShowSortedAndStayInTheOrderAdded) {
     FetchJob job;
     job.hourly = false;
     FetchEditor& editor = editing(job);
@@ -172,7 +179,7 @@ TEST_F(Fetching, FixedTimesShowSortedAndStayInTheOrderAdded) {
     EXPECT_TRUE(shows(editor.minuteStepper()));
 }
 
-TEST_F(Fetching, TheNextRunShowsItsTimeOfDayOnly) {
+TEST_F(FetchTab, TheNextRunShowsItsTimeOfDayOnly) {
     FetchJob job;
     job.hourly = false;
     job.times = {7 * 3600};
@@ -186,7 +193,7 @@ TEST_F(Fetching, TheNextRunShowsItsTimeOfDayOnly) {
     EXPECT_EQ(first().days.size(), 7);
 }
 
-TEST_F(Fetching, FetchNowRunsTheJobAndTheRowShowsItsProgress) {
+TEST_F(FetchTab, FetchNowRunsTheJobAndTheRowShowsItsProgress) {
     QTcpServer silent; // accepts and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     FetchJob job;
@@ -209,7 +216,7 @@ TEST_F(Fetching, FetchNowRunsTheJobAndTheRowShowsItsProgress) {
     EXPECT_TRUE(tab().list()->viewport()->geometry().contains(progress->geometry().center()));
 }
 
-TEST_F(Fetching, TheRowAndTheStatusShowTheLastOutcome) {
+TEST_F(FetchTab, TheRowAndTheStatusShowTheLastOutcome) {
     FetchJob job;
     EXPECT_EQ(FetchListModel::statusSymbol(job, false), "");
     job.lastRun = at(8, 55);
@@ -231,7 +238,7 @@ TEST_F(Fetching, TheRowAndTheStatusShowTheLastOutcome) {
     EXPECT_FALSE(shows(editor.lastRunRow()));
 }
 
-TEST_F(Fetching, StepperLimitsAndHandEditedValues) {
+TEST_F(FetchTab, StepperLimitsAndHandEditedValues) {
     FetchJob job;
     job.minute = 5;
     FetchEditor& editor = editing(job);
@@ -262,7 +269,7 @@ TEST_F(Fetching, StepperLimitsAndHandEditedValues) {
     EXPECT_EQ(first().minSeconds, 595);
 }
 
-TEST_F(Fetching, KiesStoresTheChosenTargetAndCancelKeepsIt) {
+TEST_F(FetchTab, KiesStoresTheChosenTargetAndCancelKeepsIt) {
     FetchJob job;
     job.name = "Nieuws";
     FetchEditor& editor = editing(job);
@@ -278,7 +285,7 @@ TEST_F(Fetching, KiesStoresTheChosenTargetAndCancelKeepsIt) {
     EXPECT_EQ(editor.targetLabel()->fullText(), "/srv/audio/nieuws-vast.mp3");
 }
 
-TEST_F(Fetching, TheRowSwitchSavesAndTheEditorFollows) {
+TEST_F(FetchTab, TheRowSwitchSavesAndTheEditorFollows) {
     FetchJob job;
     FetchEditor& editor = editing(job);
     ASSERT_TRUE(editor.enabledBox()->isChecked());
