@@ -70,10 +70,12 @@ protected:
     static QJsonArray stored(const QString& name) { return QJsonDocument::fromJson(readFile(name)).array(); }
 
     static void clickRow(QListView* list, int row) {
+        list->doItemsLayout();
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() + QPoint(40, 0));
     }
     static void clickSwitch(QListView* list, int row) {
+        list->doItemsLayout();
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, SwitchRowDelegate::switchRect(rect).center());
     }

@@ -142,6 +142,33 @@ TEST_F(EventsWindow, TheRowSwitchSavesWithoutSelecting) {
     EXPECT_FALSE(window.editor()->enabledBox()->isChecked()) << "the editor follows";
 }
 
+TEST_F(EventsWindow, ADisabledRowIsDrawnAtHalfOpacity) {
+    ScheduledEvent on = event(3600, "Nieuws"), off = event(3600, "Nieuws");
+    off.enabled = false;
+    scheduler->setEvents({on, off});
+    EventsView& window = open();
+    window.list()->setFocus();
+    // The strongest contrast of the row's drawing against its own background.
+    const auto ink = [&window](int row) {
+        window.list()->doItemsLayout();
+        const QImage image = window.list()->viewport()->grab().toImage();
+        const QRect rect = window.list()->visualRect(window.model()->index(row, 0));
+        const int ground = qGray(image.pixel(rect.right() - 2, rect.top() + 2));
+        int most = 0;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+            for (int x = rect.left() + 30; x < rect.right() - 30; ++x)
+                most = std::max(most, std::abs(qGray(image.pixel(x, y)) - ground));
+        return most;
+    };
+    const int full = ink(0), half = ink(1);
+    EXPECT_GT(full, 150);
+    EXPECT_LT(half, full * 0.75);
+    EXPECT_GT(half, full * 0.3);
+    clickSwitch(window.list(), 1);
+    EXPECT_TRUE(scheduler->events()[1].enabled);
+    EXPECT_EQ(ink(1), full);
+}
+
 TEST_F(EventsWindow, TheNextEventLineShowsWhatTheSchedulerLastPublished) {
     EventsView& window = open();
     scheduler->tick();
