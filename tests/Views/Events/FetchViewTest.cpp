@@ -230,6 +230,7 @@ TEST_F(FetchTab, TheRowAndTheStatusShowTheLastOutcome) {
     job.lastOK = true;
     fetcher->setJobs({job});
     EXPECT_EQ(FetchListModel::statusSymbol(job, false), "checkmark.circle.fill");
+    EXPECT_FALSE(tab().model()->index(0, 0).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(editor.lastRunLabel()->palette().color(QPalette::WindowText), Theme::ready());
     fetcher->setJobs({FetchJob(job)});
     FetchJob never;
