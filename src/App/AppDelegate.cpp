@@ -34,6 +34,7 @@
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/MessageBoxWidth.h"
+#include "Views/Events/EventsView.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Library/LibraryView.h"
@@ -240,6 +241,7 @@ void AppDelegate::wireHooks(Station& station) {
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
     windows.library = [&station](const AuxWindows::AuxClose&) { return new LibraryView(station); };
+    windows.events = [](const AuxWindows::AuxClose&) { return new EventsView; };
     AuxWindows::shared().setContents(std::move(windows));
 
     // The bus meters of the views read the station's buses, which the station's layer

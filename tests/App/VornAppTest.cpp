@@ -21,9 +21,11 @@
 #include "Playout/Station/Station.h"
 #include "Library/TrackDatabase.h"
 #include "Surfaces/RemoteControl.h"
+#include "Views/Events/EventsView.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Main/AuxWindows.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
 #include "Views/Main/MainView.h"
@@ -344,6 +346,12 @@ TEST_F(VornAppTest, LaunchWiresTheStationIntoTheServicesBelowIt) {
     // The library's hooks: the station's intro and its re-read of playlist items.
     EXPECT_TRUE(Library::shared().installedHooks().applyIntro);
     EXPECT_TRUE(Library::shared().installedHooks().rereadPlaylistItems);
+
+    // The events window has its content.
+    AuxWindows::shared().openEvents();
+    ASSERT_TRUE(AuxWindows::shared().window("events"));
+    EXPECT_TRUE(AuxWindows::shared().window("events")->findChild<EventsView*>());
+    AuxWindows::shared().window("events")->close();
 
     // The programme meter's fall rate reaches every bus.
     ProgramInput::shared().setFallRate(13);

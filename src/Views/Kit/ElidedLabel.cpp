@@ -20,6 +20,11 @@ void ElidedLabel::setFullText(const QString& text) {
     elide();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode elideMode) {
+    mode = elideMode;
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -27,6 +32,6 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     elide();
 }
 
-void ElidedLabel::elide() { setText(fontMetrics().elidedText(whole, Qt::ElideRight, std::max(0, contentsRect().width()))); }
+void ElidedLabel::elide() { setText(fontMetrics().elidedText(whole, mode, std::max(0, contentsRect().width()))); }
 
 } // namespace vorn

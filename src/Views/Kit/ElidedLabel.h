@@ -5,8 +5,8 @@
 
 namespace vorn {
 
-// One line of outside text, plain, cut at its end with an ellipsis when the width is too
-// small; the whole line is its accessible name and its hover help.
+// One line of outside text, plain, cut at its end (or where asked) with an ellipsis when
+// the width is too small; the whole line is its accessible name and its hover help.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -14,6 +14,7 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return whole; }
+    void setElideMode(Qt::TextElideMode mode);
 
     QSize minimumSizeHint() const override;
 
@@ -24,6 +25,7 @@ private:
     void elide();
 
     QString whole;
+    Qt::TextElideMode mode = Qt::ElideRight;
 };
 
 } // namespace vorn

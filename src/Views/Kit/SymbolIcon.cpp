@@ -486,6 +486,29 @@ void drawMusicNoteList(QPainter& painter, const QRectF& r) {
     fillWith(painter, note);
 }
 
+void drawMinus(QPainter& painter, const QRectF& r) {
+    painter.drawLine(at(r, 0.2, 0.5), at(r, 0.8, 0.5));
+}
+
+void drawCheckmarkCircleFill(QPainter& painter, const QRectF& r) {
+    // A filled disc with a tick cut out of it.
+    QPainterPath disc;
+    disc.addEllipse(r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08, -r.height() * 0.08));
+    QPainterPathStroker stroke;
+    stroke.setWidth(r.width() * 0.1);
+    stroke.setCapStyle(Qt::RoundCap);
+    stroke.setJoinStyle(Qt::RoundJoin);
+    QPainterPath tick;
+    tick.moveTo(at(r, 0.3, 0.52));
+    tick.lineTo(at(r, 0.45, 0.66));
+    tick.lineTo(at(r, 0.7, 0.36));
+    painter.save();
+    painter.setBrush(painter.pen().color());
+    painter.setPen(Qt::NoPen);
+    painter.drawPath(disc.subtracted(stroke.createStroke(tick)));
+    painter.restore();
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
@@ -541,6 +564,8 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("waveform"), {"", drawWaveform}},
         {QStringLiteral("metronome"), {"", drawMetronome}},
         {QStringLiteral("square.and.arrow.down"), {"document-import", drawSquareAndArrowDown}},
+        {QStringLiteral("minus"), {"list-remove", drawMinus}},
+        {QStringLiteral("checkmark.circle.fill"), {"", drawCheckmarkCircleFill}},
     };
     return symbols;
 }

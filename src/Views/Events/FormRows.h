@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace vorn::FormRows {
+
+// The pieces both editors of the events window are made of.
+
+// A section of the form: a group with its header (none when empty) and its rows.
+QGroupBox* section(const QString& header, QVBoxLayout** rows);
+// A row of a label and its control.
+QWidget* labelled(const QString& label, QWidget* control);
+// A note in the caption font and the secondary colour, wrapped.
+QLabel* note(const QString& text);
+// Shows the text unless the field already holds it, so that a field whose own edit comes
+// back keeps its caret and selection.
+void show(QLineEdit* field, const QString& text);
+// A button in the caption size ("Alle", "Werkdagen").
+QPushButton* smallButton(const QString& text);
+// A day's toggle, titled with its short name; clearly lit while on.
+QToolButton* dayToggle(const QString& name);
+// A fixed-width font for times of day.
+void useTimeDigits(QWidget* widget);
+
+} // namespace vorn::FormRows
