@@ -445,6 +445,33 @@ void drawMusicNoteList(QPainter& painter, const QRectF& r) {
     fillWith(painter, note);
 }
 
+void drawSquaresPlus(QPainter& painter, const QRectF& r) {
+    // A square with a plus, over the corner of a second one behind it.
+    painter.drawPolyline(QPolygonF({at(r, 0.14, 0.66), at(r, 0.14, 0.14), at(r, 0.66, 0.14)}));
+    painter.drawRoundedRect(QRectF(at(r, 0.3, 0.3), at(r, 0.86, 0.86)), r.width() * 0.06, r.width() * 0.06);
+    painter.drawLine(at(r, 0.58, 0.44), at(r, 0.58, 0.72));
+    painter.drawLine(at(r, 0.44, 0.58), at(r, 0.72, 0.58));
+}
+
+void drawMinus(QPainter& painter, const QRectF& r) { painter.drawLine(at(r, 0.2, 0.5), at(r, 0.8, 0.5)); }
+
+void drawMusicNote(QPainter& painter, const QRectF& r) {
+    painter.drawLine(at(r, 0.6, 0.16), at(r, 0.6, 0.72));
+    painter.drawLine(at(r, 0.6, 0.16), at(r, 0.8, 0.26));
+    QPainterPath head;
+    head.addEllipse(at(r, 0.48, 0.74), r.width() * 0.13, r.width() * 0.1);
+    fillWith(painter, head);
+}
+
+void drawWaveform(QPainter& painter, const QRectF& r) {
+    // Upright bars of different heights around the middle line.
+    const double heights[] = {0.16, 0.4, 0.64, 0.3, 0.5, 0.22};
+    for (int bar = 0; bar < 6; ++bar) {
+        const double x = 0.16 + bar * 0.136, half = heights[bar] / 2;
+        painter.drawLine(at(r, x, 0.5 - half), at(r, x, 0.5 + half));
+    }
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
@@ -495,6 +522,10 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("waveform.path.ecg"), {"", drawWaveformECG}},
         {QStringLiteral("mic.fill"), {"audio-input-microphone", drawMicFill}},
         {QStringLiteral("music.note.list"), {"", drawMusicNoteList}},
+        {QStringLiteral("plus.square.on.square"), {"edit-copy", drawSquaresPlus}},
+        {QStringLiteral("minus"), {"list-remove", drawMinus}},
+        {QStringLiteral("music.note"), {"audio-x-generic", drawMusicNote}},
+        {QStringLiteral("waveform"), {"", drawWaveform}},
     };
     return symbols;
 }
