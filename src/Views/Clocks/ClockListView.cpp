@@ -40,12 +40,15 @@ public:
         const QFontMetrics nameMetrics(option.font);
         const QFont small = ClockLook::captionFont(option.font);
         painter->save();
-        painter->setPen(option.palette.color(QPalette::Text));
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
         painter->drawText(QRect(inner.left(), inner.top(), inner.width(), nameMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           nameMetrics.elidedText(index.data().toString(), Qt::ElideRight, inner.width()));
-        painter->setPen(ClockLook::secondaryText());
+        QColor secondary = selected ? option.palette.color(QPalette::HighlightedText) : ClockLook::secondaryText();
+        if (selected) secondary.setAlphaF(0.75f);
+        painter->setPen(secondary);
         painter->setFont(small);
         painter->drawText(QRect(inner.left(), inner.top() + nameMetrics.height() + 1, inner.width(),
                                 QFontMetrics(small).height()),

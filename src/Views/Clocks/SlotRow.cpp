@@ -21,9 +21,9 @@ namespace vorn {
 
 namespace {
 
-QToolButton* iconButton(const QString& symbol, QWidget* parent) {
+QToolButton* iconButton(const QString& symbol, QWidget* parent, const QColor& colour = Qt::white) {
     auto* button = new QToolButton(parent);
-    button->setIcon(SymbolIcon::icon(symbol));
+    button->setIcon(SymbolIcon::icon(symbol, colour));
     button->setIconSize(QSize(14, 14));
     return button;
 }
@@ -43,7 +43,7 @@ SlotRow::SlotRow(QWidget* parent)
       countUp(arrowButton(Qt::UpArrow, this)), countDown(arrowButton(Qt::DownArrow, this)), kind(new QComboBox(this)),
       music(new MusicCriteria(this)), category(new CategoryPicker(this)), matchCount(new QLabel(this)),
       up(iconButton(QStringLiteral("chevron.up"), this)), down(iconButton(QStringLiteral("chevron.down"), this)),
-      remove(iconButton(QStringLiteral("trash"), this)), extra(new MusicExtraCriteria(this)) {
+      remove(iconButton(QStringLiteral("trash"), this, Theme::standardRed())), extra(new MusicExtraCriteria(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);
