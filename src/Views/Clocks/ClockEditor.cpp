@@ -109,7 +109,7 @@ void ClockEditor::change(const std::function<void(ProgramClock&)>& edit) {
         }
 }
 
-void ClockEditor::move(const QUuid& slotID, int step) {
+void ClockEditor::move(QUuid slotID, int step) {
     change([&](ProgramClock& clock) {
         for (qsizetype i = 0; i < clock.clockSlots.size(); ++i)
             if (clock.clockSlots[i].id == slotID) {
@@ -120,7 +120,7 @@ void ClockEditor::move(const QUuid& slotID, int step) {
     });
 }
 
-void ClockEditor::removeSlot(const QUuid& slotID) {
+void ClockEditor::removeSlot(QUuid slotID) {
     change([&](ProgramClock& clock) {
         clock.clockSlots.removeIf([&](const ClockSlot& slot) { return slot.id == slotID; });
     });

@@ -38,8 +38,8 @@ public:
     // The genre names offered: the standard list and the library's genres, each once.
     QStringList genres() const;
 
-    void move(const QUuid& slotID, int step);
-    void removeSlot(const QUuid& slotID);
+    void move(QUuid slotID, int step);
+    void removeSlot(QUuid slotID);
     void addMusicSlot();
     void addCategorySlot();
 

@@ -229,7 +229,7 @@ void ClockListView::addClock() {
     setSelectedID(clock.id);
 }
 
-void ClockListView::duplicate(const ProgramClock& source) {
+void ClockListView::duplicate(ProgramClock source) {
     ProgramClock copy = source;
     copy.id = QUuid::createUuid();
     copy.name = source.name + L(" (kopie)");
@@ -240,7 +240,7 @@ void ClockListView::duplicate(const ProgramClock& source) {
     setSelectedID(copy.id);
 }
 
-void ClockListView::remove(const ProgramClock& clock) {
+void ClockListView::remove(ProgramClock clock) {
     if (!Dialogs::confirm(L("Klok “%1” verwijderen?").arg(clock.name), std::nullopt, L("Verwijderen"))) return;
     QList<ProgramClock> list = store.clocks();
     list.removeIf([&](const ProgramClock& c) { return c.id == clock.id; });

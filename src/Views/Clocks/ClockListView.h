@@ -27,8 +27,8 @@ public:
     void setSelectedID(std::optional<QUuid> id);
 
     void addClock();
-    void duplicate(const ProgramClock& clock);
-    void remove(const ProgramClock& clock); // asks first
+    void duplicate(ProgramClock clock);
+    void remove(ProgramClock clock); // asks first
     // The chosen clock: the first whose id is the choice.
     std::optional<ProgramClock> chosenClock() const;
 

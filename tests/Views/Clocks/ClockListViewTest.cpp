@@ -187,7 +187,8 @@ TEST_F(ClockList, RowsShowNamelessClocksAndFollowTheStore) {
 
     ClockEditor editor(*store);
     editor.setClockID(store->clocks()[1].id);
-    for (const ClockSlot& slot : store->clocks()[1].clockSlots) editor.removeSlot(slot.id);
+    const QList<ClockSlot> rules = store->clocks()[1].clockSlots; // a copy: each removal replaces the list
+    for (const ClockSlot& slot : rules) editor.removeSlot(slot.id);
     EXPECT_EQ(rowTexts(view, countRole).last(), "0 items per ronde");
     EXPECT_EQ(editor.itemCountLabel()->text(), "0 items per ronde");
     EXPECT_EQ(store->clocks().size(), 2) << "the clock stays";
