@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace vorn {
 
@@ -111,6 +113,9 @@ bool PlaylistGenerator::yearMatches(const LibraryTrack& track, const ClockSlot& 
     return yearAccepted(track.yearValue(), slot);
 }
 
+// Shown beside every slot and counted again on every draw of the clock editor, so it has
+// to stay well inside a frame on a large library: a library holds few distinct genre and
+// year texts, so each is read once per count.
 int PlaylistGenerator::matchCount(const ClockSlot& slot, const QList<LibraryTrack>& library) {
     int count = 0;
     if (slot.kind == ClockSlot::Kind::category) {
@@ -121,11 +126,24 @@ int PlaylistGenerator::matchCount(const ClockSlot& slot, const QList<LibraryTrac
     }
     const std::vector<Words> genres = slotGenres(slot);
     const auto band = slot.bpmRange();
+    const bool yearBounded = slot.yearFrom || slot.yearTo;
+    std::unordered_map<std::string_view, bool> genreAccepted;
+    std::unordered_map<std::string_view, bool> yearTexts;
     for (const LibraryTrack& track : library) {
         if (track.missing() || !track.isEmpty(LibraryTrack::Text::category)) continue;
-        if (genresAccept(genres, words(trackKey(track.bytes(LibraryTrack::Text::genre)))) &&
-            yearAccepted(track.yearValue(), slot) && tempoAccepted(track.bpm(), band))
-            ++count;
+        if (!tempoAccepted(track.bpm(), band)) continue;
+        if (yearBounded) {
+            const auto [year, added] = yearTexts.try_emplace(track.bytes(LibraryTrack::Text::year), false);
+            if (added) year->second = yearAccepted(track.yearValue(), slot);
+            if (!year->second) continue;
+        }
+        if (!genres.empty()) {
+            const std::string_view text = track.bytes(LibraryTrack::Text::genre);
+            const auto [genre, added] = genreAccepted.try_emplace(text, false);
+            if (added) genre->second = genresAccept(genres, words(trackKey(text)));
+            if (!genre->second) continue;
+        }
+        ++count;
     }
     return count;
 }

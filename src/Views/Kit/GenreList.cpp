@@ -5,6 +5,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace vorn {
 
@@ -24,8 +26,13 @@ QStringList GenreList::all() { return all(Library::shared().tracks()); }
 
 QStringList GenreList::all(const QList<LibraryTrack>& tracks) {
     QSet<QString> names(standard().begin(), standard().end());
-    for (const LibraryTrack& track : tracks)
-        if (!track.isEmpty(LibraryTrack::Text::genre)) names.insert(track.genre());
+    // Tracks share few genre texts: each distinct one becomes a name once, so that the
+    // clock editor can read the list on every draw of a large library.
+    std::unordered_set<std::string_view> seen;
+    for (const LibraryTrack& track : tracks) {
+        if (track.isEmpty(LibraryTrack::Text::genre)) continue;
+        if (seen.insert(track.bytes(LibraryTrack::Text::genre)).second) names.insert(track.genre());
+    }
     QStringList sorted(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end(), TextTools::standardLess);
     return sorted;

@@ -509,6 +509,22 @@ void drawCheckmarkCircleFill(QPainter& painter, const QRectF& r) {
     painter.restore();
 }
 
+void drawSquaresPlus(QPainter& painter, const QRectF& r) {
+    // A square with a plus, over the corner of a second one behind it.
+    painter.drawPolyline(QPolygonF({at(r, 0.14, 0.66), at(r, 0.14, 0.14), at(r, 0.66, 0.14)}));
+    painter.drawRoundedRect(QRectF(at(r, 0.3, 0.3), at(r, 0.86, 0.86)), r.width() * 0.06, r.width() * 0.06);
+    painter.drawLine(at(r, 0.58, 0.44), at(r, 0.58, 0.72));
+    painter.drawLine(at(r, 0.44, 0.58), at(r, 0.72, 0.58));
+}
+
+void drawMusicNote(QPainter& painter, const QRectF& r) {
+    painter.drawLine(at(r, 0.6, 0.16), at(r, 0.6, 0.72));
+    painter.drawLine(at(r, 0.6, 0.16), at(r, 0.8, 0.26));
+    QPainterPath head;
+    head.addEllipse(at(r, 0.48, 0.74), r.width() * 0.13, r.width() * 0.1);
+    fillWith(painter, head);
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
@@ -566,6 +582,8 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("square.and.arrow.down"), {"document-import", drawSquareAndArrowDown}},
         {QStringLiteral("minus"), {"list-remove", drawMinus}},
         {QStringLiteral("checkmark.circle.fill"), {"", drawCheckmarkCircleFill}},
+        {QStringLiteral("plus.square.on.square"), {"edit-copy", drawSquaresPlus}},
+        {QStringLiteral("music.note"), {"audio-x-generic", drawMusicNote}},
     };
     return symbols;
 }
