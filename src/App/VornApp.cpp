@@ -11,8 +11,10 @@
 #include "Playout/Backtime.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Scheduling/ClockStore.h"
 #include "Traffic/TrafficInfo.h"
 #include "Views/Display/DisplayScreen.h"
+#include "Views/Generator/GeneratorView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/JingleWindow.h"
@@ -101,6 +103,9 @@ MainWindow& VornApp::mainWindow() {
     window->setContent(desk);
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };
+    contents.generator = [](const AuxClose&) {
+        return new GeneratorView(Station::shared(), ClockStore::shared(), Library::shared());
+    };
     AuxWindows::shared().setContents(std::move(contents));
     return *window;
 }
