@@ -12,6 +12,7 @@
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
 #include "Scheduling/ClockStore.h"
+#include "Scheduling/WeekPlanStore.h"
 #include "Traffic/TrafficInfo.h"
 #include "Views/Display/DisplayScreen.h"
 #include "Views/Generator/GeneratorView.h"
@@ -104,7 +105,7 @@ MainWindow& VornApp::mainWindow() {
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };
     contents.generator = [](const AuxClose&) {
-        return new GeneratorView(Station::shared(), ClockStore::shared(), Library::shared());
+        return new GeneratorView(Station::shared(), ClockStore::shared(), WeekPlanStore::shared(), Library::shared());
     };
     AuxWindows::shared().setContents(std::move(contents));
     return *window;

@@ -36,8 +36,8 @@ constexpr int weekPlanMode = 1;
 
 } // namespace
 
-GeneratorView::GeneratorView(Station& station, ClockStore& clocks, Library& library, Options options,
-                             QWidget* parent)
+GeneratorView::GeneratorView(Station& station, ClockStore& clocks, WeekPlanStore& weekPlan, Library& library,
+                             Options options, QWidget* parent)
     : QWidget(parent), station(station), clocks(clocks), library(library),
       random(options.random ? *options.random : PlaylistGenerator::systemRandom()),
       previewStart(Clock::now()) {
@@ -56,7 +56,8 @@ GeneratorView::GeneratorView(Station& station, ClockStore& clocks, Library& libr
 
     modeStack = new QStackedWidget;
     modeStack->addWidget(buildClockMode());
-    modeStack->addWidget(new QWidget); // the week plan
+    weekPlanView = new WeekPlanView(station, weekPlan, clocks, library, std::move(options.saveDialog));
+    modeStack->addWidget(weekPlanView);
     column->addWidget(modeStack, 1);
 
     const int mode = GeneratorPreferences::mode() == Mode::weekPlan ? weekPlanMode : clocksMode;

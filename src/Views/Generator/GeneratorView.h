@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Scheduling/PlaylistGenerator.h"
+#include "Views/WeekPlan/WeekPlanView.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -33,10 +34,12 @@ public:
     struct Options {
         // The randomness of the generator; by default seeded from the system.
         std::optional<PlaylistGenerator::RandomSource> random;
+        // Where the week plan's save asks for its file; by default a save dialog.
+        WeekPlanView::SaveDialog saveDialog;
     };
 
-    GeneratorView(Station& station, ClockStore& clocks, Library& library, Options options = {},
-                  QWidget* parent = nullptr);
+    GeneratorView(Station& station, ClockStore& clocks, WeekPlanStore& weekPlan, Library& library,
+                  Options options = {}, QWidget* parent = nullptr);
 
     // The clock the window works on: the chosen one, or the first when none is chosen.
     std::optional<int> clockIndex() const;
@@ -51,6 +54,7 @@ public:
 
     SegmentedControl* modePicker() const { return picker; }
     QStackedWidget* modes() const { return modeStack; }
+    WeekPlanView* weekPlan() const { return weekPlanView; }
     QListWidget* clockList() const { return list; }
     QStackedWidget* editorPane() const { return editor; }
     GeneratorOptions* options() const { return optionsView; }
@@ -84,6 +88,7 @@ private:
 
     SegmentedControl* picker;
     QStackedWidget* modeStack;
+    WeekPlanView* weekPlanView;
     QListWidget* list = nullptr;
     QStackedWidget* editor = nullptr;
     QLabel* editorTitle = nullptr;

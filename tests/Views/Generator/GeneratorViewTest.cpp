@@ -7,13 +7,13 @@
 #include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
-#include "Playout/StationTestRig.h"
 #include "Scheduling/ClockStore.h"
 #include "Scheduling/GeneratorTestSupport.h"
-#include "Scheduling/SchedulingTestSupport.h"
+#include "Scheduling/WeekPlanStore.h"
 #include "Views/Generator/DecimalField.h"
 #include "Views/Generator/GeneratorOptions.h"
 #include "Views/Generator/GeneratorPreferences.h"
+#include "Views/Generator/GeneratorViewRig.h"
 #include "Views/Generator/LibraryHealth.h"
 #include "Views/Generator/ResultList.h"
 #include "Views/Generator/ResultRow.h"
@@ -39,14 +39,6 @@ using namespace vorn::test;
 using Status = PlaylistItem::Status;
 
 namespace {
-
-void clearGeneratorSettings() {
-    for (const QString& key :
-         {GeneratorPreferences::modeKey, GeneratorPreferences::hoursKey, GeneratorPreferences::fillHourKey,
-          GeneratorPreferences::replaceKey, GeneratorSettings::artistSepKey, GeneratorSettings::titleSepKey,
-          Tempo::slowBelowKey, Tempo::upFromKey})
-        Settings::remove(key);
-}
 
 GeneratedEntry entry(const LibraryTrack& track, int hour, double start) {
     GeneratedEntry made;
@@ -174,19 +166,7 @@ TEST(GeneratorTexts, DecimalsInTheLocale) {
 
 // MARK: options
 
-class GeneratorOptionsCase : public SchedulingFolder {
-protected:
-    void SetUp() override {
-        SchedulingFolder::SetUp();
-        clearGeneratorSettings();
-        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
-    }
-    void TearDown() override {
-        clearGeneratorSettings();
-        QLocale::setDefault(QLocale::c());
-        SchedulingFolder::TearDown();
-    }
-};
+using GeneratorOptionsCase = GeneratorSettingsCase;
 
 TEST_F(GeneratorOptionsCase, FreshInstallTypedNumbersAndBadText) {
     Settings::setText(GeneratorSettings::titleSepKey, QStringLiteral("veel")); // not a number: the default
@@ -251,52 +231,24 @@ TEST_F(GeneratorOptionsCase, TheTempoThresholdReachesTheNextMatchCount) {
 
 namespace {
 
-class GeneratorWindow : public GeneratorOptionsCase {
+class GeneratorWindow : public GeneratorViewRig {
 protected:
-    void SetUp() override {
-        GeneratorOptionsCase::SetUp();
-        clearStationSettings();
-        TrackDatabase& database = TrackDatabase::shared();
-        ASSERT_TRUE(database.isOpen());
-        database.deleteTracks(database.knownPaths().values());
-        Library::shared().setImportStatus(std::nullopt);
-        reloadUntil([] { return Library::shared().tracks().isEmpty(); });
-        rig = std::make_unique<StationRig>();
-    }
     void TearDown() override {
         view.reset();
-        rig.reset();
-        GeneratorOptionsCase::TearDown();
+        weekPlan.reset();
+        GeneratorViewRig::TearDown();
     }
 
-    static void reloadUntil(const std::function<bool()>& done) {
-        Library::shared().reload();
-        EXPECT_TRUE(QTest::qWaitFor(done, 10000));
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    // Songs in the library: short files that claim a radio song's length.
-    void addSongs(int count, double seconds = 200) {
-        for (int i = 0; i < count; ++i) {
-            PlaylistItem made =
-                rig->item(QStringLiteral("Lied %1").arg(i), 0.2, QStringLiteral("Artiest %1").arg(i));
-            made.duration = seconds;
-            TrackDatabase::shared().registerItem(made);
-        }
-        const int total = int(Library::shared().tracks().size()) + count;
-        reloadUntil([total] { return Library::shared().tracks().size() == total; });
-    }
     GeneratorView& open() {
         GeneratorView::Options options;
         options.random = PlaylistGenerator::RandomSource(7);
-        view = std::make_unique<GeneratorView>(*rig->station, clocks, Library::shared(), options);
+        if (!weekPlan) weekPlan = makeWeekPlan();
+        view = std::make_unique<GeneratorView>(*rig->station, clocks, *weekPlan, Library::shared(), options);
         view->resize(1400, 820);
         view->show();
         QApplication::processEvents();
         return *view;
     }
-    Station& station() { return *rig->station; }
     // A: a playing item with 100 s left; B: a loaded 200 s item; then two pending 180 s.
     void playlistWithTimeLeft() {
         PlaylistItem playing = rig->item(QStringLiteral("speelt"), 60);
@@ -313,14 +265,8 @@ protected:
         station().start(station().playerA(), false, 0);
         ASSERT_EQ(station().playerA().state(), DeckPlayer::State::playing);
     }
-    QStringList playlistTitles() {
-        QStringList titles;
-        for (const PlaylistItem& item : station().playlist()) titles << item.title;
-        return titles;
-    }
 
-    std::unique_ptr<StationRig> rig;
-    ClockStore clocks;
+    std::unique_ptr<WeekPlanStore> weekPlan;
     std::unique_ptr<GeneratorView> view;
 };
 
@@ -436,7 +382,8 @@ TEST_F(GeneratorWindow, SwitchingToTheWeekPlanKeepsTheClockModeAndReloadsOnRetur
     ASSERT_EQ(window.result()->entries.size(), 2);
     QSignalSpy reloaded(&Library::shared(), &Library::filesChecked);
     window.modePicker()->segment(1)->click();
-    EXPECT_EQ(window.modes()->currentIndex(), 1);
+    EXPECT_EQ(window.modes()->currentWidget(), window.weekPlan());
+    EXPECT_TRUE(window.weekPlan()->isVisible());
     EXPECT_EQ(Settings::integer(GeneratorPreferences::modeKey), 1);
     window.modePicker()->segment(0)->click();
     EXPECT_EQ(window.modes()->currentIndex(), 0);
