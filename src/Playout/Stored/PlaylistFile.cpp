@@ -169,7 +169,9 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     // a half-written file behind.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
+    // The flush reports a full disk that a buffered small write hides: the commit's own
+    // close would then replace the earlier file with an empty one and report success.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         file.commit();
         return false;
