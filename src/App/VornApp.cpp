@@ -10,9 +10,12 @@
 #include "Playout/Backtime.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
+#include "Scheduling/ClockStore.h"
+#include "Scheduling/WeekPlanStore.h"
 #include "Traffic/TrafficInfo.h"
 #include "Views/Display/DisplayScreen.h"
 #include "Views/Kit/MessageBoxWidth.h"
+#include "Views/Generator/GeneratorView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/JingleWindow.h"
@@ -101,6 +104,9 @@ MainWindow& VornApp::mainWindow() {
     window->setContent(desk);
     AuxWindows::Contents contents = AuxWindows::shared().contents();
     contents.jingles = [](const AuxClose&) { return new JingleWindow(Station::shared()); };
+    contents.generator = [](const AuxClose&) {
+        return new GeneratorView(Station::shared(), ClockStore::shared(), WeekPlanStore::shared(), Library::shared());
+    };
     AuxWindows::shared().setContents(std::move(contents));
     return *window;
 }

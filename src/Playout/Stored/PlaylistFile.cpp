@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,28 @@ std::optional<QString> strictUTF8(const QByteArray& bytes) {
     return text;
 }
 
+bool isLineBreak(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+QByteArray encodeM3U8(const QList<M3UEntry>& entries) {
+    const auto hasBreak = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return isLineBreak(c.unicode()); });
+    };
+    const auto oneLine = [](QString text) {
+        for (QChar& c : text)
+            if (isLineBreak(c.unicode())) c = QLatin1Char(' ');
+        return text;
+    };
+    QByteArray out = "#EXTM3U\n";
+    for (const M3UEntry& entry : entries) {
+        if (hasBreak(entry.path)) continue;
+        const long long seconds = std::isfinite(entry.duration) ? std::llround(entry.duration) : 0;
+        out += "#EXTINF:" + QByteArray::number(seconds) + ',' +
+               (oneLine(entry.artist) + QStringLiteral(" - ") + oneLine(entry.title)).toUtf8() + '\n';
+        out += entry.path.toUtf8() + '\n';
+    }
+    return out;
+}
+
 QStringList lines(const QString& text) {
     QStringList result;
     qsizetype start = 0;
@@ -63,8 +87,7 @@ QStringList lines(const QString& text) {
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const bool isBreak = (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-        if (!isBreak) continue;
+        if (!isLineBreak(c)) continue;
         take(i);
         if (c == 0x0D && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
         start = i + 1;
@@ -146,7 +169,9 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     // a half-written file behind.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
+    // The flush reports a full disk that a buffered small write hides: the commit's own
+    // close would then replace the earlier file with an empty one and report success.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         file.commit();
         return false;

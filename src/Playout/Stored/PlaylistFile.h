@@ -43,6 +43,20 @@ std::optional<QString> strictUTF8(const QByteArray& bytes);
 // The lines of a text, split at every line break the list format knows (LF, VT,
 // FF, CR, CR LF, NEL, U+2028, U+2029), trimmed, the empty ones dropped.
 QStringList lines(const QString& text);
+bool isLineBreak(char16_t c);
+
+// One entry of an exported m3u8 list.
+struct M3UEntry {
+    double duration = 0; // seconds, written rounded to whole seconds
+    QString artist;
+    QString title;
+    QString path;
+};
+// "#EXTM3U", then "#EXTINF:<seconds>,<artist> - <title>" and the path per entry, every
+// line ended by a line feed, UTF-8 without a byte order mark. A line break in an artist
+// or title is written as a blank, so no tag adds a line; an entry whose path holds one
+// is left out, since no reader could find its file.
+QByteArray encodeM3U8(const QList<M3UEntry>& entries);
 
 // The whole content of a regular file; nothing for a missing or unreadable file and
 // for anything that is no regular file (a FIFO or a device would never end).

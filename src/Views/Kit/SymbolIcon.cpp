@@ -197,6 +197,13 @@ void drawLinkPlus(QPainter& painter, const QRectF& r) {
     painter.drawLine(at(r, 0.78, 0.64), at(r, 0.78, 0.96));
 }
 
+void drawTextPlus(QPainter& painter, const QRectF& r) {
+    for (const auto& [y, end] : {std::pair{0.22, 0.86}, std::pair{0.42, 0.86}, std::pair{0.62, 0.5}})
+        painter.drawLine(at(r, 0.1, y), at(r, end, y));
+    painter.drawLine(at(r, 0.6, 0.78), at(r, 0.92, 0.78));
+    painter.drawLine(at(r, 0.76, 0.62), at(r, 0.76, 0.94));
+}
+
 void drawWarning(QPainter& painter, const QRectF& r) {
     fillWith(painter, polygon(r, {{0.5, 0.12}, {0.92, 0.86}, {0.08, 0.86}}));
     painter.save();
@@ -546,6 +553,7 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("headphones"), {"audio-headphones", drawHeadphones}},
         {QStringLiteral("link"), {"insert-link", drawLink}},
         {QStringLiteral("link.badge.plus"), {"insert-link", drawLinkPlus}},
+        {QStringLiteral("text.badge.plus"), {"list-add", drawTextPlus}},
         {QStringLiteral("exclamationmark.triangle.fill"), {"dialog-warning", drawWarning}},
         {QStringLiteral("antenna.radiowaves.left.and.right"), {"network-wireless", drawAntenna}},
         {QStringLiteral("folder"), {"folder", drawFolder}},

@@ -224,6 +224,16 @@ TEST(PlaylistFiles, AFailedWriteLeavesTheEarlierFileWhole) {
     EXPECT_EQ(contents(path), earlier);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"Playlist.vornlist"})
         << "no temporary file stays behind";
+    // A write small enough to sit in the file's buffer fails as clearly.
+    const QString filler = disk + "/filler";
+    QFile fill(filler);
+    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+    while (fill.write(QByteArray(4096, 'x')) == 4096 && fill.flush()) {
+    }
+    fill.close();
+    EXPECT_FALSE(PlaylistFile::writeAtomically(path, QByteArray("[]"))) << "the disk is full";
+    EXPECT_EQ(contents(path), earlier);
+    QFile::remove(filler);
     ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
 }
 
