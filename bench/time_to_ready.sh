@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Time from exec to the program's first answer of the remote control, and to the moment
-# it goes quiet (library loaded, background checks done: see QUIET_TICKS below),
+# it goes quiet (library loaded, background checks done: see "Quiet" below),
 # on a JACK dummy server of the bench's own, with an empty library and with a
 # 100,000-row one, beside the sqlite3 program dumping that library. Whole processes,
 # A B A B, medians of N runs; the window is drawn offscreen.
@@ -34,7 +34,7 @@ sleep 1
 
 # The 100,000-row library, in the program's own schema (it adds the later columns).
 big="$work/big.sqlite"
-sqlite3 "$big" <<'SQL'
+sqlite3 "$big" >/dev/null <<'SQL'
 PRAGMA journal_mode=WAL;
 CREATE TABLE tracks (path TEXT PRIMARY KEY, filename TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT,
   year TEXT, duration REAL, cue_in REAL DEFAULT 0, cue_out REAL, fade_in REAL, intro_end REAL, start_next REAL,
@@ -54,6 +54,7 @@ SELECT printf('/muziek/Artiest %d/Album %d/%05d Nummer %d.mp3', i % 5000, i % 90
 FROM n;
 PRAGMA wal_checkpoint(TRUNCATE);
 SQL
+
 
 # A private home per run: settings with the remote on a free port, and the library.
 prepare() { # library file or "" → sets home and port
@@ -88,18 +89,25 @@ start_once() {
         sleep 0.005
     done
     answered="$(now)"
-    # Quiet: at most QUIET_TICKS clock ticks (10 ms each) of CPU in a 300 ms window;
-    # the moment is that window's start. Twenty seconds at most.
-    local last ticks window_start limit=$((SECONDS + 20))
-    last="$(cpu_ticks "$pid")" window_start="$(now)"
-    quiet=""
-    while [ $SECONDS -lt $limit ]; do
-        sleep 0.3
-        ticks="$(cpu_ticks "$pid")"
-        if [ $((ticks - last)) -le "${QUIET_TICKS:-1}" ]; then quiet="$window_start"; break; fi
-        last=$ticks window_start="$(now)"
+    # Quiet: CPU ticks (10 ms each) sampled every 100 ms for eight seconds; the idle
+    # rate is that of the last three (the audio clients and timers of a program that
+    # waits); quiet is the start of the first 300 ms window from which on no window
+    # takes more than that rate plus three ticks (10 % of a core): an upper bound of
+    # the moment the library is shown.
+    local samples=()
+    for _ in $(seq 1 80); do
+        samples+=("$(now) $(cpu_ticks "$pid")")
+        sleep 0.1
     done
-    [ -n "$quiet" ] || quiet="$(now)"
+    quiet="$(printf '%s\n' "${samples[@]}" | python3 -c '
+import sys
+rows = [tuple(map(float, line.split())) for line in sys.stdin if line.strip()]
+t, c = [r[0] for r in rows], [r[1] for r in rows]
+tail = [i for i in range(len(t)) if t[i] >= t[-1] - 3]
+rate = (c[-1] - c[tail[0]]) / (t[-1] - t[tail[0]])
+busy = lambda i: c[i + 3] - c[i] > rate * (t[i + 3] - t[i]) + 3
+last = max((i for i in range(len(t) - 3) if busy(i)), default=-1)
+print(t[last + 1] if last + 1 < len(t) else t[-1])')"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     python3 -c "print(f'{$answered - $started:.3f} {$quiet - $started:.3f}')"
