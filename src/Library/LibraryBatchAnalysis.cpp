@@ -74,7 +74,7 @@ void lowerPriority() { ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10); }
 
 // How many tracks are measured at once: half the cores, so playout, the interface and
 // the rest of the machine keep theirs; at most eight, so the samples the measures hold
-// (the intro's stretch of 80 s at most per track) stay far below 512 MB on any machine.
+// (the full pass's intro stretch, at most 48 MiB a track) stay below 512 MB on any machine.
 int parallelTracks() { return std::clamp(QThread::idealThreadCount() / 2, 1, 8); }
 
 // The stretch the loudness step measures: the one the item plays.

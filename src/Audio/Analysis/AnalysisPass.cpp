@@ -17,6 +17,9 @@ namespace {
 
 constexpr qint64 blockFrames = 16384;
 constexpr size_t queueDepth = 8;
+// The intro's stretch of a 48 kHz stereo file fits; eight tracks at once stay within
+// 512 MB whatever the file.
+constexpr size_t heldBytes = size_t(48) << 20;
 
 // The part of [first, end) that a block of frames [blockStart, blockEnd) covers.
 struct Overlap {
@@ -118,6 +121,9 @@ std::optional<Outcome> run(const QUrl& url, const Request& request) {
         const double start = std::max(*request.introCueIn, 0.0);
         heldFirst = std::clamp<qint64>(qint64((start - 3) * fs), 0, length);
         heldEnd = std::clamp<qint64>(qint64((start + VocalClassifier::longestStretch + 5) * fs), heldFirst, length);
+        // Never more than heldBytes, whatever the rate and channels: what lies beyond
+        // is read from the file again.
+        heldEnd = std::min(heldEnd, heldFirst + qint64(heldBytes / (sizeof(float) * size_t(channels))));
     }
     std::vector<float> held;
     held.reserve(size_t(heldEnd - heldFirst) * size_t(channels));
