@@ -10,6 +10,7 @@
 #include "BenchJackServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -201,9 +202,13 @@ void Crossfade(benchmark::State& state) {
                 b.updatePosition();
             });
             tick.start(40);
-            QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+            // A precise timer: a coarse one may end the window up to 5 % early.
+            QElapsedTimer window;
+            window.start();
+            QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
             loop.exec();
             ours = cpuSeconds(RUSAGE_SELF) - before;
+            state.counters["window_ms"] = double(window.elapsed());
         }
         const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
         QProcess mpv;

@@ -4,11 +4,11 @@
 // - an import run over N generated 10 s files (files per second), without and with
 //   the tempo measurement that follows an import of new music.
 //   ImportBench [--files=1000] --benchmark_filter=Import
+#include "Audio/Analysis/AnalysisPass.h"
 #include "Audio/Analysis/IntroDetector.h"
 #include "Audio/Analysis/Loudness.h"
 #include "Audio/Analysis/TempoDetector.h"
 #include "Audio/Analysis/WaveformData.h"
-#include "Audio/Decks/DecodedFile.h"
 #include "Audio/Decks/DecoderFrameSource.h"
 #include "Core/Settings.h"
 #include "Library/Library.h"
@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <future>
 
 using namespace vorn;
 
@@ -64,16 +63,18 @@ void AllMeasuresThroughTheDecoder(benchmark::State& state) {
     }
 }
 
-// As the batch's full pass does it: one decode, loudness on a second core beside
-// tempo and then intro.
-void AllMeasuresDecodedOnce(benchmark::State& state) {
+// As the batch's full pass does it: one decode feeding loudness and tempo, then the
+// intro on the stretch that read kept.
+void AllMeasuresInOnePass(benchmark::State& state) {
+    const QUrl url = QUrl::fromLocalFile(song());
     for (auto _ : state) {
-        const auto decoded = DecodedFile::decode(song(), size_t(1) << 30);
-        auto loudness = std::async(std::launch::async, [&] { return Loudness::measure(*decoded->source(), 0, 240); });
-        const auto bpm = TempoDetector::measure(*decoded->source(), 0, std::nullopt);
-        benchmark::DoNotOptimize(IntroDetector::suggest(*decoded->source(), 0, 240, bpm));
-        benchmark::DoNotOptimize(WaveformData::build(*decoded->source()));
-        benchmark::DoNotOptimize(loudness.get());
+        AnalysisPass::Request request;
+        request.loudness = std::pair{0.0, 240.0};
+        request.tempo = true;
+        request.introCueIn = 0;
+        const auto pass = AnalysisPass::run(url, request);
+        benchmark::DoNotOptimize(IntroDetector::suggest(*pass->introSource, 0, 240, pass->tempo));
+        benchmark::DoNotOptimize(pass->loudness);
     }
 }
 
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     DecoderFrameSource::install();
     benchmark::RegisterBenchmark("Analysis/AllMeasuresThroughTheDecoder", AllMeasuresThroughTheDecoder)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Analysis/AllMeasuresDecodedOnce", AllMeasuresDecodedOnce)
+    benchmark::RegisterBenchmark("Analysis/AllMeasuresInOnePass", AllMeasuresInOnePass)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Analysis/DecodeOnly", DecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Analysis/FfmpegEbur128", FfmpegEbur128)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -44,11 +44,12 @@ std::string signal(const std::string& name, const std::string& codec, int rate =
     return path;
 }
 
-// The reader is ahead (or has nothing more to read): at most a few ms of waiting.
+// The reader is ahead (or has nothing more to read): at most a few ms of waiting, in
+// sleeps, so the wait leaves the core to the reader it waits for.
 void waitForReader(const PlayerNode& player, uint64_t frames) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
     while (player.streamedAheadFrames() < frames && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 double secondsOf(const std::string& command) {

@@ -10,10 +10,10 @@
 // run.
 #include "Library/Library.h"
 
+#include "Audio/Analysis/AnalysisPass.h"
 #include "Audio/Analysis/IntroDetector.h"
 #include "Audio/Analysis/Loudness.h"
 #include "Audio/Analysis/TempoDetector.h"
-#include "Audio/Decks/DecodedFile.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/MainThread.h"
@@ -65,10 +65,6 @@ struct Library::Batch {
 
 namespace {
 
-// The full pass decodes a file once for its three measures when it fits in this much
-// memory (about seven minutes of 44.1 kHz stereo); longer files are read per measure.
-constexpr size_t decodeOnceLimit = 160u * 1024 * 1024;
-
 bool isMusic(const LibraryTrack& track) { return track.category().isEmpty(); }
 
 QUrl fileURL(const LibraryTrack& track) { return QUrl::fromLocalFile(track.path()); }
@@ -77,40 +73,49 @@ QUrl fileURL(const LibraryTrack& track) { return QUrl::fromLocalFile(track.path(
 void lowerPriority() { ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10); }
 
 // How many tracks are measured at once: half the cores, so playout, the interface and
-// the rest of the machine keep theirs.
-int parallelTracks() { return std::max(1, QThread::idealThreadCount() / 2); }
+// the rest of the machine keep theirs; at most eight, so the samples the measures hold
+// (the full pass's intro stretch, at most 48 MiB a track) stay below 512 MB on any machine.
+int parallelTracks() { return std::clamp(QThread::idealThreadCount() / 2, 1, 8); }
 
-// The loudness step's measure: the stretch the item plays, its gain from the target
-// of now. A silent file measures as nothing; an infinite figure never reaches the
-// database.
-std::optional<Measured::Loudness> measureLoudness(const LibraryTrack& track, const DecodedFile* decoded) {
+// The stretch the loudness step measures: the one the item plays.
+std::optional<std::pair<double, double>> loudnessStretch(const LibraryTrack& track) {
     const auto item = PlaylistItemFactory::makeHere(fileURL(track));
     if (!item) return std::nullopt;
-    const double end = std::min(item->duration, item->cueOut.value_or(item->duration));
-    const auto result = decoded ? Loudness::measure(*decoded->source(), item->cueIn, end)
-                                : Loudness::measure(fileURL(track), item->cueIn, end);
+    return std::pair{item->cueIn, std::min(item->duration, item->cueOut.value_or(item->duration))};
+}
+
+// The loudness step's figures, its gain from the target of now. A silent file measures
+// as nothing; an infinite figure never reaches the database.
+std::optional<Measured::Loudness> loudnessFigures(const std::optional<Loudness::Result>& result) {
     if (!result || !std::isfinite(result->lufs)) return std::nullopt;
     return Measured::Loudness{result->lufs, Loudness::normalizationGain(*result)};
 }
 
-// The tempo step's measure, over the whole file. A tempo set by a tag or a person
-// stays; the measurement still counts.
-void measureTempo(const LibraryTrack& track, const DecodedFile* decoded, Measured& out) {
-    const auto bpm = decoded ? TempoDetector::measure(*decoded->source(), 0, std::nullopt)
-                             : TempoDetector::measure(fileURL(track), 0, std::nullopt);
+std::optional<Measured::Loudness> measureLoudness(const LibraryTrack& track) {
+    const auto stretch = loudnessStretch(track);
+    if (!stretch) return std::nullopt;
+    return loudnessFigures(Loudness::measure(fileURL(track), stretch->first, stretch->second));
+}
+
+// The tempo step's outcome. A tempo set by a tag or a person stays; the measurement
+// still counts.
+void takeTempo(const LibraryTrack& track, std::optional<double> bpm, Measured& out) {
     if (!bpm) return;
     out.tempoMeasured = true;
     if (!track.bpmSource() || *track.bpmSource() == BPMSource::measured) out.storeTempo = bpm;
 }
 
-// The intro step's measure: between the stored cue-in and cue-out, snapped to `bpm`.
-std::optional<double> measureIntro(const LibraryTrack& track, std::optional<double> bpm,
-                                   const DecodedFile* decoded) {
+// The intro step's stretch: the stored cue-in and cue-out.
+std::pair<double, double> introStretch(const LibraryTrack& track) {
     const auto record = TrackDatabase::shared().record(track.path(), track.duration());
     const double cueIn = record ? record->cueIn : 0;
     const double end = record && record->cueOut ? *record->cueOut : track.duration();
-    return decoded ? IntroDetector::suggest(*decoded->source(), cueIn, end, bpm)
-                   : IntroDetector::suggest(fileURL(track), cueIn, end, bpm);
+    return {cueIn, end};
+}
+
+std::optional<double> measureIntro(const LibraryTrack& track, std::optional<double> bpm) {
+    const auto [cueIn, end] = introStretch(track);
+    return IntroDetector::suggest(fileURL(track), cueIn, end, bpm);
 }
 
 } // namespace
@@ -184,7 +189,7 @@ void Library::normalizeLoudness(const QList<LibraryTrack>& tracks) {
     batch->measuredAhead = parallelTracks();
     batch->measure = [](const LibraryTrack& track) {
         Measured result;
-        result.loudness = measureLoudness(track, nullptr);
+        result.loudness = measureLoudness(track);
         return result;
     };
     // The tracks actually done, not those chosen: a file that could not be measured
@@ -207,7 +212,7 @@ void Library::measureBPM(const QList<LibraryTrack>& tracks, bool onlyMissing) {
     batch->measuredAhead = parallelTracks();
     batch->measure = [](const LibraryTrack& track) {
         Measured result;
-        measureTempo(track, nullptr, result);
+        takeTempo(track, TempoDetector::measure(fileURL(track), 0, std::nullopt), result);
         return result;
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {
@@ -228,7 +233,7 @@ void Library::suggestIntros(const QList<LibraryTrack>& tracks, bool onlyMissing)
     batch->measuredAhead = parallelTracks();
     batch->measure = [](const LibraryTrack& track) {
         Measured result;
-        result.intro = measureIntro(track, track.bpm(), nullptr);
+        result.intro = measureIntro(track, track.bpm());
         return result;
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {
@@ -251,30 +256,31 @@ void Library::analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing) {
     batch->clearAfterMs = 8000;
     batch->refreshesPlaylist = true;
     batch->logsClosingText = true;
-    // Each track decoded into memory once: two at a time bounds what that holds.
-    batch->measuredAhead = std::min(2, parallelTracks());
+    // One read of each file feeds every measure it needs; what that holds is the
+    // intro's stretch, so as many tracks as the other batches run at once.
+    batch->measuredAhead = parallelTracks();
     batch->measure = [onlyMissing](const LibraryTrack& track) {
         const bool tempo = !(onlyMissing && track.bpm());
         const bool intro = isMusic(track) && !(onlyMissing && track.intro());
         const bool loudness = !(onlyMissing && track.loudness());
-        // Decoded once for the measures it needs; loudness then runs on a second core
-        // beside tempo and intro (the intro needs the tempo for its beat snap).
-        const int measures = int(tempo) + int(intro) + int(loudness);
-        const auto decoded = measures > 1 ? DecodedFile::decode(track.path(), decodeOnceLimit) : nullptr;
         Measured result;
-        std::future<std::optional<Measured::Loudness>> loudnessDone;
-        if (loudness && decoded)
-            loudnessDone = std::async(std::launch::async, [&] {
-                lowerPriority();
-                return measureLoudness(track, decoded.get());
-            });
+        AnalysisPass::Request request;
+        request.tempo = tempo;
+        if (loudness) request.loudness = loudnessStretch(track);
+        std::pair<double, double> introRange;
+        if (intro) {
+            introRange = introStretch(track);
+            request.introCueIn = introRange.first;
+        }
+        const auto pass = AnalysisPass::run(fileURL(track), request);
+        if (!pass) return result;
         std::optional<double> bpm = track.bpm();
         if (tempo) {
-            measureTempo(track, decoded.get(), result);
+            takeTempo(track, pass->tempo, result);
             if (result.storeTempo) bpm = result.storeTempo; // the tempo the track now has
         }
-        if (intro) result.intro = measureIntro(track, bpm, decoded.get());
-        if (loudness) result.loudness = loudnessDone.valid() ? loudnessDone.get() : measureLoudness(track, nullptr);
+        if (intro) result.intro = IntroDetector::suggest(*pass->introSource, introRange.first, introRange.second, bpm);
+        if (loudness) result.loudness = loudnessFigures(pass->loudness);
         return result;
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {

@@ -1,6 +1,6 @@
 #include "Audio/Decks/DecoderFrameSource.h"
 
-#include "Audio/Decks/DecodedFile.h"
+#include "Audio/Analysis/AnalysisPass.h"
 #include "Audio/Engine/AudioFileDecoder.h"
 #include "ImportTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -28,8 +28,8 @@ std::vector<float> planarAt(AudioFileDecoder& decoder, qint64 frame, uint32_t co
 } // namespace
 
 // The measures' file URLs open through the decoder: the same length, and after a
-// seek the same frames, interleaved, as the decoder gives a deck; so does the copy
-// decoded once into memory. Addresses and what is no regular file open as nothing.
+// seek the same frames, interleaved, as the decoder gives a deck; so does the stretch
+// that one read of the whole file for the batch's measures keeps in memory. Addresses and what is no regular file open as nothing.
 TEST(DecoderFrameSource, MeasuresReadTheFramesTheDecoderPlays) {
     const QString folder = TestEnvironment::home() + "/Bron";
     const QString path = makeFile(folder + "/stereo.mp3",
@@ -42,15 +42,17 @@ TEST(DecoderFrameSource, MeasuresReadTheFramesTheDecoderPlays) {
     EXPECT_EQ(source->lengthFrames(), decoder->length());
     EXPECT_EQ(source->sampleRate(), 44100);
     EXPECT_EQ(source->channelCount(), 2);
-    const auto decoded = DecodedFile::decode(path, size_t(1) << 28);
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->lengthFrames(), decoder->length());
-    auto memory = decoded->source();
+    AnalysisPass::Request request;
+    request.introCueIn = 0;
+    auto pass = AnalysisPass::run(QUrl::fromLocalFile(path), request);
+    ASSERT_TRUE(pass && pass->introSource);
+    EXPECT_EQ(pass->introSource->lengthFrames(), decoder->length());
+    AudioFrameSource* memory = pass->introSource.get();
 
     for (const qint64 at : {qint64(0), qint64(1151), qint64(70000), qint64(decoder->length() - 300)}) {
         SCOPED_TRACE(at);
         const std::vector<float> expected = planarAt(*decoder, at, 20000); // more than one chunk
-        for (AudioFrameSource* reader : {source.get(), memory.get()}) {
+        for (AudioFrameSource* reader : {source.get(), memory}) {
             std::vector<float> got(20000 * 2);
             ASSERT_TRUE(reader->seek(at));
             const qint64 n = reader->read(got.data(), 20000);
@@ -61,7 +63,6 @@ TEST(DecoderFrameSource, MeasuresReadTheFramesTheDecoderPlays) {
     }
     EXPECT_FALSE(source->seek(-1));
     EXPECT_FALSE(source->seek(source->lengthFrames() + 1));
-    EXPECT_FALSE(DecodedFile::decode(path, 1000)); // larger than allowed
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pijp.mp3").constData(), 0600), 0);
     EXPECT_FALSE(AudioFrameSource::open(QUrl::fromLocalFile(folder + "/pijp.mp3")));

@@ -53,13 +53,17 @@ bool readInterleaved(AudioFrameSource& source, qint64 frames, std::vector<float>
 
 std::vector<float> monoSum(const std::vector<float>& interleaved, qint64 frames, int channels) {
     std::vector<float> mono(size_t(std::max<qint64>(frames, 0)), 0.0f);
+    monoSum(interleaved.data(), frames, channels, mono.data());
+    return mono;
+}
+
+void monoSum(const float* interleaved, qint64 frames, int channels, float* mono) {
     for (qint64 i = 0; i < frames; ++i) {
-        const float* frame = interleaved.data() + i * channels;
+        const float* frame = interleaved + i * channels;
         float sum = 0;
         for (int c = 0; c < channels; ++c) sum += frame[c];
-        mono[size_t(i)] = sum;
+        mono[i] = sum;
     }
-    return mono;
 }
 
 } // namespace FrameReading

@@ -40,6 +40,7 @@ bool readInterleaved(AudioFrameSource& source, qint64 frames, std::vector<float>
 
 // The sum of all channels per frame (not their average).
 std::vector<float> monoSum(const std::vector<float>& interleaved, qint64 frames, int channels);
+void monoSum(const float* interleaved, qint64 frames, int channels, float* mono);
 
 } // namespace FrameReading
 

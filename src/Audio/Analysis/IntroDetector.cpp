@@ -24,6 +24,8 @@ Design design(double frequency, double fs) {
 
 bool snaps(std::optional<double> bpm) { return bpm && *bpm > 40; }
 
+constexpr qint64 readFrames = 16384;
+
 } // namespace
 
 BiquadCoefficients highPass(double frequency, double fs) {
@@ -82,35 +84,42 @@ std::optional<double> bandSuggest(AudioFrameSource& source, double cueIn, double
     if (span >= 70) span = 70;
     else if (span <= 8) return std::nullopt;
 
-    if (!source.seek(qint64(start * fs))) return std::nullopt;
-    std::vector<float> interleaved;
-    qint64 frames = 0;
-    if (!FrameReading::readInterleaved(source, qint64(quint32(span * fs)), interleaved, frames))
-        return std::nullopt;
-    const std::vector<float> mono = FrameReading::monoSum(interleaved, frames, channels);
-    interleaved = {};
-
     const BiquadCoefficients high = highPass(1000, fs), low = lowPass(3500, fs);
     if (!Biquad::valid(high) || !Biquad::valid(low)) return std::nullopt;
-    std::vector<float> band = mono;
-    Biquad highFilter({high}), lowFilter({low});
-    highFilter.process(band.data(), band.size());
-    lowFilter.process(band.data(), band.size());
-
     const qint64 win = qint64(0.05 * fs);
-    const qint64 n = frames / win;
-    if (n <= 100) return std::nullopt;
+    if (win <= 0 || !source.seek(qint64(start * fs))) return std::nullopt;
 
-    std::vector<double> level(static_cast<size_t>(n)), ratio(static_cast<size_t>(n));
-    for (qint64 i = 0; i < n; ++i) {
-        float full = 0, bandEnergy = 0;
-        for (qint64 s = i * win; s < (i + 1) * win; ++s) {
+    // Level and voice-band share per 50 ms window, read block by block: the whole
+    // stretch is never held.
+    Biquad highFilter({high}), lowFilter({low});
+    std::vector<double> level, ratio;
+    std::vector<float> interleaved(size_t(readFrames) * size_t(channels)), mono(static_cast<size_t>(readFrames)),
+        band(static_cast<size_t>(readFrames));
+    const qint64 total = std::min<qint64>(qint64(quint32(span * fs)), source.lengthFrames());
+    float full = 0, bandEnergy = 0;
+    qint64 inWindow = 0, done = 0;
+    while (done < total) {
+        const qint64 got = source.read(interleaved.data(), std::min(readFrames, total - done));
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        FrameReading::monoSum(interleaved.data(), got, channels, mono.data());
+        std::copy_n(mono.data(), got, band.data());
+        highFilter.process(band.data(), size_t(got));
+        lowFilter.process(band.data(), size_t(got));
+        for (qint64 s = 0; s < got; ++s) {
             full += mono[size_t(s)] * mono[size_t(s)];
             bandEnergy += band[size_t(s)] * band[size_t(s)];
+            if (++inWindow < win) continue;
+            level.push_back(10 * std::log10(double(full) / double(win) + 1e-12));
+            ratio.push_back(10 * std::log10((double(bandEnergy) + 1e-12) / (double(full) + 1e-12)));
+            full = bandEnergy = 0;
+            inWindow = 0;
         }
-        level[size_t(i)] = 10 * std::log10(double(full) / double(win) + 1e-12);
-        ratio[size_t(i)] = 10 * std::log10((double(bandEnergy) + 1e-12) / (double(full) + 1e-12));
+        done += got;
     }
+    const qint64 n = qint64(level.size());
+    if (n <= 100) return std::nullopt;
+
     std::vector<double> S(static_cast<size_t>(n));
     for (qint64 j = 0; j < n; ++j) {
         const qint64 lo = std::max<qint64>(j - 10, 0), hi = std::min<qint64>(j + 11, n);

@@ -43,58 +43,79 @@ std::optional<Result> measure(const QUrl& url, double from, double to) {
     return measure(*source, from, to);
 }
 
+std::optional<std::pair<qint64, qint64>> frameRange(double fs, qint64 lengthFrames, double from, double to) {
+    if (!std::isfinite(from) || !std::isfinite(to) || !(fs > 0)) return std::nullopt;
+    const qint64 startFrame = qint64(std::max(from, 0.0) * fs);
+    const qint64 endFrame = std::min(lengthFrames, qint64(std::max(from, to) * fs));
+    if (endFrame - startFrame <= qint64(0.4 * fs)) return std::nullopt;
+    return std::pair{startFrame, endFrame};
+}
+
 std::optional<Result> measure(AudioFrameSource& source, double from, double to,
                               const std::function<bool()>& cancelled) {
-    if (!std::isfinite(from) || !std::isfinite(to)) return std::nullopt;
     const double fs = source.sampleRate();
     const int channels = source.channelCount();
-    if (!(fs > 0) || channels <= 0) return std::nullopt;
+    if (channels <= 0) return std::nullopt;
+    const auto range = frameRange(fs, source.lengthFrames(), from, to);
+    if (!range || !source.seek(range->first)) return std::nullopt;
+    Meter meter(fs, channels);
+    if (!meter.valid()) return std::nullopt;
 
-    const qint64 startFrame = qint64(std::max(from, 0.0) * fs);
-    const qint64 endFrame = std::min(source.lengthFrames(), qint64(std::max(from, to) * fs));
-    const qint64 frames = endFrame - startFrame;
-    const qint64 blockFrames = qint64(0.4 * fs);
-    if (frames <= blockFrames) return std::nullopt;
-    if (!source.seek(startFrame)) return std::nullopt;
-
-    const qint64 hop = std::max<qint64>(1, qint64(fs / 10));
-    const qint64 capacity = 20 * hop;
-
-    // BS.1770 filtering and gating as libebur128 implements them; the rules for when
-    // there is no result are ours and checked around it.
-    std::unique_ptr<ebur128_state, StateDeleter> state(ebur128_init(
-        unsigned(channels), (unsigned long)std::lround(fs), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK));
-    if (!state) return std::nullopt;
-    // Every channel counts with weight 1.0. The library's default map would weight a
-    // fourth and fifth channel as surrounds (1.41) and leave out a sixth; "centre" is a
-    // channel type of weight 1.0.
-    for (int c = 0; c < channels; ++c)
-        if (ebur128_set_channel(state.get(), unsigned(c), EBUR128_CENTER) != EBUR128_SUCCESS)
-            return std::nullopt;
-
+    const qint64 capacity = 20 * std::max<qint64>(1, qint64(fs / 10));
     std::vector<float> buffer(size_t(capacity) * size_t(channels));
-    qint64 wanted = frames;
-    qint64 framesRead = 0;
+    qint64 wanted = range->second - range->first;
     while (wanted > 0) {
         if (cancelled && cancelled()) return std::nullopt;
         const qint64 got = source.read(buffer.data(), std::min(wanted, capacity));
         // A read error ends reading; what was read before it is measured.
         if (got <= 0) break;
-        if (ebur128_add_frames_float(state.get(), buffer.data(), size_t(got)) != EBUR128_SUCCESS)
-            return std::nullopt;
-        framesRead += got;
+        if (!meter.add(buffer.data(), got)) return std::nullopt;
         wanted -= got;
     }
-    if (framesRead / hop < 4) return std::nullopt;
+    return meter.result();
+}
 
+// BS.1770 filtering and gating as libebur128 implements them; the rules for when there
+// is no result are ours and checked around it.
+struct Meter::Filter {
+    std::unique_ptr<ebur128_state, StateDeleter> state;
+};
+
+Meter::Meter(double fs, int channels) : channels(channels), hop(std::max<qint64>(1, qint64(fs / 10))) {
+    if (!(fs > 0) || channels <= 0) return;
+    std::unique_ptr<ebur128_state, StateDeleter> state(ebur128_init(
+        unsigned(channels), (unsigned long)std::lround(fs), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK));
+    if (!state) return;
+    // Every channel counts with weight 1.0. The library's default map would weight a
+    // fourth and fifth channel as surrounds (1.41) and leave out a sixth; "centre" is a
+    // channel type of weight 1.0.
+    for (int c = 0; c < channels; ++c)
+        if (ebur128_set_channel(state.get(), unsigned(c), EBUR128_CENTER) != EBUR128_SUCCESS) return;
+    filter = std::make_unique<Filter>(Filter{std::move(state)});
+}
+
+Meter::~Meter() = default;
+
+bool Meter::add(const float* interleaved, qint64 count) {
+    if (!filter || failed) return false;
+    if (ebur128_add_frames_float(filter->state.get(), interleaved, size_t(count)) != EBUR128_SUCCESS) {
+        failed = true;
+        return false;
+    }
+    frames += count;
+    return true;
+}
+
+std::optional<Result> Meter::result() const {
+    if (!filter || failed || frames / hop < 4) return std::nullopt;
+    ebur128_state* state = filter->state.get();
     double lufs = 0;
-    if (ebur128_loudness_global(state.get(), &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
+    if (ebur128_loudness_global(state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
         return std::nullopt; // every block below the absolute or relative gate
     double peak = 0;
     for (int c = 0; c < channels; ++c) {
         double channelPeak = 0;
-        if (ebur128_sample_peak(state.get(), unsigned(c), &channelPeak) != EBUR128_SUCCESS)
-            return std::nullopt;
+        if (ebur128_sample_peak(state, unsigned(c), &channelPeak) != EBUR128_SUCCESS) return std::nullopt;
         if (std::isfinite(channelPeak)) peak = std::max(peak, channelPeak);
     }
     return Result{lufs, 20 * std::log10(std::max(peak, 1e-9))};

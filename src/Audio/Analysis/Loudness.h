@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vorn::Loudness {
@@ -31,6 +32,31 @@ std::optional<Result> measure(const QUrl& url, double from, double to);
 // a cancelled measurement gives nothing.
 std::optional<Result> measure(AudioFrameSource& source, double from, double to,
                               const std::function<bool()>& cancelled = {});
+
+// The same measurement on frames handed over in order, in blocks of any size, so one
+// read of a file can feed it beside other measures. The rules about too short a
+// stretch are the caller's; the rest of `measure`'s rules for nothing are its own.
+class Meter {
+public:
+    Meter(double fs, int channels);
+    ~Meter();
+    bool valid() const { return filter != nullptr; }
+    // False when the filter fails; the meter then gives nothing.
+    bool add(const float* interleaved, qint64 frames);
+    std::optional<Result> result() const;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> filter;
+    int channels;
+    qint64 hop;
+    qint64 frames = 0;
+    bool failed = false;
+};
+
+// The frames [first, end) that `measure` reads, or nothing when the stretch is too
+// short or a time is not finite.
+std::optional<std::pair<qint64, qint64>> frameRange(double fs, qint64 lengthFrames, double from, double to);
 
 // The measurement on the analysis pool, remembered for the rest of the run by file,
 // stretch and the file's size and modification time. Failures are not remembered.

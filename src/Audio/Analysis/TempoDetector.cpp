@@ -1,5 +1,6 @@
 #include "Audio/Analysis/TempoDetector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -7,17 +8,19 @@ namespace vorn::TempoDetector {
 
 namespace {
 
-struct Band {
+struct BandDesign {
     enum Kind { Low, Mid, High } kind;
     double frequency;
     double q;
     float weight;
 };
-constexpr Band bands[] = {
-    {Band::Low, 150, 0.7071, 1.0f},
-    {Band::Mid, 1200, 0.6, 0.8f},
-    {Band::High, 4000, 0.7071, 0.6f},
+constexpr BandDesign bandDesigns[] = {
+    {BandDesign::Low, 150, 0.7071, 1.0f},
+    {BandDesign::Mid, 1200, 0.6, 0.8f},
+    {BandDesign::High, 4000, 0.7071, 0.6f},
 };
+
+constexpr qint64 readFrames = 16384;
 
 struct Design {
     double c;
@@ -55,13 +58,10 @@ std::optional<double> measure(const QUrl& url, double from, std::optional<double
     return measure(*source, from, to);
 }
 
-std::optional<double> measure(AudioFrameSource& source, double from, std::optional<double> to) {
-    const double fs = source.sampleRate();
-    const int channels = source.channelCount();
-    if (!(fs > 8000) || channels <= 0) return std::nullopt;
+std::optional<Stretch> stretch(double fs, qint64 lengthFrames, double from, std::optional<double> to) {
+    if (!(fs > 8000)) return std::nullopt;
     if (!std::isfinite(from) || (to && !std::isfinite(*to))) return std::nullopt;
-
-    const double duration = double(source.lengthFrames()) / fs;
+    const double duration = double(lengthFrames) / fs;
     const double start = std::max(from, 0.0);
     const double end = std::min(to.value_or(duration), duration);
     const double span = end - start;
@@ -73,40 +73,78 @@ std::optional<double> measure(AudioFrameSource& source, double from, std::option
     const double rest = end - analysisStart;
     const double len = rest >= 120 ? 120 : rest;
     if (rest < 120 && rest <= 6) return std::nullopt;
+    // Read as a 32-bit count, never more than the source holds.
+    return Stretch{qint64(analysisStart * fs), std::min<qint64>(qint64(quint32(len * fs)), lengthFrames)};
+}
 
-    if (!source.seek(qint64(analysisStart * fs))) return std::nullopt;
-    std::vector<float> interleaved;
-    qint64 n = 0;
-    if (!FrameReading::readInterleaved(source, qint64(quint32(len * fs)), interleaved, n))
-        return std::nullopt;
+std::optional<double> measure(AudioFrameSource& source, double from, std::optional<double> to) {
+    const double fs = source.sampleRate();
+    const int channels = source.channelCount();
+    if (channels <= 0) return std::nullopt;
+    const std::optional<Stretch> frames = stretch(fs, source.lengthFrames(), from, to);
+    if (!frames || !source.seek(frames->first)) return std::nullopt;
+
+    Envelope envelope(fs);
+    std::vector<float> interleaved(size_t(readFrames) * size_t(channels)), mono(static_cast<size_t>(readFrames));
+    qint64 done = 0;
+    while (done < frames->count) {
+        const qint64 got = source.read(interleaved.data(), std::min(readFrames, frames->count - done));
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        FrameReading::monoSum(interleaved.data(), got, channels, mono.data());
+        envelope.add(mono.data(), size_t(got));
+        done += got;
+    }
+    return envelope.tempo();
+}
+
+Envelope::Envelope(double fs) : fs(fs), hop(std::max<qint64>(1, std::llround(fs / 200))) { // 5 ms
+    for (const BandDesign& band : bandDesigns) {
+        const BiquadCoefficients coefficients = band.kind == BandDesign::Low ? lowPass(band.frequency, band.q, fs)
+                                                : band.kind == BandDesign::Mid
+                                                    ? bandPass(band.frequency, band.q, fs)
+                                                    : highPass(band.frequency, band.q, fs);
+        Band made;
+        made.weight = band.weight;
+        // A filter that cannot be made leaves its band out.
+        if (Biquad::valid(coefficients)) made.filter.emplace(std::vector<BiquadCoefficients>{coefficients});
+        bands.push_back(std::move(made));
+    }
+}
+
+void Envelope::add(const float* mono, size_t count) {
+    filtered.resize(std::max(filtered.size(), count));
+    qint64 startInHop = inHop;
+    for (Band& band : bands) {
+        if (!band.filter) continue;
+        std::copy_n(mono, count, filtered.data());
+        band.filter->process(filtered.data(), count);
+        qint64 position = startInHop;
+        for (size_t i = 0; i < count; ++i) {
+            band.hopSum += filtered[i] * filtered[i];
+            if (++position == hop) {
+                band.energy.push_back(std::log(1.0f + 10000.0f * band.hopSum / float(hop)));
+                band.hopSum = 0;
+                position = 0;
+            }
+        }
+    }
+    inHop = (startInHop + qint64(count)) % hop;
+    frames += qint64(count);
+}
+
+std::optional<double> Envelope::tempo() const {
+    const qint64 n = frames;
     if (n <= qint64(6 * fs)) return std::nullopt;
-    const std::vector<float> mono = FrameReading::monoSum(interleaved, n, channels);
-    interleaved = {};
-
-    const qint64 hop = std::max<qint64>(1, std::llround(fs / 200)); // 5 ms
     const qint64 H = n / hop;
     if (H < 201) return std::nullopt;
     const double envRate = fs / double(hop);
 
     // Onset envelope: the positive change of log energy per hop, three bands weighted.
     std::vector<float> onset(size_t(H), 0.0f);
-    std::vector<float> filtered(mono.size());
-    std::vector<float> energy(static_cast<size_t>(H));
     for (const Band& band : bands) {
-        const BiquadCoefficients coefficients = band.kind == Band::Low ? lowPass(band.frequency, band.q, fs)
-                                                : band.kind == Band::Mid
-                                                    ? bandPass(band.frequency, band.q, fs)
-                                                    : highPass(band.frequency, band.q, fs);
-        if (!Biquad::valid(coefficients)) continue;
-        Biquad filter({coefficients});
-        filtered = mono;
-        filter.process(filtered.data(), filtered.size());
-        for (qint64 j = 0; j < H; ++j) {
-            const float* samples = filtered.data() + j * hop;
-            float sum = 0;
-            for (qint64 s = 0; s < hop; ++s) sum += samples[s] * samples[s];
-            energy[size_t(j)] = std::log(1.0f + 10000.0f * sum / float(hop));
-        }
+        if (!band.filter) continue;
+        const std::vector<float>& energy = band.energy;
         for (qint64 j = 1; j < H; ++j)
             onset[size_t(j)] += std::max(energy[size_t(j)] - energy[size_t(j - 1)], 0.0f) * band.weight;
     }

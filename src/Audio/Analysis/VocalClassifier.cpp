@@ -7,7 +7,6 @@ namespace vorn::VocalClassifier {
 
 namespace {
 constexpr qint64 bufferFrames = 16384;
-constexpr double longestStretch = 75;
 } // namespace
 
 QStringList vocalLabels() {

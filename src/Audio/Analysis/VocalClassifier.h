@@ -28,6 +28,9 @@ struct Collector {
     void produce(double time, const std::vector<VocalActivityEstimator::Label>& results);
 };
 
+// How far from the cue-in singing is looked for, in seconds.
+inline constexpr double longestStretch = 75;
+
 // A time window (seconds of file time) around the first sustained singing between
 // cue-in and end, looked for in the first 75 s; nothing when the stretch is 5 s or
 // shorter or nothing sings. Synchronous.
