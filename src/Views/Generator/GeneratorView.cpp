@@ -12,6 +12,7 @@
 #include "Views/Generator/ResultList.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/SymbolIcon.h"
+#include "Views/Kit/Divider.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
 

@@ -1,6 +1,7 @@
 #include "Views/Generator/LibraryHealth.h"
 
 #include "Core/AppLanguage.h"
+#include "Views/Kit/Divider.h"
 #include "Views/Kit/TextStyle.h"
 
 #include <QHBoxLayout>

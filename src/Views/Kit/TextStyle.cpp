@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QLabel>
 #include <QPalette>
 
@@ -40,14 +39,6 @@ QLabel* styledLabel(const QString& text, TextStyle style, bool secondary) {
     applyTextStyle(label, style);
     if (secondary) makeSecondary(label);
     return label;
-}
-
-QFrame* horizontalDivider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace vorn

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QFrame;
 class QLabel;
 class QWidget;
 
@@ -17,7 +16,5 @@ void applyTextStyle(QWidget* widget, TextStyle style);
 void makeSecondary(QWidget* widget);
 // A plain-text label in the style, secondary when asked.
 QLabel* styledLabel(const QString& text, TextStyle style, bool secondary = false);
-// A thin horizontal line between the parts of a panel.
-QFrame* horizontalDivider();
 
 } // namespace vorn
