@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include <taglib/fileref.h>
+#include <taglib/mp4tag.h>
 #include <taglib/tag.h>
 #include <taglib/xiphcomment.h>
 #include <taglib/tiostream.h>
@@ -146,6 +147,13 @@ public:
     void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
     void removeBlock(unsigned long, unsigned long) override {}
     bool readOnly() const override { return true; }
+    // Bytes at an offset through the same window: the checks after TagLib's reading find
+    // most of them there, without another read of the file.
+    QByteArray bytesAt(std::uint64_t offset, qint64 count) {
+        seek(long(offset), Beginning);
+        const TagLib::ByteVector bytes = readBlock((unsigned long)count);
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    }
     bool isOpen() const override { return handle.isOpen(); }
     void seek(long offset, Position from) override {
         const long base = from == Beginning ? 0 : from == Current ? position : size;
@@ -156,7 +164,7 @@ public:
     void truncate(long) override {}
 
 private:
-    static constexpr qint64 windowSize = 8 * 1024;
+    static constexpr qint64 windowSize = 32 * 1024;
     Handle& handle;
     QByteArray fileName;
     long size;
@@ -420,14 +428,21 @@ bool endsInTag(Handle& handle) {
     return tail.size() < 32 || tail.startsWith("TAG") || tail.sliced(tail.size() - 32).startsWith("APETAGEX");
 }
 
+// A valid MPEG audio frame header: sync, no reserved version, layer, bit rate or sample rate.
+bool isMpegFrameHeader(QByteArrayView bytes) {
+    if (bytes.size() < 3) return false;
+    const auto b1 = std::uint8_t(bytes[1]), b2 = std::uint8_t(bytes[2]);
+    return std::uint8_t(bytes[0]) == 0xFF && (b1 & 0xE0) == 0xE0 && (b1 & 0x18) != 0x08 && (b1 & 0x06) != 0 &&
+           (b2 & 0xF0) != 0xF0 && (b2 & 0x0C) != 0x0C;
+}
+
 // Whether the bytes after an ID3v2 tag at the start are MPEG audio: then the tag is the
 // only one there, where anything else (a second tag, a FLAC stream) may hold more.
 bool audioFollowsTag(Handle& handle) {
     const QByteArray header = read(handle, 0, 10);
     if (header.size() < 10) return false;
     const std::uint64_t footer = std::uint8_t(header[3]) == 4 && (std::uint8_t(header[5]) & 0x10) ? 10 : 0;
-    const QByteArray sync = read(handle, 10 + syncsafe(header, 6) + footer, 2);
-    return sync.size() == 2 && std::uint8_t(sync[0]) == 0xFF && (std::uint8_t(sync[1]) & 0xE0) == 0xE0;
+    return isMpegFrameHeader(read(handle, 10 + syncsafe(header, 6) + footer, 3));
 }
 
 QString extensionOf(const QString& path) {
@@ -458,6 +473,11 @@ std::optional<Reading> ownReading(Handle& handle, const QString& path, bool& rec
     } else if (magic == QLatin1String("fLaC")) {
         reading = flacReading(handle);
         expected = extension == QLatin1String("flac");
+    } else if (isMpegFrameHeader(head)) {
+        // MPEG audio from the first byte: no tag at the start, so only one at the end
+        // could hold anything.
+        reading.whole = true;
+        expected = extension == QLatin1String("mp3");
     } else {
         recognised = false;
         return Reading();
@@ -512,14 +532,14 @@ namespace {
 // Whether the Ogg file holds one logical stream at its start: its second page is no
 // stream's first. FFmpeg reads the comments of every stream that starts there, TagLib
 // those of the first.
-bool singleOggStream(Handle& handle) {
-    const QByteArray first = read(handle, 0, 27 + 255);
+bool singleOggStream(SharedStream& stream) {
+    const QByteArray first = stream.bytesAt(0, 27 + 255);
     if (first.size() < 27 || !first.startsWith("OggS")) return false;
     const int segments = std::uint8_t(first[26]);
     if (first.size() < 27 + segments) return false;
     std::uint64_t pageLength = 27 + std::uint64_t(segments);
     for (int i = 0; i < segments; ++i) pageLength += std::uint8_t(first[27 + i]);
-    const QByteArray second = read(handle, pageLength, 6);
+    const QByteArray second = stream.bytesAt(pageLength, 6);
     return second.size() == 6 && second.startsWith("OggS") && !(std::uint8_t(second[5]) & 0x02);
 }
 
@@ -539,6 +559,99 @@ bool xiphCommentsWhole(const TagLib::Ogg::XiphComment& comments, const Tags& tag
         else if (TagReader::mayHoldField(name)) return false;
     }
     return items.allFound(tags);
+}
+
+std::uint64_t be64(QByteArrayView bytes, qsizetype offset) {
+    return std::uint64_t(be32(bytes, offset)) << 32 | be32(bytes, offset + 4);
+}
+
+// The atoms of an MP4 file within [begin, end): each as its type and the range of its
+// content. True when they fill the range exactly and every visit answered true.
+template <typename Visit> bool walkAtoms(SharedStream& stream, std::uint64_t begin, std::uint64_t end, Visit visit) {
+    std::uint64_t offset = begin;
+    for (int atom = 0; atom < maxChunkHeaders && offset + 8 <= end; ++atom) {
+        const QByteArray header = stream.bytesAt(offset, 16);
+        if (header.size() < 8) return false;
+        std::uint64_t size = be32(header, 0), headerLength = 8;
+        if (size == 1) {
+            if (header.size() < 16) return false;
+            size = be64(header, 8);
+            headerLength = 16;
+        } else if (size == 0) {
+            size = end - offset; // to the end of what holds it
+        }
+        if (size < headerLength || size > end - offset) return false;
+        if (!visit(QByteArrayView(header).sliced(4, 4), offset + headerLength, offset + size)) return false;
+        offset += size;
+    }
+    return offset == end;
+}
+
+bool isAtom(QByteArrayView type, const char* name) { return type == QByteArrayView(name, 4); }
+
+// Whether an MP4 file keeps its tags only where TagLib reads them, the item list of
+// moov/udta/meta, and every item there that FFmpeg takes for a field is one TagLib
+// answered for: FFmpeg also reads QuickTime texts in udta, keys in moov/meta, ID3 in
+// meta and the tracks' own udta, so any of those (or anything unknown) leaves it asked.
+bool mp4ItemListWhole(SharedStream& stream, std::uint64_t length, const Tags& tags) {
+    static const std::pair<const char*, Field> fields[] = {
+        {"\xA9nam", Field::title}, {"\xA9" "ART", Field::artist}, {"\xA9" "alb", Field::album},
+        {"\xA9gen", Field::genre}, {"gnre", Field::genre},        {"\xA9" "day", Field::year},
+        {"tmpo", Field::bpm}};
+    FieldItems items;
+    const auto freeformName = [&](std::uint64_t begin, std::uint64_t end, bool& named) {
+        return walkAtoms(stream, begin, end, [&](QByteArrayView type, std::uint64_t from, std::uint64_t to) {
+            if (isAtom(type, "name") && to - from >= 4 && to - from < 1024)
+                named = !TagReader::mayHoldField(QString::fromUtf8(stream.bytesAt(from + 4, qint64(to - from - 4))));
+            return true;
+        });
+    };
+    const auto itemList = [&](std::uint64_t begin, std::uint64_t end) {
+        return walkAtoms(stream, begin, end, [&](QByteArrayView type, std::uint64_t from, std::uint64_t to) {
+            if (isAtom(type, "----")) {
+                bool harmless = false;
+                return freeformName(from, to, harmless) && harmless;
+            }
+            for (const auto& [name, field] : fields)
+                if (isAtom(type, name)) items.add(field);
+            return true;
+        });
+    };
+    const auto meta = [&](std::uint64_t begin, std::uint64_t end) {
+        const QByteArray versionAndFlags = stream.bytesAt(begin, 4);
+        if (versionAndFlags.size() == 4 && be32(versionAndFlags, 0) == 0) begin += 4; // MP4's full box
+        return walkAtoms(stream, begin, end, [&](QByteArrayView type, std::uint64_t from, std::uint64_t to) {
+            if (isAtom(type, "ilst")) return itemList(from, to);
+            return isAtom(type, "hdlr") || isAtom(type, "free") || isAtom(type, "skip");
+        });
+    };
+    const auto userData = [&](std::uint64_t begin, std::uint64_t end) {
+        return walkAtoms(stream, begin, end, [&](QByteArrayView type, std::uint64_t from, std::uint64_t to) {
+            if (isAtom(type, "meta")) return meta(from, to);
+            return isAtom(type, "free") || isAtom(type, "skip") || isAtom(type, "chpl");
+        });
+    };
+    const auto track = [&](std::uint64_t begin, std::uint64_t end) {
+        return walkAtoms(stream, begin, end, [&](QByteArrayView type, std::uint64_t, std::uint64_t) {
+            return !isAtom(type, "udta") && !isAtom(type, "meta");
+        });
+    };
+    const auto movie = [&](std::uint64_t begin, std::uint64_t end) {
+        return walkAtoms(stream, begin, end, [&](QByteArrayView type, std::uint64_t from, std::uint64_t to) {
+            if (isAtom(type, "udta")) return userData(from, to);
+            if (isAtom(type, "trak")) return track(from, to);
+            return isAtom(type, "mvhd") || isAtom(type, "iods") || isAtom(type, "mvex") || isAtom(type, "free") ||
+                   isAtom(type, "skip");
+        });
+    };
+    int movies = 0;
+    const bool walked = walkAtoms(stream, 0, length,
+                                  [&](QByteArrayView type, std::uint64_t from, std::uint64_t to) {
+                                      if (isAtom(type, "moov")) return ++movies == 1 && movie(from, to);
+                                      return isAtom(type, "ftyp") || isAtom(type, "mdat") || isAtom(type, "free") ||
+                                             isAtom(type, "skip") || isAtom(type, "wide");
+                                  });
+    return walked && movies == 1 && items.allFound(tags);
 }
 
 Reading tagLibReading(Handle& handle, const QString& path) {
@@ -571,8 +684,12 @@ Reading tagLibReading(Handle& handle, const QString& path) {
         if (!tags.year && combined->year() > 0)
             tags.year = TagReader::fourDigitYear(QString::number(combined->year()));
     }
+    // With every text found nothing asks whether FFmpeg could add more.
+    if (tags.hasAllTexts()) return reading;
     if (const auto* comments = dynamic_cast<const TagLib::Ogg::XiphComment*>(file.tag()))
-        reading.whole = singleOggStream(handle) && xiphCommentsWhole(*comments, tags);
+        reading.whole = singleOggStream(stream) && xiphCommentsWhole(*comments, tags);
+    else if (dynamic_cast<const TagLib::MP4::Tag*>(file.tag()))
+        reading.whole = mp4ItemListWhole(stream, handle.length().value_or(0), tags);
     return reading;
 }
 

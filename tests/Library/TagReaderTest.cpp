@@ -186,14 +186,14 @@ TEST_F(TagReaderFiles, SkippingReadersThatCouldAddNothingKeepsTheMergedResult) {
         const char* extension;
         QStringList arguments;
         const char* tempoKey;
-        bool readWhole; // with title and artist only: by the own parser, or by TagLib for Ogg
+        bool readWhole; // with title and artist only: by the own parser, or by TagLib for Ogg and MP4
     };
     const std::vector<Format> formats{
         {"mp3", {}, "TBPM", true},
         {"wav", {}, "TBPM", true},
         {"aiff", {"-write_id3v2", "1"}, "TBPM", true},
         {"flac", {}, "BPM", true},
-        {"m4a", {"-c:a", "aac"}, "tmpo", false},
+        {"m4a", {"-c:a", "aac"}, "tmpo", true},
         {"ogg", {"-c:a", "libvorbis"}, "BPM", true},
     };
     using Pairs = QList<std::pair<const char*, QString>>;
@@ -266,11 +266,24 @@ TEST_F(TagReaderFiles, ItemsOnlyOtherReadersTakeKeepThemAsked) {
         EXPECT_FALSE(FileTagParser::readWhole(handle, path).whole) << name;
         EXPECT_EQ(TagReader::read(path), everyReaderAsked(path)) << name;
     }
-    // The same tag as a plain file, without the extra items, is read whole.
-    const QString plain = dir.filePath("eigen.mp3");
-    ASSERT_TRUE(writeBytes(plain, id3Tag(3, 0, title + QByteArray(64, '\0')) + frames));
-    FileTagParser::Handle handle(plain);
-    EXPECT_TRUE(FileTagParser::readWhole(handle, plain).whole);
+    // The same tag as a plain file, without the extra items, is read whole; so is MPEG
+    // audio without any tag, until an ID3v1 tag follows it.
+    const std::pair<const char*, QByteArray> plain[] = {
+        {"eigen.mp3", id3Tag(3, 0, title + QByteArray(64, '\0')) + frames},
+        {"zonder.mp3", frames},
+    };
+    for (const auto& [name, bytes] : plain) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(writeBytes(path, bytes));
+        FileTagParser::Handle handle(path);
+        EXPECT_TRUE(FileTagParser::readWhole(handle, path).whole) << name;
+        EXPECT_EQ(TagReader::read(path), everyReaderAsked(path)) << name;
+    }
+    const QString v1 = dir.filePath("v1.mp3");
+    ASSERT_TRUE(writeBytes(v1, frames + id3v1("Titel", "Artiest", "Album", "1999")));
+    FileTagParser::Handle handle(v1);
+    EXPECT_FALSE(FileTagParser::readWhole(handle, v1).whole);
+    EXPECT_EQ(TagReader::read(v1).album, "Album");
 }
 
 // A name that is not a regular file: every reader returns at once with nothing, never
