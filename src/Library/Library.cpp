@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -234,6 +235,14 @@ namespace {
 
 // Index parts are built on threads of their own, never on the shared pool, which the
 // reload waiting for them may be using up.
+// A reload frees the rows, index and read buffers of the one before in many blocks of
+// every size, and the allocator keeps the freed pages for reuse: for a large library tens
+// of MB the program never asks for again, and the heap grows with each reload. Once a
+// reload is done they go back to the system, off the main thread.
+void handBackFreedMemory() {
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+}
+
 QThreadPool& indexThreads() {
     static QThreadPool* pool = [] {
         auto* threads = new QThreadPool;
@@ -427,6 +436,7 @@ void Library::publishMissing(const Index* before, const std::vector<char>& missi
         emit tracksChanged();
     }
     emit filesChecked();
+    handBackFreedMemory();
 }
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
