@@ -4,6 +4,7 @@
 // the rows take against the database file (private dirty memory, after the first load and
 // after ten reloads), one search per keystroke as the browser
 // runs it, and the sidebar's counts per draw.
+#include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
 
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -146,8 +148,11 @@ double rawStepMilliseconds(const char* pragma) {
     return elapsed;
 }
 
+long baselineKB = 0; // the program before the library loaded
+
 void loadLibrary() {
     const long before = privateDirtyKB();
+    baselineKB = before;
     QElapsedTimer timer;
     timer.start();
     Library& library = Library::shared(); // its first reload runs now
@@ -213,6 +218,32 @@ void loadLibrary() {
                 "(%.2fx), for a database file of %.1f MiB\n",
                 double(after - before) / 1024.0, double(after - before) / fileKB,
                 double(afterReloads - before) / 1024.0, double(afterReloads - before) / fileKB, fileKB / 1024.0);
+    std::fflush(stdout);
+}
+
+// Every stored file read again, as the first start after an upgrade does: how long the
+// run takes and the most private memory the process held meanwhile, sampled every 20 ms.
+// The benchmark's paths name no files, so this is the run's own cost beside the reading.
+void rereadAllTags() {
+    Library& library = Library::shared();
+    const double fileKB = double(QFileInfo(TrackDatabase::filePath()).size()) / 1024.0;
+    const long before = privateDirtyKB();
+    long peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, privateDirtyKB()); });
+    sampler.start(20);
+    QElapsedTimer timer;
+    timer.start();
+    Settings::setFlag(QStringLiteral("autoMeasureBPM"), false); // no tempo batch after it
+    library.rereadAllTags();
+    QEventLoop loop;
+    QObject::connect(&library, &Library::filesChecked, &loop, [&] { loop.quit(); });
+    loop.exec();
+    const double elapsed = double(timer.elapsed());
+    std::printf("all %d stored files read again in %.0f ms; private dirty memory at most %.1f MiB above the "
+                "loaded library (%.1f MiB added to the program in all, %.2fx the file)\n",
+                rowCount, elapsed, double(peak - before) / 1024.0, double(peak - baselineKB) / 1024.0,
+                double(peak - baselineKB) / fileKB);
     std::fflush(stdout);
 }
 
@@ -290,6 +321,7 @@ int main(int argc, char** argv) {
     std::printf("database of %d rows written in %.0f ms\n", rowCount, double(fill.elapsed()));
     std::fflush(stdout);
     loadLibrary();
+    rereadAllTags();
 
     const QString title = QStringLiteral("liefde zomer"), artist = QStringLiteral("artiest 1234 cafe");
     benchmark::RegisterBenchmark("Search/indexes/all/title", perKeystroke<positions>, LibraryFilter::all(),

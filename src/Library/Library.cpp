@@ -328,7 +328,13 @@ Library& Library::shared() {
     return *instance;
 }
 
-Library::Library() : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()) {}
+Library::Library() : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()) {
+    // The rows' list and their blocks of texts are large and short-lived: each reload
+    // replaces them. glibc serves such blocks with a mapping of their own, until one is
+    // freed; it then raises its threshold to that size and takes the next ones from the
+    // heap, where each reload leaves holes between them. A fixed threshold keeps them mapped.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 Library::~Library() = default;
 
