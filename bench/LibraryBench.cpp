@@ -1,10 +1,12 @@
 // The library at station size, 100,000 rows, 30 % of them with accented file names:
 // start-up (opening the file, then reading and indexing the rows, against the sqlite3
 // program printing every row and against stepping over the rows alone), the memory
-// the rows take against the database file, one search per keystroke as the browser
-// runs it, and the sidebar's counts per draw. Then the library window on the same rows:
-// its sorted rows for a search (artist, then title) and its sidebar with every count,
-// beside the sqlite3 program answering the same search.
+// the rows take against the database file (private dirty memory, after the first load and
+// after ten reloads), one search per keystroke as the browser runs it, and the sidebar's
+// counts per draw. Then the library window on the same rows: its sorted rows for a search
+// (artist, then title) and its sidebar with every count, beside the sqlite3 program
+// answering the same search.
+#include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
 #include "Views/Library/LibraryRows.h"
@@ -18,10 +20,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <malloc.h>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -89,13 +92,22 @@ void fillDatabase() {
     sqlite3_close(db);
 }
 
-// Resident memory of the process, in kilobytes.
-long residentKB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+// Private dirty memory of the process, in kilobytes: what it holds that no other process
+// shares and the system cannot drop, as a user's process monitor counts it.
+long privateDirtyKB() {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith("Private_Dirty:")) return line.mid(14).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+// The library's reload has ended, with the work it starts afterwards.
+void waitForReload(Library& library) {
+    QEventLoop loop;
+    QObject::connect(&library, &Library::filesChecked, &loop, [&] { loop.quit(); });
+    loop.exec();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 double median(std::vector<double> values) {
@@ -147,8 +159,11 @@ double rawStepMilliseconds(const char* pragma) {
     return elapsed;
 }
 
+long baselineKB = 0; // the program before the library loaded
+
 void loadLibrary() {
-    const long before = residentKB();
+    const long before = privateDirtyKB();
+    baselineKB = before;
     QElapsedTimer timer;
     timer.start();
     Library& library = Library::shared(); // its first reload runs now
@@ -160,9 +175,8 @@ void loadLibrary() {
     QObject::connect(&library, &Library::filesChecked, &loop, [&] { loop.quit(); });
     loop.exec();
     const double checked = double(timer.elapsed());
-    const long peak = residentKB();
-    malloc_trim(0); // what stays: freed work memory handed back
-    const long after = residentKB();
+    QThreadPool::globalInstance()->waitForDone();
+    const long after = privateDirtyKB();
     const double fileKB = double(QFileInfo(TrackDatabase::filePath()).size()) / 1024.0;
     QElapsedTimer read;
     read.start();
@@ -179,7 +193,13 @@ void loadLibrary() {
         QObject::connect(&library, &Library::tracksChanged, &second, [&] { second.quit(); });
         second.exec();
         reloads.push_back(double(again.elapsed()));
+        waitForReload(library);
     }
+    for (int i = 0; i < 5; ++i) {
+        library.reload();
+        waitForReload(library);
+    }
+    const long afterReloads = privateDirtyKB();
     std::printf("the rows stepped over alone: %.0f ms (%.0f ms with a memory-mapped file)\n",
                 rawStepMilliseconds(nullptr), rawStepMilliseconds("PRAGMA mmap_size=268435456"));
     // What opening the file costs at start-up (schema check, the duplicate-path check
@@ -205,10 +225,36 @@ void loadLibrary() {
                 cliMedian);
     std::printf("load/sqlite3 %.2f (first %.2f); open + load/sqlite3 %.2f\n", reloadMedian / cliMedian,
                 shown / cliMedian, (opened + reloadMedian) / cliMedian);
-    std::printf("resident growth %.1f MB (%.1f MB before freed work memory went back) for a database file of "
-                "%.1f MB (%.2fx)\n",
-                double(after - before) / 1024.0, double(peak - before) / 1024.0, fileKB / 1024.0,
-                double(after - before) / fileKB);
+    std::printf("private dirty memory added: %.1f MiB after the first load (%.2fx), %.1f MiB after ten reloads "
+                "(%.2fx), for a database file of %.1f MiB\n",
+                double(after - before) / 1024.0, double(after - before) / fileKB,
+                double(afterReloads - before) / 1024.0, double(afterReloads - before) / fileKB, fileKB / 1024.0);
+    std::fflush(stdout);
+}
+
+// Every stored file read again, as the first start after an upgrade does: how long the
+// run takes and the most private memory the process held meanwhile, sampled every 20 ms.
+// The benchmark's paths name no files, so this is the run's own cost beside the reading.
+void rereadAllTags() {
+    Library& library = Library::shared();
+    const double fileKB = double(QFileInfo(TrackDatabase::filePath()).size()) / 1024.0;
+    const long before = privateDirtyKB();
+    long peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, privateDirtyKB()); });
+    sampler.start(20);
+    QElapsedTimer timer;
+    timer.start();
+    Settings::setFlag(QStringLiteral("autoMeasureBPM"), false); // no tempo batch after it
+    library.rereadAllTags();
+    QEventLoop loop;
+    QObject::connect(&library, &Library::filesChecked, &loop, [&] { loop.quit(); });
+    loop.exec();
+    const double elapsed = double(timer.elapsed());
+    std::printf("all %d stored files read again in %.0f ms; private dirty memory at most %.1f MiB above the "
+                "loaded library (%.1f MiB added to the program in all, %.2fx the file)\n",
+                rowCount, elapsed, double(peak - before) / 1024.0, double(peak - baselineKB) / 1024.0,
+                double(peak - baselineKB) / fileKB);
     std::fflush(stdout);
 }
 
@@ -372,6 +418,7 @@ int main(int argc, char** argv) {
     std::printf("database of %d rows written in %.0f ms\n", rowCount, double(fill.elapsed()));
     std::fflush(stdout);
     loadLibrary();
+    rereadAllTags();
 
     const QString title = QStringLiteral("liefde zomer"), artist = QStringLiteral("artiest 1234 cafe");
     benchmark::RegisterBenchmark("Search/indexes/all/title", perKeystroke<positions>, LibraryFilter::all(),

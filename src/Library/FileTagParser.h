@@ -49,6 +49,11 @@ std::uint32_t be32(QByteArrayView bytes, qsizetype offset);
 // Absent when the file holds fewer than 4 bytes.
 std::optional<TagReader::Tags> parseOwn(Handle& handle);
 
+// read(handle, path), and whether the readers asked read every tag block of the file that
+// TagLib and FFmpeg read: then FFmpeg's metadata can add nothing, and a field still
+// absent is absent from the file.
+Reading readWhole(Handle& handle, const QString& path);
+
 TagReader::Tags id3(Handle& handle, std::uint64_t offset);
 TagReader::Tags riff(Handle& handle);
 TagReader::Tags aiff(Handle& handle);

@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace vorn::FileTagParser {
 
 namespace {
@@ -98,9 +100,9 @@ std::optional<QByteArray> frameContent(std::uint8_t version, std::uint8_t format
     return unsynchronised ? removeUnsynchronisation(content) : content.toByteArray();
 }
 
-enum class Field { title, artist, album, genre, year, bpm, none };
+using TagReader::Field;
 
-Field fieldOf(QByteArrayView id) {
+std::optional<Field> fieldOf(QByteArrayView id) {
     struct Entry {
         const char* id;
         Field field;
@@ -112,7 +114,7 @@ Field fieldOf(QByteArrayView id) {
                                       {"TBPM", Field::bpm},   {"TBP", Field::bpm}};
     for (const auto& entry : table)
         if (id == QByteArrayView(entry.id)) return entry.field;
-    return Field::none;
+    return std::nullopt;
 }
 
 void apply(Tags& tags, Field field, const std::optional<QString>& text) {
@@ -136,9 +138,40 @@ void apply(Tags& tags, Field field, const std::optional<QString>& text) {
     case Field::bpm:
         if (!tags.bpm) tags.bpm = TagReader::bpmValue(*text);
         break;
-    case Field::none:
-        break;
     }
+}
+
+// The text up to the first terminator of the frame's encoding: the description of a
+// user-defined text or a comment.
+std::optional<QString> leadingText(std::uint8_t encoding, QByteArrayView bytes) {
+    qsizetype end = 0;
+    if (encoding == 1 || encoding == 2) {
+        while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0)) end += 2;
+    } else {
+        while (end < bytes.size() && bytes[end] != 0) ++end;
+    }
+    if (end == 0) return QString();
+    return decodeText(QByteArray(1, char(encoding)) + bytes.first(std::min(end, bytes.size())).toByteArray());
+}
+
+// Frames this parser does not take that TagLib or FFmpeg may still read as a field: the
+// release and original dates, and the free names of user-defined texts, comments and
+// private frames. Unreadable content counts as a possible field.
+bool mayHoldField(QByteArrayView id, const std::optional<QByteArray>& content) {
+    static constexpr const char* dates[] = {"TDRL", "TORY", "TOR", "TDAT", "TDA", "TIME", "TIM", "TRDA", "TRD"};
+    for (const char* date : dates)
+        if (id == QByteArrayView(date)) return true;
+    const bool userText = id == QByteArrayView("TXXX") || id == QByteArrayView("TXX");
+    const bool comment = id == QByteArrayView("COMM") || id == QByteArrayView("COM");
+    const bool privateFrame = id == QByteArrayView("PRIV");
+    if (!userText && !comment && !privateFrame) return false;
+    if (!content) return true;
+    const QByteArrayView data(*content);
+    std::optional<QString> name;
+    if (privateFrame) name = QString::fromLatin1(data.first(std::max<qsizetype>(0, data.indexOf('\0'))));
+    else if (userText && !data.isEmpty()) name = leadingText(std::uint8_t(data[0]), data.sliced(1));
+    else if (comment && data.size() >= 4) name = leadingText(std::uint8_t(data[0]), data.sliced(4));
+    return !name || TagReader::mayHoldField(*name);
 }
 
 } // namespace
@@ -181,6 +214,12 @@ std::optional<QString> decodeText(QByteArrayView data) {
 }
 
 TagReader::Tags parseID3(std::uint8_t version, std::uint8_t flags, QByteArrayView body) {
+    return readID3(version, flags, body).tags;
+}
+
+Reading readID3(std::uint8_t version, std::uint8_t flags, QByteArrayView body) {
+    Reading reading;
+    reading.whole = version >= 2 && version <= 4;
     // Before 2.4 the whole tag is unsynchronised at once; 2.4 marks it per frame.
     QByteArray resynchronised;
     if ((flags & 0x80) && version < 4) {
@@ -194,28 +233,54 @@ TagReader::Tags parseID3(std::uint8_t version, std::uint8_t flags, QByteArrayVie
     if ((flags & 0x40) && body.size() >= 4)
         position = version == 4 ? qint64(syncsafe(body, 0)) : qint64(plain32(body, 0)) + 4;
 
-    Tags tags;
+    Tags& tags = reading.tags;
+    FieldItems items;
+    bool walkedToPadding = false;
     while (position + headerLength <= body.size()) {
         const QByteArrayView id = body.sliced(position, idLength);
         bool validId = true;
         for (const char c : id) validId = validId && isFrameIdByte(std::uint8_t(c));
-        if (!validId) break;
+        if (!validId) {
+            walkedToPadding = onlyPadding(body.sliced(position));
+            break;
+        }
+        // A 2.4 size with a top bit set was written as a plain number, which TagLib reads
+        // and this walk does not.
+        if (version == 4)
+            for (qsizetype i = 4; i < 8; ++i) reading.whole = reading.whole && !(byteAt(body, position + i) & 0x80);
         const std::uint32_t size = version == 2   ? plain24(body, position + 3)
                                    : version == 4 ? syncsafe(body, position + 4)
                                                   : plain32(body, position + 4);
         if (size == 0) break;
         const qint64 dataStart = position + headerLength;
         if (qint64(size) > body.size() - dataStart) break;
+        const std::uint8_t formatFlags = version == 2 ? 0 : byteAt(body, position + 9);
+        const QByteArrayView data = body.sliced(dataStart, size);
         // Text frames other than the six fields' would decode to nothing we keep, so
         // they are passed over like every non-text frame.
-        if (const Field field = id[0] == 'T' ? fieldOf(id) : Field::none; field != Field::none) {
-            const std::uint8_t formatFlags = version == 2 ? 0 : byteAt(body, position + 9);
-            if (const auto content = frameContent(version, formatFlags, body.sliced(dataStart, size)))
-                apply(tags, field, decodeText(*content));
+        if (const auto field = id[0] == 'T' ? fieldOf(id) : std::nullopt) {
+            items.add(*field);
+            if (const auto content = frameContent(version, formatFlags, data))
+                apply(tags, *field, decodeText(*content));
+        } else if (reading.whole && mayHoldField(id, frameContent(version, formatFlags, data))) {
+            reading.whole = false;
         }
         position = dataStart + size;
     }
-    return tags;
+    if (position + headerLength > body.size())
+        walkedToPadding = position <= body.size() && onlyPadding(body.sliced(position));
+    reading.whole = reading.whole && walkedToPadding && items.allFound(tags);
+    return reading;
+}
+
+bool FieldItems::allFound(const TagReader::Tags& tags) const {
+    for (const Field field : {Field::title, Field::artist, Field::album, Field::genre, Field::year, Field::bpm})
+        if ((bits & (1u << unsigned(field))) && !TagReader::hasField(tags, field)) return false;
+    return true;
+}
+
+bool onlyPadding(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
 }
 
 } // namespace vorn::FileTagParser

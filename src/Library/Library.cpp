@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -234,6 +235,14 @@ namespace {
 
 // Index parts are built on threads of their own, never on the shared pool, which the
 // reload waiting for them may be using up.
+// A reload frees the rows, index and read buffers of the one before in many blocks of
+// every size, and the allocator keeps the freed pages for reuse: for a large library tens
+// of MB the program never asks for again, and the heap grows with each reload. Once a
+// reload is done they go back to the system, off the main thread.
+void handBackFreedMemory() {
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+}
+
 QThreadPool& indexThreads() {
     static QThreadPool* pool = [] {
         auto* threads = new QThreadPool;
@@ -319,7 +328,13 @@ Library& Library::shared() {
     return *instance;
 }
 
-Library::Library() : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()) {}
+Library::Library() : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()) {
+    // The rows' list and their blocks of texts are large and short-lived: each reload
+    // replaces them. glibc serves such blocks with a mapping of their own, until one is
+    // freed; it then raises its threshold to that size and takes the next ones from the
+    // heap, where each reload leaves holes between them. A fixed threshold keeps them mapped.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 Library::~Library() = default;
 
@@ -427,6 +442,7 @@ void Library::publishMissing(const Index* before, const std::vector<char>& missi
         emit tracksChanged();
     }
     emit filesChecked();
+    handBackFreedMemory();
 }
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {

@@ -146,6 +146,11 @@ private:
     const QList<QList<qsizetype>>& duplicateGroupIndexes() const;
     void showMaintenanceResult(const QString& text);
     void clearImportStatusLater(int milliseconds);
+    struct Locations {
+        QList<QUrl> urls;
+        bool rescan = false;
+    };
+    void importRun(std::optional<Locations> locations);
     struct Batch;
     void runBatch(std::shared_ptr<Batch> batch);
     struct LastSearch;

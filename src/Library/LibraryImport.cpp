@@ -23,6 +23,8 @@ namespace {
 
 constexpr int rescanRetryMs = 15000;
 constexpr int importStatusClearMs = 4000;
+// Stored files read again per batch: a few seconds of tag reading, a few hundred kB held.
+constexpr int storedFilesPerBatch = 500;
 
 // The open panel of the import: files and folders together, several at once. Qt's
 // own dialog only accepts a folder in folder mode, so accepting is taken over.
@@ -85,62 +87,88 @@ void Library::rescanFolders() {
     importFiles(locations, false);
 }
 
-void Library::rereadAllTags() {
-    // The stored paths are read off the main thread; the run starts back on it.
-    QThreadPool::globalInstance()->start([] {
-        const QSet<QString> known = TrackDatabase::shared().knownPaths();
-        QList<QUrl> locations;
-        locations.reserve(known.size());
-        for (const QString& path : known) locations.append(QUrl::fromLocalFile(path));
-        MainThread::post([locations] { Library::shared().importFiles(locations, true); });
-    });
-}
+void Library::rereadAllTags() { importRun(std::nullopt); }
 
-void Library::importFiles(const QList<QUrl>& locations, bool rescan) {
+void Library::importFiles(const QList<QUrl>& locations, bool rescan) { importRun(Locations{locations, rescan}); }
+
+// One run over the locations given, or over every stored file when none are: those are
+// walked in batches from the database, each batch's results written before the next is
+// read, so a library of any size holds one batch at a time.
+void Library::importRun(std::optional<Locations> locations) {
     if (importRunning) return;
     setImporting(true);
     setImportStatus(L("Bestanden zoeken…"));
     setImportProgress(0);
 
-    UtilityTask::start([this, locations, rescan] {
+    UtilityTask::start([this, locations = std::move(locations)] {
         TrackDatabase& database = TrackDatabase::shared();
-        QList<QUrl> files = PlaylistItemFactory::expandAudioFiles(locations);
-        if (!rescan) {
-            const QSet<QString> known = database.knownPaths();
-            files.removeIf([&](const QUrl& url) { return url.isLocalFile() && known.contains(url.toLocalFile()); });
+        QList<QUrl> files;
+        qsizetype n = 0;
+        if (locations) {
+            files = PlaylistItemFactory::expandAudioFiles(locations->urls);
+            if (!locations->rescan) {
+                const QSet<QString> known = database.knownPaths();
+                files.removeIf(
+                    [&](const QUrl& url) { return url.isLocalFile() && known.contains(url.toLocalFile()); });
+            }
+            n = files.size();
         }
-        const qsizetype n = files.size();
-        QSet<QString> processed;
-        processed.reserve(n);
-        for (qsizetype d = 1; d <= n; ++d) {
-            const QUrl& url = files[d - 1];
+        // The stored files in batches, each turned into the audio files it names.
+        const auto forEachStoredBatch = [&](const auto& use) {
+            qint64 row = 0;
+            for (QStringList batch; !(batch = database.pathsAfter(row, storedFilesPerBatch)).isEmpty();) {
+                QList<QUrl> urls;
+                for (const QString& path : batch) urls.append(QUrl::fromLocalFile(path));
+                use(PlaylistItemFactory::expandAudioFiles(urls));
+            }
+        };
+        if (!locations) forEachStoredBatch([&](const QList<QUrl>& batch) { n += batch.size(); });
+        // The files whose rows may want a tempo; every row when all stored files are read.
+        auto processed = std::make_shared<QSet<QString>>();
+        qsizetype d = 0;
+        const auto process = [&](const QUrl& url) {
+            ++d;
             // The item itself is not needed: making it reads the tags and registers the file.
             PlaylistItemFactory::makeHere(url);
-            if (url.isLocalFile()) processed.insert(url.toLocalFile());
+            if (locations && url.isLocalFile()) processed->insert(url.toLocalFile());
             if (d % 10 == 0 || d == n) {
                 MainThread::post([this, d, n] {
                     setImportProgress(double(d) / double(n));
                     setImportStatus(L("Importeren %1 / %2").arg(d).arg(n));
                 });
             }
+        };
+        if (locations) {
+            for (const QUrl& url : files) process(url);
+        } else {
+            forEachStoredBatch([&](const QList<QUrl>& batch) {
+                for (const QUrl& url : batch)
+                    if (d < n) process(url); // rows added meanwhile were just read by the factory
+                database.waitForWrites();
+            });
         }
         database.waitForWrites(); // the registrations the factory queued
-        const QList<LibraryTrack> rows = database.allTracks();
 
-        QList<LibraryTrack> toMeasure;
-        if (autoMeasureBPM())
-            for (const LibraryTrack& row : rows)
-                if (processed.contains(row.path()) && !row.bpm() && row.category().isEmpty()) toMeasure.append(row);
-
-        MainThread::post([this, n, toMeasure] {
+        MainThread::post([this, n, processed, everyRow = !locations] {
             setImporting(false);
             setImportStatus(n > 0 ? std::optional<QString>(L("%1 nummers verwerkt").arg(n)) : std::nullopt);
+            // The rows to measure are taken from the reloaded library, whose copies share
+            // its texts, rather than from a second read of every row.
+            const bool measure = autoMeasureBPM() && (everyRow || !processed->isEmpty());
+            if (measure)
+                connect(this, &Library::tracksChanged, this, [this, processed, everyRow] {
+                    QList<LibraryTrack> toMeasure;
+                    for (const LibraryTrack& row : std::as_const(allTracks))
+                        if ((everyRow || processed->contains(row.path())) && !row.bpm() && row.category().isEmpty())
+                            toMeasure.append(row);
+                    if (!toMeasure.isEmpty()) {
+                        measureBPM(toMeasure, true); // its texts take over the status line
+                        return;
+                    }
+                    clearImportStatusLater(importStatusClearMs);
+                }, Qt::SingleShotConnection);
             reload();
-            if (!toMeasure.isEmpty()) {
-                measureBPM(toMeasure, true); // its texts take over the status line
-                return;
-            }
-            clearImportStatusLater(importStatusClearMs);
+            if (!measure) clearImportStatusLater(importStatusClearMs);
         });
     });
 }

@@ -58,16 +58,18 @@ void appendCommon(std::vector<MetadataItem>& common, const AVDictionary* diction
 } // namespace
 
 // One open file for every reader: the own parser, TagLib through a stream over the
-// same descriptor, FFmpeg through an I/O context over it. The open refuses a name
+// same descriptor, FFmpeg through an I/O context over it; each asked only for what the
+// ones before could not read. The open refuses a name
 // that is not a regular file, so a named pipe, socket or device returns at once.
 Tags read(const QString& path) {
     FileTagParser::Handle handle(path);
     if (!handle.isOpen()) return {};
-    Tags own = FileTagParser::read(handle, path);
-    // A complete set of texts is the usual case; FFmpeg's open is the slow path.
-    if (own.hasAllTexts()) return own;
-    own.fillIn(fromMediaMetadata(loadMediaMetadata(handle)));
-    return own;
+    FileTagParser::Reading own = FileTagParser::readWhole(handle, path);
+    // A complete set of texts is the usual case; FFmpeg's open is the slow path. Where the
+    // readers before it read every tag block FFmpeg would, it could add nothing.
+    if (own.whole || own.tags.hasAllTexts()) return own.tags;
+    own.tags.fillIn(fromMediaMetadata(loadMediaMetadata(handle)));
+    return own.tags;
 }
 
 MediaMetadata loadMediaMetadata(const QString& path) {
@@ -164,6 +166,18 @@ MediaMetadata loadMediaMetadata(FileTagParser::Handle& handle) {
     return metadata;
 }
 
+namespace {
+
+bool isGenreIdentifier(const QString& id) {
+    return id.contains(QLatin1String("genre")) || endsWithAny(id, {"/tcon", "/tco", "/gnre", "/%a9gen"});
+}
+bool isYearIdentifier(const QString& id) {
+    return endsWithAny(id, {"/tyer", "/tdrc", "/tye", "/%a9day", "/date", "/year"});
+}
+bool isBpmIdentifier(const QString& id) { return endsWithAny(id, {"/tbpm", "/tbp", "/tmpo", "/bpm", "/tempo"}); }
+
+} // namespace
+
 Tags fromMediaMetadata(const MediaMetadata& metadata) {
     Tags tags;
     tags.title = firstString(metadata.common, commonTitle);
@@ -171,12 +185,10 @@ Tags fromMediaMetadata(const MediaMetadata& metadata) {
     tags.album = firstString(metadata.common, commonAlbumName);
     for (const MetadataItem& item : metadata.items) {
         const QString id = item.identifier.toLower();
-        if (!tags.genre &&
-            (id.contains(QLatin1String("genre")) || endsWithAny(id, {"/tcon", "/tco", "/gnre", "/%a9gen"})))
-            tags.genre = genreValue(item, id);
-        if (!tags.year && endsWithAny(id, {"/tyer", "/tdrc", "/tye", "/%a9day", "/date", "/year"}))
+        if (!tags.genre && isGenreIdentifier(id)) tags.genre = genreValue(item, id);
+        if (!tags.year && isYearIdentifier(id))
             if (const auto text = stringValue(item)) tags.year = fourDigitYear(*text);
-        if (!tags.bpm && endsWithAny(id, {"/tbpm", "/tbp", "/tmpo", "/bpm", "/tempo"}))
+        if (!tags.bpm && isBpmIdentifier(id))
             if (const auto text = stringValue(item)) tags.bpm = bpmValue(*text);
         if (!tags.title && id.endsWith(QLatin1String("/title"))) tags.title = stringValue(item);
         if (!tags.artist && id.endsWith(QLatin1String("/artist"))) tags.artist = stringValue(item);
@@ -186,6 +198,35 @@ Tags fromMediaMetadata(const MediaMetadata& metadata) {
         if (const auto date = firstString(metadata.common, commonCreationDate))
             tags.year = fourDigitYear(*date);
     return tags;
+}
+
+bool mayHoldField(QStringView name) {
+    const QString key = name.trimmed().toString().toLower();
+    const QString id = QStringLiteral("x/") + key; // the common keys are among the suffixes
+    if (isGenreIdentifier(id) || isYearIdentifier(id) || isBpmIdentifier(id) ||
+        endsWithAny(id, {"/title", "/artist", "/album"}))
+        return true;
+    if (key == QLatin1String("originaldate")) return true; // TagLib's second key for the year
+    // FFmpeg turns the keys "TIT2", "TDRC", "TCO" and their like into "title", "date", "genre".
+    return (key.size() == 3 || key.size() == 4) && key.startsWith(QLatin1Char('t'));
+}
+
+bool hasField(const Tags& tags, Field field) {
+    switch (field) {
+    case Field::title:
+        return bool(tags.title);
+    case Field::artist:
+        return bool(tags.artist);
+    case Field::album:
+        return bool(tags.album);
+    case Field::genre:
+        return bool(tags.genre);
+    case Field::year:
+        return bool(tags.year);
+    case Field::bpm:
+        return bool(tags.bpm);
+    }
+    return false;
 }
 
 Tags readAVFoundation(const QString& path) { return fromMediaMetadata(loadMediaMetadata(path)); }

@@ -28,6 +28,10 @@ struct Tags {
     bool operator==(const Tags&) const = default;
 };
 
+// The six fields, for readers that follow which of them a tag block has an item for.
+enum class Field { title, artist, album, genre, year, bpm };
+bool hasField(const Tags& tags, Field field);
+
 // The 80 ID3v1 genre names, indexed 0…79.
 const QStringList& id3Genres();
 
@@ -70,6 +74,12 @@ MediaMetadata loadMediaMetadata(FileTagParser::Handle& handle); // the file alre
 // The record the media metadata gives: common title, artist and album, then the
 // items by identifier, the common creation date as the last resort for the year.
 Tags fromMediaMetadata(const MediaMetadata& metadata);
+
+// Whether TagLib or FFmpeg could take an item of this name (a tag key, the description of
+// a user-defined text or comment, a private frame's owner, a freeform atom's name) for
+// one of the six fields: the identifier tests of fromMediaMetadata on "<format>/<name>",
+// TagLib's property keys, and names like a frame id, which FFmpeg renames to a field.
+bool mayHoldField(QStringView name);
 Tags readAVFoundation(const QString& path); // fromMediaMetadata(loadMediaMetadata(path))
 
 std::optional<QString> firstString(const std::vector<MetadataItem>& items, const QString& identifier);

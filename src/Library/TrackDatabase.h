@@ -161,6 +161,10 @@ public:
     };
     QList<LibraryTrack> allTracks(Reading reading = Reading::full, const Parts* parts = nullptr);
     QSet<QString> knownPaths();
+    // Up to count stored paths in the order of their rows, from the row after the one
+    // given (0: from the first), which becomes the last row read: a walk over every
+    // stored file that holds one batch at a time.
+    QStringList pathsAfter(qint64& row, int count);
     void deleteTracks(const QStringList& paths);
     QStringList folders();
     void addFolder(const QString& path);

@@ -283,6 +283,21 @@ QSet<QString> TrackDatabase::knownPaths() {
     return paths;
 }
 
+QStringList TrackDatabase::pathsAfter(qint64& row, int count) {
+    QStringList paths;
+    queue.sync([&] {
+        sqlite3_stmt* statement = prepare("SELECT rowid, path FROM tracks WHERE rowid > ? ORDER BY rowid LIMIT ?", false);
+        if (!statement) return;
+        bind(statement, {Bind::integer(row), Bind::integer(count)});
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            row = sqlite3_column_int64(statement, 0);
+            if (const auto path = optText(statement, 1)) paths.append(*path);
+        }
+        sqlite3_finalize(statement);
+    });
+    return paths;
+}
+
 void TrackDatabase::deleteTracks(const QStringList& paths) {
     Write write{QStringLiteral("verwijderen van %1 nummers").arg(paths.size()), {}};
     for (const QString& path : paths)

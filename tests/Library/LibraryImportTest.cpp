@@ -194,6 +194,29 @@ TEST_F(LibraryImportTest, RereadingAllTagsRefreshesEveryRowThatWasNotEdited) {
     EXPECT_EQ(sql("SELECT title FROM tracks WHERE path = '" + edited + "'"), "Eigen");
 }
 
+// The stored files are read again batch by batch from the database: a library larger
+// than a batch is counted once, read whole, and a file far down the rows gets its tags.
+TEST_F(LibraryImportTest, RereadingALibraryOfSeveralBatchesReadsEveryFileOnce) {
+    Settings::setFlag("autoMeasureBPM", false);
+    const QString folder = root + "/Veel";
+    const QString original = makeFile(root + "/kort.wav", "sine=f=440:d=0.01");
+    QDir().mkpath(folder);
+    constexpr int count = 1'100;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(QFile::copy(original, folder + QStringLiteral("/%1.wav").arg(i, 4, 10, QLatin1Char('0'))));
+    Library::shared().importFiles({QUrl::fromLocalFile(folder)}, false);
+    ASSERT_TRUE(waitForClosing("1100 nummers verwerkt", 120000));
+    const QString late = folder + "/1050.wav";
+    makeFile(late, "sine=f=440:d=0.01", {"-metadata", "title=Laat"});
+
+    StatusRecorder recorder;
+    Library::shared().rereadAllTags();
+    ASSERT_TRUE(waitForClosing("1100 nummers verwerkt", 120000));
+    EXPECT_TRUE(recorder.texts().contains("Importeren 1100 / 1100"));
+    EXPECT_FALSE(recorder.texts().contains("Importeren 1110 / 1100"));
+    EXPECT_EQ(sql("SELECT title FROM tracks WHERE path = '" + late + "'"), "Laat");
+}
+
 // The status texts of imports, watching and batches read in English when English is chosen.
 TEST(LibraryImportTexts, ReadInEnglishWhenEnglishIsChosen) {
     AppLanguage::shared().set("en");

@@ -167,6 +167,125 @@ TEST_F(TagReaderFiles, TheOwnParsersFieldsWinOverThePlatformsAndTheGapsAreFilled
     EXPECT_EQ(TagReader::read(dir.filePath("ruis.mp3")), Tags());
 }
 
+// The readers one after another as the merge order has it, each asked in full: the own
+// parser, TagLib filling in, then FFmpeg while a text is missing.
+Tags everyReaderAsked(const QString& path) {
+    FileTagParser::Handle handle(path);
+    const auto own = FileTagParser::parseOwn(handle);
+    if (!own) return {};
+    Tags tags = *own;
+    tags.fillIn(FileTagParser::coreAudio(path));
+    if (!tags.hasAllTexts()) tags.fillIn(TagReader::readAVFoundation(path));
+    return tags;
+}
+
+// Readers after the own parser are skipped where it read every tag block they read; the
+// merged record must be the one all readers give, file by file, with and without each field.
+TEST_F(TagReaderFiles, SkippingReadersThatCouldAddNothingKeepsTheMergedResult) {
+    struct Format {
+        const char* extension;
+        QStringList arguments;
+        const char* tempoKey;
+        bool readWhole; // with title and artist only: by the own parser, or by TagLib for Ogg and MP4
+    };
+    const std::vector<Format> formats{
+        {"mp3", {}, "TBPM", true},
+        {"wav", {}, "TBPM", true},
+        {"aiff", {"-write_id3v2", "1"}, "TBPM", true},
+        {"flac", {}, "BPM", true},
+        {"m4a", {"-c:a", "aac"}, "tmpo", true},
+        {"ogg", {"-c:a", "libvorbis"}, "BPM", true},
+    };
+    using Pairs = QList<std::pair<const char*, QString>>;
+    for (const Format& format : formats) {
+        const Pairs every = fullTags + Pairs{{format.tempoKey, "120"}};
+        QList<Pairs> variants{every, {}, every.mid(0, 2)};
+        for (qsizetype left = 0; left < every.size(); ++left) {
+            auto without = every;
+            without.removeAt(left);
+            variants.append(without);
+        }
+        // Written side by side, then read one by one.
+        std::vector<std::unique_ptr<QProcess>> writers;
+        QStringList paths;
+        for (const auto& fields : variants) {
+            paths.append(dir.filePath(QStringLiteral("v%1.%2").arg(paths.size()).arg(format.extension)));
+            writers.push_back(startAudioFile(paths.back(), format.arguments + metadata(fields)));
+        }
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            ASSERT_TRUE(finished(*writers[size_t(i)])) << paths[i].toStdString();
+            EXPECT_EQ(TagReader::read(paths[i]), everyReaderAsked(paths[i]))
+                << paths[i].toStdString() << " with " << variants[i].size() << " fields";
+        }
+        // The title and artist alone, as most ripped files carry them, leave FFmpeg unasked.
+        FileTagParser::Handle handle(paths[2]);
+        EXPECT_EQ(FileTagParser::readWhole(handle, paths[2]).whole, format.readWhole) << format.extension;
+    }
+}
+
+// Items the own parser does not take, which TagLib or FFmpeg read as a field, keep the
+// readers after it asked: the merged record is again the one all readers give.
+TEST_F(TagReaderFiles, ItemsOnlyOtherReadersTakeKeepThemAsked) {
+    using Pairs = QList<std::pair<const char*, QString>>;
+    const Pairs sparse = fullTags.mid(0, 2);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+    };
+    const std::vector<Case> cases{
+        {"eigen-genre.mp3", metadata(sparse + Pairs{{"mygenre", "Jazz"}})},
+        {"uitgave.mp3", QStringList{"-id3v2_version", "4"} + metadata(sparse + Pairs{{"TDRL", "1988"}})},
+        {"oorspronkelijk.mp3", QStringList{"-id3v2_version", "3"} + metadata(sparse + Pairs{{"TORY", "1977"}})},
+        {"jaar.ogg", QStringList{"-c:a", "libvorbis"} + metadata(sparse + Pairs{{"YEAR", "1999"}})},
+        {"oorspronkelijk.flac", metadata(sparse + Pairs{{"ORIGINALDATE", "1966"}})},
+        {"subgenre.flac", metadata(sparse + Pairs{{"SUBGENRE", "Ska"}})},
+    };
+    for (const auto& c : cases) {
+        const QString path = audio(c.name, c.arguments);
+        const Tags tags = TagReader::read(path);
+        EXPECT_EQ(tags, everyReaderAsked(path)) << c.name;
+        EXPECT_GT(int(bool(tags.album)) + int(bool(tags.genre)) + int(bool(tags.year)), 0)
+            << c.name << ": the item only another reader takes was not found";
+    }
+    // Hand-made: a user-defined text named after a field, a compressed title, a frame walk
+    // cut short and a tag followed by a second one are read by the other readers too.
+    QFile audioFile(audio("kaal.mp3", QStringList{"-id3v2_version", "0", "-write_xing", "0"}));
+    ASSERT_TRUE(audioFile.open(QIODevice::ReadOnly));
+    const QByteArray frames = audioFile.readAll();
+    const QByteArray title = frame3("TIT2", latin1Text("Titel")) + frame3("TPE1", latin1Text("Artiest"));
+    const std::pair<const char*, QByteArray> built[] = {
+        {"txxx.mp3", id3Tag(3, 0, title + frame3("TXXX", latin1Text("BPM") + '\0' + "128")) + frames},
+        {"comm.mp3", id3Tag(3, 0, title + frame3("COMM", QByteArray("\0nld", 4) + "genre" + '\0' + "Jazz")) + frames},
+        {"afgebroken.mp3", id3Tag(3, 0, title + "XXXX" + QByteArray(20, '\1')) + frames},
+        {"twee.mp3", id3Tag(3, 0, title) + id3Tag(3, 0, frame3("TALB", latin1Text("Album"))) + frames},
+    };
+    for (const auto& [name, bytes] : built) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(writeBytes(path, bytes));
+        FileTagParser::Handle handle(path);
+        EXPECT_FALSE(FileTagParser::readWhole(handle, path).whole) << name;
+        EXPECT_EQ(TagReader::read(path), everyReaderAsked(path)) << name;
+    }
+    // The same tag as a plain file, without the extra items, is read whole; so is MPEG
+    // audio without any tag, until an ID3v1 tag follows it.
+    const std::pair<const char*, QByteArray> plain[] = {
+        {"eigen.mp3", id3Tag(3, 0, title + QByteArray(64, '\0')) + frames},
+        {"zonder.mp3", frames},
+    };
+    for (const auto& [name, bytes] : plain) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(writeBytes(path, bytes));
+        FileTagParser::Handle handle(path);
+        EXPECT_TRUE(FileTagParser::readWhole(handle, path).whole) << name;
+        EXPECT_EQ(TagReader::read(path), everyReaderAsked(path)) << name;
+    }
+    const QString v1 = dir.filePath("v1.mp3");
+    ASSERT_TRUE(writeBytes(v1, frames + id3v1("Titel", "Artiest", "Album", "1999")));
+    FileTagParser::Handle handle(v1);
+    EXPECT_FALSE(FileTagParser::readWhole(handle, v1).whole);
+    EXPECT_EQ(TagReader::read(v1).album, "Album");
+}
+
 // A name that is not a regular file: every reader returns at once with nothing, never
 // waiting for a writer or reading a device's endless stream.
 TEST(TagReaderSpecialFiles, NamedPipesSocketsDevicesAndFoldersReturnAtOnce) {

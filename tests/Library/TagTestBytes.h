@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
 #include "TagPrinters.h"
@@ -84,13 +85,21 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 // A short real audio file written by ffmpeg; arguments go between the input and the path
 // (codec, "-metadata key=value" pairs, muxer options).
+// ffmpeg writing a short tone with the arguments given, started and not waited for.
+inline std::unique_ptr<QProcess> startAudioFile(const QString& path, const QStringList& arguments) {
+    auto ffmpeg = std::make_unique<QProcess>();
+    ffmpeg->start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                                                        "-i", "sine=frequency=440:duration=0.2"} +
+                                                arguments + QStringList{path});
+    return ffmpeg;
+}
+
+inline bool finished(QProcess& ffmpeg) {
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
 inline bool makeAudioFile(const QString& path, const QStringList& arguments) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
-                                                       "-i", "sine=frequency=440:duration=0.2"} +
-                                               arguments + QStringList{path});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
+    return finished(*startAudioFile(path, arguments));
 }
 
 inline QStringList metadata(const QList<std::pair<const char*, QString>>& pairs) {
