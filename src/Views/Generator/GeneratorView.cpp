@@ -12,13 +12,14 @@
 #include "Views/Generator/ResultList.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/SymbolIcon.h"
+#include "Views/Clocks/ClockEditor.h"
+#include "Views/Clocks/ClockListView.h"
 #include "Views/Kit/Divider.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QSplitter>
@@ -102,20 +103,17 @@ QWidget* GeneratorView::buildClockMode() {
     return split;
 }
 
-// The list of clocks to choose from. The clock editor's list view takes this pane's place,
-// bound to the same choice (select() and selectedID()).
+// The list of clocks to choose from, bound to the window's choice.
 QWidget* GeneratorView::buildClockList() {
-    list = new QListWidget;
+    list = new ClockListView(clocks);
     list->setObjectName(QStringLiteral("clockList"));
-    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (listing || row < 0 || row >= clocks.clocks().size()) return;
-        select(clocks.clocks()[row].id);
+    connect(list, &ClockListView::selectedIDChanged, this, [this] {
+        if (!listing) select(list->selectedID());
     });
     return list;
 }
 
-// The pane of the chosen clock: the empty text, or the clock. The clock editor takes the
-// place of the second page, on the clock at clockIndex() in the store.
+// The pane of the chosen clock: the empty text, or the clock's editor.
 QWidget* GeneratorView::buildEditorPane() {
     editor = new QStackedWidget;
     editor->setObjectName(QStringLiteral("editorPane"));
@@ -124,18 +122,11 @@ QWidget* GeneratorView::buildEditorPane() {
     empty->setAlignment(Qt::AlignCenter);
     editor->addWidget(empty);
 
-    auto* chosen = new QWidget;
-    auto* column = new QVBoxLayout(chosen);
-    column->setContentsMargins(12, 12, 12, 12);
-    editorTitle = styledLabel(QString(), TextStyle::headline);
-    editorTitle->setObjectName(QStringLiteral("clockName"));
-    column->addWidget(editorTitle);
-    editorSlots = styledLabel(QString(), TextStyle::callout, true);
-    editorSlots->setObjectName(QStringLiteral("clockSlots"));
-    editorSlots->setWordWrap(true);
-    column->addWidget(editorSlots);
-    column->addStretch();
-    editor->addWidget(chosen);
+    clockEditorView = new ClockEditor(clocks);
+    clockEditorView->setLibrary(library.tracks());
+    connect(&library, &Library::tracksChanged, clockEditorView,
+            [this] { clockEditorView->setLibrary(library.tracks()); });
+    editor->addWidget(clockEditorView);
     return editor;
 }
 
@@ -209,22 +200,15 @@ void GeneratorView::clockModeAppeared() {
 
 void GeneratorView::refreshClockList() {
     listing = true;
-    list->clear();
-    for (const ProgramClock& clock : clocks.clocks()) list->addItem(clock.name);
-    list->setCurrentRow(selected ? clockIndex().value_or(-1) : -1);
+    list->setSelectedID(selected && clockIndex() ? selected : std::nullopt);
     listing = false;
 }
 
 void GeneratorView::refreshEditor() {
     const std::optional<int> index = clockIndex();
     editor->setCurrentIndex(index ? 1 : 0);
-    if (!index) return;
-    const ProgramClock& clock = clocks.clocks()[*index];
-    editorTitle->setText(clock.name);
-    QStringList lines;
-    for (const ClockSlot& slot : clock.clockSlots)
-        lines << QStringLiteral("%1 × %2").arg(slot.count).arg(slot.summary());
-    editorSlots->setText(lines.join(QLatin1Char('\n')));
+    if (index && clockEditorView->clockID() != clocks.clocks()[*index].id)
+        clockEditorView->setClockID(clocks.clocks()[*index].id);
 }
 
 void GeneratorView::refreshPanel() {

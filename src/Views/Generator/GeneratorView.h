@@ -9,7 +9,6 @@
 #include <optional>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
@@ -17,6 +16,8 @@ class QVBoxLayout;
 
 namespace vorn {
 
+class ClockEditor;
+class ClockListView;
 class ClockStore;
 class GeneratorOptions;
 class Library;
@@ -55,7 +56,8 @@ public:
     SegmentedControl* modePicker() const { return picker; }
     QStackedWidget* modes() const { return modeStack; }
     WeekPlanView* weekPlan() const { return weekPlanView; }
-    QListWidget* clockList() const { return list; }
+    ClockListView* clockList() const { return list; }
+    ClockEditor* clockEditor() const { return clockEditorView; }
     QStackedWidget* editorPane() const { return editor; }
     GeneratorOptions* options() const { return optionsView; }
     QPushButton* generateButton() const { return generateAction; }
@@ -89,17 +91,16 @@ private:
     SegmentedControl* picker;
     QStackedWidget* modeStack;
     WeekPlanView* weekPlanView;
-    QListWidget* list = nullptr;
+    ClockListView* list = nullptr;
     QStackedWidget* editor = nullptr;
-    QLabel* editorTitle = nullptr;
-    QLabel* editorSlots = nullptr;
+    ClockEditor* clockEditorView = nullptr;
     GeneratorOptions* optionsView = nullptr;
     QPushButton* generateAction = nullptr;
     QPushButton* applyAction = nullptr;
     QLabel* messageLine = nullptr;
     QVBoxLayout* previewArea = nullptr;
     QWidget* previewShown = nullptr;
-    bool listing = false; // the list is being filled: its selection signals are not choices
+    bool listing = false; // the list is shown the window's choice: its signal is no new choice
 };
 
 } // namespace vorn

@@ -10,6 +10,8 @@
 #include "Scheduling/ClockStore.h"
 #include "Scheduling/GeneratorTestSupport.h"
 #include "Scheduling/WeekPlanStore.h"
+#include "Views/Clocks/ClockEditor.h"
+#include "Views/Clocks/ClockListView.h"
 #include "Views/Generator/DecimalField.h"
 #include "Views/Generator/GeneratorOptions.h"
 #include "Views/Generator/GeneratorPreferences.h"
@@ -297,8 +299,8 @@ TEST_F(GeneratorWindow, NoClocksAndTheFirstOfThree) {
     EXPECT_EQ(three.modes()->currentIndex(), 0);
     EXPECT_EQ(three.clockIndex(), 0);
     EXPECT_EQ(three.selectedID(), clocks.clocks()[0].id);
-    EXPECT_EQ(three.clockList()->currentRow(), 0);
-    EXPECT_EQ(label(three, "clockName")->text(), "Eerste");
+    EXPECT_EQ(three.clockList()->list()->currentIndex().row(), 0);
+    EXPECT_EQ(three.clockEditor()->nameField()->text(), "Eerste");
     ASSERT_TRUE(three.generateButton()->isEnabled());
     three.generateButton()->click();
     ASSERT_TRUE(three.result());
@@ -309,7 +311,7 @@ TEST_F(GeneratorWindow, NoClocksAndTheFirstOfThree) {
     EXPECT_FALSE(texts(three, "warningText").isEmpty());
     EXPECT_EQ(three.findChildren<QWidget*>("hints").size(), 0);
 
-    three.clockList()->setCurrentRow(1);
+    three.clockList()->list()->setCurrentIndex(three.clockList()->model()->index(1, 0));
     EXPECT_EQ(three.selectedID(), clocks.clocks()[1].id);
     three.generate();
     EXPECT_EQ(three.result()->entries.size(), 1);
@@ -377,7 +379,7 @@ TEST_F(GeneratorWindow, SwitchingToTheWeekPlanKeepsTheClockModeAndReloadsOnRetur
     clocks.setClocks({clockOf({musicSlot()}, "Een"), clockOf({musicSlot(2)}, "Twee")});
     Settings::setFlag(GeneratorPreferences::fillHourKey, false);
     GeneratorView& window = open();
-    window.clockList()->setCurrentRow(1);
+    window.clockList()->list()->setCurrentIndex(window.clockList()->model()->index(1, 0));
     window.generate();
     ASSERT_EQ(window.result()->entries.size(), 2);
     QSignalSpy reloaded(&Library::shared(), &Library::filesChecked);
