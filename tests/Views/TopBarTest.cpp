@@ -34,6 +34,13 @@ QDateTime local(const char* text) { return QDateTime::fromString(QString::fromLa
 class TopBarTest : public ::testing::Test {
 protected:
     void SetUp() override { AppLanguage::shared().set("nl"); }
+    // The hooks outlive each test, and what a test put there points into it: back to a
+    // switch without hooks, an encoder that is off and no upcoming event.
+    void TearDown() override {
+        OnAir::shared().setHooks({});
+        TopBarHooks::shared().setServices({[] { return TopBarHooks::EncoderPhase{}; },
+                                           [] { return std::optional<TopBarHooks::UpcomingEvent>(); }, {}, {}});
+    }
 };
 
 } // namespace
