@@ -95,13 +95,16 @@ int main(int argc, char** argv) {
     std::vector<char*> original(argv, argv + argc);
     const int originalCount = argc;
     bool listing = false;
+    bool oneTestNamed = false; // as CTest runs a test: its exact name, no pattern
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         listing = listing || argument.rfind("--gtest_list_tests", 0) == 0;
-        if (argument.rfind("--gtest_filter", 0) != 0) arguments.push_back(argument);
+        if (argument.rfind("--gtest_filter=", 0) == 0)
+            oneTestNamed = argument.find_first_of("*?:-", 15) == std::string::npos;
+        else arguments.push_back(argument);
     }
     ::testing::InitGoogleTest(&argc, argv);
-    if (!listing && qEnvironmentVariable("VORN_TEST_ONE_PROCESS") != QLatin1String("1")) {
+    if (!listing && !oneTestNamed && qEnvironmentVariable("VORN_TEST_ONE_PROCESS") != QLatin1String("1")) {
         const std::vector<std::string> tests = selectedTests(std::vector<std::string>(original.begin(), original.end()));
         if (tests.size() > 1) return runEachTestInItsOwnProcess(tests, arguments);
     }
