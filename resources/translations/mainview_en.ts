@@ -5,7 +5,6 @@
     <name>Vorn</name>
     <message><source>Live</source><translation>Live</translation></message>
     <message><source>Automatisch</source><translation>Automatic</translation></message>
-    <message><source>Start volgende</source><translation>Start next</translation></message>
     <message><source>Start de volgende player (Ctrl+Return)</source><translation>Start the next player (Ctrl+Return)</translation></message>
     <message><source>Bibliotheek</source><translation>Library</translation></message>
     <message><source>Generator</source><translation>Generator</translation></message>

@@ -291,9 +291,9 @@ private:
         counter = 0;
         usingProcessed = false;
         chain.input->tap().setActive(true); // streaming starts with fresh audio
-        post([](StreamEncoder& encoder) { encoder.publishPhase({Phase::Kind::live}); });
         AppLog::shared().log(AppLog::Kind::info, L("Streaming-encoder live: %1:%2%3 · AAC %4 kbit/s")
                                                      .arg(hostText, portText, mountText, QString::number(kbps)));
+        post([](StreamEncoder& encoder) { encoder.publishPhase({Phase::Kind::live}); });
         pump = makeTimer(pumpMS, [this] { encodeAvailable(); });
         connection->readAll();
     }
@@ -380,8 +380,9 @@ private:
     void scheduleRetry(const QString& reason) {
         tearDown();
         if (!running) return;
-        post([reason](StreamEncoder& encoder) { encoder.publishPhase(Phase::waiting(reason)); });
+        // The line first: whoever sees the phase finds it in the log.
         AppLog::shared().log(AppLog::Kind::warning, L("Streaming-encoder: %1 – opnieuw over 5 s").arg(reason));
+        post([reason](StreamEncoder& encoder) { encoder.publishPhase(Phase::waiting(reason)); });
         stopTimer(retry);
         retry = makeTimer(retryMS, [this] {
             stopTimer(retry);

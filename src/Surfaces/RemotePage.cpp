@@ -168,15 +168,17 @@ function render(d){
 function poll(){
   if (busy) return;
   busy = true;
-  fetch('/api/status', {cache: 'no-store', headers: {'X-Vorn-Pin': pin}}).then(function(r){
-    if (r.status === 401) { openPin(); return null; }
+  var sent = pin; // a refusal of a PIN since replaced asks for nothing
+  fetch('/api/status', {cache: 'no-store', headers: {'X-Vorn-Pin': sent}}).then(function(r){
+    if (r.status === 401) { if (sent === pin) openPin(); return null; }
     return r.json().then(function(d){ $('off').classList.add('hidden'); render(d); });
   }).catch(function(){ $('off').classList.remove('hidden'); }).then(function(){ busy = false; });
 }
 function press(code){
   if (!control) return;
-  fetch('/api/press?code=' + encodeURIComponent(code), {method: 'POST', headers: {'X-Vorn-Pin': pin}}).then(function(r){
-    if (r.status === 401) openPin();
+  var sent = pin;
+  fetch('/api/press?code=' + encodeURIComponent(code), {method: 'POST', headers: {'X-Vorn-Pin': sent}}).then(function(r){
+    if (r.status === 401 && sent === pin) openPin();
   }).catch(function(){}).then(poll);
   if (navigator.vibrate) navigator.vibrate(15);
 }

@@ -406,7 +406,8 @@ TEST_F(VornAppTest, TheBroadcastRowsFollowTheirSwitches) {
 TEST_F(VornAppTest, TheBarsFollowTheEncoderAndOpenStereoTool) {
     entry->appDelegate().applicationDidFinishLaunching();
     int told = 0;
-    QObject::connect(&TopBarHooks::shared(), &TopBarHooks::encoderChanged, [&] { ++told; });
+    QObject listener; // ends the connection with this test
+    QObject::connect(&TopBarHooks::shared(), &TopBarHooks::encoderChanged, &listener, [&] { ++told; });
     StreamEncoder::shared().start(); // with no server set it ends at once
     EXPECT_TRUE(QTest::qWaitFor([] {
         return TopBarHooks::shared().encoderPhase() ==

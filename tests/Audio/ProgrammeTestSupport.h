@@ -43,6 +43,8 @@ public:
     static float value(double amplitude, uint64_t frame, double rate = 48000) {
         return float(amplitude * std::sin(2 * std::numbers::pi * 1000.0 * double(frame) / rate));
     }
+    // The frames the card has played so far: what a capture from it can have received.
+    uint64_t framesPlayed() const { return position.load(); }
     std::atomic<double> level{0};
     JackTestClient client;
 
@@ -52,12 +54,12 @@ private:
         const double amplitude = self->level.load();
         for (jack_port_t* port : self->client.ports) {
             auto* out = static_cast<float*>(jack_port_get_buffer(port, frames));
-            for (jack_nframes_t i = 0; i < frames; ++i) out[i] = value(amplitude, self->position + i);
+            for (jack_nframes_t i = 0; i < frames; ++i) out[i] = value(amplitude, self->position.load() + i);
         }
-        self->position += frames;
+        self->position.fetch_add(frames);
         return 0;
     }
-    uint64_t position = 0;
+    std::atomic<uint64_t> position{0};
 };
 
 // Hands out its tick instead of running on the wall clock.

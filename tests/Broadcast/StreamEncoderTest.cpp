@@ -325,7 +325,18 @@ TEST_F(StreamEncoderTest, AServerThatStopsReadingPausesTheEncodingAndHoldsUpNoOn
         const AudioTap::State state = input.tap().state();
         return state.write - state.read == AudioTap::capacity;
     };
-    ASSERT_TRUE(settle([&] { return untouched(); }, 120000)) << "the encoder kept reading";
+    // A full tap alone may also be an encoder thread that a busy machine held up for a
+    // moment: it must stay full.
+    QElapsedTimer fullFor;
+    auto untouchedForASecond = [&] {
+        if (!untouched()) {
+            fullFor.invalidate();
+            return false;
+        }
+        if (!fullFor.isValid()) fullFor.start();
+        return fullFor.elapsed() >= 1000;
+    };
+    ASSERT_TRUE(settle(untouchedForASecond, 120000)) << "the encoder kept reading";
     pause(1000);
     EXPECT_TRUE(untouched());
     EXPECT_GT(input.tap().state().overruns, 0);
@@ -347,10 +358,9 @@ TEST_F(StreamEncoderTest, SentBytesMovesInSteps64KiBApart) {
     QList<qint64> published;
     QObject::connect(encoder.get(), &StreamEncoder::sentBytesChanged, [&] { published << encoder->sentBytes(); });
     ASSERT_TRUE(settle([&] { return published.size() >= 3; }, 15000));
-    for (qsizetype i = 0; i < published.size(); ++i) {
-        EXPECT_EQ(published[i] / 65536, i + 1) << published[i];
-        EXPECT_LT(published[i] % 65536, 16384) << published[i];
-    }
+    // One value per step, none skipped: each is the count at the write that crossed into
+    // its step (how far past the step depends on how much one write sent).
+    for (qsizetype i = 0; i < published.size(); ++i) EXPECT_EQ(published[i] / 65536, i + 1) << published[i];
     // All of it reached the server, besides what is still on its way.
     EXPECT_LE(published.last(), peer.body().size() + 65536);
 }

@@ -36,9 +36,14 @@ public:
     std::atomic<int64_t> written{0};
 
 private:
+    // Paced by the clock, not by the sleeps: a card delivers at its rate however late
+    // a busy machine wakes this thread, so a late wake-up writes the blocks it owes.
     void run() {
+        const auto start = std::chrono::steady_clock::now();
         while (!stopping) {
-            for (int s = 0; s < speed; ++s) {
+            const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
+            const auto due = int64_t(since.count() * 48000.0 * speed);
+            while (written.load() + 480 <= due) {
                 writeTone(tap, 480, written.load());
                 written += 480;
             }

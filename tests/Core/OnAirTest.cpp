@@ -27,6 +27,9 @@ struct World {
     int asked = 0;
     bool answer = true;
 
+    // The switch outlives every test: it must not call into a world that is gone.
+    ~World() { OnAir::shared().setHooks({}); }
+
     void install() {
         OnAir::Hooks hooks;
         hooks.mainDecks = [this] { return decks; };
@@ -77,7 +80,8 @@ TEST(OnAir, GoingOffAirStoresLogsStopsNowPlayingAndClearsTheAlarm) {
     World world;
     world.install();
     int notified = 0;
-    QObject::connect(&OnAir::shared(), &OnAir::isOnChanged, [&](bool on) {
+    QObject listener; // ends the connection with this test
+    QObject::connect(&OnAir::shared(), &OnAir::isOnChanged, &listener, [&](bool on) {
         EXPECT_FALSE(on);
         ++notified;
     });

@@ -4,6 +4,7 @@
 #include "Plugins/VtVST3Plugin.h"
 #include "PluginTestRig.h"
 #include "TestVST3.h"
+#include "support/XvfbDisplay.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,6 +16,8 @@ using namespace vorn;
 using namespace vorn::test;
 
 namespace {
+
+const bool onItsOwnDisplay = XvfbDisplay::want({QSize(1600, 1000)});
 
 const PluginTarget playerA = PluginTarget::bus(BusID::playerA);
 

@@ -34,7 +34,9 @@ inline PluginInfo limiter() {
     return {PluginKind::lv2, limiterURI, {}, QStringLiteral("x42-dpl - Digital Peak Limiter Stereo"), {}};
 }
 
-inline bool waitFor(const std::function<bool()>& done, int milliseconds = 10000) {
+// A scan loads every plug-in it finds: seconds here, several times that on a machine
+// that builds and tests other things at the same time.
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

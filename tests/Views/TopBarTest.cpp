@@ -52,7 +52,11 @@ protected:
         AppLanguage::shared().set("nl");
         neutralHooks();
     }
-    void TearDown() override { neutralHooks(); }
+    // The hooks outlive each test, and what a test put there points into it.
+    void TearDown() override {
+        OnAir::shared().setHooks({});
+        neutralHooks();
+    }
 };
 
 } // namespace

@@ -44,7 +44,8 @@ void XvfbDisplay::startIfWanted(int argc, char** argv) {
         if (std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0) return;
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return;
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp"};
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp",
+                                       "-noreset"};
     for (int i = 0; i < screens.size(); ++i) {
         arguments.push_back("-screen");
         arguments.push_back(std::to_string(i));

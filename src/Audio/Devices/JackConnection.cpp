@@ -186,6 +186,9 @@ Opened openClient(const char* name, jack_options_t options, jack_status_t* statu
             jack_on_info_shutdown(jack, serverShutDown, gone);
             return {jack, s.generation};
         }
+        // An open that finds no server frees what a server that went away left open, even
+        // before its shutdown notice came: the clients opened before are not ours to close.
+        if (*status & JackServerFailed) ++s.generation;
         if (attempt == attempts || (*status & (JackServerFailed | JackNameNotUnique | JackInvalidOption)))
             return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
@@ -196,7 +199,9 @@ bool closeClient(const Opened& client) {
     if (!client.jack) return false;
     State& s = state();
     std::lock_guard lock(s.openLock);
-    if (client.generation != s.generation) return false;
+    // After a loss that no open of ours has followed yet, an open elsewhere in the
+    // process (the MIDI library opens its own client) may already have freed it.
+    if (client.generation != s.generation || s.serverLost.load()) return false;
     jack_client_close(client.jack);
     return true;
 }

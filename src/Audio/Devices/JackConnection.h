@@ -18,7 +18,9 @@ class ChangeNotifier;
 //   moment can make one open fail; such a refusal is retried;
 // - once the server went away, the next open in the process frees every client
 //   still open, so closing one of those afterwards would free it twice. Opens
-//   after a loss start a new generation; a client of an older one is never closed.
+//   after a loss, and opens that find no server (the loss may not have been told
+//   yet), start a new generation; a client of an older one is never closed, nor
+//   one of a lost server (another library's open may have freed it).
 // Also the shared client that reads the server's devices: no ports, no process
 // callback, opened on first use and again after the server went away.
 // And the one thread of ours that makes the calls which wait for the server

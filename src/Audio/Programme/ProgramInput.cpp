@@ -244,8 +244,10 @@ void ProgramInput::rateChanged(void* noticePointer, double) {
 
 void ProgramInput::checkDevice() {
     if (!unit || lost.load(std::memory_order_relaxed)) return;
-    const bool serverGone = !unit->running();
-    if (!serverGone && !AudioDeviceManager::capturePorts(*openedDevice).isEmpty()) return;
+    if (unit->running() && !AudioDeviceManager::capturePorts(*openedDevice).isEmpty()) return;
+    // The server's end reaches the device list and the unit's own client one after the
+    // other, in either order: a device that went with the server counts as the server.
+    const bool serverGone = !unit->running() || !AudioDeviceManager::serverAvailable();
     lost.store(true, std::memory_order_relaxed);
     // Once per loss: the status says it for as long as it lasts, the log says when.
     if (serverGone) {

@@ -57,7 +57,7 @@ void ProgramMeter::startUnit(double sampleRate, double fallRate) {
     }
     std::lock_guard guard(lock);
     resetShared(shared, fallRate);
-    unitRunning = true;
+    unitRunning.store(true, std::memory_order_release);
 }
 
 void ProgramMeter::stopUnit() {
@@ -65,7 +65,7 @@ void ProgramMeter::stopUnit() {
         std::lock_guard gate(analysisGate);
         filterReady = false;
     }
-    unitRunning = false;
+    unitRunning.store(false, std::memory_order_release);
 }
 
 void ProgramMeter::setFallRate(double dBPerSecond) {
@@ -230,7 +230,7 @@ void ProgramMeter::startNumberTimer(const RepeatingTimer::Factory& timer) {
 }
 
 void ProgramMeter::updateNumbers() {
-    if (!unitRunning) {
+    if (!running()) {
         if (programDisplay.numbers().active) programDisplay.setNumbers(ProgramLevels::inactive());
         return;
     }
@@ -238,6 +238,7 @@ void ProgramMeter::updateNumbers() {
     std::array<double, maximumSubBlocks> blocks;
     int count;
     double integratedLoudness;
+    ProgramLevels levels;
     {
         std::lock_guard guard(lock);
         peakL = shared.peakL;
@@ -246,6 +247,8 @@ void ProgramMeter::updateNumbers() {
         count = shared.subBlockCount;
         integratedLoudness = integrated(shared);
         shared.peakL = shared.peakR = 0;
+        levels.holdL = holdL.value;
+        levels.holdR = holdR.value;
     }
     const double now = Clock::elapsed();
     if (decibels(std::max(peakL, peakR)) >= clipLevel) clipUntil = now + clipSeconds;
@@ -255,9 +258,6 @@ void ProgramMeter::updateNumbers() {
         for (int i = from; i < count; ++i) sum += blocks[size_t(i)];
         return sum / double(count - from);
     };
-    ProgramLevels levels;
-    levels.holdL = holdL.value;
-    levels.holdR = holdR.value;
     levels.momentary = count >= 4 ? loudness(mean(count - 4)) : -90;
     levels.shortTerm = count >= 1 ? loudness(mean(0)) : -90;
     levels.integrated = integratedLoudness;
@@ -271,31 +271,24 @@ void ProgramMeter::hold(Hold& held, double level, double date) {
 }
 
 ProgramMeter::Bars ProgramMeter::bars(double now) {
-    if (!unitRunning) return {-90, -90, -90, -90};
-    double stamp, rate, envL, envR;
-    {
-        std::lock_guard guard(lock);
-        stamp = shared.stamp;
-        rate = shared.fallRate;
-        envL = shared.envL;
-        envR = shared.envR;
-    }
-    const double f = fall(now, stamp, rate);
-    const double l = std::max(envL - f, -90.0), r = std::max(envR - f, -90.0);
+    if (!running()) return {-90, -90, -90, -90};
     const double date = Clock::elapsed();
+    std::lock_guard guard(lock);
+    const double f = fall(now, shared.stamp, shared.fallRate);
+    const double l = std::max(shared.envL - f, -90.0), r = std::max(shared.envR - f, -90.0);
     hold(holdL, l, date);
     hold(holdR, r, date);
     return {l, r, holdL.value, holdR.value};
 }
 
 std::optional<double> ProgramMeter::levelNow(double now) const {
-    if (!unitRunning) return std::nullopt;
+    if (!running()) return std::nullopt;
     std::lock_guard guard(lock);
     return std::max(std::max(shared.envL, shared.envR) - fall(now, shared.stamp, shared.fallRate), -90.0);
 }
 
 double ProgramMeter::momentaryNow() const {
-    if (!unitRunning) return -90;
+    if (!running()) return -90;
     std::lock_guard guard(lock);
     const int count = shared.subBlockCount;
     if (count < 4) return -90;
@@ -311,9 +304,9 @@ void ProgramMeter::resetMeters() {
         shared.histPower.fill(0);
         shared.totalCount = 0;
         shared.totalPower = 0;
+        holdL = {};
+        holdR = {};
     }
-    holdL = {};
-    holdR = {};
     clipUntil = -1e300;
 }
 

@@ -5,6 +5,7 @@
 #include "Audio/RepeatingTimer.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@ namespace vorn {
 // answers the bar levels at display rate.
 //
 // Times: `stamp` and the `now` of bars()/levelNow() are HostClock::mediaTime();
-// the hold dates and the clip lamp use Clock::elapsed() (main thread only).
+// the hold dates and the clip lamp use Clock::elapsed().
 class ProgramMeter {
 public:
     static constexpr int scratchFrames = 8192;
@@ -55,7 +56,7 @@ public:
     // Main thread. The input's unit is gone: blocks are no longer analysed and the
     // next numbers tick publishes the inactive record.
     void stopUnit();
-    bool running() const { return unitRunning; }
+    bool running() const { return unitRunning.load(std::memory_order_acquire); }
     void setFallRate(double dBPerSecond);
 
     // Any audio thread. Analyses the block unless another thread is analysing
@@ -68,6 +69,7 @@ public:
     // The 0.25 s numbers timer; once. The factory is for tests.
     void startNumberTimer(const RepeatingTimer::Factory& timer = RepeatingTimer::start);
     void updateNumbers();
+    // The display's meter clock asks this from a thread of its own.
     Bars bars(double now);
     std::optional<double> levelNow(double now) const;
     double momentaryNow() const;
@@ -98,8 +100,9 @@ private:
     double fall(double now, double stamp, double fallRate) const noexcept;
     static void hold(Hold& held, double level, double date);
 
-    mutable SpinLock lock; // guards `shared`; the audio side only try-locks it
+    mutable SpinLock lock; // guards `shared` and the holds; the audio side only try-locks it
     Shared shared;
+    Hold holdL, holdR; // set by bars() on the meter clock's thread, read by the numbers
     SpinLock analysisGate; // serialises the analysis; audio threads only try-lock it
 
     // Touched only by the holder of `analysisGate`.
@@ -117,9 +120,9 @@ private:
     int pendingCount = 0;
     float pendingPeakL = 0, pendingPeakR = 0;
 
+    std::atomic<bool> unitRunning{false}; // set on the main thread, read by bars() too
+
     // Main thread.
-    bool unitRunning = false;
-    Hold holdL, holdR;
     double clipUntil = -1e300;
     ProgramDisplay programDisplay;
     RepeatingTimer::Handle holdTimer;

@@ -254,14 +254,14 @@ TEST_F(OutputBusTest, FirstChannelIsClampedToTheDevice) {
     // Channels as the device list orders them (6 is clamped to 2 − 2 = 0).
     const QStringList ports = AudioDeviceManager::playbackPorts(*bus.activeDeviceID());
     ASSERT_EQ(ports.size(), 2);
-    EXPECT_EQ(card.connections(client + ":out_left"), QStringList{ports[0]});
-    EXPECT_EQ(card.connections(client + ":out_right"), QStringList{ports[1]});
+    card.expectConnections(client + ":out_left", QStringList{ports[0]});
+    card.expectConnections(client + ":out_right", QStringList{ports[1]});
 
     OutputBus eight(BusID::jingles);
     eight.apply(BusRoute{QStringLiteral("system"), 7});
     ASSERT_TRUE(eight.hal());
-    EXPECT_EQ(card.connections(eight.hal()->clientName() + ":out_left"), QStringList{"system:playback_7"});
-    EXPECT_EQ(card.connections(eight.hal()->clientName() + ":out_right"), QStringList{"system:playback_8"});
+    card.expectConnections(eight.hal()->clientName() + ":out_left", QStringList{"system:playback_7"});
+    card.expectConnections(eight.hal()->clientName() + ":out_right", QStringList{"system:playback_8"});
 }
 
 TEST_F(OutputBusTest, MissingOrSilentDevicesFallBack) {

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <thread>
+#include <time.h>
 
 using namespace vorn;
 using vorn::test::JackTestClient;
@@ -83,6 +85,7 @@ TEST_F(PerfMonitorTest, FirstFiguresComeOnTheFourthSampleAndLagIsTheLargestOfThe
 }
 
 TEST_F(PerfMonitorTest, ProcessorLoadOfTheBusyThreads) {
+    const auto from = std::chrono::steady_clock::now();
     monitor.start();
     std::atomic<bool> stop{false};
     std::thread busy([&] {
@@ -92,11 +95,19 @@ TEST_F(PerfMonitorTest, ProcessorLoadOfTheBusyThreads) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     fire();
     fire();
+    // What the spinning thread got of a core so far, by its own clock: on a shared
+    // machine that may be far less than all of it. The reading below covers at least that.
+    clockid_t spinClock;
+    ASSERT_EQ(pthread_getcpuclockid(busy.native_handle(), &spinClock), 0);
+    timespec spun{};
+    ASSERT_EQ(clock_gettime(spinClock, &spun), 0);
+    const std::chrono::duration<double> span = std::chrono::steady_clock::now() - from;
+    const double spinPercent = (double(spun.tv_sec) + double(spun.tv_nsec) / 1e9) / span.count() * 100.0;
     fire();
     stop = true;
     busy.join();
-    // One thread spun all through the reading; the machine may be shared, so only a floor.
-    EXPECT_GT(monitor.cpuOneCore(), 20.0);
+    EXPECT_GT(spinPercent, 0.0);
+    EXPECT_GT(monitor.cpuOneCore(), 0.9 * spinPercent);
     EXPECT_LT(monitor.cpuOneCore(), 100.0 * std::thread::hardware_concurrency() + 10);
     const double cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     EXPECT_DOUBLE_EQ(monitor.cpu(), std::min(monitor.cpuOneCore() / cores, 100.0));

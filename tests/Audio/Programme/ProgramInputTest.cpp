@@ -92,14 +92,17 @@ TEST_F(ProgramInputTest, AToneAtMinus20ShowsTheMetersFiguresAndReachesBothTaps) 
     EXPECT_EQ(input->sampleRate(), 48000.0);
     input->tap().setActive(true);
     input->loggerTap().setActive(true);
+    const uint64_t playedBefore = card.framesPlayed();
 
     pause(3600); // more than the 3 s of the short-term window
     input->meter().updateNumbers();
     const ProgramLevels levels = input->display().numbers();
-    const auto bars = input->bars(HostClock::mediaTime());
+    // Read at the moment of the last block, so the bars have not fallen yet however
+    // late this thread runs on a busy machine.
+    const double lastBlock = input->meter().sharedState().stamp;
+    const auto bars = input->bars(lastBlock);
     const Reference reference(0.1, 3.6);
     EXPECT_TRUE(levels.active);
-    // The bars have fallen for the moments since the last block at 20 dB/s.
     EXPECT_NEAR(bars.left, -20.0, 0.15);
     EXPECT_NEAR(bars.right, -20.0, 0.15);
     EXPECT_NEAR(bars.holdLeft, -20.0, 0.15);
@@ -107,14 +110,15 @@ TEST_F(ProgramInputTest, AToneAtMinus20ShowsTheMetersFiguresAndReachesBothTaps) 
     EXPECT_NEAR(levels.shortTerm, reference.shortTerm, 0.1);
     EXPECT_NEAR(levels.integrated, reference.shortTerm, 0.1);
     EXPECT_NEAR(input->momentaryNow(), reference.momentary, 0.1);
-    EXPECT_NEAR(*input->levelNow(HostClock::mediaTime()), -20.0,
-                0.3); // fallen for a few ms since the last block
+    EXPECT_NEAR(*input->levelNow(lastBlock), -20.0, 0.15);
     EXPECT_FALSE(levels.clipped);
 
-    // Both taps got the programme, about 3.6 s of it.
+    // Both taps got the programme, about 3.6 s of it: what the card played while they
+    // were open (on a busy machine the server may skip periods, for both alike).
     for (AudioTap* tap : {&input->tap(), &input->loggerTap()}) {
+        const double played = double(card.framesPlayed() - playedBefore);
         const TapReading reading = drain(*tap);
-        EXPECT_NEAR(double(reading.frames), 3.6 * 48000, 0.3 * 48000);
+        EXPECT_NEAR(double(reading.frames), played, 0.3 * 48000);
         EXPECT_NEAR(reading.peak, 0.1, 1e-4);
         EXPECT_NEAR(reading.rms, 0.1 / std::sqrt(2.0), 1e-3);
     }
@@ -169,10 +173,8 @@ TEST_F(ProgramInputTest, TheDeviceAndChannelPairItOpens) {
         ASSERT_TRUE(input->hasUnit());
         EXPECT_EQ(input->status(), c.status);
         const QString client = input->unitClientName();
-        // The server takes a new connection into its graph at the next cycle.
-        waitUntil([&] { return checker.connections(client + ":in_right") == QStringList{c.right}; }, 1000);
-        EXPECT_EQ(checker.connections(client + ":in_left"), QStringList{c.left});
-        EXPECT_EQ(checker.connections(client + ":in_right"), QStringList{c.right});
+        checker.expectConnections(client + ":in_left", QStringList{c.left});
+        checker.expectConnections(client + ":in_right", QStringList{c.right});
         EXPECT_EQ(Settings::text("pgm.device"), c.device);
         EXPECT_EQ(Settings::integer("pgm.channel"), c.firstChannel);
     }
@@ -380,9 +382,9 @@ TEST(ProgramInputServer, TheLossOfTheServerIsShownOnceAndARestartCapturesAgain) 
     ASSERT_EQ(input.status(), "system · kanaal 1/2");
 
     server->stop();
-    ASSERT_TRUE(settle([&] { return input.deviceLost(); }, 5000));
+    // The unit's own client hears of the end on JACK's thread, maybe after the device list.
+    ASSERT_TRUE(settle([&] { return input.deviceLost() && !input.hasUnit(); }, 5000));
     EXPECT_EQ(input.status(), "JACK niet beschikbaar");
-    EXPECT_FALSE(input.hasUnit());
     const QString line = "Program-ingang: JACK-server weg; stilte tot de ingang opnieuw start";
     pause(100);
     EXPECT_EQ(logCount(AppLog::Kind::error, line), 1);

@@ -340,7 +340,8 @@ TEST_F(StreamSourcePeer, PlaysTheStreamShowsItsTitleAndReportsTheEnd) {
     EXPECT_EQ(listener.titles.size(), mp3.size() / 4000); // the same title again with every block
 
     // The ICY bytes never reach the decoder: all four seconds of the tone arrive, clean.
-    ASSERT_TRUE(listener.format);
+    // The decoder's thread tells the format, maybe only after the network told the end.
+    ASSERT_TRUE(waitFor([&] { return listener.format.has_value(); }));
     EXPECT_EQ(*listener.format, (AudioFormat{44100, 2}));
     ASSERT_TRUE(waitFor([&] { return listener.ring->framesWritten() >= int64_t(3.9 * 44100); }));
     const std::vector<float> audio = listener.drain();

@@ -18,6 +18,9 @@ using namespace vorn;
 namespace {
 
 constexpr int kills = 300;
+// How long the writer may take to say something: a start takes a fraction of a second,
+// but many seconds in a sanitizer build on a machine that runs other builds too.
+constexpr int patience = 60000;
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -61,7 +64,7 @@ TEST(StateReliability, StateFileSurvivesSIGKILLAtRandomMoments) {
         const bool early = duringStart(random);
         if (!early) {
             // Up to the restore's report, then a random moment of editing and saving.
-            while (!writer.canReadLine() && writer.waitForReadyRead(10000)) {
+            while (!writer.canReadLine() && writer.waitForReadyRead(patience)) {
             }
             const QByteArray restored = writer.readLine().trimmed();
             ASSERT_TRUE(restored.startsWith("restored ")) << restored.constData();
@@ -70,12 +73,12 @@ TEST(StateReliability, StateFileSurvivesSIGKILLAtRandomMoments) {
         QByteArray output;
         if (!early && afterAWrite(random)) {
             // Half the runs are killed only once writing is under way, however slow the machine.
-            while (!output.contains("written ") && writer.waitForReadyRead(10000)) output += writer.readAll();
+            while (!output.contains("written ") && writer.waitForReadyRead(patience)) output += writer.readAll();
             ++runsAfterAWrite;
         }
         QThread::usleep(unsigned(delayMicroseconds(random)));
         ::kill(pid_t(writer.processId()), SIGKILL);
-        ASSERT_TRUE(writer.waitForFinished(10000));
+        ASSERT_TRUE(writer.waitForFinished(patience));
         EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
         output += writer.readAllStandardOutput();
 
