@@ -33,8 +33,8 @@
 #include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
-#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Events/EventsView.h"
+#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Library/LibraryView.h"
@@ -374,6 +374,7 @@ void AppDelegate::drainQueues() {
     ProgramLogger::shared().stop();
     ProgramLogger::shared().queue().sync([] {});
     Station::flushSave();
+    TrackDatabase::shared().callOffMaintenance();
     if (!TrackDatabase::shared().waitForWrites())
         AppLog::shared().log(AppLog::Kind::error,
                              L("Afgesloten met %1 niet bewaarde databasewijzigingen")

@@ -7,6 +7,7 @@
 #include "Core/Product.h"
 #include "Core/Settings.h"
 #include "Library/Library.h"
+#include "Library/TrackDatabase.h"
 #include "Playout/Backtime.h"
 #include "Playout/Station/Station.h"
 #include "Plugins/PluginManager.h"
@@ -14,8 +15,8 @@
 #include "Scheduling/WeekPlanStore.h"
 #include "Traffic/TrafficInfo.h"
 #include "Views/Display/DisplayScreen.h"
-#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Generator/GeneratorView.h"
+#include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Main/AuxWindows.h"
 #include "Views/Main/JingleWindow.h"
@@ -62,7 +63,10 @@ VornApp::VornApp() {
         Theme::applyToApplication(*application);
 }
 
-VornApp::~VornApp() = default;
+// A maintenance run still to come would write the settings while the process ends.
+VornApp::~VornApp() {
+    if (AppDelegate::servicesStarted()) TrackDatabase::shared().callOffMaintenance();
+}
 
 Station& VornApp::station() { return Station::shared(); }
 

@@ -192,6 +192,9 @@ public:
     MaintenanceResult maintenance(); // not on the database queue
     bool maintenanceDue() const;     // last run more than 30 days ago, or never
     void maintenanceIfDue();         // runs maintenance 20 s later when due; returns at once
+    // Calls off a maintenance run that has not begun and waits for one that has; after it,
+    // none is scheduled. For the end of the program, before its settings and log go.
+    void callOffMaintenance();
 
     // Texts of the library's export and maintenance commands, in the interface language:
     // the suggested file names for a day, the status after an export, the status after
@@ -286,6 +289,7 @@ private:
     std::mutex scheduleMutex;
     std::condition_variable scheduleWake;
     bool closing = false;
+    bool maintenanceCalledOff = false;
     int scheduledRuns = 0;
 };
 

@@ -223,19 +223,26 @@ void TrackDatabase::maintenanceIfDue() {
     if (!maintenanceDue()) return;
     {
         std::lock_guard lock(scheduleMutex);
-        if (closing) return;
+        if (closing || maintenanceCalledOff) return;
         ++scheduledRuns;
     }
     std::thread([this] {
         std::unique_lock lock(scheduleMutex);
         const bool calledOff = scheduleWake.wait_for(lock, std::chrono::seconds(maintenanceDelaySeconds),
-                                                     [this] { return closing; });
+                                                     [this] { return closing || maintenanceCalledOff; });
         lock.unlock();
         if (!calledOff) maintenance();
         lock.lock();
         --scheduledRuns;
         scheduleWake.notify_all();
     }).detach();
+}
+
+void TrackDatabase::callOffMaintenance() {
+    std::unique_lock lock(scheduleMutex);
+    maintenanceCalledOff = true;
+    scheduleWake.notify_all();
+    scheduleWake.wait(lock, [this] { return scheduledRuns == 0; });
 }
 
 } // namespace vorn

@@ -238,6 +238,18 @@ TEST_F(DatabaseExport, ClosingCallsOffAPendingMaintenanceRun) {
     EXPECT_FALSE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
 }
 
+TEST_F(DatabaseExport, TheProgramsEndCallsOffMaintenanceForTheRestOfTheRun) {
+    db.maintenanceIfDue();
+    QElapsedTimer timer;
+    timer.start();
+    db.callOffMaintenance();
+    EXPECT_LT(timer.elapsed(), 2000);
+    db.maintenanceIfDue(); // after the end, nothing more is scheduled
+    QThread::sleep(21); // past the 20 s a due run waits
+    EXPECT_FALSE(Settings::contains(TrackDatabase::maintenanceSettingsKey));
+    EXPECT_TRUE(db.maintenanceDue());
+}
+
 TEST_F(DatabaseExport, CommandTextsNameTheDayTheFileAndTheSizes) {
     EXPECT_EQ(TrackDatabase::suggestedCopyName(QDate(2026, 3, 9)), "Vorn Playout backup 2026-03-09.sqlite");
     EXPECT_EQ(TrackDatabase::suggestedCSVName(QDate(2026, 3, 9)), "Vorn Playout bibliotheek 2026-03-09.csv");
