@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,17 +88,7 @@ QRadioButton* EventEditor::startButton(Start start) const {
 }
 
 void EventEditor::build() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* form = new QWidget;
-    scroll->setWidget(form);
-    auto* sections = new QVBoxLayout(form);
-    sections->setContentsMargins(12, 12, 12, 12);
-    sections->setSpacing(12);
+    QVBoxLayout* sections = FormRows::scrollingForm(this);
 
     // Name and switch.
     QVBoxLayout* rows = nullptr;

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,17 +88,7 @@ QList<QToolButton*> FetchEditor::timeRemoveButtons() const {
 QAbstractButton* FetchEditor::dayButton(int day) const { return dayButtons.value(day); }
 
 void FetchEditor::build() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* form = new QWidget;
-    scroll->setWidget(form);
-    auto* sections = new QVBoxLayout(form);
-    sections->setContentsMargins(12, 12, 12, 12);
-    sections->setSpacing(12);
+    QVBoxLayout* sections = FormRows::scrollingForm(this);
 
     QVBoxLayout* rows = nullptr;
     sections->addWidget(FormRows::section({}, &rows));

@@ -8,10 +8,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vorn::FormRows {
+
+QVBoxLayout* scrollingForm(QWidget* owner) {
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* form = new QWidget;
+    scroll->setWidget(form);
+    auto* sections = new QVBoxLayout(form);
+    sections->setContentsMargins(12, 12, 12, 12);
+    sections->setSpacing(12);
+    return sections;
+}
 
 QGroupBox* section(const QString& header, QVBoxLayout** rows) {
     auto* box = new QGroupBox(header);

@@ -14,6 +14,9 @@ namespace vorn::FormRows {
 
 // The pieces both editors of the events window are made of.
 
+// The editor's form: a frameless scrolling area filling the owner; its sections go into
+// the layout returned.
+QVBoxLayout* scrollingForm(QWidget* owner);
 // A section of the form: a group with its header (none when empty) and its rows.
 QGroupBox* section(const QString& header, QVBoxLayout** rows);
 // A row of a label and its control.

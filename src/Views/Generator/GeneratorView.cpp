@@ -248,12 +248,7 @@ void GeneratorView::apply() {
             if (item.status == PlaylistItem::Status::pending) pending.insert(item.id);
         if (!pending.isEmpty()) station.remove(pending);
     }
-    // The station expands folders and leaves out what is no audio file as it makes the items.
-    QList<QUrl> files;
-    for (const GeneratedEntry& entry : preview->entries)
-        files.append(QUrl::fromLocalFile(entry.track.path()));
-    station.insert(files, std::nullopt);
-    shownMessage = L("%1 items in de playlist gezet").arg(preview->entries.size());
+    shownMessage = ResultList::putInPlaylist(station, *preview);
     preview.reset();
     showPreview();
     refreshPanel();

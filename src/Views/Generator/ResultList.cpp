@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/TimeFormat.h"
+#include "Playout/Station/Station.h"
 #include "Views/Generator/ResultRow.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
@@ -91,6 +92,13 @@ ResultList::ResultList(const GeneratorResult& result, const QDateTime& start, QW
     sections->addStretch();
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+}
+
+QString ResultList::putInPlaylist(Station& station, const GeneratorResult& result) {
+    QList<QUrl> files;
+    for (const GeneratedEntry& entry : result.entries) files.append(QUrl::fromLocalFile(entry.track.path()));
+    station.insert(files, std::nullopt);
+    return L("%1 items in de playlist gezet").arg(result.entries.size());
 }
 
 } // namespace vorn

@@ -9,6 +9,8 @@
 
 namespace vorn {
 
+class Station;
+
 // The preview of a generated block: its warnings, a summary line and the entries in one
 // section per generated hour, each entry at its wall-clock start.
 class ResultList : public QWidget {
@@ -24,6 +26,9 @@ public:
     // the sum of its tracks' lengths.
     static QString hourTitle(const GeneratorResult& result, const QDateTime& start, int hour);
     static QString entryTime(const GeneratedEntry& entry, const QDateTime& start);
+    // Appends the entries' files to the playlist and gives the line that says so; the station
+    // expands folders and leaves out what is no audio file as it makes the items.
+    static QString putInPlaylist(Station& station, const GeneratorResult& result);
 };
 
 } // namespace vorn

@@ -396,12 +396,7 @@ void WeekPlanView::generate() {
 
 void WeekPlanView::apply() {
     if (!preview || preview->entries.isEmpty()) return;
-    // The station expands folders and leaves out what is no audio file as it makes the items.
-    QList<QUrl> files;
-    for (const GeneratedEntry& entry : preview->entries)
-        files.append(QUrl::fromLocalFile(entry.track.path()));
-    station.insert(files, std::nullopt);
-    shownMessage = L("%1 items in de playlist gezet").arg(preview->entries.size());
+    shownMessage = ResultList::putInPlaylist(station, *preview);
     preview.reset();
     showPreview();
     refreshActions();
