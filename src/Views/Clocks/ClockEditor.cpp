@@ -160,7 +160,11 @@ QList<SlotRow*> ClockEditor::rows() const {
 void ClockEditor::refresh() {
     const std::optional<ProgramClock> edited = clock();
     const QList<ClockSlot> clockSlots = edited ? edited->clockSlots : QList<ClockSlot>();
-    if (edited && name->text() != edited->name) name->setText(edited->name);
+    if (edited && name->text() != edited->name) {
+        name->setText(edited->name);
+        // A long name shown from its start, unless it is being typed in.
+        if (!name->hasFocus()) name->setCursorPosition(0);
+    }
     itemCount->setText(itemCountText(edited ? edited->itemCount() : 0));
     const QStringList offered = edited ? genres() : QStringList();
 

@@ -146,10 +146,14 @@ void EventEditor::build() {
     dateContainer = FormRows::labelled(L("Datum"), dateEdit);
     rows->addWidget(dateContainer);
 
+    // The quick choices on a line of their own under the days, so that the row stays
+    // within the pane at the window's minimum width.
     daysContainer = new QWidget;
-    auto* dayLine = new QHBoxLayout(daysContainer);
-    dayLine->setContentsMargins(0, 0, 0, 0);
+    auto* dayStack = new QVBoxLayout(daysContainer);
+    dayStack->setContentsMargins(0, 0, 0, 0);
+    auto* dayLine = new QHBoxLayout;
     dayLine->setSpacing(4);
+    dayStack->addLayout(dayLine);
     const QStringList names = WeekPlan::shortDayNames();
     for (int day = 0; day < WeekPlan::dayCount; ++day) {
         QToolButton* button = FormRows::dayToggle(names.value(day));
@@ -169,8 +173,12 @@ void EventEditor::build() {
     workdays = FormRows::smallButton(L("Werkdagen"));
     connect(workdays, &QPushButton::clicked, this,
             [this] { edit([](ScheduledEvent& event) { event.days = {0, 1, 2, 3, 4}; }); });
-    dayLine->addWidget(allDays);
-    dayLine->addWidget(workdays);
+    auto* quickLine = new QHBoxLayout;
+    quickLine->setSpacing(4);
+    quickLine->addWidget(allDays);
+    quickLine->addWidget(workdays);
+    quickLine->addStretch(1);
+    dayStack->addLayout(quickLine);
     rows->addWidget(daysContainer);
 
     // What.

@@ -108,6 +108,8 @@ QWidget* EventsView::buildActions() {
     eventList->setModel(rows);
     eventList->setItemDelegate(new SwitchRowDelegate(eventList));
     eventList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are as wide as the list: laid out again when it narrows, so no sideways scrolling.
+    eventList->setResizeMode(QListView::Adjust);
     eventList->setFrameShape(QFrame::NoFrame);
     leftStack->addWidget(eventList, 1);
     leftStack->addWidget(divider());

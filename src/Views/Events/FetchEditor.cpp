@@ -154,9 +154,7 @@ void FetchEditor::build() {
     timesStack->addLayout(addLine);
     rows->addWidget(timesContainer);
 
-    auto* dayRow = new QWidget;
-    auto* dayLine = new QHBoxLayout(dayRow);
-    dayLine->setContentsMargins(0, 0, 0, 0);
+    auto* dayLine = new QHBoxLayout;
     dayLine->setSpacing(4);
     const QStringList names = WeekPlan::shortDayNames();
     for (int day = 0; day < WeekPlan::dayCount; ++day) {
@@ -172,9 +170,13 @@ void FetchEditor::build() {
     }
     allDays = FormRows::smallButton(L("Alle"));
     connect(allDays, &QPushButton::clicked, this, [this] { edit([](FetchJob& job) { job.days = {0, 1, 2, 3, 4, 5, 6}; }); });
-    dayLine->addWidget(allDays);
     dayLine->addStretch(1);
-    rows->addWidget(dayRow);
+    rows->addLayout(dayLine);
+    // Under the days, so that the row stays within the pane at the window's minimum width.
+    auto* quickLine = new QHBoxLayout;
+    quickLine->addWidget(allDays);
+    quickLine->addStretch(1);
+    rows->addLayout(quickLine);
     nextLabel = FormRows::note({});
     rows->addWidget(nextLabel);
 

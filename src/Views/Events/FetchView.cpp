@@ -39,6 +39,8 @@ FetchView::FetchView(FetchScheduler& scheduler, const EventsPanels& panels, QWid
     jobList->setModel(rows);
     jobList->setItemDelegate(new SwitchRowDelegate(jobList));
     jobList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are as wide as the list: laid out again when it narrows, so no sideways scrolling.
+    jobList->setResizeMode(QListView::Adjust);
     jobList->setFrameShape(QFrame::NoFrame);
     leftStack->addWidget(jobList, 1);
     auto* divider = new QFrame;
