@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QThread>
@@ -9,11 +8,11 @@
 namespace vorn::bench {
 
 // A jackd of the benchmark's own with the dummy driver, period 256 at 48 kHz; the
-// program's clients reach it as the default server while it runs.
+// program's clients reach it as the default server while it runs. Its name is fixed:
+// the machine's table of JACK servers keeps the names of servers that ended.
 class BenchJackServer {
 public:
-    BenchJackServer(const QString& prefix, int playbackChannels)
-        : name(QStringLiteral("%1-%2").arg(prefix).arg(QCoreApplication::applicationPid())) {
+    BenchJackServer(const QString& serverName, int playbackChannels) : name(serverName) {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral("jackd"), {QStringLiteral("-n"), name, QStringLiteral("-d"),
