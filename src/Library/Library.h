@@ -153,6 +153,16 @@ private:
     void importRun(std::optional<Locations> locations);
     struct Batch;
     void runBatch(std::shared_ptr<Batch> batch);
+    // Reading every stored file again shows its rows batch by batch, as each batch is
+    // written: the shown rows that differ from the stored ones are replaced, and no
+    // second copy of the whole library is read for it.
+    struct Reread {
+        qsizetype cursor = 0;           // where the next stored row is looked for
+        std::optional<quint64> reading; // the reload the shown rows came from, at the last batch
+        bool reloadNeeded = false;      // the shown rows are not those the batches walked
+    };
+    void showStoredRows(const QList<LibraryTrack>& stored, Reread& reread);
+    bool rereadShown(const Reread& reread) const;
     struct LastSearch;
 
     QList<LibraryTrack> allTracks;
