@@ -43,8 +43,8 @@ sqlite3 "$big" >/dev/null <"$root/bench/big_library.sql"
 file_mib="$(python3 -c "import os; print(os.path.getsize('$big') / 1048576)")"
 
 # Samples the program: `quiet PID` waits until it has used under 15 % of a core for
-# 1.5 s (at least 3 s after the call) and prints its private dirty kB; `reloaded PID`
-# waits for its low-priority thread (the rescan) to come and go, then for quiet;
+# 1.5 s (at least 3 s after the call) and prints its private dirty kB; `reloaded PID
+# LOG N` waits until the day log LOG tells of rescan number N, then for quiet;
 # `reread PID` follows the first start after an upgrade: the most private dirty kB up
 # to quiet after the low-priority thread has ended, and that thread's life in seconds.
 sampler() {
@@ -101,7 +101,13 @@ if mode == 'quiet':
     wait_quiet()
     print(dirty())
 elif mode == 'reloaded':
-    wait_utility(60)
+    log, wanted = sys.argv[3], int(sys.argv[4])
+    start = time.monotonic()
+    while time.monotonic() - start < 60:
+        with open(log, encoding='utf-8', errors='replace') as lines:
+            if sum('Wijziging in muziekmap: opnieuw scannen' in line for line in lines) >= wanted:
+                break
+        time.sleep(0.1)
     wait_quiet()
     print(dirty())
 elif mode == 'reread':
@@ -161,7 +167,7 @@ loaded_once() {
     loaded="$(sampler quiet "$pid")"
     for ((r = 0; r < reloads; r++)); do
         touch "$home/watched/new-$r.txt"
-        after="$(sampler reloaded "$pid")"
+        after="$(sampler reloaded "$pid" "$home/state/Vorn Playout/Vorn Playout $(date +%F).log" $((r + 1)))"
     done
     finish
     echo "$loaded ${after:-$loaded}"
@@ -186,7 +192,7 @@ for ((i = 0; i < runs; i++)); do
 done
 base="$(median <"$work/base")"
 report() { # label, kB
-    python3 -c "k = ($2 - $base) / 1024; print(f'{\"$1\":<34} {k:6.1f} MiB above the base ({k / $file_mib:.2f}× the file)')"
+    python3 -c "k = ($2 - $base) / 1024; print(f'{\"$1\":<37} {$2 / 1024:6.1f} MiB, {k:6.1f} above the base ({k / $file_mib:.2f}× the file)')"
 }
 printf 'database file %.1f MiB; the program with an empty library: %.1f MiB private dirty\n' \
     "$file_mib" "$(python3 -c "print($base / 1024)")"

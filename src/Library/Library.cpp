@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
+#include "Core/FreedMemory.h"
 #include "Core/MainThread.h"
 #include "Core/TextTools.h"
 #include "Library/CategoryList.h"
@@ -253,15 +254,15 @@ struct Library::Index {
 
 namespace {
 
+// A reload frees the rows, index and read buffers of the one before in many blocks of
+// every size, and the heap would grow with each reload. Once a reload is done they go
+// back to the system, off the main thread.
+void handBackFreedMemory() {
+    QThreadPool::globalInstance()->start([] { FreedMemory::handBack(); });
+}
+
 // Index parts are built on threads of their own, never on the shared pool, which the
 // reload waiting for them may be using up.
-// A reload frees the rows, index and read buffers of the one before in many blocks of
-// every size, and the allocator keeps the freed pages for reuse: for a large library tens
-// of MB the program never asks for again, and the heap grows with each reload. Once a
-// reload is done they go back to the system, off the main thread.
-void handBackFreedMemory() {
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
-}
 
 QThreadPool& indexThreads() {
     static QThreadPool* pool = [] {
