@@ -475,12 +475,15 @@ void Library::publishMissing(const Index* before, const std::vector<char>& missi
     handBackFreedMemory();
 }
 
-void Library::showStoredRows(const QList<LibraryTrack>& stored, Reread& reread) {
+void Library::takeStoredRows(const QList<LibraryTrack>& stored, Reread& reread) {
     // A reload published in between: it may have read before some batch was written, and
     // the run ends with a reload of its own.
     if (reread.reading && *reread.reading != index->reading) reread.reloadNeeded = true;
     reread.reading = index->reading;
-    if (reread.reloadNeeded) return;
+    if (reread.reloadNeeded) {
+        reread.changed.clear();
+        return;
+    }
     // Both walk the rows in the database's order, so each row is looked for from where
     // the last one was found.
     const auto position = [&](std::string_view path) -> std::optional<qsizetype> {
@@ -490,26 +493,41 @@ void Library::showStoredRows(const QList<LibraryTrack>& stored, Reread& reread) 
             if (allTracks.at(i).bytes(Text::path) == path) return i;
         return std::nullopt;
     };
-    std::vector<std::pair<qsizetype, qsizetype>> changes; // shown position, stored row
-    for (qsizetype row = 0; row < stored.size(); ++row) {
-        const auto at = position(stored[row].bytes(Text::path));
+    for (const LibraryTrack& row : stored) {
+        const auto at = position(row.bytes(Text::path));
         if (!at) {
             reread.reloadNeeded = true;
+            reread.changed.clear();
             return;
         }
         reread.cursor = *at + 1;
-        if (!(allTracks.at(*at) == stored[row])) changes.emplace_back(*at, row);
+        if (!(allTracks.at(*at) == row)) reread.changed.emplace_back(*at, row);
     }
-    if (changes.empty()) return;
+    constexpr size_t rowsPerShowing = 4096;
+    constexpr qint64 showingIntervalMs = 1000;
+    if (!reread.sinceShown.isValid()) reread.sinceShown.start();
+    if (reread.changed.size() >= rowsPerShowing ||
+        (!reread.changed.empty() && reread.sinceShown.elapsed() >= showingIntervalMs))
+        showChangedRows(reread);
+}
+
+void Library::showChangedRows(Reread& reread) {
+    reread.sinceShown.start();
+    if (reread.reading && *reread.reading != index->reading) reread.reloadNeeded = true;
+    if (reread.changed.empty() || reread.reloadNeeded) return;
     // A list of its own, at another address: a view that keeps what it worked out per
-    // row knows a new read by that address.
+    // row knows a new read by that address. The changed rows' texts go into one block,
+    // so the blocks of the batches they were read with go.
     QList<LibraryTrack> rows(allTracks.cbegin(), allTracks.cend());
+    LibraryTrack::Builder texts;
     std::vector<size_t> parts;
-    for (const auto& [at, row] : changes) {
-        rows[at] = stored[row];
+    for (const auto& [at, row] : reread.changed) {
+        rows[at] = texts.copyOf(row);
         const size_t part = size_t(at >> indexPartShift);
         if (std::find(parts.cbegin(), parts.cend(), part) == parts.cend()) parts.push_back(part);
     }
+    texts.finish();
+    reread.changed.clear();
     index = index->withPartsChanged(rows, parts);
     allTracks = std::move(rows);
     emit tracksChanged();

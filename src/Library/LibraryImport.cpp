@@ -150,13 +150,14 @@ void Library::importRun(std::optional<Locations> locations) {
                     if (d < n) process(url); // rows added meanwhile were just read by the factory
                 database.waitForWrites();
                 MainThread::post([this, reread, stored = database.tracksBetween(afterRow, lastRow)] {
-                    showStoredRows(stored, *reread);
+                    takeStoredRows(stored, *reread);
                 });
             });
         }
         database.waitForWrites(); // the registrations the factory queued
 
         MainThread::post([this, n, processed, reread, everyRow = !locations] {
+            if (everyRow) showChangedRows(*reread); // shown before the run says it is done
             setImporting(false);
             setImportStatus(n > 0 ? std::optional<QString>(L("%1 nummers verwerkt").arg(n)) : std::nullopt);
             // The rows to measure are taken from the shown library, whose copies share
