@@ -9,6 +9,10 @@
 #     held while every stored file is read again, and how long the reading ran (the
 #     life of the program's one low-priority thread).
 # Figures in MiB above the base and as a multiple of the database file. Runs A B A B.
+# The plug-in scan at every start reads the description of every installed LV2 plug-in
+# at the same moment as the library loads and the upgrade's reading runs; with
+# VORN_BENCH_PLUGINS=none it finds an empty plug-in folder, so the figures are the
+# library's alone.
 #
 #   flock /tmp/vorn-jack.lock bench/library_memory.sh [build folder] [runs] [reloads]
 # (under the machine-wide JACK lock, as every JACK server of the project runs)
@@ -34,6 +38,10 @@ cleanup() {
 trap cleanup EXIT
 
 export JACK_DEFAULT_SERVER="vorn-bench-memory" JACK_NO_START_SERVER=1 QT_QPA_PLATFORM=offscreen
+if [ "${VORN_BENCH_PLUGINS:-}" = none ]; then
+    mkdir -p "$work/no-plugins"
+    export LV2_PATH="$work/no-plugins"
+fi
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -P 8 -C 8 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 sleep 1
@@ -99,7 +107,7 @@ def wait_utility(appear_limit):
     return began, time.monotonic()
 if mode == 'quiet':
     wait_quiet()
-    print(dirty())
+    print(dirty(), peak)
 elif mode == 'reloaded':
     log, wanted = sys.argv[3], int(sys.argv[4])
     start = time.monotonic()
@@ -155,7 +163,7 @@ finish() {
 base_once() {
     prepare ""
     launch
-    sampler quiet "$pid"
+    sampler quiet "$pid" | cut -d' ' -f1
     finish
 }
 
@@ -164,13 +172,13 @@ loaded_once() {
     prepare "$big"
     launch
     local loaded after
-    loaded="$(sampler quiet "$pid")"
+    read -r loaded loading_peak <<<"$(sampler quiet "$pid")"
     for ((r = 0; r < reloads; r++)); do
         touch "$home/watched/new-$r.txt"
         after="$(sampler reloaded "$pid" "$home/state/Vorn Playout/Vorn Playout $(date +%F).log" $((r + 1)))"
     done
     finish
-    echo "$loaded ${after:-$loaded}"
+    echo "$loaded ${after:-$loaded} $loading_peak"
 }
 
 upgrade_once() {
@@ -197,9 +205,10 @@ report() { # label, kB
 printf 'database file %.1f MiB; the program with an empty library: %.1f MiB private dirty\n' \
     "$file_mib" "$(python3 -c "print($base / 1024)")"
 for ((i = 1; i <= runs; i++)); do
-    read -r loaded after <<<"$(sed -n "${i}p" "$work/loaded")"
+    read -r loaded after loading_peak <<<"$(sed -n "${i}p" "$work/loaded")"
     read -r peak seconds <<<"$(sed -n "${i}p" "$work/upgrade")"
     echo "run $i:"
+    report "  start with the library, peak" "$loading_peak"
     report "  library loaded" "$loaded"
     report "  after $reloads reloads" "$after"
     report "  first start after an upgrade, peak" "$peak"
