@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -337,9 +338,20 @@ TEST_F(StreamEncoderTest, AServerThatStopsReadingPausesTheEncodingAndHoldsUpNoOn
         return fullFor.elapsed() >= 1000;
     };
     ASSERT_TRUE(settle(untouchedForASecond, 120000)) << "the encoder kept reading";
-    pause(1000);
-    EXPECT_TRUE(untouched());
-    EXPECT_GT(input.tap().state().overruns, 0);
+    // From then on it takes at most what the kernel lets through now and then (it may
+    // compact a full receive queue and open the window a little), and the writer never
+    // waits: the tap stays full and keeps dropping its oldest audio.
+    const int64_t overrunsBefore = input.tap().state().overruns;
+    int64_t leastFill = AudioTap::capacity;
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 1000) {
+        const AudioTap::State state = input.tap().state();
+        leastFill = std::min(leastFill, state.write - state.read);
+        pause(20);
+    }
+    EXPECT_GE(leastFill, AudioTap::capacity / 2);
+    EXPECT_GT(input.tap().state().overruns, overrunsBefore);
     EXPECT_EQ(encoder->phase().kind, Kind::live);
     // The encoder's thread still answers at once.
     QElapsedTimer clock;

@@ -85,7 +85,11 @@ void OutputBus::reapplyAfterRateChange(uint64_t generation, double newRate) {
     apply(route);
 }
 
-void OutputBus::apply(const BusRoute& route) {
+void OutputBus::apply(const BusRoute& route) { applyRoute(route, UnitStart::waited); }
+
+void OutputBus::applyWithoutWaiting(const BusRoute& route) { applyRoute(route, UnitStart::inBackground); }
+
+void OutputBus::applyRoute(const BusRoute& route, UnitStart how) {
     appliedRoute = route;
     tearDownHardwareUnit();
     busEngine.stop();
@@ -186,10 +190,8 @@ void OutputBus::apply(const BusRoute& route) {
     }
 
     if (const auto message =
-            startHardwareUnit(chosen->id, chosen->outputChannels, route.firstChannel, format)) {
-        error = *message;
-        logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": ") + message->dutch());
-    }
+            startHardwareUnit(chosen->id, chosen->outputChannels, route.firstChannel, format, how))
+        logUnitFailure(*message);
 
     if (!effectUnits.empty())
         for (const auto& [failedUnit, message] : setEffects(effectUnits))
@@ -198,8 +200,13 @@ void OutputBus::apply(const BusRoute& route) {
                                                QStringLiteral(": ") + message);
 }
 
+void OutputBus::logUnitFailure(const AudioMessage& message) {
+    error = message;
+    logLine(AppLog::Kind::error, displayName(busID) + QStringLiteral(": ") + message.dutch());
+}
+
 std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
-                                                         const AudioFormat& format) {
+                                                         const AudioFormat& format, UnitStart how) {
     auto newUnit = std::make_unique<HardwareOutputUnit>();
     newUnit->setName(QStringLiteral("Vorn ") + toString(busID));
     // The context gets the chain and the meter before the unit may call it.
@@ -217,13 +224,39 @@ std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int ch
         });
     };
     newUnit->setRateChangeHandler(&HALContext::rateChanged, newContext.get());
+    if (how == UnitStart::inBackground) {
+        // Taken now, so that the chain, a deck's start and a teardown find them; a
+        // start that is still out when the unit goes is waited for there, and then
+        // this is never called.
+        HardwareOutputUnit& starting = *newUnit;
+        unit = std::move(newUnit);
+        context = std::move(newContext);
+        starting.startInBackground(device, channels, firstChannel, &halRenderCallback, context.get(),
+                                   [this](std::optional<AudioMessage> failure) { unitStarted(std::move(failure)); });
+        return std::nullopt;
+    }
     if (auto message = newUnit->start(device, channels, firstChannel, &halRenderCallback, newContext.get()))
         return message;
-    if (const auto mapFailure = newUnit->channelMapError()) error = *mapFailure;
     unit = std::move(newUnit);
     context = std::move(newContext);
-    failureWatch = RepeatingTimer::start(1000, [this] { reportInputFailures(); });
+    unitRuns();
     return std::nullopt;
+}
+
+void OutputBus::unitRuns() {
+    if (const auto mapFailure = unit->channelMapError()) error = *mapFailure;
+    failureWatch = RepeatingTimer::start(1000, [this] { reportInputFailures(); });
+}
+
+void OutputBus::unitStarted(std::optional<AudioMessage> failure) {
+    if (failure) {
+        unit.reset(); // it never ran
+        context.reset();
+        logUnitFailure(*failure);
+    } else {
+        unitRuns();
+    }
+    if (onUnitStarted) onUnitStarted();
 }
 
 void OutputBus::reportInputFailures() {
@@ -237,6 +270,8 @@ void OutputBus::reportInputFailures() {
 
 void OutputBus::tearDownHardwareUnit() {
     if (!unit || !context) return;
+    // What a start still under way opens is taken here, to go with the rest.
+    unit->waitForStart();
     failureWatch.reset();
     std::shared_ptr<HardwareOutputUnit> oldUnit(unit.release());
     std::shared_ptr<HALContext> oldContext = std::move(context);

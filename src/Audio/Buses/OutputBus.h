@@ -75,6 +75,13 @@ public:
     const std::shared_ptr<EffectChain>& chain() const { return effectChain; }
 
     void apply(const BusRoute& route);
+    // apply() without waiting for the hardware unit: it opens in the background (in
+    // the order asked) and onUnitStarted is called once it runs or failed to start;
+    // its error is in lastError() from then on. A deck may start meanwhile: it sounds
+    // once the unit runs. Applying again, or the bus's end, waits for the opening.
+    void applyWithoutWaiting(const BusRoute& route);
+    bool unitStarting() const { return unit && unit->starting(); }
+    std::function<void()> onUnitStarted; // set by the owner
     // The last apply found no JACK server that answered; applyAgain() repeats it.
     bool waitsForServer() const { return waitingForServer; }
     void applyAgain();
@@ -97,8 +104,13 @@ private:
                                   AudioBufferList*) noexcept;
     void measure(const AudioBufferList& list, uint32_t frames) noexcept;
     static void measureBus(void* bus, const AudioBufferList& list, uint32_t frames) noexcept;
+    enum class UnitStart { waited, inBackground };
+    void applyRoute(const BusRoute& route, UnitStart how);
     std::optional<AudioMessage> startHardwareUnit(uint32_t device, int channels, int firstChannel,
-                                                  const AudioFormat& format);
+                                                  const AudioFormat& format, UnitStart how);
+    void unitRuns();
+    void unitStarted(std::optional<AudioMessage> failure);
+    void logUnitFailure(const AudioMessage& message);
     void reapplyAfterRateChange(uint64_t generation, double newRate);
     void tearDownHardwareUnit();
     void installChain(std::shared_ptr<EffectChain> newChain);

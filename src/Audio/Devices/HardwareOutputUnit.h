@@ -36,6 +36,12 @@ public:
     // channelMapError(). Starting a running unit stops it first.
     std::optional<AudioMessage> start(uint32_t deviceID, int outputChannels, int firstChannel,
                                       RenderFunction render, void* context);
+    // start() without waiting: `started` gets its answer on the main thread
+    // (HardwareUnit::startInBackground).
+    void startInBackground(uint32_t deviceID, int outputChannels, int firstChannel, RenderFunction render,
+                           void* context, HardwareUnit::Started started);
+    bool starting() const { return unit.starting(); }
+    void waitForStart() { unit.waitForStart(); }
     // "Kanaalroutering mislukt (fout N)" when connecting the ports failed at start.
     std::optional<AudioMessage> channelMapError() const { return unit.channelMapError(); }
     // Deactivates and closes the client; the render function is never called after.

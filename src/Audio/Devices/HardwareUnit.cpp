@@ -2,6 +2,8 @@
 
 #include "Audio/Devices/AudioDeviceManager.h"
 #include "Audio/Devices/JackConnection.h"
+#include "Core/MainThread.h"
+#include "Core/SerialQueue.h"
 
 #include <jack/jack.h>
 
@@ -10,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace vorn {
@@ -121,6 +125,44 @@ std::optional<AudioMessage> connectUnit(UnitState& unit, const HardwareUnit::Tex
     return std::nullopt;
 }
 
+struct Outcome {
+    std::optional<AudioMessage> failure;
+    std::optional<AudioMessage> channelMap;
+};
+
+// Everything a start waits for: the device's ports, then the client on the
+// server-call thread. Work that comes back after the caller gave up closes its
+// client again; until the caller takes the unit it never renders.
+Outcome connectWaiting(const std::shared_ptr<UnitState>& unit, const HardwareUnit::Texts& texts,
+                       const std::array<QString, 2>& portNames, const QString& name, uint32_t deviceID,
+                       const QList<HardwareUnit::Link>& links) {
+    if (!JackConnection::shared()) return {AudioMessage(texts.noServer), {}};
+    const QString deviceName = AudioDeviceManager::deviceName(deviceID).value_or(QString::number(deviceID));
+    const QStringList devicePorts = unit->direction == HardwareUnit::Direction::output
+                                        ? AudioDeviceManager::playbackPorts(deviceID)
+                                        : AudioDeviceManager::capturePorts(deviceID);
+    if (devicePorts.isEmpty()) return {AudioMessage(texts.noDevice).arg(ENODEV).arg(deviceName), {}}; // gone
+    if (!unit->process) return {AudioMessage(texts.notCreated), {}};
+    auto outcome = std::make_shared<Outcome>();
+    const bool answered = JackConnection::call(
+        [unit, outcome, texts, portNames, name, links, devicePorts, deviceName] {
+            outcome->failure = connectUnit(*unit, texts, portNames, name, links, devicePorts, deviceName,
+                                           outcome->channelMap);
+        },
+        [unit, outcome] {
+            if (!outcome->failure) JackConnection::close(unit->opened, unit);
+        });
+    if (!answered) return {AudioMessage(texts.noServer), {}};
+    return *outcome;
+}
+
+// The starts that do not wait, one after another in the order asked, so that the
+// clients come up in that order.
+SerialQueue& startQueue() {
+    static SerialQueue* queue = new SerialQueue(QStringLiteral("vorn.audio.unit-starts")); // a start may outlive main()
+    return *queue;
+}
+
 } // namespace
 
 struct HardwareUnit::Client : UnitState {};
@@ -135,51 +177,88 @@ void HardwareUnit::setRateChangeHandler(RateChangeFunction handler, void* contex
     rateContext = context;
 }
 
-std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t deviceID,
-                                                const QList<Link>& links, ProcessFunction function,
-                                                void* context) {
-    stop();
-    channelMapFailure.reset();
-    if (!JackConnection::shared()) return AudioMessage(texts.noServer);
-    const QString deviceName = AudioDeviceManager::deviceName(deviceID).value_or(QString::number(deviceID));
-    const QStringList devicePorts = direction == Direction::output
-                                        ? AudioDeviceManager::playbackPorts(deviceID)
-                                        : AudioDeviceManager::capturePorts(deviceID);
-    if (devicePorts.isEmpty()) return AudioMessage(texts.noDevice).arg(ENODEV).arg(deviceName); // gone
-    if (!function) return AudioMessage(texts.notCreated);
-
+std::shared_ptr<HardwareUnit::Client> HardwareUnit::newClient(ProcessFunction function, void* context) const {
     auto unit = std::make_shared<Client>();
     unit->direction = direction;
     unit->process = function;
     unit->context = context;
     unit->rateHandler = rateHandler;
     unit->rateContext = rateContext;
-    // The calls that wait for the server run where a server that stopped answering
-    // holds nobody up. Work that comes back after the caller gave up closes its
-    // client again; until the caller takes the unit it never renders.
-    struct Outcome {
-        std::optional<AudioMessage> failure;
-        std::optional<AudioMessage> channelMap;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    const bool answered = JackConnection::call(
-        [unit, outcome, texts = texts, ports = std::array{portNames[0], portNames[1]}, name, links, devicePorts,
-         deviceName] {
-            outcome->failure = connectUnit(*unit, texts, ports, name, links, devicePorts, deviceName,
-                                           outcome->channelMap);
-        },
-        [unit, outcome] {
-            if (!outcome->failure) JackConnection::close(unit->opened, unit);
+    return unit;
+}
+
+std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t deviceID,
+                                                const QList<Link>& links, ProcessFunction function,
+                                                void* context) {
+    stop();
+    channelMapFailure.reset();
+    auto unit = newClient(function, context);
+    Outcome outcome = connectWaiting(unit, texts, {portNames[0], portNames[1]}, name, deviceID, links);
+    return take(std::move(unit), std::move(outcome.failure), std::move(outcome.channelMap));
+}
+
+struct HardwareUnit::Background {
+    std::shared_ptr<Client> unit;
+    Started started;
+    HardwareUnit* owner = nullptr; // main thread only; cleared once the answer was taken
+    std::mutex lock;
+    std::condition_variable cameBack;
+    bool done = false;
+    Outcome outcome;
+};
+
+void HardwareUnit::startInBackground(const QString& name, uint32_t deviceID, const QList<Link>& links,
+                                     ProcessFunction function, void* context, Started started) {
+    stop();
+    channelMapFailure.reset();
+    auto job = std::make_shared<Background>();
+    job->unit = newClient(function, context);
+    job->started = std::move(started);
+    job->owner = this;
+    background = job;
+    startQueue().async([job, texts = texts, ports = std::array{portNames[0], portNames[1]}, name, deviceID, links] {
+        Outcome outcome = connectWaiting(job->unit, texts, ports, name, deviceID, links);
+        {
+            std::lock_guard lock(job->lock);
+            job->outcome = std::move(outcome);
+            job->done = true;
+        }
+        job->cameBack.notify_all();
+        MainThread::post([job] {
+            if (!job->owner) return; // taken by stop() meanwhile
+            const auto failure = job->owner->settleBackground();
+            if (job->started) job->started(failure);
         });
-    if (!answered) return AudioMessage(texts.noServer);
-    if (outcome->failure) return outcome->failure;
-    channelMapFailure = outcome->channelMap;
+    });
+}
+
+void HardwareUnit::waitForStart() {
+    if (background) settleBackground();
+}
+
+std::optional<AudioMessage> HardwareUnit::settleBackground() {
+    const std::shared_ptr<Background> job = std::move(background);
+    job->owner = nullptr;
+    Outcome outcome;
+    {
+        std::unique_lock lock(job->lock);
+        job->cameBack.wait(lock, [&] { return job->done; });
+        outcome = std::move(job->outcome);
+    }
+    return take(std::move(job->unit), std::move(outcome.failure), std::move(outcome.channelMap));
+}
+
+std::optional<AudioMessage> HardwareUnit::take(std::shared_ptr<Client> unit, std::optional<AudioMessage> failure,
+                                               std::optional<AudioMessage> channelMap) {
+    if (failure) return failure;
+    channelMapFailure = std::move(channelMap);
     unit->rendering.store(true);
     client = std::move(unit);
     return std::nullopt;
 }
 
 void HardwareUnit::stop() {
+    if (background) settleBackground();
     if (!client) return;
     client->rendering.store(false);
     // A callback that is inside finishes within its period. The bound only matters

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,18 @@ public:
     // JackConnection::answerLimit is answered like no server.
     std::optional<AudioMessage> start(const QString& name, uint32_t deviceID, const QList<Link>& links,
                                       ProcessFunction process, void* context);
+    // start() without waiting for the server: the calls run on a queue of their own,
+    // in the order asked, and `started` gets start()'s answer on the main thread once
+    // they came back. Until then the unit does not run. Main thread only; stop() and
+    // the destructor wait for a start under way (no longer than a start would) and
+    // close what it opened, and then `started` is not called.
+    using Started = std::function<void(std::optional<AudioMessage> failure)>;
+    void startInBackground(const QString& name, uint32_t deviceID, const QList<Link>& links,
+                           ProcessFunction process, void* context, Started started);
+    bool starting() const { return bool(background); }
+    // Main thread: waits for a start under way and takes its answer as start() would
+    // (channelMapError(), running()); its `started` is not called then.
+    void waitForStart();
     std::optional<AudioMessage> channelMapError() const { return channelMapFailure; }
     // The process function is never called after this; the client is deactivated and
     // closed on the server-call thread, waited for as JackConnection::close() does.
@@ -68,10 +81,17 @@ public:
 
 private:
     struct Client;
+    struct Background;
+    std::shared_ptr<Client> newClient(ProcessFunction process, void* context) const;
+    std::optional<AudioMessage> take(std::shared_ptr<Client> unit, std::optional<AudioMessage> failure,
+                                     std::optional<AudioMessage> channelMap);
+    std::optional<AudioMessage> settleBackground();
+
     Direction direction;
     Texts texts;
     QString portNames[2];
     std::shared_ptr<Client> client; // shared with a close that may come later than stop()
+    std::shared_ptr<Background> background; // a start under way
     std::optional<AudioMessage> channelMapFailure;
     RateChangeFunction rateHandler = nullptr;
     void* rateContext = nullptr;

@@ -90,6 +90,11 @@ bool StreamingFileSource::fill(uint32_t budget) {
     return progressed;
 }
 
+bool StreamingFileSource::hasRequests() {
+    std::lock_guard lock(requestsMutex);
+    return !requests.empty();
+}
+
 uint32_t StreamingFileSource::take(uint64_t serial, int64_t offset, uint32_t frames, float* const* out,
                                    uint32_t channels) noexcept {
     uint32_t copied = 0;
@@ -175,6 +180,8 @@ private:
     void loop() {
         std::vector<std::weak_ptr<StreamingFileSource>> snapshot;
         uint64_t seen = 0;
+        uint64_t lastSeen = 0;
+        auto lastWork = std::chrono::steady_clock::time_point{};
         for (;;) {
             {
                 std::unique_lock lock(mutex);
@@ -183,18 +190,38 @@ private:
                 snapshot = sources;
                 seen = work;
             }
+            if (seen != lastSeen) {
+                lastSeen = seen;
+                lastWork = std::chrono::steady_clock::now();
+            }
             bool progressed = false;
+            bool waiting = false; // a source has more to decode once its ring has room
             if (!stalled.load()) for (auto& weak : snapshot) {
                 const auto source = weak.lock();
                 if (!source) continue;
                 std::unique_lock busy(source->fillGuard(), std::try_to_lock);
-                if (busy.owns_lock() && source->fill(8)) progressed = true;
+                if (!busy.owns_lock()) {
+                    waiting = true; // the other thread fills it now
+                    continue;
+                }
+                if (source->fill(8)) progressed = true;
+                waiting = waiting || source->hasRequests();
             }
             if (progressed) continue;
-            // Idle: the audio side frees blocks without telling anyone (it may not
-            // wake a thread), so look again after a short while anyway.
             std::unique_lock lock(mutex);
-            changed.wait_for(lock, std::chrono::milliseconds(2), [&] { return quitting || work != seen; });
+            const auto wakes = [&] { return quitting || work != seen; };
+            if (!waiting) {
+                changed.wait(lock, wakes);
+                continue;
+            }
+            // The audio side frees blocks without telling anyone (it may not wake a
+            // thread), so a source that waits for room is looked at again after a
+            // while: soon after new work (a start or a seek frees what went before in
+            // its first renders, and the start waits for its frames), else after about
+            // a block's length (a ring of two seconds, refilled by up to eight blocks a
+            // pass, runs down one 21 ms block at a time at speed 1).
+            using namespace std::chrono_literals;
+            changed.wait_for(lock, std::chrono::steady_clock::now() - lastWork < 500ms ? 2ms : 20ms, wakes);
         }
     }
 

@@ -48,6 +48,8 @@ public:
     // do. The pool holds fillGuard() around it so one thread fills a source.
     bool fill(uint32_t blocks);
     std::mutex& fillGuard() { return fillMutex; }
+    // Pool thread: segments are left to decode (the ring may be full for now).
+    bool hasRequests();
 
     // Audio thread: copies frames offset … offset + frames of segment `serial`
     // into `out` (`channels` buffers; a mono file fills both of a stereo pair) as

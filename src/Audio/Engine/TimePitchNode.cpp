@@ -131,6 +131,7 @@ void TimePitchNode::takeStretch(Stretch* fresh) noexcept {
     running = fresh;
     appliedRate = fresh->rate;
     trimLeft = fresh->trimLeft;
+    leadIn = true;
     delay.store(fresh->startDelay, std::memory_order_relaxed);
 }
 
@@ -148,6 +149,7 @@ void TimePitchNode::restartInPlace() noexcept {
         left -= n;
     }
     trimLeft = int64_t(stretcher.getStartDelay());
+    leadIn = true;
     delay.store(uint32_t(trimLeft), std::memory_order_relaxed);
 }
 
@@ -209,28 +211,39 @@ RenderStatus TimePitchNode::render(const AudioTimeStamp& time, uint32_t frames, 
     float* outputs[2] = {out.buffers[0].data, out.buffers[1].data};
     uint32_t done = 0;
     RenderStatus status = RenderStatus::success;
+    // A fresh stretch sounds only once it can fill a whole render: its first output
+    // frame needs every window that overlaps it analysed, half a window of output
+    // ahead at the speed (3 700 frames of input at speed 2). Until then it takes at
+    // most twice a render's length of input beyond the render's own, and gives
+    // silence that stands for no input.
+    const int64_t feedLimit =
+        leadIn ? int64_t(std::ceil(double(frames) * double(appliedRate))) + 2 * int64_t(frames) : INT64_MAX;
+    int64_t fed = 0;
     for (int round = 0; done < frames && round < 256; ++round) {
         const int available = stretcher.available();
-        if (available > 0) {
-            if (trimLeft > 0) { // the start delay: output that stands for the padding
-                float* drop[2] = {scratch.get(), scratch.get() + scratchFrames};
-                const auto n = size_t(std::min<int64_t>({trimLeft, available, int64_t(scratchFrames)}));
-                stretcher.retrieve(drop, n);
-                trimLeft -= int64_t(n);
-                continue;
-            }
+        if (available > 0 && trimLeft > 0) { // the start delay: output that stands for the padding
+            float* drop[2] = {scratch.get(), scratch.get() + scratchFrames};
+            const auto n = size_t(std::min<int64_t>({trimLeft, available, int64_t(scratchFrames)}));
+            stretcher.retrieve(drop, n);
+            trimLeft -= int64_t(n);
+            continue;
+        }
+        if (leadIn && available >= int(frames)) leadIn = false;
+        if (!leadIn && available > 0) {
             float* at[2] = {outputs[0] + done, outputs[1] + done};
             done += uint32_t(stretcher.retrieve(at, std::min<size_t>(size_t(available), frames - done)));
             continue;
         }
-        const size_t required = stretcher.getSamplesRequired();
-        const auto n = uint32_t(std::clamp<size_t>(required, 64, scratchFrames));
+        if (fed >= feedLimit) break;
+        const size_t required = std::clamp<size_t>(stretcher.getSamplesRequired(), 64, scratchFrames);
+        const auto n = uint32_t(std::min<int64_t>(int64_t(required), std::max<int64_t>(64, feedLimit - fed)));
         if (!feed(n)) status = RenderStatus::error;
+        fed += n;
     }
     if (done < frames)
         for (float* channel : outputs) std::memset(channel + done, 0, (frames - done) * sizeof(float));
     outputEnd = int64_t(time.sampleTime) + frames;
-    inputHeardEnd += double(frames) * double(appliedRate);
+    if (!leadIn) inputHeardEnd += double(frames) * double(appliedRate);
     // An input failure is silence in the stretch, not a failed render of the bus.
     (void)status;
     return RenderStatus::success;

@@ -18,17 +18,22 @@ namespace vorn {
 //
 // The stretcher's start delay is compensated (its input is padded and the delay
 // trimmed from its output), so output frame k sounds input time k × rate from the
-// start; it pulls its input ahead by its look-ahead instead, which latencyFrames()
-// reports and givenOut() maps back, so positions and completions upstream still
-// name the frames that are heard. Bypassed, it passes its input through; a bypass
-// that comes while it stretches takes effect at the next reset (a hard stop), and
-// until then it runs at rate 1, so the audio never jumps.
+// first frame a stretch sounds; it pulls its input ahead by its look-ahead instead,
+// which latencyFrames() reports and givenOut() maps back, so positions and
+// completions upstream still name the frames that are heard. Bypassed, it passes
+// its input through; a bypass that comes while it stretches takes effect at the
+// next reset (a hard stop), and until then it runs at rate 1, so the audio never
+// jumps.
 //
 // A fresh stretch costs a render nothing unusual: the controlling thread (the main
 // thread) primes a stretcher for it — the start pad pushed through, its buffers
-// grown for the whole rate range — and the render only swaps it in. Stretchers
-// are made when the unit is first used unbypassed, not before, and the render hands
-// the ones it is done with back for the next priming.
+// grown for the whole rate range — and the render only swaps it in. What is left,
+// analysing the input its first output frames overlap (up to four renders' worth
+// at speed 2), the renders share out: each takes at most twice its length of input
+// beyond its own, and gives silence until the stretch can fill a whole render
+// (at 256-frame renders, 11–16 ms). Stretchers are made when the unit is first used
+// unbypassed, not before, and the render hands the ones it is done with back for
+// the next priming.
 class TimePitchNode : public AudioNode {
 public:
     TimePitchNode();
@@ -81,6 +86,7 @@ private:
     float appliedRate = 1.0f;
     bool active = false;     // the stretcher is in the path (not bypassed)
     int64_t trimLeft = 0;    // output frames of the start delay still to drop
+    bool leadIn = false;     // a fresh stretch that has not sounded yet
     int64_t inputTime = 0;   // the input's timeline (frames pulled)
     int64_t outputEnd = 0;   // this node's timeline: just past the last render
     double inputHeardEnd = 0; // input time that output frame `outputEnd` stands for

@@ -133,9 +133,15 @@ void Station::applyRoutesAtStart() {
         bus->onEngineReset = [this, living, busID] {
             if (!living.expired()) reapply(busID);
         };
+        // A unit that opens after the start shows its error (or its lack of one) then.
+        bus->onUnitStarted = [this, living] {
+            if (!living.expired()) refreshBusErrors();
+        };
         if (options.offline) continue;
         // Safe start plays everything on the system output; the stored routes stay.
-        bus->apply(safe ? BusRoute{} : routeTable.value(id, BusRoute{}));
+        // The units open one after another while the start goes on: nothing on the
+        // way to the first screen waits for the audio server.
+        bus->applyWithoutWaiting(safe ? BusRoute{} : routeTable.value(id, BusRoute{}));
     }
 }
 

@@ -239,6 +239,69 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
     EXPECT_GT(bus.meterLevels(HostClock::mediaTime()).left, -90);
 }
 
+// Applied without waiting (as at the station's start): the unit opens in the
+// background, a tone started before it runs sounds once it does, and applying
+// again or the bus's end while it opens leaves no client of it behind.
+TEST_F(OutputBusTest, AUnitOpenedInTheBackgroundPlaysWhatWasStartedBeforeIt) {
+    HostClock::setSource(nullptr);
+    OutputBus bus(BusID::cart3);
+    int started = 0;
+    bus.onUnitStarted = [&] { ++started; };
+    bus.applyWithoutWaiting(BusRoute{QStringLiteral("system"), 4});
+    // The answer comes through the main loop, which has not run yet.
+    ASSERT_TRUE(bus.unitStarting());
+    EXPECT_FALSE(bus.lastError());
+    EXPECT_EQ(bus.activeDeviceName(), "system");
+    EXPECT_EQ(bus.renderRate(), 48000);
+
+    auto player = std::make_shared<PlayerNode>();
+    OutputBus::allowLargeBuffers({player.get()});
+    bus.engine().attach(player);
+    ASSERT_FALSE(bus.engine().connect(*player, *bus.mixer(), AudioFormat{48000, 2}));
+    auto tone = std::make_shared<PCMBuffer>(AudioFormat{48000, 2}, 2400);
+    tone->setFrameLength(2400);
+    std::fill(tone->channelData(0), tone->channelData(0) + 2400, 0.25f);
+    std::fill(tone->channelData(1), tone->channelData(1) + 2400, 0.25f);
+    std::atomic<bool> completed{false};
+    player->scheduleBuffer(tone, [&] { completed = true; });
+    ASSERT_TRUE(bus.ensureRunning()) << "a deck may start while its unit opens";
+    player->play();
+
+    ASSERT_TRUE(waitProcessing([&] { return started == 1; }));
+    EXPECT_FALSE(bus.unitStarting());
+    EXPECT_FALSE(bus.lastError());
+    ASSERT_TRUE(bus.hal());
+    EXPECT_TRUE(bus.hal()->running());
+    const QString client = bus.hal()->clientName();
+    EXPECT_EQ(client, "Vorn cart3");
+    EXPECT_EQ(jackConnections()[client + ":out_left"], QStringList{"system:playback_5"});
+    EXPECT_TRUE(waitUntil([&] { return completed.load(); })) << "the tone played through the unit";
+    EXPECT_GT(bus.meterLevels(HostClock::mediaTime()).left, -90);
+
+    // Applied again while the next unit opens: the opening is waited for and closed.
+    bus.applyWithoutWaiting(BusRoute{QStringLiteral("system"), 0});
+    bus.apply(BusRoute{QStringLiteral("system"), 2});
+    ASSERT_TRUE(bus.hal());
+    EXPECT_TRUE(bus.hal()->running());
+    EXPECT_EQ(jackConnections()[bus.hal()->clientName() + ":out_left"], QStringList{"system:playback_3"});
+    const auto unitsOfTheBus = [] {
+        const QStringList ports = jackConnections().keys();
+        return std::count_if(ports.begin(), ports.end(), [](const QString& port) {
+            return port.startsWith("Vorn cart3") && port.endsWith(":out_left");
+        });
+    };
+    EXPECT_TRUE(waitProcessing([&] { return unitsOfTheBus() == 1; })) << unitsOfTheBus();
+    EXPECT_EQ(started, 1) << "an opening that was waited for is not reported";
+
+    {
+        OutputBus leaving(BusID::jingles);
+        leaving.applyWithoutWaiting(BusRoute{});
+        ASSERT_TRUE(leaving.unitStarting());
+    }
+    EXPECT_TRUE(waitProcessing([] { return !jackConnections().contains("Vorn jingles:out_left"); }))
+        << jackConnections().keys().join(", ").toStdString();
+}
+
 TEST_F(OutputBusTest, FirstChannelIsClampedToTheDevice) {
     JackTestClient card(QStringLiteral("vorn-test-card"));
     JackTestClient::card(card, 2, 0);

@@ -106,6 +106,44 @@ TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirst
     EXPECT_EQ(notAnsweringLines(), 2);
 }
 
+// A start in the background holds nobody up: its answer comes after the limit,
+// once, and what it opened late is closed again.
+TEST_F(FrozenServer, AStartInTheBackgroundIsAnsweredAfterTheLimit) {
+    const uint32_t system = systemOutput();
+    ASSERT_NE(system, 0u);
+    server.pause();
+    HardwareOutputUnit unit;
+    unit.setName("Vorn background");
+    std::optional<std::optional<AudioMessage>> answer;
+    QElapsedTimer waited;
+    waited.start();
+    unit.startInBackground(system, 8, 0, &render, nullptr, [&](std::optional<AudioMessage> failure) {
+        answer = std::move(failure);
+    });
+    EXPECT_LT(waited.elapsed(), 200);
+    EXPECT_TRUE(unit.starting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_GE(waited.elapsed(), std::chrono::milliseconds(JackConnection::answerLimit).count() - 50);
+    EXPECT_EQ(*answer, "Geen audio-uitgang beschikbaar");
+    EXPECT_FALSE(unit.starting());
+    EXPECT_FALSE(unit.running());
+    QTest::qWait(50);
+    EXPECT_EQ(notAnsweringLines(), 1);
+
+    server.resume();
+    ASSERT_TRUE(waitUntilAnswering());
+    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn background"); }, 5000))
+        << clients().join(", ").toStdString();
+    answer.reset();
+    unit.startInBackground(system, 8, 0, &render, nullptr, [&](std::optional<AudioMessage> failure) {
+        answer = std::move(failure);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_FALSE(*answer);
+    EXPECT_TRUE(unit.running());
+    EXPECT_TRUE(clients().contains("Vorn background"));
+}
+
 TEST_F(FrozenServer, ABusWithoutAnAnsweringServerSaysSoAndPlaysOnceAppliedAgain) {
     server.pause();
     OutputBus bus(BusID::cart2);

@@ -49,59 +49,75 @@ std::vector<int64_t> clickOnsets(const std::vector<float>& samples) {
 
 } // namespace
 
-// At speed 2 every click is heard, the last one too, where it belongs: click k at
-// k × 0.25 s of the track sounds at k × 0.125 s. The track's completion comes only
-// after its end was heard, and the player's clock less the latency names the
-// frame that sounds.
-TEST(TimePitchNode, AtSpeedTwoEveryClickIsHeardWhereItBelongs) {
-    AudioEngine engine;
-    auto player = std::make_shared<PlayerNode>();
-    auto stretch = std::make_shared<TimePitchNode>();
-    player->setMaximumFramesToRender(maximumRenderFrames);
-    stretch->setMaximumFramesToRender(maximumRenderFrames);
-    engine.attach(player);
-    engine.attach(stretch);
-    ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
-    ASSERT_FALSE(engine.connect(*player, *stretch, 0, stereo48k));
-    ASSERT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
-    ASSERT_FALSE(engine.start());
-    stretch->setRate(2.0f);
-    const auto track = clickTrack();
-    std::atomic<bool> completed{false};
-    player->scheduleBuffer(track, [&] { completed = true; });
-    player->play();
+// Every click is heard, the last one too, where it belongs: click k at k × 0.25 s
+// of the track sounds k × 0.25 s / speed after the first (a fresh stretch sounds
+// once it has analysed what its first frames overlap, within a few renders). The
+// track's completion comes only after its end was heard, and the player's clock
+// less the latency names the frame that sounds. The same after a hard stop and a
+// restart, which swaps in a stretcher that was primed again.
+TEST(TimePitchNode, EveryClickIsHeardWhereItBelongsAtEachStart) {
+    for (const float speed : {2.0f, 1.5f, 0.8f}) {
+        SCOPED_TRACE(speed);
+        AudioEngine engine;
+        auto player = std::make_shared<PlayerNode>();
+        auto stretch = std::make_shared<TimePitchNode>();
+        player->setMaximumFramesToRender(maximumRenderFrames);
+        stretch->setMaximumFramesToRender(maximumRenderFrames);
+        engine.attach(player);
+        engine.attach(stretch);
+        ASSERT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+        ASSERT_FALSE(engine.connect(*player, *stretch, 0, stereo48k));
+        ASSERT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+        ASSERT_FALSE(engine.start());
+        stretch->setRate(speed);
+        const auto track = clickTrack();
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            if (start > 0) { // a seek back to the start, as the deck does it
+                player->stop();
+                stretch->reset();
+            }
+            std::atomic<bool> completed{false};
+            player->scheduleBuffer(track, [&] { completed = true; });
+            player->play();
 
-    constexpr uint32_t block = 256;
-    std::vector<float> out;
-    int64_t completedAt = -1;
-    int64_t worstPositionError = 0;
-    for (int n = 0; n < 1200 && completedAt < 0; ++n) {
-        std::vector<float> l(block), r(block);
-        AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), block);
-        ASSERT_EQ(engine.renderOffline(block, list), RenderStatus::success);
-        out.insert(out.end(), l.begin(), l.end());
-        // The frame of the track the output gave out last, by the player's clock.
-        const auto time = player->playerTimeAtLastRender();
-        if (time && out.size() > 4 * block && out.size() < 1.8 * 48000) {
-            const int64_t rendered = time->playerSampleTime; // at the start of its latest render
-            const int64_t heard = rendered - int64_t(time->latencyFrames);
-            const int64_t truth = int64_t(out.size()) * 2; // speed 2
-            worstPositionError = std::max<int64_t>(worstPositionError, std::llabs(heard - truth));
+            constexpr uint32_t block = 256;
+            const auto renders = int(double(track->frameLength()) / speed / block) + 100;
+            std::vector<float> out;
+            std::vector<std::pair<int64_t, int64_t>> heardAt; // (output frames, heard track frame)
+            int64_t completedAt = -1;
+            for (int n = 0; n < renders && completedAt < 0; ++n) {
+                std::vector<float> l(block), r(block);
+                AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), block);
+                ASSERT_EQ(engine.renderOffline(block, list), RenderStatus::success);
+                out.insert(out.end(), l.begin(), l.end());
+                // The frame of the track the output gave out last, by the player's clock.
+                if (const auto time = player->playerTimeAtLastRender())
+                    heardAt.emplace_back(int64_t(out.size()), time->playerSampleTime - int64_t(time->latencyFrames));
+                CompletionThread::drain();
+                if (completed) completedAt = int64_t(out.size());
+            }
+            const auto onsets = clickOnsets(out);
+            ASSERT_EQ(onsets.size(), size_t(clicks)) << "a click is missing";
+            const int64_t sounds = onsets.front(); // where the track begins to sound
+            EXPECT_LE(sounds, 1200);               // within 25 ms
+            for (uint32_t k = 0; k < clicks; ++k)
+                // Within the stretcher's analysis hop (a phase vocoder places a transient on
+                // its hop grid, which drifts and is corrected by a few hundred frames).
+                EXPECT_NEAR(double(onsets[k]), double(sounds) + k * clickEvery / speed, 400) << "click " << k;
+            EXPECT_GT(completedAt, onsets.back()); // heard before the completion
+            EXPECT_NEAR(double(completedAt), double(sounds) + track->frameLength() / speed, 2.0 * block);
+            // Positions stay within a block of the truth (at speed 2 the player's own
+            // blocks are pulled two at a time, so a block of output is two of its blocks).
+            int64_t worstPositionError = 0;
+            for (const auto& [frames, heard] : heardAt) {
+                const double truth = double(frames - sounds) * speed;
+                if (frames > sounds + 4 * block && truth < 0.9 * track->frameLength())
+                    worstPositionError = std::max<int64_t>(worstPositionError, std::llabs(heard - int64_t(truth)));
+            }
+            EXPECT_LE(worstPositionError, int64_t(4 * block));
         }
-        CompletionThread::drain();
-        if (completed) completedAt = int64_t(out.size());
     }
-    const auto onsets = clickOnsets(out);
-    ASSERT_EQ(onsets.size(), size_t(clicks)) << "a click is missing";
-    for (uint32_t k = 0; k < clicks; ++k)
-        // Within the stretcher's analysis hop (a phase vocoder places a transient on
-        // its hop grid, which drifts and is corrected by a few hundred frames).
-        EXPECT_NEAR(double(onsets[k]), k * clickEvery / 2.0, 400) << "click " << k;
-    EXPECT_GT(completedAt, onsets.back());                          // heard before the completion
-    EXPECT_NEAR(double(completedAt), track->frameLength() / 2.0, 2.0 * block); // and soon after the end
-    // Positions stay within a block of the truth (the player's own blocks are
-    // pulled at speed 2, so a block of output is two of its blocks).
-    EXPECT_LE(worstPositionError, int64_t(4 * block));
 }
 
 // A rate change while playing glides: no gap, no repeated stretch of audio.

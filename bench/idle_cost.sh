@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# What the program costs while it waits (empty library and playlist, window drawn
+# offscreen) beside its floor: a process with as many bare JACK clients as the program
+# opens (one per audio unit, only writing silence, and one without ports as its device
+# watch). CPU as % of one core and context switches per
+# second over 30 s, whole processes, A B A B, on a JACK dummy server of its own at 256 frames.
+#
+#   flock /tmp/vorn-jack.lock bench/idle_cost.sh [build folder] [pairs]
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build/test}"
+pairs="${2:-3}"
+program="$build/src/App/vorn-playout"
+floor="$build/bench/vorn_jack_clients_idle"
+for each in "$program" "$floor"; do [ -x "$each" ] || { echo "no $each: build first" >&2; exit 1; }; done
+for tool in jackd jack_lsp curl python3; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (deps/debian-packages.txt)" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export JACK_DEFAULT_SERVER="vorn-bench-idle" JACK_NO_START_SERVER=1 QT_QPA_PLATFORM=offscreen
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -P 8 -C 8 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+window=30
+hz="$(getconf CLK_TCK)"
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
+# "cpu% switches/s" of a running process over the window.
+measure() {
+    local t0 s0
+    t0="$(ticks "$1")"; s0="$(switches "$1")"
+    sleep "$window"
+    python3 -c "print(f'{($(ticks "$1") - $t0) * 100 / $hz / $window:.2f} {($(switches "$1") - $s0) / $window:.0f}')"
+}
+
+units=0
+program_once() {
+    local home port pid
+    home="$work/home-$RANDOM$RANDOM"
+    mkdir -p "$home/config/Vorn" "$home/data/Vorn" "$home/state" "$home/run"
+    chmod 700 "$home/run"
+    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+    printf '[General]\nappLanguage=nl\nremote.enabled=true\nremote.port=%s\n' "$port" >"$home/config/Vorn/Vorn Playout.ini"
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
+        XDG_RUNTIME_DIR="$home/run" "$program" >"$home/program.log" 2>&1 &
+    pid=$!
+    until curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$port/api/status"; do
+        kill -0 "$pid" 2>/dev/null || { echo "the program ended; see $home/program.log" >&2; exit 1; }
+        sleep 0.05
+    done
+    sleep 10 # the start-up checks and the plug-in scan are done
+    units="$(jack_lsp | cut -d: -f1 | sort -u | grep -vc '^system$')" # the clients with ports
+    measure "$pid"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
+floor_once() {
+    local pid
+    "$floor" "$units" $((window + 6)) &
+    pid=$!
+    sleep 4
+    measure "$pid"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
+: >"$work/program" >"$work/floor"
+for ((i = 0; i < pairs; i++)); do
+    program_once >>"$work/program"
+    floor_once >>"$work/floor"
+done
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "program at idle:        cpu % $(cut -d' ' -f1 "$work/program" | tr '\n' ' ')(median $(cut -d' ' -f1 "$work/program" | median)), switches/s median $(cut -d' ' -f2 "$work/program" | median)"
+echo "$units bare units and a watch: cpu % $(cut -d' ' -f1 "$work/floor" | tr '\n' ' ')(median $(cut -d' ' -f1 "$work/floor" | median)), switches/s median $(cut -d' ' -f2 "$work/floor" | median)"
