@@ -37,7 +37,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export JACK_DEFAULT_SERVER="vorn-bench-memory" JACK_NO_START_SERVER=1 QT_QPA_PLATFORM=offscreen
+# The name time_to_ready.sh uses: the machine keeps every name a JACK server has had.
+export JACK_DEFAULT_SERVER="vorn-bench-ready" JACK_NO_START_SERVER=1 QT_QPA_PLATFORM=offscreen
 if [ "${VORN_BENCH_PLUGINS:-}" = none ]; then
     mkdir -p "$work/no-plugins"
     export LV2_PATH="$work/no-plugins"
