@@ -233,28 +233,51 @@ void loadLibrary() {
 }
 
 // Every stored file read again, as the first start after an upgrade does: how long the
-// run takes and the most private memory the process held meanwhile, sampled every 20 ms.
-// The benchmark's paths name no files, so this is the run's own cost beside the reading.
+// run takes, the most private memory the process held meanwhile (sampled every 20 ms)
+// and the longest the main thread was kept from its timers. The benchmark's paths name
+// no files, so this is the run's own cost beside the reading; every other row is given
+// another title in the file first, as if the new reading found it, so that half the
+// rows of every batch change in the shown library.
 void rereadAllTags() {
     Library& library = Library::shared();
     const double fileKB = double(QFileInfo(TrackDatabase::filePath()).size()) / 1024.0;
+    sqlite3* db = nullptr;
+    sqlite3_open(TrackDatabase::filePath().toUtf8().constData(), &db);
+    sqlite3_exec(db, "UPDATE tracks SET title = title || ' (nieuw)' WHERE rowid % 2 = 0", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
     const long before = privateDirtyKB();
     long peak = before;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, privateDirtyKB()); });
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        peak = std::max(peak, privateDirtyKB());
+        if (sinceTick.isValid()) longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.start();
+    });
     sampler.start(20);
     QElapsedTimer timer;
     timer.start();
     Settings::setFlag(QStringLiteral("autoMeasureBPM"), false); // no tempo batch after it
+    // Done when the run has ended and the shown library has every new title.
+    const auto renamed = [&] { return library.trackIndexes(LibraryFilter::all(), QStringLiteral("nieuw")).size(); };
+    const auto done = [&] { return !library.importing() && renamed() == rowCount / 2; };
     library.rereadAllTags();
     QEventLoop loop;
-    QObject::connect(&library, &Library::filesChecked, &loop, [&] { loop.quit(); });
+    QObject::connect(&library, &Library::tracksChanged, &loop, [&] { if (done()) loop.quit(); });
+    QObject::connect(&library, &Library::importingChanged, &loop, [&] { if (done()) loop.quit(); });
     loop.exec();
     const double elapsed = double(timer.elapsed());
-    std::printf("all %d stored files read again in %.0f ms; private dirty memory at most %.1f MiB above the "
-                "loaded library (%.1f MiB added to the program in all, %.2fx the file)\n",
-                rowCount, elapsed, double(peak - before) / 1024.0, double(peak - baselineKB) / 1024.0,
-                double(peak - baselineKB) / fileKB);
+    QThreadPool::globalInstance()->waitForDone();
+    const long after = privateDirtyKB();
+    std::printf("all %d stored files read again in %.0f ms (%lld rows shown with their new title); private "
+                "dirty memory at most %.1f MiB above the loaded library (%.1f MiB added to the program in "
+                "all, %.2fx the file; %.2fx after it); the main thread's longest wait for a 20 ms timer "
+                "%lld ms\n",
+                rowCount, elapsed, static_cast<long long>(renamed()), double(peak - before) / 1024.0,
+                double(peak - baselineKB) / 1024.0, double(peak - baselineKB) / fileKB,
+                double(after - baselineKB) / fileKB, static_cast<long long>(longestGap));
     std::fflush(stdout);
 }
 

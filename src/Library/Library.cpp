@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
+#include "Core/FreedMemory.h"
 #include "Core/MainThread.h"
 #include "Core/TextTools.h"
 #include "Library/CategoryList.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -128,8 +130,8 @@ struct IndexPart {
     // to keyStarts[i + 1]); empty for rows without a title.
     QByteArray duplicateKeys;
     std::vector<quint32> keyStarts{0};
-    // The rows per genre and category text; the keys are the rows' own bytes.
-    QHash<QByteArray, int> genres, categories;
+    // The rows per genre and category name.
+    QHash<QString, int> genres, categories;
     int withoutGenre = 0;
 
     bool contains(size_t row, std::string_view needle) const {
@@ -142,12 +144,16 @@ struct IndexPart {
         starts.reserve(size_t(count) + 1);
         masks.reserve(size_t(count));
         keyStarts.reserve(size_t(count) + 1);
-        for (qsizetype i = 0; i < count; ++i) add(rows[i]);
+        // Counted by the rows' own bytes, named once per distinct text.
+        QHash<QByteArray, int> genreBytes, categoryBytes;
+        for (qsizetype i = 0; i < count; ++i) add(rows[i], genreBytes, categoryBytes);
         searchText.squeeze();
         duplicateKeys.squeeze();
+        genres = byName(genreBytes);
+        categories = byName(categoryBytes);
     }
 
-    void add(const LibraryTrack& track) {
+    void add(const LibraryTrack& track, QHash<QByteArray, int>& genreBytes, QHash<QByteArray, int>& categoryBytes) {
         // The duplicate key: artist key, U+0001, title key; none for rows without a title.
         if (!track.isEmpty(Text::title)) {
             LibraryTrack::appendMatchKey(track.bytes(Text::artist), duplicateKeys);
@@ -163,10 +169,10 @@ struct IndexPart {
         // Raw data is safe as the key: the rows' texts outlive the counting.
         const std::string_view genre = track.bytes(Text::genre);
         if (genre.empty()) ++withoutGenre;
-        else ++genres[QByteArray::fromRawData(genre.data(), qsizetype(genre.size()))];
+        else ++genreBytes[QByteArray::fromRawData(genre.data(), qsizetype(genre.size()))];
         const std::string_view category = track.bytes(Text::category);
         if (!category.empty())
-            ++categories[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
+            ++categoryBytes[QByteArray::fromRawData(category.data(), qsizetype(category.size()))];
     }
 };
 
@@ -174,8 +180,10 @@ struct IndexPart {
 
 struct Library::Index {
     // Rows in runs of indexPartRows, each run's texts indexed apart; shared by the
-    // copies that only count anew.
-    std::shared_ptr<const std::vector<IndexPart>> parts = std::make_shared<std::vector<IndexPart>>();
+    // copies that only count anew or change some runs.
+    std::vector<std::shared_ptr<const IndexPart>> parts;
+    // The reload that read these rows; rows changed in place since keep its number.
+    quint64 reading = 0;
 
     // Counts and groups of these rows; see Library::genres, categories, duplicateGroups.
     QList<QList<qsizetype>> duplicateGroups;
@@ -186,7 +194,7 @@ struct Library::Index {
     int withoutGenre = 0;
     QHash<QString, int> categoryCounts;
 
-    const IndexPart& part(qsizetype row) const { return (*parts)[size_t(row >> indexPartShift)]; }
+    const IndexPart& part(qsizetype row) const { return *parts[size_t(row >> indexPartShift)]; }
     static size_t inPart(qsizetype row) { return size_t(row & (indexPartRows - 1)); }
     std::string_view duplicateKey(qsizetype row) const {
         const IndexPart& in = part(row);
@@ -196,21 +204,34 @@ struct Library::Index {
 
     // Everything the rows give once their parts are built.
     void finish(const QList<LibraryTrack>& rows, std::vector<IndexPart> built) {
-        QHash<QByteArray, int> genreBytes, categoryBytes;
-        withoutGenre = 0;
-        for (IndexPart& in : built) {
-            for (auto it = in.genres.cbegin(); it != in.genres.cend(); ++it)
-                genreBytes[it.key()] += it.value();
-            for (auto it = in.categories.cbegin(); it != in.categories.cend(); ++it)
-                categoryBytes[it.key()] += it.value();
-            withoutGenre += in.withoutGenre;
-            // Their keys are the rows' bytes: nothing of them stays with the index.
-            in.genres = {};
-            in.categories = {};
+        parts.clear();
+        parts.reserve(built.size());
+        for (IndexPart& in : built) parts.push_back(std::make_shared<const IndexPart>(std::move(in)));
+        countAll(rows);
+    }
+    // The index of `rows`, which differ from these rows only within the given parts.
+    std::shared_ptr<const Index> withPartsChanged(const QList<LibraryTrack>& rows,
+                                                  const std::vector<size_t>& changed) const {
+        auto next = std::make_shared<Index>(*this);
+        for (const size_t number : changed) {
+            auto in = std::make_shared<IndexPart>();
+            const qsizetype first = qsizetype(number) << indexPartShift;
+            in->build(rows.constData() + first, std::min(indexPartRows, rows.size() - first));
+            next->parts[number] = std::move(in);
         }
-        genreCounts = byName(genreBytes);
-        categoryCounts = byName(categoryBytes);
-        parts = std::make_shared<const std::vector<IndexPart>>(std::move(built));
+        next->countAll(rows);
+        return next;
+    }
+    void countAll(const QList<LibraryTrack>& rows) {
+        genreCounts.clear();
+        categoryCounts.clear();
+        withoutGenre = 0;
+        for (const auto& in : parts) {
+            for (auto it = in->genres.cbegin(); it != in->genres.cend(); ++it) genreCounts[it.key()] += it.value();
+            for (auto it = in->categories.cbegin(); it != in->categories.cend(); ++it)
+                categoryCounts[it.key()] += it.value();
+            withoutGenre += in->withoutGenre;
+        }
         noGenreLabel = LibraryFilter::noGenreLabel();
         genres = genresNamed(noGenreLabel);
         count(rows, {});
@@ -233,15 +254,15 @@ struct Library::Index {
 
 namespace {
 
+// A reload frees the rows, index and read buffers of the one before in many blocks of
+// every size, and the heap would grow with each reload. Once a reload is done they go
+// back to the system, off the main thread.
+void handBackFreedMemory() {
+    QThreadPool::globalInstance()->start([] { FreedMemory::handBack(); });
+}
+
 // Index parts are built on threads of their own, never on the shared pool, which the
 // reload waiting for them may be using up.
-// A reload frees the rows, index and read buffers of the one before in many blocks of
-// every size, and the allocator keeps the freed pages for reuse: for a large library tens
-// of MB the program never asks for again, and the heap grows with each reload. Once a
-// reload is done they go back to the system, off the main thread.
-void handBackFreedMemory() {
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
-}
 
 QThreadPool& indexThreads() {
     static QThreadPool* pool = [] {
@@ -371,7 +392,8 @@ void Library::setDatabaseStatus(const std::optional<QString>& status) {
 }
 
 void Library::reload() {
-    QThreadPool::globalInstance()->start([] {
+    static std::atomic<quint64> readings{0};
+    QThreadPool::globalInstance()->start([reading = ++readings] {
         TrackDatabase& database = TrackDatabase::shared();
         // The database queue is serial, so these reads come after every write queued
         // before this moment (registrations, notes).
@@ -384,6 +406,7 @@ void Library::reload() {
                                          [&] { build.settle(); }};
         QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex, &parts);
         auto index = std::make_shared<Index>();
+        index->reading = reading;
         index->finish(rows, build.take());
         QStringList folderList = database.folders();
         std::shared_ptr<const Index> keys = std::move(index);
@@ -434,15 +457,85 @@ void Library::publish(QList<LibraryTrack> rows, QStringList folderList, std::sha
 void Library::publishMissing(const Index* before, const std::vector<char>& missing,
                              std::shared_ptr<const Index> keys) {
     // A newer reload got there first: its rows stand, with flags of their own coming.
-    if (index.get() != before) return;
+    if (index->reading != before->reading) return;
     if (keys) {
         for (qsizetype i = 0; i < allTracks.size(); ++i)
             if (missing[size_t(i)]) allTracks[i].setMissing(true);
-        index = std::move(keys);
+        // Rows changed in place since (a re-read of the files) are counted with their index.
+        if (index.get() == before) {
+            index = std::move(keys);
+        } else {
+            auto recounted = std::make_shared<Index>(*index);
+            recounted->count(allTracks, {});
+            index = std::move(recounted);
+        }
         emit tracksChanged();
     }
     emit filesChecked();
     handBackFreedMemory();
+}
+
+void Library::takeStoredRows(const QList<LibraryTrack>& stored, Reread& reread) {
+    // A reload published in between: it may have read before some batch was written, and
+    // the run ends with a reload of its own.
+    if (reread.reading && *reread.reading != index->reading) reread.reloadNeeded = true;
+    reread.reading = index->reading;
+    if (reread.reloadNeeded) {
+        reread.changed.clear();
+        return;
+    }
+    // Both walk the rows in the database's order, so each row is looked for from where
+    // the last one was found.
+    const auto position = [&](std::string_view path) -> std::optional<qsizetype> {
+        for (qsizetype i = reread.cursor; i < allTracks.size(); ++i)
+            if (allTracks.at(i).bytes(Text::path) == path) return i;
+        for (qsizetype i = 0; i < std::min(reread.cursor, allTracks.size()); ++i)
+            if (allTracks.at(i).bytes(Text::path) == path) return i;
+        return std::nullopt;
+    };
+    for (const LibraryTrack& row : stored) {
+        const auto at = position(row.bytes(Text::path));
+        if (!at) {
+            reread.reloadNeeded = true;
+            reread.changed.clear();
+            return;
+        }
+        reread.cursor = *at + 1;
+        if (!(allTracks.at(*at) == row)) reread.changed.emplace_back(*at, row);
+    }
+    constexpr size_t rowsPerShowing = 4096;
+    constexpr qint64 showingIntervalMs = 1000;
+    if (!reread.sinceShown.isValid()) reread.sinceShown.start();
+    if (reread.changed.size() >= rowsPerShowing ||
+        (!reread.changed.empty() && reread.sinceShown.elapsed() >= showingIntervalMs))
+        showChangedRows(reread);
+}
+
+void Library::showChangedRows(Reread& reread) {
+    reread.sinceShown.start();
+    if (reread.reading && *reread.reading != index->reading) reread.reloadNeeded = true;
+    if (reread.changed.empty() || reread.reloadNeeded) return;
+    // A list of its own, at another address: a view that keeps what it worked out per
+    // row knows a new read by that address. The changed rows' texts go into one block,
+    // so the blocks of the batches they were read with go.
+    QList<LibraryTrack> rows(allTracks.cbegin(), allTracks.cend());
+    LibraryTrack::Builder texts;
+    std::vector<size_t> parts;
+    for (const auto& [at, row] : reread.changed) {
+        rows[at] = texts.copyOf(row);
+        const size_t part = size_t(at >> indexPartShift);
+        if (std::find(parts.cbegin(), parts.cend(), part) == parts.cend()) parts.push_back(part);
+    }
+    texts.finish();
+    reread.changed.clear();
+    index = index->withPartsChanged(rows, parts);
+    allTracks = std::move(rows);
+    emit tracksChanged();
+    handBackFreedMemory();
+}
+
+bool Library::rereadShown(const Reread& reread) const {
+    return !reread.reloadNeeded && reread.reading == index->reading;
 }
 
 QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& query) const {
@@ -532,8 +625,8 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     } else {
         // Under "all" the rows themselves are never touched, only the index.
         const bool everyRow = filter.kind == LibraryFilter::Kind::all;
-        for (size_t number = 0; number < keys.parts->size(); ++number) {
-            const IndexPart& in = (*keys.parts)[number];
+        for (size_t number = 0; number < keys.parts.size(); ++number) {
+            const IndexPart& in = *keys.parts[number];
             const qsizetype first = qsizetype(number) << indexPartShift;
             for (size_t row = 0; row < in.masks.size(); ++row)
                 if (matchesIn(in, row) && (everyRow || selected(allTracks[first + qsizetype(row)])))

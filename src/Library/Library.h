@@ -5,6 +5,7 @@
 #include "Library/LibraryTrack.h"
 #include "Library/TrackDatabase.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -153,6 +154,21 @@ private:
     void importRun(std::optional<Locations> locations);
     struct Batch;
     void runBatch(std::shared_ptr<Batch> batch);
+    // Reading every stored file again shows its rows batch by batch, as each batch is
+    // written: the shown rows that differ from the stored ones are replaced, and no
+    // second copy of the whole library is read for it.
+    // Changed rows are gathered and shown together, a few thousand or a second's worth at
+    // a time: each showing copies the list of rows and counts every row again.
+    struct Reread {
+        qsizetype cursor = 0;           // where the next stored row is looked for
+        std::optional<quint64> reading; // the reload the shown rows came from, at the last batch
+        bool reloadNeeded = false;      // the shown rows are not those the batches walked
+        std::vector<std::pair<qsizetype, LibraryTrack>> changed; // shown position, stored row
+        QElapsedTimer sinceShown;
+    };
+    void takeStoredRows(const QList<LibraryTrack>& stored, Reread& reread);
+    void showChangedRows(Reread& reread);
+    bool rereadShown(const Reread& reread) const;
     struct LastSearch;
 
     QList<LibraryTrack> allTracks;

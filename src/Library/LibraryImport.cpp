@@ -92,8 +92,8 @@ void Library::rereadAllTags() { importRun(std::nullopt); }
 void Library::importFiles(const QList<QUrl>& locations, bool rescan) { importRun(Locations{locations, rescan}); }
 
 // One run over the locations given, or over every stored file when none are: those are
-// walked in batches from the database, each batch's results written before the next is
-// read, so a library of any size holds one batch at a time.
+// walked in batches from the database, each batch's results written and shown before the
+// next is read, so a library of any size holds one batch at a time beside the shown rows.
 void Library::importRun(std::optional<Locations> locations) {
     if (importRunning) return;
     setImporting(true);
@@ -113,16 +113,18 @@ void Library::importRun(std::optional<Locations> locations) {
             }
             n = files.size();
         }
-        // The stored files in batches, each turned into the audio files it names.
+        // The stored files in batches, each turned into the audio files it names, with
+        // the rows it spans (after the first, up to the second).
         const auto forEachStoredBatch = [&](const auto& use) {
-            qint64 row = 0;
-            for (QStringList batch; !(batch = database.pathsAfter(row, storedFilesPerBatch)).isEmpty();) {
+            for (qint64 before = 0, row = 0;; before = row) {
+                const QStringList batch = database.pathsAfter(row, storedFilesPerBatch);
+                if (batch.isEmpty()) break;
                 QList<QUrl> urls;
                 for (const QString& path : batch) urls.append(QUrl::fromLocalFile(path));
-                use(PlaylistItemFactory::expandAudioFiles(urls));
+                use(PlaylistItemFactory::expandAudioFiles(urls), before, row);
             }
         };
-        if (!locations) forEachStoredBatch([&](const QList<QUrl>& batch) { n += batch.size(); });
+        if (!locations) forEachStoredBatch([&](const QList<QUrl>& batch, qint64, qint64) { n += batch.size(); });
         // The files whose rows may want a tempo; every row when all stored files are read.
         auto processed = std::make_shared<QSet<QString>>();
         qsizetype d = 0;
@@ -138,37 +140,49 @@ void Library::importRun(std::optional<Locations> locations) {
                 });
             }
         };
+        // Main thread only, like the rows it follows.
+        auto reread = std::make_shared<Reread>();
         if (locations) {
             for (const QUrl& url : files) process(url);
         } else {
-            forEachStoredBatch([&](const QList<QUrl>& batch) {
+            forEachStoredBatch([&](const QList<QUrl>& batch, qint64 afterRow, qint64 lastRow) {
                 for (const QUrl& url : batch)
                     if (d < n) process(url); // rows added meanwhile were just read by the factory
                 database.waitForWrites();
+                MainThread::post([this, reread, stored = database.tracksBetween(afterRow, lastRow)] {
+                    takeStoredRows(stored, *reread);
+                });
             });
         }
         database.waitForWrites(); // the registrations the factory queued
 
-        MainThread::post([this, n, processed, everyRow = !locations] {
+        MainThread::post([this, n, processed, reread, everyRow = !locations] {
+            if (everyRow) showChangedRows(*reread); // shown before the run says it is done
             setImporting(false);
             setImportStatus(n > 0 ? std::optional<QString>(L("%1 nummers verwerkt").arg(n)) : std::nullopt);
-            // The rows to measure are taken from the reloaded library, whose copies share
+            // The rows to measure are taken from the shown library, whose copies share
             // its texts, rather than from a second read of every row.
             const bool measure = autoMeasureBPM() && (everyRow || !processed->isEmpty());
-            if (measure)
-                connect(this, &Library::tracksChanged, this, [this, processed, everyRow] {
-                    QList<LibraryTrack> toMeasure;
-                    for (const LibraryTrack& row : std::as_const(allTracks))
-                        if ((everyRow || processed->contains(row.path())) && !row.bpm() && row.category().isEmpty())
-                            toMeasure.append(row);
-                    if (!toMeasure.isEmpty()) {
-                        measureBPM(toMeasure, true); // its texts take over the status line
-                        return;
-                    }
-                    clearImportStatusLater(importStatusClearMs);
-                }, Qt::SingleShotConnection);
-            reload();
+            const auto measureOrClear = [this, processed, everyRow] {
+                QList<LibraryTrack> toMeasure;
+                for (const LibraryTrack& row : std::as_const(allTracks))
+                    if ((everyRow || processed->contains(row.path())) && !row.bpm() && row.category().isEmpty())
+                        toMeasure.append(row);
+                if (!toMeasure.isEmpty()) {
+                    measureBPM(toMeasure, true); // its texts take over the status line
+                    return;
+                }
+                clearImportStatusLater(importStatusClearMs);
+            };
             if (!measure) clearImportStatusLater(importStatusClearMs);
+            // Every stored row was shown as its batch was written, unless a reload came
+            // in between.
+            if (everyRow && rereadShown(*reread)) {
+                if (measure) measureOrClear();
+                return;
+            }
+            if (measure) connect(this, &Library::tracksChanged, this, measureOrClear, Qt::SingleShotConnection);
+            reload();
         });
     });
 }

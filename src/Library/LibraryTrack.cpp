@@ -421,6 +421,19 @@ void LibraryTrack::Builder::setTitleFromPath(LibraryTrack& track) {
     track.spans[size_t(Text::title)] = {quint32(path.offset + start), quint32(name.size())};
 }
 
+LibraryTrack LibraryTrack::Builder::copyOf(const LibraryTrack& track) {
+    LibraryTrack copy = track;
+    copy.texts = block;
+    for (int i = 0; i < textCount; ++i) {
+        const Text field = Text(i);
+        const std::string_view text = track.bytes(field);
+        // The texts that repeat across a library, as a read stores them.
+        const bool shared = field != Text::path && field != Text::title;
+        setText(copy, field, text.data(), qsizetype(text.size()), shared);
+    }
+    return copy;
+}
+
 void LibraryTrack::Builder::newBlock(qsizetype expectedBytes) {
     if (block->bytes.capacity() > block->bytes.size() + block->bytes.size() / 8) block->bytes.squeeze();
     storedBefore += block->bytes.size();

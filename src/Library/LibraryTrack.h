@@ -132,6 +132,8 @@ public:
         void setText(LibraryTrack& track, Text field, const char* utf8, qsizetype size, bool shared);
         // The title when none is stored: the row's file name without its extension.
         void setTitleFromPath(LibraryTrack& track);
+        // A row of this block equal to `track`: rows taken from many reads share one block.
+        LibraryTrack copyOf(const LibraryTrack& track);
         // The texts stored so far, in every block.
         qsizetype size() const { return storedBefore + block->bytes.size(); }
         // Rows made from here on go into a new block, so the rows made so far are

@@ -160,6 +160,9 @@ public:
         std::function<void()> settle;
     };
     QList<LibraryTrack> allTracks(Reading reading = Reading::full, const Parts* parts = nullptr);
+    // The rows after `afterRow` up to and including `lastRow`, as pathsAfter counts them,
+    // with the file check: the rows of one batch of that walk, as now stored.
+    QList<LibraryTrack> tracksBetween(qint64 afterRow, qint64 lastRow);
     QSet<QString> knownPaths();
     // Up to count stored paths in the order of their rows, from the row after the one
     // given (0: from the first), which becomes the last row read: a walk over every
@@ -263,6 +266,8 @@ private:
     void mergeDuplicatePaths();
 
     std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);
+    QList<LibraryTrack> readTracks(Reading reading, const Parts* parts,
+                                   std::optional<std::pair<qint64, qint64>> rows);
     bool isLiveFile(const QString& path) const;
     static void removeStagingFiles(const QString& folder);
 
@@ -272,7 +277,7 @@ private:
     // Queue side: the writes waiting for their turn or for a cause to pass, and the
     // cause already logged in this episode of failures (0: none).
     std::deque<Write> pending;
-    qsizetype lastTextBytes = 0;
+    qsizetype lastBytesPerRow = 0; // texts per row in the last read of rows
     int loggedCause = 0;
     bool refusalLogged = false;
     bool readOnly = false;

@@ -170,6 +170,15 @@ std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, 
 }
 
 QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts) {
+    return readTracks(reading, parts, std::nullopt);
+}
+
+QList<LibraryTrack> TrackDatabase::tracksBetween(qint64 afterRow, qint64 lastRow) {
+    return readTracks(Reading::full, nullptr, std::pair{afterRow, lastRow});
+}
+
+QList<LibraryTrack> TrackDatabase::readTracks(Reading reading, const Parts* parts,
+                                              std::optional<std::pair<qint64, qint64>> rows) {
     QList<LibraryTrack> tracks;
     const bool full = reading == Reading::full;
     queue.sync([&] {
@@ -186,24 +195,29 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts
         // Counting takes the smallest index, next to nothing against reading the rows;
         // the list then never grows row by row (nor moves rows handed over).
         qsizetype expected = 0;
-        if (sqlite3_stmt* count = prepare("SELECT count(*) FROM tracks", false)) {
+        const QByteArray where = rows ? QByteArrayLiteral(" WHERE rowid > ? AND rowid <= ?") : QByteArray();
+        const QList<Bind> range =
+            rows ? QList<Bind>{Bind::integer(rows->first), Bind::integer(rows->second)} : QList<Bind>();
+        if (sqlite3_stmt* count = prepare(("SELECT count(*) FROM tracks" + where).constData(), false)) {
+            bind(count, range);
             if (sqlite3_step(count) == SQLITE_ROW) expected = qsizetype(sqlite3_column_int64(count, 0));
             sqlite3_finalize(count);
         }
         tracks.reserve(expected + 16);
         const qsizetype partRows = parts ? std::max<qsizetype>(parts->rows, 1) : 0;
         // Texts per row as in the last read, for the room each block of texts starts with.
-        const qsizetype bytesPerRow = lastTextBytes > 0 && expected > 0 ? lastTextBytes / expected + 1 : 160;
+        const qsizetype bytesPerRow = lastBytesPerRow > 0 ? lastBytesPerRow : 160;
         LibraryTrack::Builder texts(bytesPerRow * (parts ? partRows : expected + 16));
         qsizetype handed = 0;
         sqlite3_stmt* statement = prepare(
-            "SELECT path, title, artist, album, genre, year, duration, edited, "
+            (QByteArrayLiteral("SELECT path, title, artist, album, genre, year, duration, edited, "
             "(IFNULL(cue_in, 0) > 0 OR cue_out IS NOT NULL OR fade_in IS NOT NULL OR intro_end IS NOT NULL "
             "OR start_next IS NOT NULL OR fade_out IS NOT NULL), "
             "added, loudness, bpm, bpm_source, category, last_played, play_count, intro_end, cue_in, notes "
-            "FROM tracks",
+            "FROM tracks") + where).constData(),
             false);
         if (!statement) return;
+        bind(statement, range);
         using Text = LibraryTrack::Text;
         // Each column's value is taken once and read through the value calls, a good
         // deal cheaper per row than the column calls; the connection is only ever
@@ -266,7 +280,7 @@ QList<LibraryTrack> TrackDatabase::allTracks(Reading reading, const Parts* parts
         texts.finish();
         if (parts && tracks.size() > handed)
             parts->ready(tracks.constData() + handed, handed, tracks.size() - handed);
-        lastTextBytes = texts.size();
+        if (!tracks.isEmpty()) lastBytesPerRow = texts.size() / tracks.size() + 1;
     });
     return tracks;
 }

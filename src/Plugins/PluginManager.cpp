@@ -6,6 +6,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
+#include "Core/FreedMemory.h"
 #include "Core/MainThread.h"
 #include "Core/SerialQueue.h"
 #include "Core/Settings.h"
@@ -485,6 +486,9 @@ void PluginManager::scan() {
     scans.async([this, token] {
         QList<PluginInfo> found = PluginScanner::scanLV2() + PluginScanner::scanVST3();
         PluginScanner::sort(found);
+        // Reading every plug-in's description leaves tens of MB freed in this thread's
+        // arena, which a running program would otherwise keep for good.
+        FreedMemory::handBack();
         MainThread::post([this, token, found] {
             if (token.expired()) return;
             availablePlugins = found;

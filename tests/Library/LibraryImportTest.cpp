@@ -196,6 +196,9 @@ TEST_F(LibraryImportTest, RereadingAllTagsRefreshesEveryRowThatWasNotEdited) {
 
 // The stored files are read again batch by batch from the database: a library larger
 // than a batch is counted once, read whole, and a file far down the rows gets its tags.
+// The shown library takes each batch's rows as they are written, without reading every
+// row again: when the run closes it already shows exactly what is stored, searches and
+// counts included.
 TEST_F(LibraryImportTest, RereadingALibraryOfSeveralBatchesReadsEveryFileOnce) {
     Settings::setFlag("autoMeasureBPM", false);
     const QString folder = root + "/Veel";
@@ -206,15 +209,34 @@ TEST_F(LibraryImportTest, RereadingALibraryOfSeveralBatchesReadsEveryFileOnce) {
         ASSERT_TRUE(QFile::copy(original, folder + QStringLiteral("/%1.wav").arg(i, 4, 10, QLatin1Char('0'))));
     Library::shared().importFiles({QUrl::fromLocalFile(folder)}, false);
     ASSERT_TRUE(waitForClosing("1100 nummers verwerkt", 120000));
-    const QString late = folder + "/1050.wav";
-    makeFile(late, "sine=f=440:d=0.01", {"-metadata", "title=Laat"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return Library::shared().tracks().size() == count; }, 30000));
+    const QString late = folder + "/1050.wav", early = folder + "/0003.wav";
+    makeFile(late, "sine=f=440:d=0.01", {"-metadata", "title=Laat", "-metadata", "genre=Laatpop"});
+    makeFile(early, "sine=f=440:d=0.01", {"-metadata", "title=Vroeg"});
 
+    Library& library = Library::shared();
+    QSignalSpy reloads(&library, &Library::filesChecked);
+    std::optional<QList<LibraryTrack>> shownAtClosing;
+    const auto closing = QObject::connect(&library, &Library::importStatusChanged, [&] {
+        if (library.importStatus() == "1100 nummers verwerkt") shownAtClosing = library.tracks();
+    });
     StatusRecorder recorder;
-    Library::shared().rereadAllTags();
+    library.rereadAllTags();
     ASSERT_TRUE(waitForClosing("1100 nummers verwerkt", 120000));
+    QObject::disconnect(closing);
     EXPECT_TRUE(recorder.texts().contains("Importeren 1100 / 1100"));
     EXPECT_FALSE(recorder.texts().contains("Importeren 1110 / 1100"));
     EXPECT_EQ(sql("SELECT title FROM tracks WHERE path = '" + late + "'"), "Laat");
+
+    ASSERT_TRUE(shownAtClosing);
+    EXPECT_TRUE(*shownAtClosing == TrackDatabase::shared().allTracks());
+    EXPECT_EQ(reloads.count(), 0);
+    const auto titleOf = [&](qsizetype position) { return library.tracks()[position].title(); };
+    const QList<qsizetype> found = library.trackIndexes(LibraryFilter::all(), "laat");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(titleOf(found.first()), "Laat");
+    EXPECT_EQ(library.trackIndexes(LibraryFilter::all(), "vroeg").size(), 1);
+    EXPECT_TRUE(library.genres().contains(Library::Count{"Laatpop", 1}));
 }
 
 // The status texts of imports, watching and batches read in English when English is chosen.
