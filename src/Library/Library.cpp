@@ -263,7 +263,6 @@ void handBackFreedMemory() {
 
 // Index parts are built on threads of their own, never on the shared pool, which the
 // reload waiting for them may be using up.
-
 QThreadPool& indexThreads() {
     static QThreadPool* pool = [] {
         auto* threads = new QThreadPool;
