@@ -11,26 +11,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/test}"
 pairs="${2:-3}"
-program="$build/src/App/vorn-playout"
+source "$root/bench/program_run.sh" jack_lsp curl python3
 floor="$build/bench/vorn_jack_clients_idle"
-for each in "$program" "$floor"; do [ -x "$each" ] || { echo "no $each: build first" >&2; exit 1; }; done
-for tool in jackd jack_lsp curl python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (deps/debian-packages.txt)" >&2; exit 1; }
-done
+[ -x "$floor" ] || { echo "no $floor: build first" >&2; exit 1; }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export JACK_DEFAULT_SERVER="vorn-bench-idle" JACK_NO_START_SERVER=1 QT_QPA_PLATFORM=offscreen
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -P 8 -C 8 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-sleep 1
+export QT_QPA_PLATFORM=offscreen
+start_jack vorn-bench-idle
 
 window=30
 hz="$(getconf CLK_TCK)"

@@ -22,30 +22,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/test}"
 runs="${2:-2}"
 reloads="${3:-10}"
-program="$build/src/App/vorn-playout"
-[ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
-for tool in jackd sqlite3 python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (deps/debian-packages.txt)" >&2; exit 1; }
-done
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/program_run.sh" sqlite3 python3
 
 # The name time_to_ready.sh uses: the machine keeps every name a JACK server has had.
-export JACK_DEFAULT_SERVER="vorn-bench-ready" JACK_NO_START_SERVER=1 QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen
 if [ "${VORN_BENCH_PLUGINS:-}" = none ]; then
     mkdir -p "$work/no-plugins"
     export LV2_PATH="$work/no-plugins"
 fi
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -P 8 -C 8 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-sleep 1
+start_jack vorn-bench-ready
 
 big="$work/big.sqlite"
 sqlite3 "$big" >/dev/null <"$root/bench/big_library.sql"

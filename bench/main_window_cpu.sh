@@ -11,27 +11,13 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/test}"
-program="$build/src/App/vorn-playout"
 seconds=20
-[ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
-for tool in jackd Xvfb pidstat xdotool mpv ffmpeg curl; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (deps/debian-packages.txt)" >&2; exit 1; }
-done
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/bench/program_run.sh" Xvfb pidstat xdotool mpv ffmpeg curl
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
 export XDG_STATE_HOME="$work/home/state" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_CONFIG_HOME/Vorn" "$XDG_DATA_HOME/Vorn" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$work/files"
 chmod 700 "$XDG_RUNTIME_DIR"
-export JACK_DEFAULT_SERVER="vorn-bench-window" JACK_NO_START_SERVER=1
 
 # The audio: a 4-minute MP3 for player A, a 5-second jingle on pad 1.
 song="$work/files/song.mp3"
@@ -61,8 +47,7 @@ cat > "$XDG_DATA_HOME/Vorn/state.json" <<EOF
 }
 EOF
 
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -P 8 -C 8 >"$work/jackd.log" 2>&1 &
-pids+=($!)
+start_jack vorn-bench-window
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)

@@ -12,25 +12,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/test}"
 runs="${2:-7}"
-program="$build/src/App/vorn-playout"
-[ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
-for tool in jackd sqlite3 curl python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (deps/debian-packages.txt)" >&2; exit 1; }
-done
+source "$root/bench/program_run.sh" sqlite3 curl python3
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export JACK_DEFAULT_SERVER="vorn-bench-ready" JACK_NO_START_SERVER=1 QT_QPA_PLATFORM=offscreen
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -P 8 -C 8 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-sleep 1
+export QT_QPA_PLATFORM=offscreen
+start_jack vorn-bench-ready
 
 # The 100,000-row library.
 big="$work/big.sqlite"
