@@ -85,7 +85,9 @@ void JackServer::stop() {
     if (!process) return;
     resume(); // a stopped process would not hear the end
     process->terminate();
-    if (!process->waitForFinished(5000)) {
+    // jackd gives a client that opens during its shutdown five seconds; one killed
+    // meanwhile leaves its entry and its metadata locks behind for every later server.
+    if (!process->waitForFinished(10000)) {
         process->kill();
         process->waitForFinished(5000);
     }

@@ -118,6 +118,7 @@ struct State {
 
     std::mutex sharedLock;
     std::shared_ptr<Client> current;
+    bool ending = false; // the process ends: no new shared client
     std::atomic<uint64_t> changes{0};
     ChangeNotifier* notifier = new ChangeNotifier;
     ServerCalls* calls = new ServerCalls;
@@ -146,10 +147,13 @@ void closeAtExit() {
     // Before the process ends, so the server frees what it keeps for the client;
     // a probe thread still holding it closes it when it lets go. A server that does
     // not answer is left alone: the process must end all the same.
+    // A client opened while the server shuts down holds that server up for seconds,
+    // and a watch thread may still ask for one: none is opened any more.
     State& s = state();
-    if (s.calls->overdue()) return;
     {
         std::lock_guard lock(s.sharedLock);
+        s.ending = true;
+        if (s.calls->overdue()) return;
         s.current.reset();
     }
     s.calls->call([] {}, {}); // the closes queued before, from any thread
@@ -234,6 +238,7 @@ std::shared_ptr<Client> shared() {
     State& s = state();
     std::lock_guard lock(s.sharedLock);
     if (s.current && !s.current->serverGone.load()) return s.current;
+    if (s.ending) return nullptr;
     static const bool exitHookInstalled = std::atexit(closeAtExit) == 0;
     (void)exitHookInstalled;
     s.current.reset(); // a lost client closes here, or once its last holder lets go
