@@ -348,7 +348,9 @@ Library& Library::shared() {
     return *instance;
 }
 
-Library::Library() : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()) {
+Library::Library()
+    : index(std::make_shared<const Index>()), lastSearch(std::make_unique<LastSearch>()),
+      passes(std::make_unique<ReloadPasses>()) {
     // The rows' list and their blocks of texts are large and short-lived: each reload
     // replaces them. glibc serves such blocks with a mapping of their own, until one is
     // freed; it then raises its threshold to that size and takes the next ones from the
@@ -390,52 +392,104 @@ void Library::setDatabaseStatus(const std::optional<QString>& status) {
     emit databaseStatusChanged();
 }
 
+// Reloads run one pass at a time, so none publishes older rows over newer ones. One
+// asked for before a pass has read takes that pass's rows when they take in every
+// write queued before it; otherwise one more pass follows. A start asks several times
+// at once, and two copies of a large library would be read side by side.
+struct Library::ReloadPasses {
+    enum class Stage { idle, starting, reading, publishing };
+    std::mutex mutex;
+    Stage stage = Stage::idle;
+    bool again = false;
+    quint64 covered = 0; // while reading: the writes queued before the read
+    quint64 readings = 0;
+};
+
 void Library::reload() {
-    static std::atomic<quint64> readings{0};
-    QThreadPool::globalInstance()->start([reading = ++readings] {
-        TrackDatabase& database = TrackDatabase::shared();
-        // The database queue is serial, so these reads come after every write queued
-        // before this moment (registrations, notes).
-        // The index is built alongside the read, part by part as the rows come in.
-        IndexBuild build;
-        const TrackDatabase::Parts parts{indexPartRows,
-                                         [&](const LibraryTrack* first, qsizetype from, qsizetype count) {
-                                             build.start(first, from, count);
-                                         },
-                                         [&] { build.settle(); }};
-        QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex, &parts);
-        auto index = std::make_shared<Index>();
-        index->reading = reading;
-        index->finish(rows, build.take());
-        QStringList folderList = database.folders();
-        std::shared_ptr<const Index> keys = std::move(index);
-        MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
-            Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
-        });
-        // The rows show at once; which files are gone (one look at the disk per row)
-        // follows, read from the same rows, which are shared, not copied. The flags go
-        // to the main thread with the counts they change.
-        std::vector<char> missing(size_t(rows.size()), 0);
-        bool anyMissing = false;
-        std::string path; // one buffer for every path, ended by the NUL stat needs
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            path = rows.at(i).bytes(LibraryTrack::Text::path); // at(): reading never detaches the shared rows
-            if (TrackDatabaseSQL::fileExists(path.c_str(), int(path.size()))) continue;
-            missing[size_t(i)] = 1;
-            anyMissing = true;
+    using Stage = ReloadPasses::Stage;
+    {
+        std::lock_guard lock(passes->mutex);
+        switch (passes->stage) {
+        case Stage::idle:
+            passes->stage = Stage::starting;
+            break;
+        case Stage::starting: // its read is queued after every write queued so far
+            return;
+        case Stage::reading:
+            if (passes->covered != TrackDatabase::shared().writesQueued()) passes->again = true;
+            return;
+        case Stage::publishing:
+            passes->again = true;
+            return;
         }
-        std::shared_ptr<Index> flagged;
-        if (anyMissing) {
-            flagged = std::make_shared<Index>(*keys);
-            flagged->count(rows, missing);
-        } else {
-            missing.clear();
+    }
+    QThreadPool::globalInstance()->start([this] {
+        for (;;) {
+            readAndPublish();
+            std::lock_guard lock(passes->mutex);
+            if (!passes->again) {
+                passes->stage = Stage::idle;
+                return;
+            }
+            passes->again = false;
+            passes->stage = Stage::starting;
         }
-        rows = {}; // the main thread's rows are then its own, and take the flags in place
-        MainThread::post([before = keys.get(), keysHeld = keys, missing = std::move(missing),
-                          flagged = std::shared_ptr<const Index>(std::move(flagged))]() mutable {
-            Library::shared().publishMissing(before, missing, std::move(flagged));
-        });
+    });
+}
+
+void Library::readAndPublish() {
+    TrackDatabase& database = TrackDatabase::shared();
+    quint64 reading = 0;
+    {
+        std::lock_guard lock(passes->mutex);
+        passes->stage = ReloadPasses::Stage::reading;
+        passes->covered = database.writesQueued();
+        reading = ++passes->readings;
+    }
+    // The database queue is serial, so these reads come after every write queued
+    // before this moment (registrations, notes).
+    // The index is built alongside the read, part by part as the rows come in.
+    IndexBuild build;
+    const TrackDatabase::Parts parts{
+        indexPartRows,
+        [&](const LibraryTrack* first, qsizetype from, qsizetype count) { build.start(first, from, count); },
+        [&] { build.settle(); }};
+    QList<LibraryTrack> rows = database.allTracks(TrackDatabase::Reading::forIndex, &parts);
+    auto index = std::make_shared<Index>();
+    index->reading = reading;
+    index->finish(rows, build.take());
+    QStringList folderList = database.folders();
+    {
+        std::lock_guard lock(passes->mutex);
+        passes->stage = ReloadPasses::Stage::publishing;
+    }
+    std::shared_ptr<const Index> keys = std::move(index);
+    MainThread::post([rows, folderList = std::move(folderList), keys]() mutable {
+        Library::shared().publish(std::move(rows), std::move(folderList), std::move(keys));
+    });
+    // The rows show at once; which files are gone (one look at the disk per row)
+    // follows, read from the same rows, which are shared, not copied. The flags go
+    // to the main thread with the counts they change.
+    std::vector<char> missing(size_t(rows.size()), 0);
+    bool anyMissing = false;
+    std::string path; // one buffer for every path, ended by the NUL stat needs
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        path = rows.at(i).bytes(LibraryTrack::Text::path); // at(): reading never detaches the shared rows
+        if (TrackDatabaseSQL::fileExists(path.c_str(), int(path.size()))) continue;
+        missing[size_t(i)] = 1;
+        anyMissing = true;
+    }
+    std::shared_ptr<Index> flagged;
+    if (anyMissing) {
+        flagged = std::make_shared<Index>(*keys);
+        flagged->count(rows, missing);
+    } else {
+        missing.clear();
+    }
+    rows = {}; // the main thread's rows are then its own, and take the flags in place
+    MainThread::post([before = keys.get(), keysHeld = keys, missing = std::move(missing),
+                      flagged = std::shared_ptr<const Index>(std::move(flagged))]() mutable {
+        Library::shared().publishMissing(before, missing, std::move(flagged));
     });
 }
 

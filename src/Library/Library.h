@@ -141,6 +141,7 @@ signals:
 private:
     Library();
     struct Index;
+    void readAndPublish(); // one pass of reload(), on a pool thread
     void publish(QList<LibraryTrack> rows, QStringList folderList, std::shared_ptr<const Index> keys);
     void publishMissing(const Index* before, const std::vector<char>& missing,
                         std::shared_ptr<const Index> keys);
@@ -170,6 +171,7 @@ private:
     void showChangedRows(Reread& reread);
     bool rereadShown(const Reread& reread) const;
     struct LastSearch;
+    struct ReloadPasses;
 
     QList<LibraryTrack> allTracks;
     QStringList watchedFolders;
@@ -187,6 +189,7 @@ private:
     // rows, so nothing computed from older rows can be shown.
     std::shared_ptr<const Index> index;
     std::unique_ptr<LastSearch> lastSearch; // main thread, like every query
+    std::unique_ptr<ReloadPasses> passes;
     Hooks hooks;
 };
 

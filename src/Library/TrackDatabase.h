@@ -160,6 +160,9 @@ public:
         std::function<void()> settle;
     };
     QList<LibraryTrack> allTracks(Reading reading = Reading::full, const Parts* parts = nullptr);
+    // How many writes have been queued so far; any thread. A read asked for after this
+    // count was taken sees every one of them: the queue keeps their order.
+    quint64 writesQueued() const { return queuedWrites.load(); }
     // The rows after `afterRow` up to and including `lastRow`, as pathsAfter counts them,
     // with the file check: the rows of one batch of that walk, as now stored.
     QList<LibraryTrack> tracksBetween(qint64 afterRow, qint64 lastRow);
@@ -282,6 +285,7 @@ private:
     bool refusalLogged = false;
     bool readOnly = false;
     std::atomic<qsizetype> pendingCount{0};
+    std::atomic<quint64> queuedWrites{0}; // counted once queued, never before
     mutable std::mutex problemMutex;
     std::optional<QString> problem;
     std::function<void(const std::optional<QString>&)> problemHandler;

@@ -162,6 +162,7 @@ std::optional<TrackDatabase::Record> TrackDatabase::record(const QString& path, 
         if (!moved) return;
         result = fetch("path = ?", {Bind::rawText(*moved)});
         if (!result) return;
+        queuedWrites.fetch_add(1);
         writeOnQueue(
             {QStringLiteral("verplaatsen van ") + path,
              {{"UPDATE tracks SET path = ? WHERE path = ?;", {Bind::text(path), Bind::rawText(*moved)}}}});

@@ -106,6 +106,7 @@ void TrackDatabase::enqueue(const QString& what, const char* sql, QList<Bind> bi
 
 void TrackDatabase::enqueue(Write write) {
     queue.async([this, write = std::move(write)]() mutable { writeOnQueue(std::move(write)); });
+    queuedWrites.fetch_add(1);
 }
 
 void TrackDatabase::writeOnQueue(Write write) {

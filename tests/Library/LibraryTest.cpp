@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -357,6 +358,46 @@ TEST_F(LibraryTest, ALibraryOfSeveralIndexPartsSearchesCountsAndGroupsAcrossThem
     EXPECT_EQ(titles(library.duplicateGroups().first()), (QStringList{"Dubbel", "dubbel!"}));
     EXPECT_EQ(library.duplicateCount(), 1);
     EXPECT_EQ(joined(library.genres()), "(geen genre)=6000, Pop=3000");
+}
+
+// A start asks for the library several times at once: one read serves every request
+// its rows already answer, and a write queued meanwhile is read by a pass after it.
+TEST_F(LibraryTest, ReloadsAskedTogetherReadOnceAndAWriteBetweenThemIsShown) {
+    const QString music = home() + "/Groot";
+    ASSERT_EQ(sqlite3_exec(file, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 9000; ++i) {
+        Row row{QStringLiteral("%1/%2.mp3").arg(music).arg(i), QStringLiteral("Titel %1").arg(i), "Iemand", 100};
+        row.present = false;
+        insert(row);
+    }
+    ASSERT_EQ(sqlite3_exec(file, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    reload();
+    QTest::qWait(50); // the pass that published has ended
+
+    QSignalSpy passes(&Library::shared(), &Library::filesChecked);
+    for (int i = 0; i < 3; ++i) Library::shared().reload();
+    ASSERT_TRUE(passes.wait(10000));
+    QTest::qWait(300);
+    EXPECT_EQ(passes.size(), 1);
+
+    // The write comes before the pass reads, while it reads, or after: every time the
+    // last rows published show it.
+    const QString noted = music + "/8999.mp3";
+    for (const int delay : {0, 2, 5, 10, 20}) {
+        const QString notes = QStringLiteral("Na %1 ms").arg(delay);
+        passes.clear();
+        Library::shared().reload();
+        QTest::qWait(delay);
+        TrackDatabase::shared().setNotes(noted, notes);
+        Library::shared().reload();
+        QElapsedTimer waited;
+        waited.start();
+        while ((!row(noted) || row(noted)->notes() != notes) && waited.elapsed() < 10000) QTest::qWait(5);
+        QTest::qWait(300);
+        ASSERT_TRUE(row(noted));
+        EXPECT_EQ(row(noted)->notes(), notes) << delay << " ms"; // no older read published after it
+        EXPECT_LE(passes.size(), 2) << delay << " ms";
+    }
 }
 
 TEST_F(LibraryTest, DuplicatesClusterFromTheShortestRowAndKeepTheBestFirst) {
