@@ -63,22 +63,39 @@ QStringList subCategoriesOf(const QJsonValue& value) {
 
 } // namespace
 
+// A lilv world keeps every description it has read until it is freed, and a large
+// plug-in collection brings tens of megabytes of them: each world reads a few.
+constexpr int pluginsPerWorld = 8;
+
 QList<PluginInfo> PluginScanner::scanLV2() {
-    LV2World world; // the scan's own: a lilv world is used by one thread
     QList<PluginInfo> found;
-    const LilvPlugins* plugins = lilv_world_get_all_plugins(world.world());
-    LILV_FOREACH (plugins, i, plugins) {
-        const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
-        int inputs = 0, outputs = 0;
-        world.audioPorts(plugin, inputs, outputs);
-        if (world.isInstrument(plugin) || inputs < 1 || inputs > 2 || outputs < 1 || outputs > 2) continue;
-        LilvNode* name = lilv_plugin_get_name(plugin);
-        LilvNode* author = lilv_plugin_get_author_name(plugin);
-        found.append({PluginKind::lv2, QString::fromUtf8(lilv_node_as_uri(lilv_plugin_get_uri(plugin))), QString(),
-                      name ? QString::fromUtf8(lilv_node_as_string(name)) : QString(),
-                      author ? QString::fromUtf8(lilv_node_as_string(author)) : QString()});
-        lilv_node_free(name);
-        lilv_node_free(author);
+    int read = 0;
+    for (bool more = true; more;) {
+        LV2World world; // the scan's own: a lilv world is used by one thread
+        const LilvPlugins* plugins = lilv_world_get_all_plugins(world.world());
+        int position = 0, taken = 0;
+        more = false;
+        // The list is in the same order in every world: by address.
+        LILV_FOREACH (plugins, i, plugins) {
+            if (position++ < read) continue;
+            if (taken == pluginsPerWorld) {
+                more = true;
+                break;
+            }
+            ++taken;
+            const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+            int inputs = 0, outputs = 0;
+            world.audioPorts(plugin, inputs, outputs);
+            if (world.isInstrument(plugin) || inputs < 1 || inputs > 2 || outputs < 1 || outputs > 2) continue;
+            LilvNode* name = lilv_plugin_get_name(plugin);
+            LilvNode* author = lilv_plugin_get_author_name(plugin);
+            found.append({PluginKind::lv2, QString::fromUtf8(lilv_node_as_uri(lilv_plugin_get_uri(plugin))),
+                          QString(), name ? QString::fromUtf8(lilv_node_as_string(name)) : QString(),
+                          author ? QString::fromUtf8(lilv_node_as_string(author)) : QString()});
+            lilv_node_free(name);
+            lilv_node_free(author);
+        }
+        read += taken;
     }
     return found;
 }

@@ -1,4 +1,5 @@
 #include "PluginTestRig.h"
+#include "Plugins/LV2World.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -136,6 +137,30 @@ TEST_F(PluginScannerTest, TheLV2PluginsThatFitAChain) {
     EXPECT_FALSE(listed("http://lv2plug.in/plugins/eg-fifths")); // MIDI only
     EXPECT_FALSE(listed("http://lv2plug.in/plugins/eg-sampler")); // an instrument
     for (const PluginInfo& info : found) EXPECT_TRUE(info.classID.isEmpty());
+
+}
+
+// The scan reads a few plug-ins per world; one world holding every description lists
+// the same ones, in the same order. Over every plug-in the machine has installed.
+TEST_F(PluginScannerTest, AScanInManyWorldsListsWhatOneWorldDoes) {
+    const QByteArray testPath = qgetenv("LV2_PATH");
+    qputenv("LV2_PATH", "/usr/lib/lv2");
+    const QList<PluginInfo> found = PluginScanner::scanLV2();
+    LV2World world;
+    qputenv("LV2_PATH", testPath);
+    QStringList expected;
+    const LilvPlugins* plugins = lilv_world_get_all_plugins(world.world());
+    LILV_FOREACH (plugins, i, plugins) {
+        const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+        int inputs = 0, outputs = 0;
+        world.audioPorts(plugin, inputs, outputs);
+        if (!world.isInstrument(plugin) && inputs >= 1 && inputs <= 2 && outputs >= 1 && outputs <= 2)
+            expected << QString::fromUtf8(lilv_node_as_uri(lilv_plugin_get_uri(plugin)));
+    }
+    QStringList keys;
+    for (const PluginInfo& info : found) keys << info.key;
+    EXPECT_GT(expected.size(), 40);
+    EXPECT_EQ(keys, expected);
 }
 
 TEST_F(PluginScannerTest, TheManagersScanPublishesCachesAndCounts) {
