@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -61,29 +62,47 @@ QStringList subCategoriesOf(const QJsonValue& value) {
     return list;
 }
 
+// The description files of a plug-in that this world has not read yet, with their size.
+qint64 unreadDescriptionFiles(const LilvPlugin* plugin, const QSet<QString>& read, QStringList& files) {
+    qint64 bytes = 0;
+    const LilvNodes* uris = lilv_plugin_get_data_uris(plugin);
+    LILV_FOREACH (nodes, i, uris) {
+        char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_nodes_get(uris, i)), nullptr);
+        if (!path) continue;
+        const QString file = QString::fromUtf8(path);
+        lilv_free(path);
+        if (read.contains(file) || files.contains(file)) continue;
+        files << file;
+        bytes += QFileInfo(file).size();
+    }
+    return bytes;
+}
+
 } // namespace
 
-// A lilv world keeps every description it has read until it is freed, and a large
-// plug-in collection brings tens of megabytes of them: each world reads a few.
-constexpr int pluginsPerWorld = 8;
-
-QList<PluginInfo> PluginScanner::scanLV2() {
+QList<PluginInfo> PluginScanner::scanLV2(qint64 bytesPerWorld) {
     QList<PluginInfo> found;
-    int read = 0;
+    int done = 0;
     for (bool more = true; more;) {
         LV2World world; // the scan's own: a lilv world is used by one thread
         const LilvPlugins* plugins = lilv_world_get_all_plugins(world.world());
         int position = 0, taken = 0;
+        qint64 bytes = 0;
+        QSet<QString> read;
         more = false;
         // The list is in the same order in every world: by address.
         LILV_FOREACH (plugins, i, plugins) {
-            if (position++ < read) continue;
-            if (taken == pluginsPerWorld) {
+            if (position++ < done) continue;
+            const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+            QStringList files;
+            const qint64 added = unreadDescriptionFiles(plugin, read, files);
+            if (taken > 0 && bytes + added > bytesPerWorld) {
                 more = true;
                 break;
             }
             ++taken;
-            const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+            bytes += added;
+            for (const QString& file : files) read.insert(file);
             int inputs = 0, outputs = 0;
             world.audioPorts(plugin, inputs, outputs);
             if (world.isInstrument(plugin) || inputs < 1 || inputs > 2 || outputs < 1 || outputs > 2) continue;
@@ -95,7 +114,7 @@ QList<PluginInfo> PluginScanner::scanLV2() {
             lilv_node_free(name);
             lilv_node_free(author);
         }
-        read += taken;
+        done += taken;
     }
     return found;
 }

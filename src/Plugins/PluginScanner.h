@@ -17,7 +17,12 @@ class PluginScanner {
 public:
     static constexpr qint64 largestModuleInfo = 1024 * 1024;
 
-    static QList<PluginInfo> scanLV2();
+    // A lilv world keeps every description it has read until it is freed, and a large
+    // plug-in collection brings tens of megabytes of them: the scan reads them in fresh
+    // worlds, each about this many bytes of description files (a file shared by several
+    // plug-ins counted once).
+    static constexpr qint64 descriptionBytesPerWorld = qint64(1) << 20;
+    static QList<PluginInfo> scanLV2(qint64 bytesPerWorld = descriptionBytesPerWorld);
     // "/usr/lib/vst3", "/usr/local/lib/vst3", then "~/.vst3"; tests put others in their place.
     static QStringList vst3Folders();
     static void setVST3Folders(std::optional<QStringList> folders);

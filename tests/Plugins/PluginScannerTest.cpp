@@ -140,14 +140,11 @@ TEST_F(PluginScannerTest, TheLV2PluginsThatFitAChain) {
 
 }
 
-// The scan reads a few plug-ins per world; one world holding every description lists
-// the same ones, in the same order. Over every plug-in the machine has installed.
+// The scan reads the descriptions in several worlds; one world holding them all lists
+// the same plug-ins, in the same order. Here each world reads one plug-in.
 TEST_F(PluginScannerTest, AScanInManyWorldsListsWhatOneWorldDoes) {
-    const QByteArray testPath = qgetenv("LV2_PATH");
-    qputenv("LV2_PATH", "/usr/lib/lv2");
-    const QList<PluginInfo> found = PluginScanner::scanLV2();
+    const QList<PluginInfo> found = PluginScanner::scanLV2(1);
     LV2World world;
-    qputenv("LV2_PATH", testPath);
     QStringList expected;
     const LilvPlugins* plugins = lilv_world_get_all_plugins(world.world());
     LILV_FOREACH (plugins, i, plugins) {
@@ -159,7 +156,7 @@ TEST_F(PluginScannerTest, AScanInManyWorldsListsWhatOneWorldDoes) {
     }
     QStringList keys;
     for (const PluginInfo& info : found) keys << info.key;
-    EXPECT_GT(expected.size(), 40);
+    EXPECT_GT(expected.size(), 4);
     EXPECT_EQ(keys, expected);
 }
 
