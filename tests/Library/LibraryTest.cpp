@@ -366,7 +366,8 @@ TEST_F(LibraryTest, ReloadsAskedTogetherReadOnceAndAWriteBetweenThemIsShown) {
     const QString music = home() + "/Groot";
     ASSERT_EQ(sqlite3_exec(file, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
     for (int i = 0; i < 9000; ++i) {
-        Row row{QStringLiteral("%1/%2.mp3").arg(music).arg(i), QStringLiteral("Titel %1").arg(i), "Iemand", 100};
+        Row row{QStringLiteral("%1/%2.mp3").arg(music).arg(i), QStringLiteral("Titel %1").arg(i), "Iemand",
+                100};
         row.present = false;
         insert(row);
     }
