@@ -83,7 +83,15 @@ void JackServer::resume() {
 
 void JackServer::stop() {
     if (!process) return;
-    resume(); // a stopped process would not hear the end
+    // A stopped process would not hear the end; once going again it first clears away
+    // the clients of processes that ended meanwhile, which an end would have to wait for.
+    const bool wasPaused = paused;
+    resume();
+    if (wasPaused) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!clientCanConnect(serverName) && waited.elapsed() < 5000) QThread::msleep(50);
+    }
     process->terminate();
     // jackd gives a client that opens during its shutdown five seconds; one killed
     // meanwhile leaves its entry and its metadata locks behind for every later server.
