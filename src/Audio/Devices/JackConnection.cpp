@@ -118,7 +118,7 @@ struct State {
 
     std::mutex sharedLock;
     std::shared_ptr<Client> current;
-    bool ending = false; // the process ends: no new shared client
+    std::atomic<bool> ending{false}; // the process ends: no new shared client
     std::atomic<uint64_t> changes{0};
     ChangeNotifier* notifier = new ChangeNotifier;
     ServerCalls* calls = new ServerCalls;
@@ -150,10 +150,10 @@ void closeAtExit() {
     // A client opened while the server shuts down holds that server up for seconds,
     // and a watch thread may still ask for one: none is opened any more.
     State& s = state();
+    s.ending.store(true);
+    if (s.calls->overdue()) return;
     {
         std::lock_guard lock(s.sharedLock);
-        s.ending = true;
-        if (s.calls->overdue()) return;
         s.current.reset();
     }
     s.calls->call([] {}, {}); // the closes queued before, from any thread
@@ -238,7 +238,7 @@ std::shared_ptr<Client> shared() {
     State& s = state();
     std::lock_guard lock(s.sharedLock);
     if (s.current && !s.current->serverGone.load()) return s.current;
-    if (s.ending) return nullptr;
+    if (s.ending.load()) return nullptr;
     static const bool exitHookInstalled = std::atexit(closeAtExit) == 0;
     (void)exitHookInstalled;
     s.current.reset(); // a lost client closes here, or once its last holder lets go
