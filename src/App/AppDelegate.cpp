@@ -38,10 +38,10 @@
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Library/LibraryView.h"
-#include "Views/Main/AuxWindows.h"
-#include "Views/Main/LogView.h"
+#include "Views/Windows/AuxWindows.h"
+#include "Views/Log/LogView.h"
 #include "Views/Main/StreamDialog.h"
-#include "Views/Main/TopBarHooks.h"
+#include "Views/Windows/ServiceHooks.h"
 #include "Views/Traffic/TrafficView.h"
 
 #include <QMessageBox>
@@ -109,34 +109,34 @@ void AppDelegate::wireTraffic() {
     windows.traffic = [](const AuxClose&) { return new TrafficView; };
     AuxWindows::shared().setContents(std::move(windows));
 
-    TopBarHooks::Services topBar;
+    ServiceHooks::Services topBar;
     topBar.trafficSummary = [](const QString& province, int minKm, int minDelay) {
         return topBarTraffic(TrafficInfo::shared().summary(province, minKm, minDelay));
     };
     topBar.trafficItems = [] {
-        std::vector<TopBarHooks::TrafficItem> shown;
+        std::vector<ServiceHooks::TrafficItem> shown;
         for (const TrafficInfo::Item& item : TrafficInfo::shared().items()) shown.push_back(topBarTrafficItem(item));
         return shown;
     };
     topBar.trafficError = [] { return TrafficInfo::shared().error(); };
-    TopBarHooks::shared().setServices(std::move(topBar));
+    ServiceHooks::shared().setServices(std::move(topBar));
     // The summary changes with the list and with its time (off and on again).
     for (const auto changed : {&TrafficInfo::itemsChanged, &TrafficInfo::updatedChanged, &TrafficInfo::errorChanged})
-        QObject::connect(&TrafficInfo::shared(), changed, &TopBarHooks::shared(), &TopBarHooks::trafficChanged,
+        QObject::connect(&TrafficInfo::shared(), changed, &ServiceHooks::shared(), &ServiceHooks::trafficChanged,
                          Qt::UniqueConnection);
 }
 
-TopBarHooks::TrafficItem AppDelegate::topBarTrafficItem(const TrafficInfo::Item& item) {
-    using Kind = TopBarHooks::TrafficItem::Kind;
+ServiceHooks::TrafficItem AppDelegate::topBarTrafficItem(const TrafficInfo::Item& item) {
+    using Kind = ServiceHooks::TrafficItem::Kind;
     const Kind kind = item.kind == TrafficInfo::Item::Kind::accident  ? Kind::accident
                       : item.kind == TrafficInfo::Item::Kind::closure ? Kind::closure
                                                                       : Kind::jam;
     return {item.id, kind, item.road, item.from, item.to, item.between, item.km, item.delay};
 }
 
-TopBarHooks::TrafficSummary AppDelegate::topBarTraffic(const TrafficInfo::Summary& summary) {
+ServiceHooks::TrafficSummary AppDelegate::topBarTraffic(const TrafficInfo::Summary& summary) {
     using Level = TrafficInfo::Level;
-    using Shown = TopBarHooks::TrafficLevel;
+    using Shown = ServiceHooks::TrafficLevel;
     const Shown level = summary.level == Level::heavy      ? Shown::heavy
                         : summary.level == Level::moderate ? Shown::jams
                         : summary.level == Level::clear    ? Shown::clear
@@ -211,32 +211,32 @@ void AppDelegate::wireHooks(Station& station) {
     PluginManager::shared().setHooks(PluginManager::hooksFor([&station]() -> Station& { return station; }));
 
     // The bars above the station: the plug-in meters, the encoder's badge and the Stereo Tool button.
-    TopBarHooks::Services bars;
+    ServiceHooks::Services bars;
     bars.plugins = [] { return topBarPlugins(PluginManager::shared()); };
     bars.encoderPhase = [] {
-        using Shown = TopBarHooks::EncoderPhase::Kind;
+        using Shown = ServiceHooks::EncoderPhase::Kind;
         const StreamEncoder::Phase& phase = StreamEncoder::shared().phase();
         switch (phase.kind) {
         case StreamEncoder::Phase::Kind::waiting:
-            return TopBarHooks::EncoderPhase{Shown::waiting, phase.reason};
+            return ServiceHooks::EncoderPhase{Shown::waiting, phase.reason};
         case StreamEncoder::Phase::Kind::connecting:
-            return TopBarHooks::EncoderPhase{Shown::connecting, {}};
+            return ServiceHooks::EncoderPhase{Shown::connecting, {}};
         case StreamEncoder::Phase::Kind::live:
-            return TopBarHooks::EncoderPhase{Shown::live, {}};
+            return ServiceHooks::EncoderPhase{Shown::live, {}};
         case StreamEncoder::Phase::Kind::off:
             break;
         }
-        return TopBarHooks::EncoderPhase{};
+        return ServiceHooks::EncoderPhase{};
     };
     bars.openStereoTool = [] { StereoToolLink::shared().open(); };
     bars.upcoming = [] { return topBarUpcoming(EventScheduler::shared()); };
-    TopBarHooks::shared().setServices(std::move(bars));
-    QObject::connect(&EventScheduler::shared(), &EventScheduler::upcomingChanged, &TopBarHooks::shared(),
-                     &TopBarHooks::upcomingChanged, Qt::UniqueConnection);
-    QObject::connect(&PluginManager::shared(), &PluginManager::changed, &TopBarHooks::shared(),
-                     &TopBarHooks::pluginsChanged, Qt::UniqueConnection);
-    QObject::connect(&StreamEncoder::shared(), &StreamEncoder::phaseChanged, &TopBarHooks::shared(),
-                     &TopBarHooks::encoderChanged, Qt::UniqueConnection);
+    ServiceHooks::shared().setServices(std::move(bars));
+    QObject::connect(&EventScheduler::shared(), &EventScheduler::upcomingChanged, &ServiceHooks::shared(),
+                     &ServiceHooks::upcomingChanged, Qt::UniqueConnection);
+    QObject::connect(&PluginManager::shared(), &PluginManager::changed, &ServiceHooks::shared(),
+                     &ServiceHooks::pluginsChanged, Qt::UniqueConnection);
+    QObject::connect(&StreamEncoder::shared(), &StreamEncoder::phaseChanged, &ServiceHooks::shared(),
+                     &ServiceHooks::encoderChanged, Qt::UniqueConnection);
 
     AuxWindows::Contents windows = AuxWindows::shared().contents();
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
@@ -301,15 +301,15 @@ void AppDelegate::startServices() {
     run(services());
 }
 
-std::optional<TopBarHooks::UpcomingEvent> AppDelegate::topBarUpcoming(const EventScheduler& scheduler) {
+std::optional<ServiceHooks::UpcomingEvent> AppDelegate::topBarUpcoming(const EventScheduler& scheduler) {
     const auto& next = scheduler.upcoming();
     if (!next) return std::nullopt;
-    return TopBarHooks::UpcomingEvent{next->event.name, ScheduledEvent::label(next->event.kind),
+    return ServiceHooks::UpcomingEvent{next->event.name, ScheduledEvent::label(next->event.kind),
                                       next->event.summary(), next->at};
 }
 
-TopBarHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {
-    TopBarHooks::Plugins summary;
+ServiceHooks::Plugins AppDelegate::topBarPlugins(const PluginManager& manager) {
+    ServiceHooks::Plugins summary;
     summary.hasPlugins = manager.hasPlugins();
     for (const PluginTarget& target : PluginTarget::all()) {
         const auto chain = manager.chains().find(target);

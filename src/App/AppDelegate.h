@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Traffic/TrafficInfo.h"
-#include "Views/Main/TopBarHooks.h"
+#include "Views/Windows/ServiceHooks.h"
 
 #include <QObject>
 #include <QString>
@@ -49,9 +49,9 @@ public:
     // "Vorn Playout <version> gestart", looked up in the language in force.
     static QString startLine(const QString& version);
     // What the top bar's performance meters show of plug-in hosting.
-    static TopBarHooks::Plugins topBarPlugins(const PluginManager& manager);
+    static ServiceHooks::Plugins topBarPlugins(const PluginManager& manager);
     // The top bar's next-event countdown: the scheduler's next event and its moment.
-    static std::optional<TopBarHooks::UpcomingEvent> topBarUpcoming(const EventScheduler& scheduler);
+    static std::optional<ServiceHooks::UpcomingEvent> topBarUpcoming(const EventScheduler& scheduler);
 
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     // Saves, then answers; `ask` false (a termination signal) never shows the alert.
@@ -66,8 +66,8 @@ public:
     // the launch.
     static void wireTraffic();
     // The traffic summary as the control bar's traffic button shows it.
-    static TopBarHooks::TrafficSummary topBarTraffic(const TrafficInfo::Summary& summary);
-    static TopBarHooks::TrafficItem topBarTrafficItem(const TrafficInfo::Item& item);
+    static ServiceHooks::TrafficSummary topBarTraffic(const TrafficInfo::Summary& summary);
+    static ServiceHooks::TrafficItem topBarTrafficItem(const TrafficInfo::Item& item);
 
     // The alert "Er speelt nog audio"; true when "Afsluiten" ended it.
     static bool confirmQuit(QWidget* window);

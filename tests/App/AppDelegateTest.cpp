@@ -9,13 +9,13 @@
 #include "Playout/StationTestRig.h"
 #include "Surfaces/RemoteControl.h"
 #include "Traffic/TrafficInfo.h"
-#include "Views/Main/AuxWindows.h"
+#include "Views/Windows/AuxWindows.h"
 #include "PluginTestRig.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginManager.h"
 #include "Scheduling/EventScheduler.h"
 #include "Views/Library/LibraryView.h"
-#include "Views/Main/AuxPanel.h"
+#include "Views/Windows/AuxPanel.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
 #include "Views/Traffic/TrafficView.h"
@@ -139,22 +139,22 @@ TEST(AppDelegateStart, TheTrafficWindowStampsReachTheRemoteStatus) {
 
 TEST(AppDelegateStart, TheControlBarReadsTheTrafficSummary) {
     using Level = TrafficInfo::Level;
-    using Shown = TopBarHooks::TrafficLevel;
+    using Shown = ServiceHooks::TrafficLevel;
     const struct {
         Level level;
         Shown shown;
     } levels[] = {{Level::noData, Shown::noData}, {Level::clear, Shown::clear}, {Level::moderate, Shown::jams},
                   {Level::heavy, Shown::heavy}};
     for (const auto& each : levels) {
-        const TopBarHooks::TrafficSummary shown = AppDelegate::topBarTraffic({each.level, 3, 27.5});
+        const ServiceHooks::TrafficSummary shown = AppDelegate::topBarTraffic({each.level, 3, 27.5});
         EXPECT_EQ(shown.level, each.shown);
         EXPECT_EQ(shown.files, 3);
         EXPECT_EQ(shown.km, 27.5);
     }
     AppDelegate::wireTraffic();
     Settings::setFlag(TrafficInfo::Keys::enabled, false);
-    EXPECT_EQ(TopBarHooks::shared().trafficSummary("", 0, 0).level, Shown::noData);
-    QSignalSpy changed(&TopBarHooks::shared(), &TopBarHooks::trafficChanged);
+    EXPECT_EQ(ServiceHooks::shared().trafficSummary("", 0, 0).level, Shown::noData);
+    QSignalSpy changed(&ServiceHooks::shared(), &ServiceHooks::trafficChanged);
     TrafficInfo::shared().enabledChanged(); // switched off: the list and its time are cleared
     EXPECT_GE(changed.count(), 1);
 }
@@ -162,7 +162,7 @@ TEST(AppDelegateStart, TheControlBarReadsTheTrafficSummary) {
 // The side panel's traffic tab reads every item of the service, each kind as it is.
 TEST(AppDelegateStart, TheSidePanelReadsTheTrafficItems) {
     using Kind = TrafficInfo::Item::Kind;
-    using Shown = TopBarHooks::TrafficItem::Kind;
+    using Shown = ServiceHooks::TrafficItem::Kind;
     for (const auto& [kind, shown] : {std::pair{Kind::jam, Shown::jam}, std::pair{Kind::accident, Shown::accident},
                                       std::pair{Kind::closure, Shown::closure}}) {
         TrafficInfo::Item item;
@@ -174,7 +174,7 @@ TEST(AppDelegateStart, TheSidePanelReadsTheTrafficItems) {
         item.between = "tussen Ede en Arnhem";
         item.km = 4.2;
         item.delay = 12;
-        const TopBarHooks::TrafficItem read = AppDelegate::topBarTrafficItem(item);
+        const ServiceHooks::TrafficItem read = AppDelegate::topBarTrafficItem(item);
         EXPECT_EQ(read.kind, shown);
         EXPECT_EQ(read.id, "ndw-7");
         EXPECT_EQ(read.road, "A12");
@@ -187,8 +187,8 @@ TEST(AppDelegateStart, TheSidePanelReadsTheTrafficItems) {
     AppDelegate::wireTraffic();
     Settings::setFlag(TrafficInfo::Keys::enabled, false);
     TrafficInfo::shared().enabledChanged();
-    EXPECT_TRUE(TopBarHooks::shared().trafficItems().empty());
-    EXPECT_EQ(TopBarHooks::shared().trafficError(), TrafficInfo::shared().error());
+    EXPECT_TRUE(ServiceHooks::shared().trafficItems().empty());
+    EXPECT_EQ(ServiceHooks::shared().trafficError(), TrafficInfo::shared().error());
 }
 
 TEST(AppDelegateStart, StartLineInBothLanguages) {
@@ -401,7 +401,7 @@ TEST(AppDelegateTopBar, PluginSummaryOfTheChains) {
     ASSERT_TRUE(rig.connects(cart1, [&] { rig.manager->add(vorn::test::amp(), cart1); }));
     ASSERT_TRUE(rig.connects(stream, [&] { rig.manager->add(vorn::test::limiter(), stream); }));
     ASSERT_TRUE(rig.connects(stream, [&] { rig.manager->add(vorn::test::amp(), stream); }));
-    TopBarHooks::Plugins summary = AppDelegate::topBarPlugins(*rig.manager);
+    ServiceHooks::Plugins summary = AppDelegate::topBarPlugins(*rig.manager);
     EXPECT_TRUE(summary.hasPlugins);
     EXPECT_FALSE(summary.maxLatency); // the stream's latency is no bus's
     ASSERT_EQ(summary.targets.size(), 2u);

@@ -5,8 +5,8 @@
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Jingles/JingleSlot.h"
 #include "Playout/StationTestRig.h"
-#include "Views/Main/AuxWindows.h"
-#include "Views/Main/HelpChapter.h"
+#include "Views/Windows/AuxWindows.h"
+#include "Views/Help/HelpChapter.h"
 #include "Views/Main/MainWindow.h"
 
 #include <QAction>

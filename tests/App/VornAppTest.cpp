@@ -26,15 +26,15 @@
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
-#include "Views/Main/AuxWindows.h"
+#include "Views/Windows/AuxWindows.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/MenuCommands.h"
 #include "Views/Main/MainView.h"
-#include "Views/Main/TopBarHooks.h"
+#include "Views/Windows/ServiceHooks.h"
 #include "Views/Main/StreamDialog.h"
-#include "Views/Player/FreeSpacePanel.h"
-#include "Views/Player/MainPlayerView.h"
-#include "Views/Player/TrackInfoViews.h"
+#include "Views/SidePanel/FreeSpacePanel.h"
+#include "Views/Players/MainPlayerView.h"
+#include "Views/Players/TrackInfoViews.h"
 #include "support/JackServer.h"
 #include "support/TestEnvironment.h"
 
@@ -408,11 +408,11 @@ TEST_F(VornAppTest, TheBarsFollowTheEncoderAndOpenStereoTool) {
     entry->appDelegate().applicationDidFinishLaunching();
     int told = 0;
     QObject listener; // ends the connection with this test
-    QObject::connect(&TopBarHooks::shared(), &TopBarHooks::encoderChanged, &listener, [&] { ++told; });
+    QObject::connect(&ServiceHooks::shared(), &ServiceHooks::encoderChanged, &listener, [&] { ++told; });
     StreamEncoder::shared().start(); // with no server set it ends at once
     EXPECT_TRUE(QTest::qWaitFor([] {
-        return TopBarHooks::shared().encoderPhase() ==
-               TopBarHooks::EncoderPhase{TopBarHooks::EncoderPhase::Kind::waiting, "Geen server ingesteld"};
+        return ServiceHooks::shared().encoderPhase() ==
+               ServiceHooks::EncoderPhase{ServiceHooks::EncoderPhase::Kind::waiting, "Geen server ingesteld"};
     }, 3000));
     EXPECT_GE(told, 1);
 
@@ -425,7 +425,7 @@ TEST_F(VornAppTest, TheBarsFollowTheEncoderAndOpenStereoTool) {
     program.close();
     program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Settings::setText("stereotool.app", program.fileName());
-    TopBarHooks::shared().openStereoTool();
+    ServiceHooks::shared().openStereoTool();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + "/ran"); }, 3000));
 }
 

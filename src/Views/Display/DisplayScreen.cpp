@@ -6,7 +6,7 @@
 #include "Playout/SilenceMonitor.h"
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
-#include "Views/Main/AuxPanel.h"
+#include "Views/Windows/AuxPanel.h"
 
 #include <QFile>
 #include <QGuiApplication>

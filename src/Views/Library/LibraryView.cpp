@@ -18,7 +18,7 @@
 #include "Views/Library/LibraryTableModel.h"
 #include "Views/Library/LibraryToolbar.h"
 #include "Views/Library/TagEditSheet.h"
-#include "Views/Main/AuxWindows.h"
+#include "Views/Windows/AuxWindows.h"
 
 #include <QHeaderView>
 #include <QMenu>

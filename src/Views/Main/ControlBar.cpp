@@ -6,9 +6,9 @@
 #include "Views/Kit/BevelButtonStyle.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
-#include "Views/Main/AuxWindows.h"
-#include "Views/Main/TopBarHooks.h"
-#include "Views/Main/TrafficToolButton.h"
+#include "Views/Windows/AuxWindows.h"
+#include "Views/Windows/ServiceHooks.h"
+#include "Views/TopBar/TrafficToolButton.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -137,7 +137,7 @@ QWidget* ControlBar::makeToolRow(bool labels) {
             if (name == QStringLiteral("library")) AuxWindows::shared().openLibrary();
             else if (name == QStringLiteral("generator")) AuxWindows::shared().openGenerator();
             else if (name == QStringLiteral("events")) AuxWindows::shared().openEvents();
-            else TopBarHooks::shared().openStereoTool();
+            else ServiceHooks::shared().openStereoTool();
         });
         row->addWidget(button);
     }

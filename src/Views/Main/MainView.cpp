@@ -3,12 +3,12 @@
 #include "Core/Settings.h"
 #include "Playout/Station/Station.h"
 #include "Views/Kit/Theme.h"
-#include "Views/Main/AuxWindows.h"
+#include "Views/Windows/AuxWindows.h"
 #include "Views/Main/ControlBar.h"
-#include "Views/Main/TopBar.h"
-#include "Views/Player/CartView.h"
-#include "Views/Player/JingleGridView.h"
-#include "Views/Player/MainPlayerView.h"
+#include "Views/TopBar/TopBar.h"
+#include "Views/Players/CartView.h"
+#include "Views/Jingles/JingleGridView.h"
+#include "Views/Players/MainPlayerView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Station/Station.h"
 #include "Views/Kit/Theme.h"
-#include "Views/Main/AuxWindows.h"
+#include "Views/Windows/AuxWindows.h"
 
 #include <QAction>
 #include <QEvent>

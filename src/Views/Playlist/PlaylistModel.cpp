@@ -1,0 +1,196 @@
+#include "Views/Playlist/PlaylistModel.h"
+
+#include "Core/TextTools.h"
+#include "Playout/Backtime.h"
+#include "Playout/Station/Station.h"
+
+#include <QCoreApplication>
+#include <QMimeData>
+#include <algorithm>
+
+namespace vorn {
+
+PlaylistModel::PlaylistModel(Station& hub, BacktimeStore& store, QObject* parent)
+    : QAbstractListModel(parent), station(hub), backtime(store) {
+    // The station signals before it changes: what changed is read on the next turn.
+    const auto later = [this] { refreshes.request(); };
+    connect(&station.playlistChanges(), &ChangeNotifier::changed, this, later);
+    connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
+    connect(&station.playerA(), &DeckPlayer::itemChanged, this, later);
+    connect(&station.playerB(), &DeckPlayer::itemChanged, this, later);
+    connect(&backtime, &BacktimeStore::startTextsChanged, this, later);
+    refresh();
+}
+
+bool PlaylistModel::isSearch(const QString& query) { return !TextTools::trimBlanksAndTabs(query).isEmpty(); }
+
+std::optional<QString> PlaylistModel::playerName(const Station& station, const PlaylistItem& item) {
+    for (const DeckPlayer* deck : {&station.playerA(), &station.playerB()})
+        if (deck->item() && deck->item()->id == item.id) return deck->name();
+    return std::nullopt;
+}
+
+std::vector<PlaylistRow> PlaylistModel::rowsFor(const QList<PlaylistItem>& playlist,
+                                                const std::optional<QUuid>& heldByA,
+                                                const std::optional<QUuid>& heldByB,
+                                                const QHash<QUuid, QString>& starts, double scale,
+                                                const QString& query) {
+    const bool filtering = isSearch(query);
+    std::vector<PlaylistRow> rows;
+    rows.reserve(size_t(playlist.size()));
+    for (qsizetype i = 0; i < playlist.size(); ++i) {
+        const PlaylistItem& item = playlist[i];
+        if (filtering && !item.matches(query)) continue;
+        PlaylistRow row;
+        row.index = i;
+        row.item = item;
+        if (heldByA == item.id) row.playerName = QStringLiteral("A");
+        else if (heldByB == item.id) row.playerName = QStringLiteral("B");
+        if (const auto start = starts.constFind(item.id); start != starts.cend()) row.start = *start;
+        row.prevLinked = i > 0 && playlist[i - 1].linkNext == true;
+        row.scale = scale;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void PlaylistModel::setQuery(const QString& query) {
+    if (query == search) return;
+    search = query;
+    refresh();
+}
+
+void PlaylistModel::setScale(double scale) {
+    if (scale == rowScale) return;
+    rowScale = scale;
+    refresh();
+}
+
+
+void PlaylistModel::refresh() {
+    const auto held = [](const DeckPlayer& deck) {
+        return deck.item() ? std::optional<QUuid>(deck.item()->id) : std::nullopt;
+    };
+    std::vector<PlaylistRow> fresh =
+        rowsFor(station.playlist(), held(station.playerA()), held(station.playerB()), backtime.startTexts(),
+                rowScale, search);
+    const bool sameOrder =
+        fresh.size() == shown.size() &&
+        std::equal(fresh.begin(), fresh.end(), shown.begin(), [](const PlaylistRow& a, const PlaylistRow& b) {
+            return a.item.id == b.item.id && a.index == b.index;
+        });
+    if (!sameOrder) {
+        beginResetModel();
+        shown = std::move(fresh);
+        endResetModel();
+        emit rebuilt();
+        return;
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (fresh[i] == shown[i]) continue;
+        shown[i] = std::move(fresh[i]);
+        emit dataChanged(index(int(i)), index(int(i)));
+    }
+}
+
+std::optional<int> PlaylistModel::rowOf(const QUuid& id) const {
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].item.id == id) return int(i);
+    return std::nullopt;
+}
+
+int PlaylistModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown.size());
+}
+
+QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(shown.size())) return {};
+    const PlaylistRow& row = shown[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.item.title;
+    case Qt::AccessibleTextRole: {
+        QStringList parts{row.number(), row.start.value_or(QString()), row.item.title, row.secondLine(),
+                          row.lengthText()};
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral(", "));
+    }
+    default:
+        return {};
+    }
+}
+
+// Rows are dropped between, never onto: only the list itself takes drops.
+Qt::ItemFlags PlaylistModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return searching() ? Qt::NoItemFlags : Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList PlaylistModel::mimeTypes() const { return {QStringLiteral("text/uri-list"), rowsFormat}; }
+
+Qt::DropActions PlaylistModel::supportedDragActions() const { return Qt::CopyAction | Qt::MoveAction; }
+
+Qt::DropActions PlaylistModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
+
+QByteArray PlaylistModel::ownToken() const {
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+// The station's drag data of each row (a stream's is empty), with the rows' places for a
+// move within this list.
+QMimeData* PlaylistModel::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.row() < int(shown.size())) rows.append(index.row());
+    if (rows.isEmpty()) return nullptr;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<QUrl> urls;
+    QByteArrayList offsets;
+    for (const int row : rows) {
+        const PlaylistRow& shownRow = shown[size_t(row)];
+        QMimeData* provided = station.dragProvider(shownRow.item);
+        urls.append(provided->urls());
+        delete provided;
+        offsets.append(QByteArray::number(shownRow.index));
+    }
+    auto* data = new QMimeData;
+    if (!urls.isEmpty()) data->setUrls(urls);
+    data->setData(rowsFormat, ownToken() + '\n' + offsets.join(','));
+    return data;
+}
+
+std::optional<QSet<int>> PlaylistModel::ownRows(const QMimeData* data) const {
+    if (!data || !data->hasFormat(rowsFormat)) return std::nullopt;
+    const QList<QByteArray> parts = data->data(rowsFormat).split('\n');
+    if (parts.size() != 2 || parts[0] != ownToken()) return std::nullopt;
+    QSet<int> offsets;
+    for (const QByteArray& number : parts[1].split(',')) {
+        bool ok = false;
+        const int offset = number.toInt(&ok);
+        if (ok) offsets.insert(offset);
+    }
+    return offsets;
+}
+
+bool PlaylistModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                    const QModelIndex&) const {
+    return !searching() && data && (ownRows(data) || data->hasUrls());
+}
+
+bool PlaylistModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent)) return false;
+    // Shown rows are the whole playlist here (nothing drops while searching).
+    int at = row >= 0 ? row : parent.isValid() ? parent.row() : int(shown.size());
+    at = std::clamp(at, 0, int(shown.size()));
+    if (const auto offsets = ownRows(data)) {
+        station.move(*offsets, at);
+        return true;
+    }
+    station.insert(*data, at);
+    return true;
+}
+
+} // namespace vorn

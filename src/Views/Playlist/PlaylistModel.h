@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Views/Kit/OncePerPass.h"
+#include "Views/Playlist/PlaylistRow.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+namespace vorn {
+
+class BacktimeStore;
+class Station;
+
+// The running playlist as the list shows it: one row per item (or per matching item while
+// a search runs), each with its place in the whole playlist. It follows the station and
+// the backtime store on the next turn of the event loop after they signal; a row whose
+// six values are unchanged is not touched, and the list is only rebuilt when the items or
+// their order change. Rows drag out as their files and are moved within the list; files
+// dropped between rows go to the station. Main thread only.
+class PlaylistModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static inline const QString rowsFormat = QStringLiteral("application/x-vorn-playlist-rows");
+
+    PlaylistModel(Station& station, BacktimeStore& backtime, QObject* parent = nullptr);
+
+    // The rows for these values: every item, or while searching those that match, each
+    // with its offset in the whole playlist.
+    static std::vector<PlaylistRow> rowsFor(const QList<PlaylistItem>& playlist,
+                                            const std::optional<QUuid>& heldByA,
+                                            const std::optional<QUuid>& heldByB,
+                                            const QHash<QUuid, QString>& starts, double scale,
+                                            const QString& query);
+    // A search runs when the query holds more than blanks and tabs.
+    static bool isSearch(const QString& query);
+    // "A" or "B" for an item one of the main players holds (A first), else none.
+    static std::optional<QString> playerName(const Station& station, const PlaylistItem& item);
+
+    void setQuery(const QString& query);
+    const QString& query() const { return search; }
+    bool searching() const { return isSearch(search); }
+    void setScale(double scale);
+    double scale() const { return rowScale; }
+    // Takes the station's state now (the signals are followed by themselves).
+    void refresh();
+
+    const std::vector<PlaylistRow>& rows() const { return shown; }
+    std::optional<int> rowOf(const QUuid& id) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+signals:
+    // After the list was rebuilt: the view selects its rows again.
+    void rebuilt();
+
+private:
+    QByteArray ownToken() const;
+    std::optional<QSet<int>> ownRows(const QMimeData* data) const;
+
+    Station& station;
+    BacktimeStore& backtime;
+    QString search;
+    double rowScale = 1.0;
+    std::vector<PlaylistRow> shown;
+    OncePerPass refreshes{this, [this] { refresh(); }};
+};
+
+} // namespace vorn

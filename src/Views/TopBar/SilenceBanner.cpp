@@ -1,0 +1,73 @@
+#include "Views/TopBar/SilenceBanner.h"
+
+#include "Core/AppLanguage.h"
+#include "Core/Clock.h"
+#include "Playout/SilenceMonitor.h"
+#include "Views/Kit/PlainToolTip.h"
+#include "Views/Kit/Theme.h"
+
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+StatusPill::Look bannerLook() {
+    QFont font;
+    font.setPixelSize(15);
+    font.setWeight(QFont::Black);
+    return {font, Qt::white, Theme::onAir(), Qt::transparent, 6, {12, 6, 12, 6}, QStringLiteral("speaker.slash.fill")};
+}
+
+} // namespace
+
+QString SilenceBanner::label(double silentFor) {
+    const double whole = std::isfinite(silentFor) ? std::max(0.0, std::floor(silentFor)) : 0.0;
+    return L("STILTE %1 s").arg(qint64(whole));
+}
+
+QString SilenceBanner::help(const QString& source) {
+    return L("Stilte in de uitzending (%1). Klik om de melding weg te halen.").arg(source);
+}
+
+bool SilenceBanner::fullPhase(const QDateTime& at) {
+    // Seconds since the reference date 2001-01-01 00:00 UTC.
+    static const qint64 reference = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const double seconds = double(at.toMSecsSinceEpoch() - reference) / 1000.0;
+    return qint64(std::floor(seconds * 2)) % 2 == 0;
+}
+
+SilenceBanner::SilenceBanner(SilenceMonitor& watched, QWidget* parent) : StatusPill(bannerLook(), parent), monitor(watched) {
+    setObjectName(QStringLiteral("silenceBanner"));
+    blinker.setInterval(500);
+    connect(&blinker, &QTimer::timeout, this, &SilenceBanner::blink);
+    connect(this, &QAbstractButton::clicked, this, [this] { monitor.setAlarm(false); });
+    connect(&monitor, &SilenceMonitor::alarmChanged, this, &SilenceBanner::follow);
+    connect(&monitor, &SilenceMonitor::silentForChanged, this, &SilenceBanner::follow);
+    connect(&monitor, &SilenceMonitor::sourceChanged, this, &SilenceBanner::follow);
+    connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &SilenceBanner::follow);
+    follow();
+}
+
+void SilenceBanner::follow() {
+    const bool on = monitor.alarm();
+    setVisible(on);
+    if (!on) {
+        blinker.stop();
+        return;
+    }
+    const QString text = label(monitor.silentFor());
+    if (text != this->text()) {
+        setText(text);
+        updateGeometry();
+    }
+    setToolTip(plainToolTip(help(monitor.source())));
+    if (!blinker.isActive()) {
+        blink();
+        blinker.start();
+    }
+}
+
+void SilenceBanner::blink() { setFillOpacity(fullPhase(Clock::now()) ? 1.0 : 0.6); }
+
+} // namespace vorn

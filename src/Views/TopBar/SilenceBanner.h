@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Views/TopBar/StatusPill.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace vorn {
+
+class SilenceMonitor;
+
+// The blinking alarm for dead air: shown while the silence monitor's alarm stands, with the
+// silent seconds; a click clears the alarm.
+class SilenceBanner : public StatusPill {
+    Q_OBJECT
+public:
+    explicit SilenceBanner(SilenceMonitor& monitor, QWidget* parent = nullptr);
+
+    static QString label(double silentFor);
+    static QString help(const QString& source);
+    // The background's phase at a moment: full (true) or dimmed.
+    static bool fullPhase(const QDateTime& at);
+
+private:
+    void follow();
+    void blink();
+
+    SilenceMonitor& monitor;
+    QTimer blinker;
+};
+
+} // namespace vorn
