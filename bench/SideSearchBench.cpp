@@ -5,7 +5,7 @@
 // case only) and the same statement stepped in-process.
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
-#include "Views/Player/FreeSearchTab.h"
+#include "Views/SidePanel/FreeSearchTab.h"
 
 #include <QCoreApplication>
 #include <QDir>
