@@ -53,5 +53,14 @@
     <message><source>→ kanaal %1%2 %3</source><translation>→ channel %1%2 %3</translation></message>
     <message><source>→ kanaal fader %1%2 %3</source><translation>→ channel fader %1%2 %3</translation></message>
     <message><source>→ logic %1%2 %3</source><translation>→ logic %1%2 %3</translation></message>
+    <message><source>Het bestand kan niet worden gelezen.</source><translation>The file cannot be read.</translation></message>
+    <message><source>Geen logics of kanalen gevonden. Is dit een "Ext. DHD AudioID/LogicID Export (*.dpx)" uit DHD Toolbox?</source><translation>No logics or channels found. Is this an "Ext. DHD AudioID/LogicID Export (*.dpx)" from DHD Toolbox?</translation></message>
+    <message><source>Global logics (GL)</source><translation>Global logics (GL)</translation></message>
+    <message><source>Kanalen en faders (FS, PFL, FF)</source><translation>Channels and faders (FS, PFL, FF)</translation></message>
+    <message><source>Logic functions (LF)</source><translation>Logic functions (LF)</translation></message>
+    <message><source>Toetsen</source><translation>Keys</translation></message>
+    <message><source>GPI</source><translation>GPI</translation></message>
+    <message><source>Overige</source><translation>Other</translation></message>
+    <message><source>Toolbox-export ingelezen: %1 logics, %2 kanalen (%3)</source><translation>Toolbox export read: %1 logics, %2 channels (%3)</translation></message>
 </context>
 </TS>

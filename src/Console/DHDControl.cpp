@@ -18,6 +18,12 @@ namespace {
 
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// A stored whole number within int range, else 0.
+int storedInt(const QString& key) {
+    const qint64 stored = Settings::integer(key, 0);
+    return stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max() ? 0 : int(stored);
+}
+
 } // namespace
 
 DHDControl& DHDControl::shared() {
@@ -62,13 +68,16 @@ void DHDControl::loadStored() {
     chosenTransport = transportFromString(Settings::text(Keys::transport, QString()));
     coreHost = Settings::text(Keys::host, QString());
     useTLS = Settings::flag(Keys::apiTLS, true);
-    const qint64 storedMixer = Settings::integer(Keys::apiMixer, 0);
-    mixer = storedMixer < std::numeric_limits<int>::min() || storedMixer > std::numeric_limits<int>::max()
-                ? 0
-                : int(storedMixer);
+    mixer = storedInt(Keys::apiMixer);
+    chosenExportMixer = storedInt(Keys::exportMixer);
     // The template must fit 32 bits; the program never writes one that does not.
     const qint64 storedID = Settings::integer(Keys::logicID, defaultLogicID);
     idTemplate = storedID < 0 || storedID > 0xFFFFFFFFLL ? defaultLogicID : uint32_t(storedID);
+
+    // An export that does not decode is no export; its text stays until the next import
+    // or clear-all replaces it.
+    if (const std::optional<QJsonDocument> stored = Settings::json(Keys::exportData))
+        if (std::optional<DHDExport> decoded = DHDExport::fromJson(*stored)) adoptExport(std::move(*decoded));
 
     // All three lists are read before any is written back; one that does not decode
     // counts as absent, and its text is kept aside at the first store.
@@ -106,6 +115,13 @@ void DHDControl::save() {
 void DHDControl::start() {
     refreshPorts();
     reconnect();
+    if (tallyTimer) return;
+    // Qt's timers fire while a menu is open or a slider is dragged, so the console
+    // follows the players through those too. It runs for the rest of the process.
+    tallyTimer = new QTimer(this);
+    tallyTimer->setInterval(tallyMilliseconds);
+    connect(tallyTimer, &QTimer::timeout, this, &DHDControl::updateOutputs);
+    tallyTimer->start();
 }
 
 void DHDControl::reconnect() {
@@ -166,6 +182,8 @@ void DHDControl::clearAll() {
     QList<DHDPlayerLink> reset;
     for (const DHDPlayerLink& link : linkList) reset << DHDPlayerLink::unlinked(link.bus);
     setLinks(reset);
+    setExport(std::nullopt);
+    setExportMixer(0);
     log(L("Alle koppelingen, signalen, fadernummers en de Toolbox-export gewist"));
 }
 
@@ -262,6 +280,51 @@ void DHDControl::setApiMixer(int value) {
     mixer = value;
     Settings::setInteger(Keys::apiMixer, value);
     emit apiMixerChanged();
+}
+
+void DHDControl::setExport(std::optional<DHDExport> value) {
+    if (value)
+        Settings::setJson(Keys::exportData, value->toJson());
+    else
+        Settings::remove(Keys::exportData);
+    adoptExport(std::move(value));
+    emit exportChanged();
+}
+
+void DHDControl::adoptExport(std::optional<DHDExport> value) {
+    toolExport = std::move(value);
+    toolExportNames = toolExport ? toolExport->namesByAddress() : QMap<qint64, QString>();
+    toolExportShortNames.clear();
+    if (!toolExport) return;
+    // In the order of the names by address, the first name of a number wins.
+    for (const bool global : {false, true})
+        for (const DHDExport::Logic& logic : toolExport->logics)
+            if (logic.isGlobal == global && !toolExportShortNames.contains(int(logic.id & 0xFFFF)))
+                toolExportShortNames.insert(int(logic.id & 0xFFFF), logic.name);
+}
+
+void DHDControl::setExportMixer(int value) {
+    chosenExportMixer = value;
+    Settings::setInteger(Keys::exportMixer, value);
+    emit exportMixerChanged();
+}
+
+QList<DHDExport::Channel> DHDControl::exportChannels() const {
+    if (!toolExport || toolExport->mixers.isEmpty()) return {};
+    const QList<DHDExport::Mixer>& mixers = toolExport->mixers;
+    return (chosenExportMixer >= 0 && chosenExportMixer < mixers.size() ? mixers[chosenExportMixer] : mixers.front())
+        .channels;
+}
+
+std::optional<DHDExport::ImportError> DHDControl::importExport(const QString& path) {
+    std::variant<DHDExport, DHDExport::ImportError> loaded = DHDExport::load(path);
+    if (const auto* error = std::get_if<DHDExport::ImportError>(&loaded)) return *error;
+    setExport(std::move(std::get<DHDExport>(loaded)));
+    if (chosenExportMixer >= toolExport->mixers.size()) setExportMixer(0);
+    log(L("Toolbox-export ingelezen: %1 logics, %2 kanalen (%3)")
+            .arg(QString::number(toolExport->logics.size()), QString::number(exportChannels().size()),
+                 toolExport->fileName));
+    return std::nullopt;
 }
 
 void DHDControl::setLearning(std::optional<QUuid> id) {

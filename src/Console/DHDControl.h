@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Console/DHDImport.h"
 #include "Console/DHDMapping.h"
 #include "Console/DHDOutput.h"
 #include "Console/DHDPlayerLink.h"
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 #include <functional>
 #include <map>
@@ -19,6 +21,7 @@
 
 namespace vorn {
 
+class DeckPlayer;
 class DHDSerialLine;
 class Station;
 
@@ -51,11 +54,14 @@ public:
         static inline const QString mappings = QStringLiteral("dhd.mappings");
         static inline const QString outputs = QStringLiteral("dhd.outputs");
         static inline const QString links = QStringLiteral("dhd.links");
+        static inline const QString exportData = QStringLiteral("dhd.export");
+        static inline const QString exportMixer = QStringLiteral("dhd.exportMixer");
         // Where a stored list that could not be read is kept before it is replaced.
         static QString unreadable(const QString& key) { return key + QStringLiteral(".unreadable"); }
     };
     static constexpr uint32_t defaultLogicID = 0x010E0000;
     static constexpr qsizetype monitorLimit = 200;
+    static constexpr int tallyMilliseconds = 100;
 
     static DHDControl& shared();
     explicit DHDControl(Options options);
@@ -83,6 +89,14 @@ public:
     void setApiTLS(bool value);
     int apiMixer() const { return mixer; }
     void setApiMixer(int value);
+    const std::optional<DHDExport>& consoleExport() const { return toolExport; }
+    void setExport(std::optional<DHDExport> value); // stores it, or removes the key
+    int exportMixer() const { return chosenExportMixer; }
+    void setExportMixer(int value); // stores
+    const QMap<qint64, QString>& exportNames() const { return toolExportNames; }
+    QList<DHDExport::Channel> exportChannels() const; // of the chosen mixer
+    // Reads a console tool export; on an error nothing changes.
+    std::optional<DHDExport::ImportError> importExport(const QString& path);
     const QMap<int, QString>& logicNames() const { return apiLogicNames; }
     const QMap<int, QString>& faderLabels() const { return apiFaderLabels; }
     bool connected() const { return isConnected; }
@@ -93,7 +107,7 @@ public:
     void setLearning(std::optional<QUuid> id);
     const QStringList& ports() const { return portList; }
 
-    void start(); // once, at launch
+    void start(); // once, at launch: the ports, the link and the 0.1 s tally
     void reconnect();
     void close();
     void clearAll();
@@ -106,6 +120,17 @@ public:
     void sendLogic(int logic, bool on);
     void sendPFL(int fader, bool on, bool byChannel);
     void sendChannelOn(int fader, bool on, bool byChannel);
+
+    // Output events and player links, once per tally tick.
+    void updateOutputs();
+    void updateLinks(Station& station);
+    void addPFLOutputs(); // the PFL events not yet in the list, logic still to fill in
+    static DeckPlayer* deck(BusID bus, Station& station);
+    static bool eventState(DHDOutput::Event event, Station& station);
+    // The low 16 bits of the export's fader-start or PFL logic of the bus's linked channel; 0 for none.
+    int exportLogic(BusID bus, bool pfl) const;
+    void addPlayerTemplate();
+    void addPFLTemplate();
 
     // Input mappings.
     void addMapping(); // a new row that learns from the next input
@@ -147,6 +172,8 @@ signals:
     void hostChanged();
     void apiTLSChanged();
     void apiMixerChanged();
+    void exportChanged(); // the export and its names
+    void exportMixerChanged();
     void namesChanged(); // logicNames and faderLabels
     void connectedChanged();
     void statusChanged();
@@ -160,12 +187,14 @@ signals:
 private:
     Station& station() const;
     void loadStored();
+    void adoptExport(std::optional<DHDExport> value); // and derives its names
     void setConnected(bool value);
     void setStatus(const QString& text);
     void openSerial();
     void lineLost(int error, uint64_t generation);
     void countChecksums(const DHDFrame& frame, bool& matched);
     std::vector<uint8_t> faderBytes(int fader) const;
+    void addTemplate(bool pfl);
 
     bool isEnabled = false;
     QString port;
@@ -178,6 +207,11 @@ private:
     QString coreHost;
     bool useTLS = true;
     int mixer = 0;
+    std::optional<DHDExport> toolExport;
+    int chosenExportMixer = 0;
+    QMap<qint64, QString> toolExportNames;
+    // Names by the low 16 bits of their identifiers, for logics reported by number alone.
+    QMap<int, QString> toolExportShortNames;
     QMap<int, QString> apiLogicNames;
     QMap<int, QString> apiFaderLabels;
     bool isConnected = false;
@@ -197,6 +231,7 @@ private:
     std::function<Station&()> stationOf;
     QString deviceRoot;
     std::unique_ptr<DHDSerialLine> line;
+    QTimer* tallyTimer = nullptr;
 };
 
 } // namespace vorn

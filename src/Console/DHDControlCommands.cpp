@@ -172,13 +172,22 @@ void DHDControl::removeMapping(const QUuid& id) {
 
 // Names come from one source at a time: the control API's own, or the console tool's export.
 std::optional<QString> DHDControl::logicName(int logic) const {
-    if (chosenTransport != Transport::controlAPI) return std::nullopt;
-    const auto name = apiLogicNames.constFind(logic);
-    return name == apiLogicNames.cend() ? std::nullopt : std::optional<QString>(*name);
+    const auto known = [](const auto& names, auto key) {
+        const auto name = names.constFind(key);
+        return name == names.cend() ? std::nullopt : std::optional<QString>(*name);
+    };
+    if (chosenTransport == Transport::controlAPI) return known(apiLogicNames, logic);
+    // Reports and the stored rows carry 16-bit numbers, the export full identifiers.
+    if (std::optional<QString> name = known(toolExportNames, qint64(logic))) return name;
+    return known(toolExportShortNames, logic);
 }
 
 std::optional<QString> DHDControl::faderName(int number, bool channel) const {
-    if (channel) return std::nullopt;
+    if (channel) {
+        for (const DHDExport::Channel& exported : exportChannels())
+            if (qint64(exported.number) == number) return exported.name;
+        return std::nullopt;
+    }
     const auto label = apiFaderLabels.constFind(number);
     return label == apiFaderLabels.cend() ? std::nullopt : std::optional<QString>(*label);
 }
