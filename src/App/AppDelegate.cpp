@@ -10,6 +10,7 @@
 #include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
+#include "Console/DHDControl.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
@@ -198,6 +199,9 @@ void AppDelegate::wireHooks(Station& station) {
         return OnAirScreenLink::UpcomingEvent{next->event.id, next->at};
     };
     OnAirScreenLink::shared().setHooks(std::move(screen));
+    QObject::connect(&DHDControl::shared(), &DHDControl::logicChanged, &OnAirScreenLink::shared(),
+                     [](int logic, bool on) { OnAirScreenLink::shared().consoleLogic(logic, on); },
+                     Qt::UniqueConnection);
     NowPlaying::Hooks nowPlaying;
     nowPlaying.resendScreen = [] { OnAirScreenLink::shared().resendAll(); };
     NowPlaying::shared().setHooks(std::move(nowPlaying));
@@ -268,6 +272,7 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
          [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
         {QStringLiteral("EventScheduler"), [] { EventScheduler::shared().start(); }, {}},
         {QStringLiteral("FetchScheduler"), [] { FetchScheduler::shared().start(); }, {}},
+        {QStringLiteral("DHDControl"), [] { DHDControl::shared().start(); }, {}},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
         {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
