@@ -86,6 +86,7 @@ void AuxWindows::show(Request request) {
             open.remove(key);
             titles.remove(key);
             onClose.remove(key);
+            keepingContent.remove(key);
         }
     });
 
@@ -93,6 +94,7 @@ void AuxWindows::show(Request request) {
     panel->restoreFrame();
 
     open.insert(key, panel);
+    if (request.keepsContent) keepingContent.insert(key);
     if (request.onClose) onClose.insert(key, std::move(request.onClose));
     panel->show();
     panel->raise();
@@ -114,6 +116,7 @@ void AuxWindows::windowWillClose(QObject* object) {
     if (!found) return;
     open.remove(key);
     titles.remove(key);
+    keepingContent.remove(key);
     std::function<void()> callback = onClose.take(key);
     // After the current event: release the content (and its state), then the callback.
     QPointer<AuxPanel> closing(panel);
@@ -135,8 +138,8 @@ void AuxWindows::retitle() {
 }
 
 void AuxWindows::rebuildContents() {
-    for (const QPointer<AuxPanel>& panel : std::as_const(open))
-        if (panel) panel->buildContent();
+    for (auto it = open.cbegin(); it != open.cend(); ++it)
+        if (it.value() && !keepingContent.contains(it.key())) it.value()->buildContent();
 }
 
 // MARK: the panels
@@ -196,7 +199,7 @@ void AuxWindows::openFileEditor(const QUrl& url) {
     if (given.fileEditor)
         content = [make = given.fileEditor, url](const AuxClose& close) { return make(url, close); };
     show({QStringLiteral("file-") + url.path(), [name] { return L("Audio-editor – %1").arg(name); }, {1240, 860},
-          {900, 560}, std::nullopt, true, nullptr, std::move(content)});
+          {900, 560}, std::nullopt, true, nullptr, std::move(content), true});
 }
 
 void AuxWindows::openEditor(const QUuid& itemID) {
@@ -204,7 +207,7 @@ void AuxWindows::openEditor(const QUuid& itemID) {
     if (given.editor)
         content = [make = given.editor, itemID](const AuxClose& close) { return make(itemID, close); };
     show({QStringLiteral("editor-") + editorKey(itemID), [] { return L("Audio-editor"); }, {1240, 680}, {900, 540},
-          std::nullopt, true, nullptr, std::move(content)});
+          std::nullopt, true, nullptr, std::move(content), true});
 }
 
 void AuxWindows::openVoiceTrack(const QUuid& afterID) {
@@ -217,7 +220,7 @@ void AuxWindows::openVoiceTrack(const QUuid& afterID) {
     if (given.voiceTrack)
         content = [make = given.voiceTrack, afterID](const AuxClose& close) { return make(afterID, close); };
     show({key, [] { return L("Voice track opnemen"); }, {680, 480}, {620, 440}, QStringLiteral("VornVoiceTrack"),
-          true, nullptr, std::move(content)});
+          true, nullptr, std::move(content), true});
 }
 
 void AuxWindows::openLibraryPicker(const QString& purpose, std::function<void(const QUrl&)> onPick) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -21,7 +22,8 @@ namespace vorn {
 // Opens every window besides the main and settings windows: at most one per key, top-level,
 // dark, sized to the screen and centred, then moved to its saved frame. Closing one never
 // quits the program. Titles follow the interface language; a change of language builds
-// each panel's content anew. Main thread only.
+// each panel's content anew, except for panels whose content holds working state, which
+// keep it and retranslate themselves. Main thread only.
 class AuxWindows : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +58,9 @@ public:
         bool floating = false;
         std::function<void()> onClose;
         Content content;
+        // The content holds working state (an unsaved edit, a recording): a change of language
+        // retitles the panel and leaves the content to retranslate itself.
+        bool keepsContent = false;
     };
 
     static AuxWindows& shared();
@@ -100,6 +105,7 @@ private:
     QHash<QString, QPointer<AuxPanel>> open;
     QHash<QString, std::function<void()>> onClose;
     QHash<QString, Title> titles;
+    QSet<QString> keepingContent;
 };
 
 } // namespace vorn

@@ -242,8 +242,21 @@ TEST_F(AuxWindowsTest, TitlesAndContentFollowTheLanguage) {
     aux().openHelp();
     aux().openFileEditor(QUrl::fromLocalFile("/muziek/lied.mp3"));
     aux().openLibraryPicker("Cart 2", [](const QUrl&) {});
+    const QUuid item = QUuid::createUuid();
+    aux().openEditor(item);
+    aux().openVoiceTrack(item);
     const int built = library.built;
+    const int workingBuilt = probe.built;
     QPointer<QWidget> oldHelp = aux().window("help")->findChild<HelpView*>();
+    // Panels holding working state keep their content through the switch.
+    const QStringList working = {"file-/muziek/lied.mp3", "editor-" + AuxWindows::editorKey(item),
+                                 "voicetrack-" + AuxWindows::editorKey(item)};
+    QList<QPointer<QLabel>> workingContent;
+    for (const QString& key : working) {
+        ASSERT_NE(aux().window(key), nullptr) << key.toStdString();
+        workingContent.append(aux().window(key)->findChild<QLabel*>());
+        ASSERT_TRUE(workingContent.last()) << key.toStdString();
+    }
 
     AppLanguage::shared().set("en");
     EXPECT_EQ(aux().window("library")->windowTitle(), "Library");
@@ -251,8 +264,15 @@ TEST_F(AuxWindowsTest, TitlesAndContentFollowTheLanguage) {
     EXPECT_EQ(aux().window("jingles")->windowTitle(), "Jingles");
     EXPECT_EQ(aux().window("file-/muziek/lied.mp3")->windowTitle(), "Audio Editor – lied.mp3");
     EXPECT_EQ(aux().window("library-picker")->windowTitle(), "Choose from Library – Cart 2");
+    EXPECT_EQ(aux().window(working.at(1))->windowTitle(), "Audio Editor");
+    EXPECT_EQ(aux().window(working.at(2))->windowTitle(), "Record Voice Track");
     EXPECT_EQ(library.built, built + 1); // the content was built anew
     EXPECT_FALSE(oldHelp);
+    EXPECT_EQ(probe.built, workingBuilt + 1); // the jingles only
+    for (int i = 0; i < working.size(); ++i) {
+        EXPECT_TRUE(workingContent.at(i)) << working.at(i).toStdString();
+        EXPECT_EQ(aux().window(working.at(i))->findChild<QLabel*>(), workingContent.at(i).data());
+    }
     auto* help = aux().window("help")->findChild<HelpView*>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->searchField()->placeholderText(), "Search the manual");
