@@ -7,6 +7,7 @@
 #include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Library/LibraryViewFixture.h"
+#include "Views/Windows/AuxWindows.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -364,6 +365,43 @@ TEST_F(EditorViewTest, StopPreviewStopsBothDecksAndTheWaitingStart) {
     EXPECT_EQ(station().preview().state(), DeckPlayer::State::ready);
     EXPECT_EQ(station().previewNext().state(), DeckPlayer::State::ready);
     EXPECT_FALSE(station().previewTransitionAt());
+}
+
+TEST_F(EditorViewTest, ALanguageSwitchKeepsAnUnsavedEdit) {
+    transitionPair();
+    AuxWindows& windows = AuxWindows::shared();
+    AuxWindows::Contents contents = windows.contents();
+    contents.editor = [this](const QUuid& id, const AuxClose& close) { return new EditorWindow(station(), id, close); };
+    windows.setContents(contents);
+    windows.openEditor(a.id);
+    const QString key = "editor-" + AuxWindows::editorKey(a.id);
+    auto* panel = qobject_cast<AuxPanel*>(windows.window(key));
+    ASSERT_NE(panel, nullptr);
+    auto* content = qobject_cast<EditorWindow*>(panel->content());
+    ASSERT_NE(content, nullptr);
+    QPointer<EditorView> editor = content->editor();
+    PlaylistItem changed = editor->item();
+    changed.introEnd = 42;
+    editor->setItem(changed);
+
+    AppLanguage::shared().set("en");
+    settle();
+    EXPECT_EQ(panel->content(), content);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(editor->item().introEnd, 42);
+    EXPECT_EQ(editor->saveButton()->text(), "Save");
+    EXPECT_EQ(editor->resetButton()->text(), "Reset Both Tracks");
+    EXPECT_EQ(editor->modeSwitch()->segment(0)->accessibleName(), "Transition");
+    EXPECT_EQ(panel->windowTitle(), "Audio Editor");
+    EXPECT_EQ(station().openEditors(), 1);
+
+    AppLanguage::shared().set("nl");
+    settle();
+    EXPECT_EQ(editor->saveButton()->text(), "Bewaren");
+    panel->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    EXPECT_EQ(station().openEditors(), 0);
+    EXPECT_FALSE(station().playlist()[0].introEnd); // closed unsaved
 }
 
 // MARK: stream items
