@@ -34,6 +34,7 @@
 #include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
+#include "Views/Editor/EditorWindow.h"
 #include "Views/Events/EventsView.h"
 #include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
@@ -246,6 +247,9 @@ void AppDelegate::wireHooks(Station& station) {
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
     windows.library = [&station](const AuxWindows::AuxClose&) { return new LibraryView(station); };
     windows.events = [](const AuxWindows::AuxClose&) { return new EventsView; };
+    windows.editor = [&station](const QUuid& id, const AuxWindows::AuxClose& close) {
+        return new EditorWindow(station, id, close);
+    };
     AuxWindows::shared().setContents(std::move(windows));
 
     // The bus meters of the views read the station's buses, which the station's layer

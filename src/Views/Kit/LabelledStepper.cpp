@@ -12,6 +12,9 @@ LabelledStepper::LabelledStepper(int minimum, int maximum, int step, Label label
     setAccelerated(false);
 }
 
+// Setting the (empty) suffix is the spin box's one public way to draw its text anew.
+void LabelledStepper::relabel() { setSuffix(suffix()); }
+
 QString LabelledStepper::textFromValue(int value) const { return label(value); }
 
 // The shown phrase is the only text there is, so it stands for the current value.
