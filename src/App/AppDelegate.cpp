@@ -13,6 +13,7 @@
 #include "Console/DHDControl.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/Keychain.h"
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
@@ -48,6 +49,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThreadPool>
 
 namespace vorn {
 
@@ -278,7 +280,8 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("FetchScheduler"), [] { FetchScheduler::shared().start(); }, {}},
         {QStringLiteral("DHDControl"), [] { DHDControl::shared().start(); }, {}},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
-        {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
+        {QStringLiteral("TrafficSpeech"),
+         [] { QThreadPool::globalInstance()->start([] { TrafficSpeech::removeOldGoogleKey(); }); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("WeekPlanStore"), [] { WeekPlanStore::shared().start(); }, {}},
@@ -365,6 +368,8 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* win
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // A keyring that stalls or waits for its unlock prompt holds up no thread that ends.
+    Keychain::endCalls();
     PluginManager::shared().shutdown();
     drainQueues();
     if (!PluginManager::vst3ModulesLoaded()) return;
