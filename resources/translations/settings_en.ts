@@ -96,5 +96,72 @@
     <message><source>DHD</source><translation>DHD</translation></message>
     <message><source>Netwerk</source><translation>Network</translation></message>
     <message><source>Stereo Tool</source><translation>Stereo Tool</translation></message>
+    <message><source>De sleutelbos is niet te lezen: het bewaarde wachtwoord blijft staan tot je een nieuw typt.</source><translation>The keyring cannot be read: the stored password stays until you type a new one.</translation></message>
+    <message><source>Niet bewaard: de sleutelbos is niet te schrijven.</source><translation>Not saved: the keyring cannot be written.</translation></message>
+    <message><source>Logic</source><translation>Logic</translation></message>
+    <message><source>Tekst</source><translation>Text</translation></message>
+    <message><source>Knipperen</source><translation>Flash</translation></message>
+    <message><source>OnAirScreen: tekstregels</source><translation>OnAirScreen: text lines</translation></message>
+    <message><source>NOW: wat er nu speelt (eerste regel)</source><translation>NOW: what plays now (first line)</translation></message>
+    <message><source>NEXT: het volgende nummer (tweede regel)</source><translation>NEXT: the next track (second line)</translation></message>
+    <message><source>OnAirScreen: LEDs</source><translation>OnAirScreen: LEDs</translation></message>
+    <message><source>Einde nummer gaat aan in de laatste seconden van Player A of B (Waarschuwing laatste, bij Playout). DHD-logic: het logic-adres zoals de DHD-monitor het laat zien.</source><translation>End of track lights in the last seconds of Player A or B (Warning in the last, under Playout). DHD logic: the logic address as the DHD monitor shows it.</translation></message>
+    <message><source>OnAirScreen: timers</source><translation>OnAirScreen: timers</translation></message>
+    <message><source>AIR1 (microfoon)</source><translation>AIR1 (microphone)</translation></message>
+    <message><source>AIR2 (telefoon)</source><translation>AIR2 (phone)</translation></message>
+    <message><source>AIR3 (radiotimer)</source><translation>AIR3 (radio timer)</translation></message>
+    <message><source>AIR4 (streamtimer)</source><translation>AIR4 (stream timer)</translation></message>
+    <message><source>AIR1 en AIR2 starten bij nul als de logic aan gaat en stoppen als hij uit gaat.</source><translation>AIR1 and AIR2 start at zero when the logic goes on and stop when it goes off.</translation></message>
+    <message><source>OnAirScreen: waarschuwingen (WARN)</source><translation>OnAirScreen: warnings (WARN)</translation></message>
+    <message><source>Met prioriteit (nieuwere OnAirScreen; stilte = hoog)</source><translation>With priority (newer OnAirScreen; silence = high)</translation></message>
+    <message><source>OnAirScreen: instellingen vanuit Vorn (CONF)</source><translation>OnAirScreen: settings from Vorn (CONF)</translation></message>
+    <message><source>LED-teksten, knipperen en stationsnaam vanuit Vorn instellen</source><translation>Set LED texts, flashing and station name from Vorn</translation></message>
+    <message><source>Stationsnaam</source><translation>Station name</translation></message>
+    <message><source>Slogan</source><translation>Slogan</translation></message>
+    <message><source>leeg = niet wijzigen</source><translation>empty = leave unchanged</translation></message>
+    <message><source>Uit: Vorn laat de instellingen van OnAirScreen zelf met rust en stuurt alleen aan en uit.</source><translation>Off: Vorn leaves OnAirScreen's own settings alone and only switches on and off.</translation></message>
+    <message><source>Opmaak</source><translation>Format</translation></message>
+    <message><source>Gebruik %artist% en %title%.</source><translation>Use %artist% and %title%.</translation></message>
+    <message><source>Jingles en korte items (&lt; 30 s) niet doorgeven</source><translation>Do not pass on jingles and short items (&lt; 30 s)</translation></message>
+    <message><source>Tekst als er niets speelt</source><translation>Text when nothing plays</translation></message>
+    <message><source>leeg = laatste titel laten staan</source><translation>empty = leave the last title standing</translation></message>
+    <message><source>Astra Studio OnAirScreen</source><translation>Astra Studio OnAirScreen</translation></message>
+    <message><source>OnAirScreen aansturen</source><translation>Drive OnAirScreen</translation></message>
+    <message><source>IP-adres</source><translation>IP address</translation></message>
+    <message><source>UDP-poort</source><translation>UDP port</translation></message>
+    <message><source>Standaardpoort van OnAirScreen: 3310. Elk commando hieronder staat los aan of uit, zodat bijvoorbeeld de DHD-tafel een LED of timer zelf kan aansturen.</source><translation>OnAirScreen's default port: 3310. Each command below is switched on or off on its own, so that for example the DHD desk can drive an LED or timer itself.</translation></message>
+    <message><source>Opnieuw versturen</source><translation>Send again</translation></message>
+    <message><source>Stream (titel in de player van de luisteraar)</source><translation>Stream (title in the listener's player)</translation></message>
+    <message><source>Titel naar de streamserver sturen</source><translation>Send the title to the stream server</translation></message>
+    <message><source>Server</source><translation>Server</translation></message>
+    <message><source>Server (host)</source><translation>Server (host)</translation></message>
+    <message><source>Poort</source><translation>Port</translation></message>
+    <message><source>Mountpoint</source><translation>Mount point</translation></message>
+    <message><source>Stream-ID (sid)</source><translation>Stream ID (sid)</translation></message>
+    <message><source>Het wachtwoord staat in de sleutelbos. Icecast: admin-gebruiker, of 'source' met het source-wachtwoord.</source><translation>The password is kept in the keyring. Icecast: the admin user, or 'source' with the source password.</translation></message>
+    <message><source>admin of source</source><translation>admin or source</translation></message>
+    <message><source>Wachtwoord (admin)</source><translation>Password (admin)</translation></message>
+    <message><source>Nu opnieuw versturen</source><translation>Send again now</translation></message>
+    <message><source>Actief · %1 apparaat/apparaten</source><translation>Active · %1 device(s)</translation></message>
+    <message><source>Start…</source><translation>Starting…</translation></message>
+    <message><source>Live · %1 verstuurd</source><translation>Live · %1 sent</translation></message>
+    <message><source>Bediening op afstand (telefoon, tablet, andere computer)</source><translation>Remote control (phone, tablet, other computer)</translation></message>
+    <message><source>Webpagina aanzetten</source><translation>Switch on the web page</translation></message>
+    <message><source>De sleutelbos is niet te lezen: de bewaarde pincode blijft staan tot je een nieuwe typt.</source><translation>The keyring cannot be read: the stored PIN stays until you type a new one.</translation></message>
+    <message><source>leeg = geen pincode</source><translation>empty = no PIN</translation></message>
+    <message><source>Pincode</source><translation>PIN</translation></message>
+    <message><source>Bedienen toestaan (uit = alleen kijken)</source><translation>Allow control (off = view only)</translation></message>
+    <message><source>Open een van deze adressen in de browser van een apparaat in hetzelfde netwerk: hetzelfde scherm als VtPanel (co-host, jingles, playlist, verkeer). Voor een telefoon is /eenvoudig achter het adres prettiger. Op een iPhone: deel → Zet op beginscherm. Een firewall op deze computer moet de poort misschien doorlaten.</source><translation>Open one of these addresses in the browser of a device on the same network: the same screen as VtPanel (co-host, jingles, playlist, traffic). For a phone, /eenvoudig after the address is handier. On an iPhone: share → Add to Home Screen. A firewall on this computer may need to let the port through.</translation></message>
+    <message><source>Streaming-encoder (Icecast, AAC)</source><translation>Streaming encoder (Icecast, AAC)</translation></message>
+    <message><source>Uitzenden naar de streamserver</source><translation>Broadcast to the stream server</translation></message>
+    <message><source>Wachtwoord (source)</source><translation>Password (source)</translation></message>
+    <message><source>Bitrate</source><translation>Bit rate</translation></message>
+    <message><source>Naam van de stream</source><translation>Name of the stream</translation></message>
+    <message><source>Opnieuw verbinden</source><translation>Reconnect</translation></message>
+    <message><source>Bron is de program-ingang (tabblad Audio → Program-ingang): wat er echt uit de tafel komt, met microfoons. Zet die eerst aan. De titel in de player van de luisteraar stel je in bij Uitvoer → Stream (zelfde server, admin-gegevens).</source><translation>The source is the programme input (Audio tab → Programme input): what really comes out of the desk, microphones included. Switch it on first. The title in the listener's player is set under Output → Stream (same server, admin details).</translation></message>
+    <message><source>Favoriete streams (externe streams in de playlist)</source><translation>Favourite streams (outside streams in the playlist)</translation></message>
+    <message><source>Nog geen. Voeg een stream toe met Bestand → Stream toevoegen… (Ctrl+U).</source><translation>None yet. Add a stream with File → Add Stream… (Ctrl+U).</translation></message>
+    <message><source>Kopieer</source><translation>Copy</translation></message>
+    <message><source>Min</source><translation>Min</translation></message>
 </context>
 </TS>

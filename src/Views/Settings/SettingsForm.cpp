@@ -78,6 +78,15 @@ void fitToPhrase(QSpinBox* stepper) {
     stepper->setMinimumWidth(widest + 40);
 }
 
+QSpinBox* wholeNumberField(int maximum, int width) {
+    auto* field = new QSpinBox;
+    field->setRange(0, maximum);
+    field->setGroupSeparatorShown(false);
+    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    field->setFixedWidth(width);
+    return field;
+}
+
 QLabel* help(const QString& text) { return FormRows::note(text); }
 
 } // namespace vorn::SettingsForm

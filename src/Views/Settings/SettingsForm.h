@@ -21,6 +21,9 @@ QWidget* sliderRow(const QString& label, QSlider* slider, QLabel* value, int val
 QLabel* valueText(int width);
 // A stepper whose phrase is its text, wide enough for the phrase at either end of its range.
 void fitToPhrase(QSpinBox* stepper);
+// A whole-number field from 0 to `maximum` without digit grouping, so port 3310 reads
+// "3310" in every language.
+QSpinBox* wholeNumberField(int maximum, int width);
 // A help text under a control: caption size, secondary colour, wrapped.
 QLabel* help(const QString& text);
 

@@ -1,14 +1,21 @@
 #include "Views/Settings/SettingsView.h"
 
+#include "Broadcast/NowPlaying.h"
 #include "Broadcast/ProgramLogger.h"
+#include "Broadcast/StreamEncoder.h"
 #include "Core/AppLanguage.h"
 #include "Info/TrackInfoStore.h"
 #include "Playout/Station/Station.h"
+#include "Playout/Stored/StreamStore.h"
 #include "Plugins/PluginManager.h"
+#include "Surfaces/OnAirScreenLink.h"
+#include "Surfaces/RemoteControl.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Settings/GeneralSettings.h"
+#include "Views/Settings/NetworkSettings.h"
+#include "Views/Settings/OutputSettings.h"
 #include "Views/Settings/PlayoutSettings.h"
 #include "Views/Settings/PluginSettings.h"
 #include "Views/Windows/FullScreenAuxiliary.h"
@@ -64,10 +71,12 @@ SettingsView::SettingsView(const Services& services, QWidget* parent) : QWidget(
     add(new PlayoutSettings(station, given(services.logger), given(services.info)), PlayoutSettings::title(),
         "dot.radiowaves.left.and.right");
     add(emptyPage("surfacesPage"), L("Bediening"), "keyboard");
-    add(emptyPage("outputsPage"), L("Uitvoer"), "antenna.radiowaves.left.and.right");
+    add(new OutputSettings(given(services.nowPlaying), given(services.onAirScreen)), OutputSettings::title(),
+        "antenna.radiowaves.left.and.right");
     add(emptyPage("midiPage"), L("MIDI"), "pianokeys");
     add(emptyPage("dhdPage"), L("DHD"), "slider.vertical.3");
-    add(emptyPage("networkPage"), L("Netwerk"), "network");
+    add(new NetworkSettings(given(services.remote), given(services.encoder), given(services.streams)),
+        NetworkSettings::title(), "network");
     add(emptyPage("stereoToolPage"), L("Stereo Tool"), "waveform.badge.magnifyingglass");
 }
 

@@ -7,9 +7,14 @@ class QTabWidget;
 namespace vorn {
 
 class AppLanguage;
+class NowPlaying;
+class OnAirScreenLink;
 class PluginManager;
 class ProgramLogger;
+class RemoteControl;
 class Station;
+class StreamEncoder;
+class StreamStore;
 class TrackInfoStore;
 class TrafficInfo;
 class TrafficSpeech;
@@ -28,6 +33,11 @@ public:
         TrafficSpeech* speech = nullptr;
         ProgramLogger* logger = nullptr;
         TrackInfoStore* info = nullptr;
+        NowPlaying* nowPlaying = nullptr;
+        OnAirScreenLink* onAirScreen = nullptr;
+        RemoteControl* remote = nullptr;
+        StreamEncoder* encoder = nullptr;
+        StreamStore* streams = nullptr;
     };
 
     static constexpr int width = 800;

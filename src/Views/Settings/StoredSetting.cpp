@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <cmath>
 #include <memory>
@@ -129,6 +130,15 @@ void StoredSetting::bind(QSpinBox* stepper, Changed changed) const {
         if (self.type == Kind::integer) self.userChange(qint64(value), changed);
         else self.userChange(double(value), changed);
     });
+}
+
+void StoredSetting::bind(QLineEdit* field, Changed changed) const {
+    follow(field, [field](const QVariant& value) {
+        if (field->text() != value.toString()) field->setText(value.toString());
+    });
+    const StoredSetting self = *this;
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [self, changed](const QString& text) { self.userChange(text, changed); });
 }
 
 } // namespace vorn

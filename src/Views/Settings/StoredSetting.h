@@ -8,6 +8,7 @@
 class QAbstractSlider;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QSpinBox;
 
 namespace vorn {
@@ -45,6 +46,9 @@ public:
     // The position is the value times `scale`, held to the control's range for display.
     void bind(QAbstractSlider* slider, double scale = 1, Changed changed = {}) const;
     void bind(QSpinBox* stepper, Changed changed = {}) const;
+    // Each edit by the user is written as typed; the text shown follows the setting
+    // without moving the caret of an edit that comes back.
+    void bind(QLineEdit* field, Changed changed = {}) const;
 
 private:
     StoredSetting(QString key, Kind kind, QVariant fallback)

@@ -7,10 +7,16 @@
 #include "Audio/Programme/ProcessedOutput.h"
 #include "Audio/Programme/ProgramInput.h"
 #include "Audio/Programme/StereoTool.h"
+#include "Broadcast/NowPlaying.h"
 #include "Broadcast/ProgramLogger.h"
+#include "Broadcast/StreamEncoder.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "Info/TrackInfoStore.h"
+#include "Playout/Stored/StreamStore.h"
+#include "Plugins/StreamEffects.h"
+#include "Surfaces/OnAirScreenLink.h"
 #include "Playout/StationTestRig.h"
 #include "Traffic/TrafficFixtures.h"
 #include "Traffic/TrafficInfo.h"
@@ -34,7 +40,16 @@ inline const QStringList pageKeys{
     "traffic.accidents", "traffic.intro", "traffic.outro", "traffic.gainDB", "lufsTarget", "lufsPreventClipping",
     "jingleFade", "autoMeasureBPM", "vt.duckDB", "player.barMode", "freeSpace.panel", "player.unlinkedFlash",
     "player.unlinkedFlashSeconds", "info.auto", "info.lang", "silence.enabled", "silence.threshold",
-    "silence.seconds", "silence.action", "logger.enabled", "logger.bitrate", "logger.keepDays", "logger.folder"};
+    "silence.seconds", "silence.action", "logger.enabled", "logger.bitrate", "logger.keepDays", "logger.folder",
+    "oas.enabled", "oas.host", "oas.port", "stream.enabled", "stream.type", "stream.host", "stream.port",
+    "stream.mount", "stream.sid", "stream.user", "np.format", "np.skipShort", "np.idle", "oas.now", "oas.next",
+    "oas.air1.source", "oas.air1.logic", "oas.air2.source", "oas.air2.logic", "oas.air3.source", "oas.air4.source",
+    "oas.warn.silence", "oas.warn.stream", "oas.warn.emptyPlaylist", "oas.warn.priority", "oas.conf",
+    "oas.stationname", "oas.slogan", "oas.led1.source", "oas.led1.logic", "oas.led1.text", "oas.led1.flash",
+    "oas.led2.source", "oas.led2.logic", "oas.led2.text", "oas.led2.flash", "oas.led3.source", "oas.led3.logic",
+    "oas.led3.text", "oas.led3.flash", "oas.led4.source", "oas.led4.logic", "oas.led4.text", "oas.led4.flash",
+    "remote.enabled", "remote.port", "remote.control", "enc.enabled", "enc.host", "enc.port", "enc.mount",
+    "enc.user", "enc.bitrate", "enc.name", "streams.saved"};
 
 class SettingsCase : public ::testing::Test {
 protected:
@@ -46,6 +61,7 @@ protected:
     }
     void TearDown() override {
         OpenPanels::current() = answers;
+        encoder.stop();
         logger.stop();
         logger.queue().sync([] {});
         qunsetenv("VORN_TRAFFIC_FEED");
@@ -110,6 +126,17 @@ protected:
     std::atomic<bool> capturing{false};
     ProgramLogger logger{ProgramLogger::Source{&input, [this] { return capturing.load(); }}};
     TrackInfoStore info{TrackInfoStore::Options{nullptr, nullptr, [] { return QList<PlaylistItem>{}; }}};
+    // The publisher and the on-air screen link of the test's station, made when asked.
+    NowPlaying& nowPlaying() {
+        if (!publisher) publisher = std::make_unique<NowPlaying>(station());
+        return *publisher;
+    }
+    OnAirScreenLink screen{OnAirScreenLink::Options{[this]() -> Station& { return station(); }, [] { return false; }}};
+    StreamEffects effects;
+    StreamMonitor monitor{{&input, [] {}}};
+    StreamEncoder encoder{StreamEncoder::Chain{&input, &output, &tool, &effects, &monitor, [this] { return capturing.load(); }}};
+    StreamStore streams;
+    std::unique_ptr<NowPlaying> publisher;
     OpenPanels answers;
 };
 

@@ -29,6 +29,10 @@ protected:
         services.speech = &speech;
         services.logger = &logger;
         services.info = &info;
+        services.nowPlaying = &nowPlaying();
+        services.onAirScreen = &screen;
+        services.encoder = &encoder;
+        services.streams = &streams;
         window = std::make_unique<SettingsWindow>(services);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
