@@ -140,7 +140,11 @@ TEST(ScreenLinkValues, EnumerationsAndTheirRawValues) {
     EXPECT_EQ(Link::label(Link::LEDSource::playing), "Player A of B speelt");
     EXPECT_EQ(Link::label(Link::StreamTimerSource::onAir), "Zolang Vorn ON AIR is");
     EXPECT_EQ(Link::displayText(Link::Warning::emptyPlaylist), "PLAYLIST IS LEEG");
+    QStringList texts;
+    for (const auto value : Link::allLEDSources()) texts << Link::defaultText(value);
+    EXPECT_EQ(texts, (QStringList{"", "ON AIR", "PLAYOUT", "EOF", "AUTO", "STREAM", "STILTE", ""}));
     AppLanguage::shared().set("en");
+    EXPECT_EQ(Link::defaultText(Link::LEDSource::silence), "SILENCE");
     EXPECT_EQ(Link::label(Link::RadioTimerSource::none), "Not by Vorn");
     AppLanguage::shared().set("nl");
 }

@@ -1,0 +1,25 @@
+#include "Views/Settings/OpenPanels.h"
+
+#include "Core/AppLanguage.h"
+#include "Playout/Station/Station.h"
+
+#include <QFileDialog>
+
+namespace vorn {
+
+OpenPanels& OpenPanels::current() {
+    static OpenPanels panels{
+        [](QWidget* parent) {
+            QFileDialog panel(parent);
+            panel.setFileMode(QFileDialog::Directory);
+            panel.setOption(QFileDialog::ShowDirsOnly);
+            panel.setLabelText(QFileDialog::Accept, L("Kies"));
+            if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return QString();
+            return panel.selectedFiles().constFirst();
+        },
+        [](QWidget* parent) { return QFileDialog::getOpenFileName(parent, {}, {}, Station::audioFileFilter()); },
+    };
+    return panels;
+}
+
+} // namespace vorn
