@@ -1,6 +1,7 @@
 #include "Views/Settings/OpenPanels.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/FileFolders.h"
 #include "Playout/Station/Station.h"
 
 #include <QFileDialog>
@@ -17,7 +18,12 @@ OpenPanels& OpenPanels::current() {
             if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return QString();
             return panel.selectedFiles().constFirst();
         },
-        [](QWidget* parent) { return QFileDialog::getOpenFileName(parent, {}, {}, Station::audioFileFilter()); },
+        [](QWidget* parent) {
+            const QString chosen = QFileDialog::getOpenFileName(parent, {}, FileFolders::start(FileFolders::audio),
+                                                                Station::audioFileFilter());
+            FileFolders::remember(FileFolders::audio, chosen);
+            return chosen;
+        },
     };
     return panels;
 }
