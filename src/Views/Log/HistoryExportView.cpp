@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -281,6 +282,10 @@ void HistoryExportView::showMessage(const QString& text, bool failed) {
     messageText->setText(text);
     colour(messageText, failed ? Theme::onAir() : Theme::ready());
     messageText->show();
+    // The sheet grows by the message's wrapped lines, so the note under it stays in view.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (height() < needed) resize(width(), needed);
 }
 
 void HistoryExportView::exportRows() {
