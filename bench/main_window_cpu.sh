@@ -1,32 +1,41 @@
 #!/usr/bin/env bash
-# What the shown main window costs while audio plays: player A plays a 4-minute MP3 and one
-# jingle pad loops on a JACK dummy server of the bench's own, the window is shown under
-# Xvfb, and the program's CPU over 20 s (pidstat) is compared with mpv playing the same
-# file on the same server; then again with the window unmapped (xdotool), where drawing
-# must cost next to nothing. Everything runs in a private home and stops by itself.
+# What the shown main window costs while audio plays, on a JACK dummy server of the bench's
+# own, under Xvfb, with music-like programme (pink noise with a 2.5 Hz tremolo, so the meters
+# move as with music). Measured with pidstat over 20 s each, A B A B where it says so:
+#   - mpv playing the file, and qmmp (a Qt player) playing it, as anchors;
+#   - the program with the window shown while player A and a looping jingle pad play, with
+#     its main thread and its meter thread apart;
+#   - the program during a 25 s crossfade of players A and B;
+#   - the program with the window unmapped (xdotool), where drawing must cost next to nothing;
+#   - the file-system calls a second of the whole program while shown (strace -c).
+# Everything runs in a private home and stops by itself.
 #
 #   flock /tmp/vorn-jack.lock bench/main_window_cpu.sh [build folder]   (default build/test)
 # (under the machine-wide JACK lock, as every JACK server of the project runs)
 set -euo pipefail
+# Numbers are read and printed in the C locale whatever the language of the machine.
+export LC_ALL=C
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/test}"
 seconds=20
-source "$root/bench/program_run.sh" Xvfb pidstat xdotool mpv ffmpeg curl
+source "$root/bench/program_run.sh" Xvfb pidstat xdotool mpv ffmpeg curl strace
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
 export XDG_STATE_HOME="$work/home/state" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME/Vorn" "$XDG_DATA_HOME/Vorn" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$work/files"
+mkdir -p "$XDG_CONFIG_HOME/Vorn" "$XDG_CONFIG_HOME/qmmp" "$XDG_DATA_HOME/Vorn" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$work/files"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# The audio: a 4-minute MP3 for player A, a 5-second jingle on pad 1.
-song="$work/files/song.mp3"
+# The audio: 4 minutes of music-like programme for the players, a 5-second jingle on pad 1.
+song="$work/files/song.wav"
+second="$work/files/second.wav"
 jingle="$work/files/jingle.wav"
-ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=240" -ac 2 -ar 48000 -b:a 192k "$song"
+ffmpeg -v error -f lavfi -i "anoisesrc=color=pink:duration=240:amplitude=0.5" -af "tremolo=f=2.5:d=0.8" -ac 2 -ar 48000 "$song"
+cp "$song" "$second"
 ffmpeg -v error -f lavfi -i "sine=frequency=880:duration=5" -ac 2 -ar 48000 "$jingle"
 
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-cat > "$XDG_CONFIG_HOME/Vorn/Vorn Playout.ini" <<EOF
+cat > "$XDG_CONFIG_HOME/Vorn/Vorn Playout.ini" <<EOF2
 [General]
 appLanguage=nl
 remote.enabled=true
@@ -34,18 +43,21 @@ remote.port=$port
 onAir=true
 tagReaderVersion=2
 jingles.enabled=true
-EOF
+crossfade=25
+EOF2
 pad() { printf '{"colorIndex": 2, "mode": "%s", "title": "%s"%s}' "$1" "$2" "$3"; }
 pads="$(pad loop Jingle ", \"url\": \"file://$jingle\"")"
 for _ in $(seq 2 40); do pads="$pads, $(pad toggle "" "")"; done
-cat > "$XDG_DATA_HOME/Vorn/state.json" <<EOF
+entry() { printf '{"artist": "Bench", "cueIn": 0, "duration": 240, "id": "%s", "status": "pending", "title": "%s", "url": "file://%s"}' "$1" "$2" "$3"; }
+cat > "$XDG_DATA_HOME/Vorn/state.json" <<EOF2
 {
   "carts": [{"loop": false}, {"loop": false}, {"loop": false}, {"loop": false}],
   "jingles": [$pads],
-  "playlist": [{"artist": "Bench", "cueIn": 0, "duration": 240, "id": "6E1D5B6A-0F49-4C35-9C3B-2B6F8D0A9E11",
-                "status": "pending", "title": "Vier minuten", "url": "file://$song"}]
+  "playlist": [$(entry 6E1D5B6A-0F49-4C35-9C3B-2B6F8D0A9E11 "Vier minuten" "$song"),
+               $(entry 6E1D5B6A-0F49-4C35-9C3B-2B6F8D0A9E12 "Nog vier minuten" "$second")]
 }
-EOF
+EOF2
+printf '[Output]\ncurrent_plugin=jack\n' > "$XDG_CONFIG_HOME/qmmp/qmmprc"
 
 start_jack vorn-bench-window
 display=":$((90 + RANDOM % 100))"
@@ -54,37 +66,78 @@ pids+=($!)
 export DISPLAY="$display"
 sleep 2
 
-# CPU of a process over the measuring time, in percent of one core.
+# CPU of a process (or of one of its threads, by name) over the measuring time, in percent of one core.
 cpu_of() {
     pidstat -u -p "$1" 1 "$seconds" | awk '/^Average/ && $0 !~ /%CPU/ { print $(NF-2) }'
 }
+threads_of() { # prints "main meter" for the program
+    pidstat -t -u -p "$1" 1 "$seconds" | awk -v pid="$1" '
+        /^Average/ && $0 !~ /%CPU/ {
+            command = $NF; cpu = $(NF-2)
+            if ($4 == pid) main = cpu
+            if (command ~ /Vorn meter/) meter = cpu }
+        END { printf "%s %s\n", main == "" ? "?" : main, meter == "" ? "?" : meter }'
+}
+anchor() { # anchor NAME COMMAND...
+    "${@:2}" >"$work/$1.log" 2>&1 &
+    local pid=$!
+    pids+=($pid)
+    sleep 3
+    cpu_of "$pid"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
 
-mpv --no-video --ao=jack --really-quiet --loop=inf "$song" &
-mpv_pid=$!
-pids+=($mpv_pid)
-sleep 2
-mpv_cpu="$(cpu_of "$mpv_pid")"
-kill "$mpv_pid"
-
-QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=($program_pid)
 press() { curl -s --max-time 5 -X POST "http://127.0.0.1:$port/api/press?code=$1" >/dev/null; }
-state_of_a() { curl -s --max-time 5 "http://127.0.0.1:$port/api/status" | python3 -c \
-    'import json,sys; print(json.load(sys.stdin)["a"]["state"])' 2>/dev/null || true; }
-for _ in $(seq 1 60); do [ "$(state_of_a)" = "ready" ] && break; sleep 0.5; done
-[ "$(state_of_a)" = "ready" ] || { echo "player A never got ready; see $work/program.log" >&2; cat "$work/program.log" >&2; exit 1; }
-press PLAYA
-press J1
-sleep 2
-shown_cpu="$(cpu_of "$program_pid")"
+state_of() { curl -s --max-time 5 "http://127.0.0.1:$port/api/status" | python3 -c \
+    "import json,sys; print(json.load(sys.stdin)['$1']['state'])" 2>/dev/null || true; }
 
-window="$(xdotool search --pid "$program_pid" --name 'Vorn Playout' | head -1)"
-xdotool windowunmap "$window"
-sleep 2
-unmapped_cpu="$(cpu_of "$program_pid")"
+program_pid=""
+start_program() {
+    QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    pids+=($program_pid)
+    for _ in $(seq 1 60); do [ "$(state_of a)" = "ready" ] && break; sleep 0.5; done
+    [ "$(state_of a)" = "ready" ] || { echo "player A never got ready; see $work/program.log" >&2; cat "$work/program.log" >&2; exit 1; }
+}
+stop_program() {
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+}
+
+declare -a mpv_runs qmmp_runs shown_runs
+for round in 1 2; do
+    mpv_runs+=("$(anchor mpv mpv --no-video --ao=jack --really-quiet --loop=inf "$song")")
+    if command -v qmmp >/dev/null; then
+        qmmp_runs+=("$(anchor qmmp env QT_QPA_PLATFORM=xcb qmmp --no-start "$song" --play)")
+    fi
+    start_program
+    press PLAYA
+    press J1
+    sleep 2
+    shown_runs+=("$(threads_of "$program_pid") $(cpu_of "$program_pid")")
+    if [ "$round" = 1 ]; then
+        # The file-system calls of display-rate and audio code: none are expected.
+        timeout -s INT 10 strace -f -c -e trace=%file -o "$work/strace.txt" -p "$program_pid" >/dev/null 2>&1 || true
+        fs_calls="$(awk '/total/ { print $4 }' "$work/strace.txt")"
+        press NEXT # player B comes in over 25 s of crossfade
+        sleep 2
+        crossfade_cpu="$(cpu_of "$program_pid")"
+        window="$(xdotool search --pid "$program_pid" --name 'Vorn Playout' | head -1)"
+        xdotool windowunmap "$window"
+        sleep 2
+        unmapped_cpu="$(cpu_of "$program_pid")"
+    fi
+    stop_program
+done
 
 ratio() { python3 -c "print(f'{float($1) / max(float($2), 0.01):.2f}')"; }
-echo "mpv (one MP3)                  : ${mpv_cpu}% of one core"
-echo "Vorn, window shown (A + pad)   : ${shown_cpu}%  = $(ratio "$shown_cpu" "$mpv_cpu") x mpv"
-echo "Vorn, window unmapped          : ${unmapped_cpu}%  = $(ratio "$unmapped_cpu" "$mpv_cpu") x mpv"
+echo "mpv (one file)                     : ${mpv_runs[*]} % of one core"
+[ ${#qmmp_runs[@]} -gt 0 ] && echo "qmmp (one file)                    : ${qmmp_runs[*]} %"
+for run in "${shown_runs[@]}"; do
+    read -r main meter whole <<<"$run"
+    echo "Vorn, window shown (A + pad)       : ${whole}% (main thread ${main}%, meter thread ${meter}%)  = $(ratio "$whole" "${mpv_runs[0]}") x mpv"
+done
+echo "Vorn, 25 s crossfade A to B        : ${crossfade_cpu}%  = $(ratio "$crossfade_cpu" "${mpv_runs[0]}") x mpv"
+echo "Vorn, window unmapped              : ${unmapped_cpu}%"
+echo "Vorn, file-system calls while shown: $(python3 -c "print(f'{int(${fs_calls:-0}) / 10:.1f}')") a second"

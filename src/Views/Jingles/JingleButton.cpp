@@ -157,11 +157,25 @@ void JingleButton::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
     shape.addRoundedRect(bounds, 5, 5);
-    QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
-    gradient.setColorAt(0, shade(face, 0.16));
-    gradient.setColorAt(0.5, face);
-    gradient.setColorAt(1, shade(face, -0.28));
-    painter.fillPath(shape, gradient);
+    if (empty) {
+        // A slot rather than a button: sunken, flat and with a dashed rim, so a loaded pad in
+        // the grey colour never looks like an empty one.
+        painter.fillPath(shape, shade(face, -0.45));
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.18f), 1, Qt::DashLine));
+        painter.drawPath(shape);
+    } else {
+        QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
+        gradient.setColorAt(0, shade(face, 0.16));
+        gradient.setColorAt(0.5, face);
+        gradient.setColorAt(1, shade(face, -0.28));
+        painter.fillPath(shape, gradient);
+        if (!playing) { // a loaded pad: a rim in its own colour
+            QColor rim = shade(padColour, 0.35);
+            rim.setAlphaF(0.8f);
+            painter.setPen(QPen(rim, 1));
+            painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        }
+    }
     if (playing) { // the glow of a sounding pad
         QColor glow = padColour;
         glow.setAlphaF(0.6f);
@@ -175,7 +189,7 @@ void JingleButton::paintEvent(QPaintEvent*) {
     number.setPixelSize(std::max(1, int(std::lround(9 * s))));
     number.setBold(true);
     painter.setFont(number);
-    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.6f));
+    painter.setPen(QColor::fromRgbF(1, 1, 1, empty ? 0.35f : 0.6f));
     painter.drawText(content, Qt::AlignLeft | Qt::AlignTop, QString::number(padIndex + 1));
     if (const QString symbol = modeSymbol(slot().mode()); !symbol.isEmpty()) {
         const double size = 9 * s;

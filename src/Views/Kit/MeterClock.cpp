@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -95,6 +96,7 @@ void MeterClock::startMeterLink() {
         std::chrono::duration<double>(1.0 / meterRate()));
     try {
         std::thread([this, period] {
+            pthread_setname_np(pthread_self(), "Vorn meter"); // found by name in a profile
             auto next = std::chrono::steady_clock::now();
             for (;;) {
                 next += period;

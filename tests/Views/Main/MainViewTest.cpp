@@ -9,6 +9,7 @@
 #include "Views/Jingles/JingleButton.h"
 #include "Views/Jingles/JingleGridView.h"
 #include "Views/Jingles/JinglePageBar.h"
+#include "Views/Kit/Theme.h"
 #include "Views/TopBar/TrafficToolButton.h"
 
 #include <QApplication>
@@ -253,6 +254,33 @@ TEST_F(MainViewTest, GridSizesAndPadPresses) {
     EXPECT_FALSE(padMenu->actions()[0]->isEnabled());
     EXPECT_FALSE(padMenu->actions()[12]->isEnabled());
     EXPECT_EQ(grid.button(5)->toolTip(), "Leeg – sleep een bestand hierheen");
+}
+
+// Empty, loaded and playing pads in the grey colour are told apart by their drawn faces.
+TEST_F(MainViewTest, EmptyLoadedAndPlayingPadsDifferOnScreen) {
+    JingleBank& bank = station().jingles();
+    JingleGridView grid(station(), false);
+    grid.resize(900, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    for (int pad : {0, 1}) {
+        bank.assign(QUrl::fromLocalFile(rig->file(QStringLiteral("Jingle %1").arg(pad), 20)), pad);
+        ASSERT_TRUE(rig->settleUntil([&] { return bank.slot(pad).deck().item() && !bank.slot(pad).deck().isLoading(); }));
+    }
+    ASSERT_EQ(bank.slot(0).colorIndex(), 0); // the grey
+    QTest::mousePress(grid.button(1), Qt::LeftButton);
+    QTest::mouseRelease(grid.button(1), Qt::LeftButton);
+    rig->render(0.2);
+    ASSERT_EQ(bank.slot(1).deck().state(), DeckPlayer::State::playing);
+    settle();
+    const auto face = [&](int pad) {
+        const QImage image = grid.button(pad)->grab().toImage();
+        return image.pixelColor(image.width() - 8, image.height() / 2);
+    };
+    const QColor loaded = face(0), playing = face(1), empty = face(2);
+    EXPECT_GE(contrast(loaded, empty), 1.25);
+    EXPECT_GE(contrast(playing, loaded), 1.25);
+    EXPECT_GE(contrast(playing, empty), 1.5);
 }
 
 TEST_F(MainViewTest, PadDropsAndPages) {
