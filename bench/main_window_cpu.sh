@@ -57,7 +57,9 @@ cat > "$XDG_DATA_HOME/Vorn/state.json" <<EOF2
                $(entry 6E1D5B6A-0F49-4C35-9C3B-2B6F8D0A9E12 "Nog vier minuten" "$second")]
 }
 EOF2
-printf '[Output]\ncurrent_plugin=jack\n' > "$XDG_CONFIG_HOME/qmmp/qmmprc"
+# qmmp plays through JACK (its configuration lives in one of two places, by version).
+mkdir -p "$HOME/.qmmp"
+printf '[Output]\ncurrent_plugin=jack\n' | tee "$XDG_CONFIG_HOME/qmmp/qmmprc" > "$HOME/.qmmp/qmmprc"
 
 start_jack vorn-bench-window
 display=":$((90 + RANDOM % 100))"

@@ -104,14 +104,17 @@ TEST_F(OutputBusTest, MeterRisesAtOnceAndFallsLinearly) {
     EXPECT_DOUBLE_EQ(levels.left, -30);         // 1.5 s at 20 dB/s
     EXPECT_EQ(bus.meterLevels(100).right, -90); // never below −90
 
-    Settings::setNumber(QStringLiteral("pgm.fall"), 10); // read at every reading
+    // A reading follows the stored setting as soon as its change is announced, without
+    // reading the settings file itself (the meter thread reads it at display rate).
+    Settings::setNumber(QStringLiteral("pgm.fall"), 10);
+    QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(bus.meterLevels(11.5).left, -15);
 
-    measure(bus, 0.0f, 11); // a silent block 1 s later: the envelope falls by the cached 20 dB/s
-    EXPECT_DOUBLE_EQ(bus.meterLevels(11).left, -20);
+    measure(bus, 0.0f, 11); // a silent block 1 s later: the envelope falls by 10 dB/s
+    EXPECT_DOUBLE_EQ(bus.meterLevels(11).left, -10);
     bus.setCachedFall(5);
     measure(bus, 0.0f, 12);
-    EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -25);
+    EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -15);
 
     // Before and after a render only the post-render call counts; a failed render is not metered.
     frozenNanoseconds = 13'000'000'000;
@@ -120,12 +123,12 @@ TEST_F(OutputBusTest, MeterRisesAtOnceAndFallsLinearly) {
     busMeterNotify(&bus, renderActionPreRender, {}, 64, &list);
     busMeterNotify(&bus, renderActionPostRender | renderActionPostRenderError, {}, 64, &list);
     busMeterNotify(&bus, renderActionPostRender, {}, 64, nullptr);
-    EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -25);
+    EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -15);
 
     // With a chain the render callback meters after it; the notify then measures nothing.
     ASSERT_TRUE(bus.setEffects({std::make_shared<GainUnit>(1.0f)}).empty());
     busMeterNotify(&bus, renderActionPostRender, {}, 64, &list);
-    EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -25);
+    EXPECT_DOUBLE_EQ(bus.meterLevels(12).left, -15);
     bus.setEffects({});
     busMeterNotify(&bus, renderActionPostRender, {}, 64, &list);
     EXPECT_DOUBLE_EQ(bus.meterLevels(13).left, 0);
