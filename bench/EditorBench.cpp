@@ -1,8 +1,11 @@
-// The audio editor's share of a playlist change: with 10,000 items and three editors
-// open, each window finds its item and partner again on the turn after the signal.
+// The audio editor's main-thread work: its share of a playlist change (10,000 items, three
+// editors open, each window finds its item and partner again on the turn after the signal),
+// the drawing of a lane of a 10-minute file 1700 points wide at several zooms, and a
+// playhead's repaint over a lane that is already drawn.
 #include "Playout/Station/Station.h"
 #include "QtBenchMain.h"
 #include "Views/Editor/EditorWindow.h"
+#include "Views/Editor/LaneWaveform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,8 +48,81 @@ void ChangeSignalWithThreeEditors(benchmark::State& run) {
     windows.clear();
 }
 
+// A waveform of ten minutes at the cache's own resolution, with a shape that varies.
+WaveformData tenMinutes() {
+    WaveformData wave;
+    wave.id = QUuid::createUuid();
+    wave.duration = 600;
+    const int count = WaveformData::bucketCount(wave.duration);
+    wave.peaks.reserve(count);
+    for (int i = 0; i < count; ++i) wave.peaks.append(0.3f + 0.6f * float((i * 7919) % 101) / 100.0f);
+    return wave;
+}
+
+LaneWaveform::Value laneOf(double visible) {
+    LaneWaveform::Value value;
+    value.wave = tenMinutes();
+    value.color = Qt::cyan;
+    value.visible = visible;
+    value.viewStart = 300 - visible / 2;
+    value.laneStart = 5;
+    value.cueIn = 5;
+    value.end = 590;
+    value.fadeIn = 3;
+    value.fadeOut = 580;
+    value.intro = 20;
+    return value;
+}
+
+// The column rule alone.
+void LaneColumnRule(benchmark::State& run) {
+    const LaneWaveform::Value value = laneOf(double(run.range(0)));
+    for (auto _ : run) benchmark::DoNotOptimize(LaneWaveform::draw(value, 1700, 200));
+}
+
+// The whole repaint of a changed lane on screen: also the tint, the guides, the fade
+// curves, the picture's clearing and its copy to the window. of the three sets and the fades: a lane drawn anew.
+void LanePaint(benchmark::State& run) {
+    LaneWaveform lane;
+    lane.resize(1700, 200);
+    LaneWaveform::Value value = laneOf(double(run.range(0)));
+    lane.setValue(value);
+    lane.show();
+    QCoreApplication::processEvents();
+    for (auto _ : run) {
+        value.gainDB = value.gainDB == 0 ? 0.5 : 0; // a changed value: drawn again
+        lane.setValue(value);
+        QElapsedTimer paint;
+        paint.start();
+        lane.repaint();
+        run.SetIterationTime(double(paint.nsecsElapsed()) * 1e-9);
+    }
+}
+
+// A playhead frame: the strip under the old and the new line of a lane drawn before.
+void PlayheadFrameOverALane(benchmark::State& run) {
+    LaneWaveform lane;
+    lane.resize(1700, 200);
+    lane.setValue(laneOf(60));
+    lane.show();
+    QCoreApplication::processEvents();
+    lane.repaint();
+    int x = 100;
+    for (auto _ : run) {
+        QElapsedTimer frame;
+        frame.start();
+        lane.repaint(QRect(x, 0, 2, 200));
+        lane.repaint(QRect(x + 1, 0, 2, 200));
+        run.SetIterationTime(double(frame.nsecsElapsed()) * 1e-9);
+        x = x >= 1600 ? 100 : x + 1;
+    }
+}
+
 } // namespace
 
+BENCHMARK(LaneColumnRule)->Arg(600)->Arg(60)->Arg(6)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LanePaint)->Arg(600)->Arg(60)->Arg(6)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayheadFrameOverALane)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ChangeSignalWithThreeEditors)->Arg(10000)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

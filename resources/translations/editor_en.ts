@@ -20,5 +20,24 @@
     <message><source>Bewaren gaat naar de Vorn-database (geldt overal waar het nummer gebruikt wordt)</source><translation>Saving goes to the Vorn database (applies wherever the track is used)</translation></message>
     <message><source>Speelduur: %1 min</source><translation>Duration: %1 min</translation></message>
     <message><source>Uitfaden aan het eind: %1 s</source><translation>Fade out at the end: %1 s</translation></message>
+    <message><source>duur %1</source><translation>duration %1</translation></message>
+    <message><source>Luidheid: niet gemeten</source><translation>Loudness: not measured</translation></message>
+    <message><source>Gemeten %1</source><translation>Measured %1</translation></message>
+    <message><source>VOLGEND</source><translation>NEXT</translation></message>
+    <message><source>NU</source><translation>NOW</translation></message>
+    <message><source>Niveau</source><translation>Level</translation></message>
+    <message><source>Dubbelklik = 0 dB</source><translation>Double-click = 0 dB</translation></message>
+    <message><source>Snelheid</source><translation>Speed</translation></message>
+    <message><source>Dubbelklik = 1,00× (toonhoogte blijft gelijk)</source><translation>Double-click = 1.00× (pitch stays the same)</translation></message>
+    <message><source>Vorm van de fades</source><translation>Shape of the fades</translation></message>
+    <message><source>Normaliseer</source><translation>Normalise</translation></message>
+    <message><source>Niveau zo zetten dat de hoogste piek tussen S en E op −1 dBFS komt</source><translation>Set the level so that the highest peak between S and E reaches −1 dBFS</translation></message>
+    <message><source>Meet de luidheid tussen S en E en zet het niveau op de doelwaarde (Instellingen → Playout, standaard −23 LUFS)</source><translation>Measure the loudness between S and E and set the level to the target (Settings → Playout, default −23 LUFS)</translation></message>
+    <message><source>Meten…</source><translation>Measuring…</translation></message>
+    <message><source>Waveform laden…</source><translation>Loading waveform…</translation></message>
+    <message><source>Fade-in (sleep naar rechts)</source><translation>Fade-in (drag to the right)</translation></message>
+    <message><source>Fade-out (sleep naar links)</source><translation>Fade-out (drag to the left)</translation></message>
+    <message><source>Begin inkorten / verlengen</source><translation>Trim / extend the start</translation></message>
+    <message><source>Einde inkorten / verlengen</source><translation>Trim / extend the end</translation></message>
 </context>
 </TS>

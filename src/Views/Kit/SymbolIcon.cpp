@@ -149,6 +149,8 @@ QPainterPath polygon(const QRectF& r, std::initializer_list<std::pair<double, do
 
 void drawPlay(QPainter& painter, const QRectF& r) { fillWith(painter, polygon(r, {{0.3, 0.2}, {0.8, 0.5}, {0.3, 0.8}})); }
 
+void drawTriangleDown(QPainter& painter, const QRectF& r) { fillWith(painter, polygon(r, {{0.1, 0.2}, {0.9, 0.2}, {0.5, 0.85}})); }
+
 void drawPause(QPainter& painter, const QRectF& r) {
     QPainterPath bars;
     bars.addRect(QRectF(at(r, 0.28, 0.2), at(r, 0.42, 0.8)));
@@ -538,6 +540,7 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("chevron.down"), {"go-down", drawChevronDown}},
         {QStringLiteral("hourglass"), {"appointment-soon", drawHourglass}},
         {QStringLiteral("speaker.wave.2.fill"), {"audio-volume-high", drawSpeakerWaves}},
+        {QStringLiteral("arrowtriangle.down.fill"), {"pan-down-symbolic", drawTriangleDown}},
         {QStringLiteral("chevron.up"), {"go-up", drawChevronUp}},
         {QStringLiteral("plus"), {"list-add", drawPlus}},
         {QStringLiteral("arrow.clockwise"), {"view-refresh", drawArrowClockwise}},
