@@ -41,5 +41,10 @@
     <message><source>niets aangesloten</source><translation>nothing connected</translation></message>
     <message><source>reageert niet</source><translation>not responding</translation></message>
     <message><source>uit tag</source><translation>from tag</translation></message>
+    <message><source>bestand is door andere gebruikers te wijzigen</source><translation>the file can be changed by other users</translation></message>
+    <message><source>bestand niet te openen</source><translation>the file cannot be opened</translation></message>
+    <message><source>geen absoluut pad</source><translation>not an absolute path</translation></message>
+    <message><source>geen gewoon bestand</source><translation>not a regular file</translation></message>
+    <message><source>map is door andere gebruikers te wijzigen</source><translation>the folder can be changed by other users</translation></message>
 </context>
 </TS>

@@ -51,5 +51,10 @@
     <message><source>Plugins toevoegen, verwijderen, verplaatsen of aan/uit zetten gaat zonder het geluid te onderbreken. Het eerste laden van een plugin kan even duren.</source><translation>Adding, removing, moving or switching plug-ins on and off does not interrupt the audio. Loading a plug-in for the first time may take a moment.</translation></message>
     <message><source>Stream: de plugins bewerken alleen wat naar de Icecast-server gaat, vlak vóór de encoder (na Stereo Tool, als die de stream ook bewerkt). Handig als er geen Stereo Tool is. De uitzending via de tafel verandert niet.</source><translation>Stream: the plug-ins only process what goes to the Icecast server, just before the encoder (after Stereo Tool, when it processes the stream too). Handy when there is no Stereo Tool. The broadcast through the console does not change.</translation></message>
     <message><source>VST3-plugins worden gezocht in /usr/lib/vst3, /usr/local/lib/vst3 en ~/.vst3; LV2-plugins in de gewone LV2-mappen.</source><translation>VST3 plug-ins are searched for in /usr/lib/vst3, /usr/local/lib/vst3 and ~/.vst3; LV2 plug-ins in the usual LV2 folders.</translation></message>
+    <message><source>LV2-bibliotheek %1 geweigerd: %2</source><translation>LV2 library %1 refused: %2</translation></message>
+    <message><source>bestand is geen bibliotheek</source><translation>the file is not a library</translation></message>
+    <message><source>LV2-plugin niet gevonden in zijn bibliotheek %1</source><translation>LV2 plug-in not found in its library %1</translation></message>
+    <message><source>Plugin %1 blijft uit tot je hem weer aanzet in de plugin-instellingen</source><translation>Plug-in %1 stays off until you switch it on again in the plug-in settings</translation></message>
+    <message><source>Uitgezet omdat Vorn eerder stopte bij het laden van deze plugin. Klik op Opnieuw proberen om hem weer aan te zetten.</source><translation>Switched off because Vorn stopped earlier while loading this plug-in. Click Try Again to switch it on again.</translation></message>
 </context>
 </TS>

@@ -17,10 +17,6 @@
     <message><source>Stereo Tool kon niet starten</source><translation>Stereo Tool could not start</translation></message>
     <message><source>Uit</source><translation>Off</translation></message>
     <message><source>Uitgang interface</source><translation>Interface output</translation></message>
-    <message><source>bestand is door andere gebruikers te wijzigen</source><translation>the file can be changed by other users</translation></message>
-    <message><source>bestand niet te openen</source><translation>the file cannot be opened</translation></message>
-    <message><source>geen absoluut pad</source><translation>not an absolute path</translation></message>
-    <message><source>geen gewoon bestand</source><translation>not a regular file</translation></message>
     <message><source>geen libStereoTool-functies gevonden</source><translation>no libStereoTool functions found</translation></message>
     <message><source>%1 · kanaal %2/%3</source><translation>%1 · channel %2/%3</translation></message>
     <message><source>%1 is weg – geen programmasignaal</source><translation>%1 is gone – no programme signal</translation></message>

@@ -15,6 +15,7 @@
 #include "Core/AppLog.h"
 #include "Core/Keychain.h"
 #include "Core/Clock.h"
+#include "Core/MainThread.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
@@ -270,7 +271,9 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
         {QStringLiteral("MIDIControl"), [] { MIDIControl::shared().start(); }, {}},
         {QStringLiteral("RemoteControl"), [] { RemoteControl::shared().restart(); }, {}},
         {QStringLiteral("StereoTool"), [] { StereoTool::shared().restart(); }, &StereoTool::enabled},
-        {QStringLiteral("StreamEncoder"), [] { StreamEncoder::shared().start(); },
+        // Started behind the programme input's own start on the main queue, which the
+        // input's creation posted before this table runs: it finds its input running.
+        {QStringLiteral("StreamEncoder"), [] { MainThread::post([] { StreamEncoder::shared().start(); }); },
          [] { return Settings::flag(QStringLiteral("enc.enabled"), false); }},
         {QStringLiteral("StreamMonitor"), [] { StreamMonitor::shared().restart(); },
          [] { return StreamMonitor::shared().enabled(); }},

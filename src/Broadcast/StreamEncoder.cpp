@@ -125,11 +125,19 @@ public:
 
     void end(std::optional<QString> reason) {
         running = false;
+        waitingForInput = false;
         stopTimer(retry);
         tearDown();
         post([reason](StreamEncoder& encoder) {
             encoder.publishEnd(reason ? Phase::waiting(*reason) : Phase());
         });
+    }
+
+    // The programme input started or stopped: a connect that waits for it goes now.
+    void inputChanged() {
+        if (!running || !waitingForInput || !chain.capturing()) return;
+        stopTimer(retry);
+        connectNow();
     }
 
     void syncMonitorPump() {
@@ -178,8 +186,14 @@ private:
         const Setting user{Settings::text(userKey, QStringLiteral("source")), userKey};
         const Setting name{Settings::text(nameKey, QStringLiteral("Vorn Playout")), nameKey};
         for (const Setting* setting : {&mountPoint, &server, &user, &name})
-            if (!fitsInHead(setting->value)) return end(L("Ongeldige instelling: %1").arg(setting->key));
-        if (!chain.capturing()) return scheduleRetry(L("program-ingang staat uit"));
+            if (!fitsInHead(setting->value)) {
+                // It stays off until it is asked to start again: said once per request.
+                const QString refusal = L("Ongeldige instelling: %1").arg(setting->key);
+                AppLog::shared().log(AppLog::Kind::error, refusal);
+                return end(refusal);
+            }
+        if (!chain.capturing()) return waitForInput();
+        waitingForInput = false;
 
         hostText = server.value;
         mountText = mountPoint.value;
@@ -377,11 +391,21 @@ private:
 
     // ---- Failing and ending --------------------------------------------------
 
-    void scheduleRetry(const QString& reason) {
+    // Without the programme there is nothing to send: the connect is tried again every
+    // 5 s, and at once when the input starts. One line per spell of waiting, not one
+    // every 5 s for as long as the input stays off.
+    void waitForInput() {
+        const bool firstAttempt = !waitingForInput;
+        waitingForInput = true;
+        scheduleRetry(L("program-ingang staat uit"), firstAttempt);
+    }
+
+    void scheduleRetry(const QString& reason, bool logged = true) {
         tearDown();
         if (!running) return;
         // The line first: whoever sees the phase finds it in the log.
-        AppLog::shared().log(AppLog::Kind::warning, L("Streaming-encoder: %1 – opnieuw over 5 s").arg(reason));
+        if (logged)
+            AppLog::shared().log(AppLog::Kind::warning, L("Streaming-encoder: %1 – opnieuw over 5 s").arg(reason));
         post([reason](StreamEncoder& encoder) { encoder.publishPhase(Phase::waiting(reason)); });
         stopTimer(retry);
         retry = makeTimer(retryMS, [this] {
@@ -436,6 +460,7 @@ private:
     QTimer* answerWait = nullptr;
     QTimer* monitorPump = nullptr;
     bool running = false;
+    bool waitingForInput = false; // the last connect found the programme input off
     bool sending = false;
     bool answered = false;
     bool headSent = false;
@@ -460,7 +485,9 @@ StreamEncoder& StreamEncoder::shared() {
 
 StreamEncoder::StreamEncoder(Chain chain)
     : queue(QStringLiteral("Vorn encoder"), QThread::HighPriority),
-      link(std::make_unique<Link>(*this, std::move(chain), queue.context())) {}
+      link(std::make_unique<Link>(*this, chain, queue.context())) {
+    if (chain.input) connect(chain.input, &ProgramInput::statusChanged, this, &StreamEncoder::inputChanged);
+}
 
 StreamEncoder::~StreamEncoder() {
     queue.sync([this] { link->shutDown(); });
@@ -476,6 +503,10 @@ void StreamEncoder::stop() {
 
 void StreamEncoder::restart() {
     queue.async([this] { link->restart(); });
+}
+
+void StreamEncoder::inputChanged() {
+    queue.async([this] { link->inputChanged(); });
 }
 
 void StreamEncoder::updateMonitorPump() {

@@ -61,6 +61,8 @@ public:
     void stop();
     void restart();
     void updateMonitorPump();
+    // The programme input's capture may have started or stopped (its status changed).
+    void inputChanged();
 
     // Main thread.
     const Phase& phase() const { return currentPhase; }

@@ -2,6 +2,7 @@
 
 #include "Audio/Engine/AudioTypes.h"
 #include "Core/AppLanguage.h"
+#include "Plugins/LV2Library.h"
 #include "Plugins/LV2World.h"
 
 #include <lv2/atom/atom.h>
@@ -81,7 +82,10 @@ std::shared_ptr<LV2AudioUnit> LV2AudioUnit::create(const QString& uri, double sa
         error = L("LV2-plugin heeft geen één of twee audio-in- en uitgangen");
         return nullptr;
     }
-    std::shared_ptr<LV2AudioUnit> unit(new LV2AudioUnit(plugin, std::move(ports), inputs, outputs));
+    // The plug-in's code runs from here on, and only from a library nobody else can have changed.
+    std::shared_ptr<LV2Library> library = LV2Library::open(plugin, error);
+    if (!library) return nullptr;
+    std::shared_ptr<LV2AudioUnit> unit(new LV2AudioUnit(plugin, std::move(library), std::move(ports), inputs, outputs));
     if (!unit->instantiate(sampleRate)) {
         error = L("LV2-plugin start niet (instantiate)");
         return nullptr;
@@ -90,8 +94,9 @@ std::shared_ptr<LV2AudioUnit> LV2AudioUnit::create(const QString& uri, double sa
     return unit;
 }
 
-LV2AudioUnit::LV2AudioUnit(const LilvPlugin* lilvPlugin, std::vector<Port> ports, int inputs, int outputs)
-    : plugin(lilvPlugin), portList(std::move(ports)), audioInputs(inputs), audioOutputs(outputs),
+LV2AudioUnit::LV2AudioUnit(const LilvPlugin* lilvPlugin, std::shared_ptr<LV2Library> code, std::vector<Port> ports,
+                           int inputs, int outputs)
+    : plugin(lilvPlugin), library(std::move(code)), portList(std::move(ports)), audioInputs(inputs), audioOutputs(outputs),
       controls(portList.size(), 0.0f), mirrors(std::make_unique<std::atomic<float>[]>(portList.size())),
       atomBuffers(portList.size()), cvBuffers(portList.size()), inL(maximumRenderFrames), inR(maximumRenderFrames),
       outL(maximumRenderFrames), outR(maximumRenderFrames), monoIn(maximumRenderFrames),
@@ -131,7 +136,7 @@ LV2AudioUnit::LV2AudioUnit(const LilvPlugin* lilvPlugin, std::vector<Port> ports
 LV2AudioUnit::~LV2AudioUnit() {
     if (!instance) return;
     if (active) lilv_instance_deactivate(instance);
-    lilv_instance_free(instance);
+    LV2Library::free(instance);
 }
 
 std::string LV2AudioUnit::name() const {
@@ -146,7 +151,7 @@ QString LV2AudioUnit::uri() const { return QString::fromUtf8(lilv_node_as_uri(li
 bool LV2AudioUnit::instantiate(double sampleRate) {
     optionSampleRate = float(sampleRate);
     optionMaxBlock = int32_t(maximumRenderFrames);
-    instance = lilv_plugin_instantiate(plugin, sampleRate, features.data());
+    instance = library->instantiate(sampleRate, features.data());
     if (!instance) return false;
     rate = sampleRate;
     connectFixedPorts();
@@ -251,7 +256,7 @@ std::optional<std::string> LV2AudioUnit::allocate(const AudioFormat& format, uin
         return "te veel frames per keer (" + std::to_string(renderStatusTooManyFrames) + ")";
     if (format.sampleRate != rate) {
         const std::optional<QByteArray> carried = state();
-        lilv_instance_free(instance);
+        LV2Library::free(instance);
         instance = nullptr;
         if (!instantiate(format.sampleRate))
             return L("LV2-plugin start niet op %1 Hz").arg(qint64(std::llround(format.sampleRate))).toStdString();

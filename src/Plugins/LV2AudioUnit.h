@@ -16,6 +16,8 @@
 
 namespace vorn {
 
+class LV2Library;
+
 // An LV2 plug-in as an effect unit of a chain. It takes one or two audio inputs and
 // outputs: a mono input gets (L+R)/2, a mono output feeds both channels. Its controls
 // start at their defaults; writes from its editor reach it through a ring drained at
@@ -64,7 +66,8 @@ protected:
     void deallocate() override;
 
 private:
-    LV2AudioUnit(const LilvPlugin* plugin, std::vector<Port> ports, int inputs, int outputs);
+    LV2AudioUnit(const LilvPlugin* plugin, std::shared_ptr<LV2Library> library, std::vector<Port> ports, int inputs,
+                 int outputs);
     bool instantiate(double sampleRate);
     void restore(const QByteArray& text);
     void connectFixedPorts();
@@ -72,6 +75,7 @@ private:
     void run(uint32_t frames) noexcept;
 
     const LilvPlugin* plugin;
+    std::shared_ptr<LV2Library> library; // outlives `instance`
     std::vector<Port> portList;
     int audioInputs;
     int audioOutputs;

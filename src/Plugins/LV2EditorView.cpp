@@ -1,5 +1,7 @@
 #include "Plugins/LV2EditorView.h"
 
+#include "Core/AppLanguage.h"
+#include "Core/TrustedLibrary.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/LV2World.h"
 
@@ -28,11 +30,11 @@ bool usable(const QSize& size) { return size.width() >= smallestSide && size.hei
 
 } // namespace
 
-LV2EditorView* LV2EditorView::create(std::shared_ptr<LV2AudioUnit> unit, QWidget* parent) {
+LV2EditorView* LV2EditorView::create(std::shared_ptr<LV2AudioUnit> unit, QWidget* parent, QString& refusal) {
     // Only an X11 desktop can hold an X11 interface.
     if (!unit || !x11Connection()) return nullptr;
     auto* view = new LV2EditorView(std::move(unit), parent);
-    if (!view->instantiate()) {
+    if (!view->instantiate(refusal)) {
         delete view;
         return nullptr;
     }
@@ -49,9 +51,10 @@ LV2EditorView::~LV2EditorView() {
     if (ticker) ticker->stop();
     if (instance) suil_instance_free(instance);
     if (host) suil_host_free(host);
+    TrustedLibrary::close(uiLibrary);
 }
 
-bool LV2EditorView::instantiate() {
+bool LV2EditorView::instantiate(QString& refusal) {
     LV2World& world = LV2World::main();
     const LilvPlugin* plugin = unit->lilvPlugin();
     LilvUIs* uis = lilv_plugin_get_uis(plugin);
@@ -69,6 +72,19 @@ bool LV2EditorView::instantiate() {
         }
     }
     bool made = false;
+    // suil loads the interface's library by the name it is given: the one of the file
+    // that was checked and is loaded already, so it gets that very file.
+    TrustedLibrary::Result opened;
+    if (chosen) {
+        char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(chosen)), nullptr);
+        opened = TrustedLibrary::open(binary ? QString::fromUtf8(binary) : QString());
+        lilv_free(binary);
+        if (!opened.handle) {
+            refusal = L("LV2-bibliotheek %1 geweigerd: %2").arg(opened.path, opened.reason(L("bestand is geen bibliotheek")));
+            chosen = nullptr;
+        }
+        uiLibrary = opened.handle;
+    }
     if (chosen) {
         host = suil_host_new(
             [](SuilController controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
@@ -99,12 +115,10 @@ bool LV2EditorView::instantiate() {
         for (const LV2_Feature& feature : featureStorage) features.push_back(&feature);
         features.push_back(nullptr);
         char* bundle = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(chosen)), nullptr);
-        char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(chosen)), nullptr);
         instance = suil_instance_new(host, this, LV2_UI__X11UI, lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
                                      lilv_node_as_uri(lilv_ui_get_uri(chosen)), lilv_node_as_uri(chosenType), bundle,
-                                     binary, features.data());
+                                     opened.loadedAs.constData(), features.data());
         lilv_free(bundle);
-        lilv_free(binary);
         made = instance != nullptr;
     }
     lilv_uis_free(uis);

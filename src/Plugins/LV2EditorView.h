@@ -22,8 +22,9 @@ class LV2AudioUnit;
 class LV2EditorView : public QWidget {
     Q_OBJECT
 public:
-    // The plug-in's interface inside `parent`, or nothing when it has none we can embed.
-    static LV2EditorView* create(std::shared_ptr<LV2AudioUnit> unit, QWidget* parent);
+    // The plug-in's interface inside `parent`, or nothing when it has none we can embed
+    // (`refusal` then says why its library was not loaded, when that was the reason).
+    static LV2EditorView* create(std::shared_ptr<LV2AudioUnit> unit, QWidget* parent, QString& refusal);
     ~LV2EditorView() override;
 
     // What the interface asked for when at least 50 × 50, else its window's size when
@@ -37,12 +38,13 @@ protected:
 
 private:
     LV2EditorView(std::shared_ptr<LV2AudioUnit> unit, QWidget* parent);
-    bool instantiate();
+    bool instantiate(QString& refusal);
     void idle();
     void sendValues(bool all);
     uint32_t uiWindow() const;
 
     std::shared_ptr<LV2AudioUnit> unit; // kept while its interface may still write to it
+    void* uiLibrary = nullptr; // the interface's code, loaded until the instance is gone
     SuilHost* host = nullptr;
     SuilInstance* instance = nullptr;
     const LV2UI_Idle_Interface* idleInterface = nullptr;

@@ -31,6 +31,10 @@ namespace {
 bool modulesLoaded = false; // main thread; code once loaded stays for the run
 
 QString safeStartText() { return L("Veilige start: plugin niet geladen. Klik op Opnieuw proberen."); }
+QString switchedOffText() {
+    return L("Uitgezet omdat Vorn eerder stopte bij het laden van deze plugin. Klik op Opnieuw proberen om hem weer "
+             "aan te zetten.");
+}
 
 } // namespace
 
@@ -124,6 +128,7 @@ void PluginManager::start() {
     const std::optional<QString> marker = PluginLoadingMarker::read();
     PluginLoadingMarker::remove();
     const bool safe = (hooks.safeStart && hooks.safeStart()) || (hooks.altHeld && hooks.altHeld());
+    std::set<QUuid> crashedAtLoad;
     for (const auto& [target, chain] : targetChains)
         for (const PluginSlot& slot : chain) {
             if (safe) {
@@ -134,8 +139,22 @@ void PluginManager::start() {
                 AppLog::shared().log(AppLog::Kind::error,
                                      L("Plugin %1 overgeslagen: Vorn stopte de vorige keer bij het laden ervan")
                                          .arg(slot.info.name));
+                AppLog::shared().log(AppLog::Kind::warning,
+                                     L("Plugin %1 blijft uit tot je hem weer aanzet in de plugin-instellingen")
+                                         .arg(slot.info.name));
+                crashedAtLoad.insert(slot.id);
+            } else if (!slot.enabled) {
+                slotErrors[slot.id] = switchedOffText();
             }
         }
+    // Skipping only the next start would bring the program down again on the one
+    // after: the slot stays off, stored so, until the user switches it on.
+    if (!crashedAtLoad.empty()) {
+        for (auto& [target, chain] : targetChains)
+            for (PluginSlot& slot : chain)
+                if (crashedAtLoad.count(slot.id)) slot.enabled = false;
+        save();
+    }
     if (safe && hasPlugins()) AppLog::shared().log(AppLog::Kind::warning, L("Veilige start: plugins niet geladen"));
     emit changed();
 
@@ -225,8 +244,16 @@ void PluginManager::setBypass(bool on, const QUuid& slot, const PluginTarget& ta
     connect(target);
 }
 
-void PluginManager::clearError(const QUuid& slot) {
-    if (slotErrors.erase(slot) > 0) emit changed();
+void PluginManager::retry(const QUuid& slot, const PluginTarget& target) {
+    PluginSlot* found = findSlot(slot, target);
+    if (!found) return;
+    slotErrors.erase(slot);
+    if (!found->enabled) {
+        found->enabled = true;
+        save();
+    }
+    emit changed();
+    rebuild(target);
 }
 
 // ---- loading ---------------------------------------------------------------------------
@@ -249,7 +276,7 @@ void PluginManager::rebuild(const PluginTarget& target) {
         }
     };
     for (const PluginSlot& slot : chain) {
-        if (units.count(slot.id) || loading.count(slot.id) || slotErrors.count(slot.id)) continue;
+        if (!slot.enabled || units.count(slot.id) || loading.count(slot.id) || slotErrors.count(slot.id)) continue;
         loading.insert(slot.id);
         ++group->pending;
         const double startedAt = Clock::elapsed();

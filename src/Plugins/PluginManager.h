@@ -95,7 +95,9 @@ public:
     void remove(const QUuid& slot, const PluginTarget& target);
     void move(const QUuid& slot, const PluginTarget& target, int offset);
     void setBypass(bool on, const QUuid& slot, const PluginTarget& target);
-    void clearError(const QUuid& slot); // the settings page's retry, before it rebuilds
+    // The settings page's retry: the slot's error goes, a slot that was switched off is
+    // switched on (and stored so), and the target is rebuilt.
+    void retry(const QUuid& slot, const PluginTarget& target);
     void rebuild(const PluginTarget& target);
     void instantiate(const PluginSlot& slot, Completion completion);
     void instantiateVST3(const PluginSlot& slot, Completion completion);

@@ -1,6 +1,7 @@
 #include "Plugins/PluginManager.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/LV2EditorView.h"
 #include "Plugins/PluginEditorWindow.h"
@@ -27,20 +28,24 @@ void PluginManager::openEditor(const QUuid& id, const PluginTarget& target) {
     auto* window = new PluginEditorWindow(editorParent, title);
     const std::shared_ptr<VtVST3Plugin> plugin = vst3Plugin(id);
     bool shown = false;
+    QString refusal;
     if (plugin) {
         if (VtVST3EditorContainer* container = plugin->makeEditorView(window)) {
             window->setContent(container, container->size(), plugin->editorCanResize());
             shown = true;
         }
     } else if (auto lv2 = std::dynamic_pointer_cast<LV2AudioUnit>(found->second)) {
-        if (LV2EditorView* view = LV2EditorView::create(lv2, window)) {
+        if (LV2EditorView* view = LV2EditorView::create(lv2, window, refusal)) {
             window->setContent(view, view->preferredSize(), true);
             shown = true;
         }
     }
     if (!shown) {
         delete window;
-        slotErrors[id] = L("Deze plugin heeft geen eigen venster");
+        if (!refusal.isEmpty())
+            AppLog::shared().log(AppLog::Kind::error,
+                                 L("Plugin %1 (%2): %3").arg(slot->info.name, target.displayName(), refusal));
+        slotErrors[id] = refusal.isEmpty() ? L("Deze plugin heeft geen eigen venster") : refusal;
         emit changed();
         return;
     }

@@ -28,6 +28,7 @@ QJsonObject PluginSlot::toJson() const {
     if (state) object.insert(QStringLiteral("state"), QString::fromLatin1(state->toBase64()));
     if (controllerState)
         object.insert(QStringLiteral("controllerState"), QString::fromLatin1(controllerState->toBase64()));
+    if (!enabled) object.insert(QStringLiteral("enabled"), false);
     return object;
 }
 
@@ -52,6 +53,11 @@ std::optional<PluginSlot> PluginSlot::fromJson(const QJsonValue& value) {
         auto bytes = fromBase64(object.value(QLatin1String(member)));
         if (!bytes) return std::nullopt;
         *field = std::move(*bytes);
+    }
+    if (object.contains(QLatin1String("enabled"))) {
+        const QJsonValue enabledValue = object.value(QLatin1String("enabled"));
+        if (!enabledValue.isBool()) return std::nullopt;
+        slot.enabled = enabledValue.toBool();
     }
     return slot;
 }

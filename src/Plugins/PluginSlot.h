@@ -20,11 +20,14 @@ struct PluginSlot {
     bool bypass = false;
     std::optional<QByteArray> state;
     std::optional<QByteArray> controllerState; // VST3 only: the edit controller's own state
+    // Off after its plug-in ended a run while loading: not loaded until switched on again.
+    bool enabled = true;
 
     bool operator==(const PluginSlot&) const = default;
 
     // The stored slot object: "id" (upper-case UUID), "info", "bypass", then "state" and
-    // "controllerState" in Base64 only when present.
+    // "controllerState" in Base64 only when present, and "enabled" only when false (a
+    // slot stored without it is on).
     QJsonObject toJson() const;
     static std::optional<PluginSlot> fromJson(const QJsonValue& value);
 

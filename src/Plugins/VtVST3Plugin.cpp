@@ -69,12 +69,10 @@ IPluginFactory* factoryForBundle(const QString& bundlePath, QString& error) {
     const QString library =
         bundle + QStringLiteral("/Contents/") + QLatin1String(architectureFolder) + u'/' + name + QStringLiteral(".so");
     const TrustedLibrary::Result opened = TrustedLibrary::open(library);
-    if (opened.refusal == TrustedLibrary::Refusal::loader) {
-        error = opened.loaderError.isEmpty() ? QStringLiteral("plugin is niet te laden") : opened.loaderError;
-        return nullptr;
-    }
     if (!opened.handle) {
-        error = invalidBundle();
+        // A bundle without its library is no bundle; any other refusal says why.
+        error = opened.refusal == TrustedLibrary::Refusal::cannotOpen ? invalidBundle()
+                                                                       : opened.reason(QStringLiteral("plugin is niet te laden"));
         return nullptr;
     }
     // From here on the code stays loaded, whatever happens next.

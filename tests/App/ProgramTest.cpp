@@ -398,6 +398,51 @@ TEST_F(ProgramTest, ARunThatLoadedAVST3ModuleEndsWithItsStopLine) {
     EXPECT_TRUE(chains->at(PluginTarget::bus(BusID::playerA)).at(0).state);
 }
 
+// A plug-in whose loading ends the process is skipped at the next start and stays off
+// after it: the run after a crash does not crash again on the one after.
+TEST_F(ProgramTest, APluginThatEndsTheRunWhileLoadingStaysOffAtEveryStartAfter) {
+    Settings::setFlag("stereotool.enabled", false);
+    Settings::remove("routes");
+    const PluginSlot slot{QUuid::createUuid(),
+                          {PluginKind::lv2, "urn:vorn:test:lv2:VornTestLV2Aborts", {}, "VornTestLV2Aborts", {}},
+                          false, std::nullopt, std::nullopt};
+    Settings::setText("plugins.chains",
+                      QString::fromUtf8(PluginChainStore::encode({{PluginTarget::bus(BusID::playerA), {slot}}})));
+    Settings::sync();
+    qputenv("LV2_PATH", QDir::cleanPath(QStringLiteral(VORN_TEST_LV2_PATH)).toUtf8());
+    auto storedSlot = [] {
+        QSettings stored(QSettings::IniFormat, QSettings::UserScope, Product::organisation, Product::name);
+        const auto chains = PluginChainStore::decode(stored.value("plugins.chains").toString().toUtf8());
+        return chains ? chains->at(PluginTarget::bus(BusID::playerA)).at(0) : PluginSlot{};
+    };
+    const QString skipped = "Plugin VornTestLV2Aborts overgeslagen: Vorn stopte de vorige keer bij het laden ervan";
+    const QString staysOff = "Plugin VornTestLV2Aborts blijft uit tot je hem weer aanzet in de plugin-instellingen";
+
+    start(false);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(storedSlot().enabled);
+
+    for (int run = 2; run <= 3; ++run) {
+        const int before = int(dayLines().size());
+        start(false);
+        ASSERT_TRUE(waitFor([&] { return indexOf(dayLines().mid(before), startLine) >= 0; }))
+            << run << ": " << QString::fromUtf8(program.readAll()).toStdString();
+        // The load would come after the start line; the quit after it.
+        endWith(SIGTERM);
+        const QStringList lines = dayLines().mid(before);
+        EXPECT_EQ(indexOf(lines, skipped) >= 0, run == 2) << lines.join('\n').toStdString();
+        EXPECT_EQ(indexOf(lines, staysOff) >= 0, run == 2);
+        if (run == 2) {
+            EXPECT_TRUE(lines[indexOf(lines, skipped)].mid(10).startsWith("FOUT"));
+            EXPECT_TRUE(lines[indexOf(lines, staysOff)].mid(10).startsWith("LET OP"))
+                << lines[indexOf(lines, staysOff)].toStdString();
+        }
+        EXPECT_FALSE(storedSlot().enabled) << run;
+    }
+    qunsetenv("LV2_PATH");
+}
+
 // A JACK server whose process was stopped takes connections and answers nothing: the
 // program still comes up (window, remote), says what is wrong once, plays as soon as
 // the server goes on, and ends with everything on disk while the server is stopped.

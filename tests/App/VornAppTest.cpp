@@ -11,6 +11,7 @@
 #include "Core/Settings.h"
 #include "Audio/Programme/StereoTool.h"
 #include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
@@ -36,6 +37,8 @@
 #include "Views/Players/MainPlayerView.h"
 #include "Views/Players/TrackInfoViews.h"
 #include "support/JackServer.h"
+#include "support/KeyringSession.h"
+#include "support/StreamTestPeer.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -48,6 +51,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
@@ -432,6 +436,32 @@ TEST_F(VornAppTest, TheBarsFollowTheEncoderAndOpenStereoTool) {
 } // namespace
 
 namespace {
+
+// At a start with both on, the encoder finds its input running: no line about waiting
+// for it, and live without the 5 s of a retry.
+TEST(VornAppStart, TheEncoderStartsBehindTheProgrammeInput) {
+    test::JackServer::shared();
+    AppLanguage::shared().set("nl");
+    test::KeyringSession::shared();
+    test::StreamTestPeer peer;
+    peer.respond = [](const QByteArray&) { return test::StreamTestPeer::Reply{test::StreamTestPeer::head("HTTP/1.1 200 OK"), false}; };
+    Settings::setFlag("pgm.enabled", true);
+    Settings::setFlag("enc.enabled", true);
+    Settings::setText("enc.host", "127.0.0.1");
+    Settings::setInteger("enc.port", peer.port());
+    VornApp entry;
+    entry.appDelegate().applicationWillFinishLaunching();
+    entry.appDelegate().applicationDidFinishLaunching();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return StreamEncoder::shared().phase() == StreamEncoder::Phase{StreamEncoder::Phase::Kind::live}; }, 20000))
+        << StreamEncoder::shared().phase().reason.toStdString();
+    EXPECT_TRUE(ProgramInput::shared().capturing()) << ProgramInput::shared().status().toStdString();
+    EXPECT_LT(clock.elapsed(), 5000); // a retry would come 5 s after the first try
+    for (const auto& line : AppLog::shared().lines())
+        EXPECT_FALSE(line.text.contains("program-ingang staat uit")) << line.text.toStdString();
+}
 
 // What the start-up rows reach exists before they run: the Stereo Tool row restarts the
 // processed output and reads the rates of both, on a server that runs at 44.1 kHz.

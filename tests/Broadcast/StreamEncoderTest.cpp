@@ -218,16 +218,37 @@ TEST_F(StreamEncoderTest, ASilentServerIsStreamedToAfterThreeSecondsUntilItClose
     EXPECT_EQ(phases, (std::vector<Kind>{Kind::waiting, Kind::connecting, Kind::live}));
 }
 
-TEST_F(StreamEncoderTest, WithTheProgrammeInputOffItWaitsAndTriesEveryFiveSeconds) {
+TEST_F(StreamEncoderTest, WithTheProgrammeInputOffItWaitsSaysSoOnceAndGoesAsSoonAsTheInputRuns) {
     peer.respond = [](const QByteArray&) { return Reply{ok(), false}; };
-    create({}); // the input's own answer: it was never started
+    std::atomic<int> asked{0};
+    capturing = false;
+    create([&] {
+        ++asked;
+        return capturing.load();
+    });
     encoder->start();
     const auto off = StreamEncoder::Phase::waiting("program-ingang staat uit");
     EXPECT_TRUE(phaseIs(off)) << now();
     const QString line = "Streaming-encoder: program-ingang staat uit – opnieuw over 5 s";
     EXPECT_EQ(logCount(AppLog::Kind::warning, line), 1);
-    EXPECT_TRUE(settle([&] { return logCount(AppLog::Kind::warning, line) == 2; }, 6000));
+    // Tried again every 5 s, without a line each time.
+    EXPECT_TRUE(settle([&] { return asked >= 3; }, 12000)) << asked;
+    EXPECT_EQ(logCount(AppLog::Kind::warning, line), 1);
     EXPECT_TRUE(peer.requests.isEmpty());
+
+    // The input starts: live at once, not at the next try.
+    capturing = true;
+    QElapsedTimer clock;
+    clock.start();
+    emit input.statusChanged();
+    EXPECT_TRUE(phaseIs({Kind::live}, 1500)) << now();
+    EXPECT_LT(clock.elapsed(), 1500);
+
+    // A new spell of waiting says so again, once.
+    capturing = false;
+    peer.closeAll();
+    EXPECT_TRUE(settle([&] { return logCount(AppLog::Kind::warning, line) == 2; }, 8000));
+    EXPECT_TRUE(phaseIs(off)) << now();
 }
 
 TEST_F(StreamEncoderTest, SettingsTheHeadCannotCarryEndItWithoutARetry) {
@@ -245,6 +266,8 @@ TEST_F(StreamEncoderTest, SettingsTheHeadCannotCarryEndItWithoutARetry) {
         encoder.reset();
         start();
         EXPECT_TRUE(phaseIs(StreamEncoder::Phase::waiting("Ongeldige instelling: " + key))) << key.toStdString() << " " << now();
+        // Said once, when it was asked to start.
+        EXPECT_EQ(logCount(AppLog::Kind::error, "Ongeldige instelling: " + key), 1) << key.toStdString();
     }
     Settings::setText("enc.host", "  ");
     encoder.reset();

@@ -210,3 +210,38 @@ TEST_F(PluginEditorTest, AnLV2PluginsOwnInterfaceIsEmbedded) {
     EXPECT_TRUE(editorWindows().isEmpty());
     EXPECT_TRUE(Settings::text(PluginManager::Keys::chains)->contains("\"state\""));
 }
+
+// An interface's library passes the same check as the plug-in's: one others could change
+// is not loaded (its note never appears), and the slot says why.
+TEST_F(PluginEditorTest, AnInterfaceLibraryOthersCouldChangeIsNeverLoaded) {
+    const QString loadedFile = TestEnvironment::home() + "/lv2-interface-loaded.txt";
+    QFile::remove(loadedFile);
+    qputenv("VORN_TEST_LV2_LOADED_FILE", QFile::encodeName(loadedFile));
+    auto testInfo = [](const QString& name) {
+        return PluginInfo{PluginKind::lv2, "urn:vorn:test:lv2:" + name, {}, name, {}};
+    };
+    auto notes = [&] {
+        QFile file(loadedFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    const QUuid refused = added(testInfo("VornTestLV2SharedInterface"));
+    ASSERT_TRUE(rig->manager->unit(refused));
+    rig->manager->openEditor(refused, playerA);
+    EXPECT_FALSE(rig->manager->editor(refused));
+    const QString reason = QStringLiteral("LV2-bibliotheek %1/VornTestLV2SharedInterface.lv2/VornTestLV2SharedInterfaceUI.so "
+                                          "geweigerd: bestand is door andere gebruikers te wijzigen")
+                               .arg(qEnvironmentVariable("LV2_PATH"));
+    EXPECT_EQ(rig->manager->errors().at(refused), reason);
+    EXPECT_TRUE(log.has("Plugin VornTestLV2SharedInterface (Player A): " + reason)) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(notes(), QStringList{"urn:vorn:test:lv2:VornTestLV2SharedInterface"});
+
+    // The same interface from a library nobody else can change is embedded.
+    const QUuid trusted = added(testInfo("VornTestLV2Gain"));
+    PluginEditorWindow* window = opened(trusted);
+    ASSERT_TRUE(window) << rig->manager->errors().at(trusted).toStdString();
+    EXPECT_TRUE(notes().contains("urn:vorn:test:lv2:VornTestLV2Gain#ui")) << notes().join(' ').toStdString();
+    EXPECT_FALSE(notes().contains("urn:vorn:test:lv2:VornTestLV2SharedInterface#ui"));
+    window->close();
+    qunsetenv("VORN_TEST_LV2_LOADED_FILE");
+}

@@ -136,17 +136,85 @@ TEST_F(PluginManagerTest, ASlotThatEndedThePreviousRunIsSkipped) {
               "Vorn stopte bij het laden van deze plugin en heeft hem overgeslagen. Klik op Opnieuw proberen om het "
               "nog eens te proberen.");
     EXPECT_TRUE(log.has("Plugin Simple Amplifier overgeslagen: Vorn stopte de vorige keer bij het laden ervan"));
+    EXPECT_TRUE(log.has("Plugin Simple Amplifier blijft uit tot je hem weer aanzet in de plugin-instellingen"));
     EXPECT_FALSE(rig.manager->unit(crashed.id));
     EXPECT_TRUE(rig.manager->unit(fine.id));
     EXPECT_FALSE(QFile::exists(PluginLoadingMarker::path()));
+    // Switched off as stored, so the start after this one does not load it either.
+    EXPECT_FALSE(storedChains().at(playerA).at(0).enabled);
+    EXPECT_TRUE(storedChains().at(playerA).at(1).enabled);
 
-    // The retry of the settings page loads it.
-    ASSERT_TRUE(rig.connects(playerA, [&] {
-        rig.manager->clearError(crashed.id);
-        rig.manager->rebuild(playerA);
-    }));
+    {
+        ManagerRig next;
+        next.start();
+        EXPECT_FALSE(next.manager->unit(crashed.id));
+        EXPECT_TRUE(next.manager->unit(fine.id));
+        EXPECT_EQ(next.manager->errors().at(crashed.id),
+                  "Uitgezet omdat Vorn eerder stopte bij het laden van deze plugin. Klik op Opnieuw proberen om hem "
+                  "weer aan te zetten.");
+        EXPECT_EQ(log.count("overgeslagen"), 1);
+        EXPECT_EQ(log.count("blijft uit"), 1);
+    }
+
+    // The retry of the settings page switches it on and loads it.
+    ASSERT_TRUE(rig.connects(playerA, [&] { rig.manager->retry(crashed.id, playerA); }));
     EXPECT_TRUE(rig.manager->unit(crashed.id));
     EXPECT_EQ(rig.bus(BusID::playerA).chain()->units().size(), 2u);
+    EXPECT_TRUE(storedChains().at(playerA).at(0).enabled);
+    EXPECT_FALSE(Settings::text(PluginManager::Keys::chains)->contains("enabled"));
+}
+
+// Libraries others could have changed: the test effect notes every load of its code in
+// a file, so a refusal that still ran it shows.
+TEST_F(PluginManagerTest, AnLV2LibraryOthersCouldChangeIsRefusedWithoutRunningIt) {
+    const QString lv2Path = qEnvironmentVariable("LV2_PATH");
+    const QString loadedFile = TestEnvironment::home() + "/lv2-loaded.txt";
+    QFile::remove(loadedFile);
+    qputenv("VORN_TEST_LV2_LOADED_FILE", QFile::encodeName(loadedFile));
+    auto testInfo = [](const QString& name) {
+        return PluginInfo{PluginKind::lv2, "urn:vorn:test:lv2:" + name, {}, name, {}};
+    };
+    struct Case {
+        QString name;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"VornTestLV2Shared", "bestand is door andere gebruikers te wijzigen"},
+        {"VornTestLV2InOpenFolder", "map is door andere gebruikers te wijzigen"},
+    };
+    auto refusal = [&](const Case& c) {
+        return QStringLiteral("LV2-bibliotheek %1/%2.lv2/%2.so geweigerd: %3").arg(lv2Path, c.name, c.reason);
+    };
+
+    // From a stored chain, at start.
+    const PluginSlot shared = slotOf(testInfo(cases[0].name)), inOpenFolder = slotOf(testInfo(cases[1].name));
+    storeChains({{playerA, {shared, inOpenFolder}}});
+    ManagerRig rig;
+    rig.start();
+    for (const auto& [slot, c] : {std::pair{shared, cases[0]}, std::pair{inOpenFolder, cases[1]}}) {
+        EXPECT_FALSE(rig.manager->unit(slot.id)) << c.name.toStdString();
+        EXPECT_EQ(rig.manager->errors().at(slot.id), refusal(c));
+        EXPECT_TRUE(log.has("Plugin " + c.name + " (Player A): " + refusal(c))) << log.lines().join('\n').toStdString();
+    }
+    EXPECT_FALSE(rig.bus(BusID::playerA).chain());
+
+    // From the scan: listed (the scan reads descriptions only), and refused when added.
+    for (const Case& c : cases) {
+        const auto listed = std::find_if(rig.manager->available().begin(), rig.manager->available().end(),
+                                         [&](const PluginInfo& info) { return info.key == testInfo(c.name).key; });
+        ASSERT_NE(listed, rig.manager->available().end()) << c.name.toStdString();
+        rig.manager->add(*listed, PluginTarget::bus(BusID::playerB));
+        EXPECT_TRUE(waitFor([&] { return log.count("Plugin " + c.name + " (Player B): " + refusal(c)) == 1; }));
+    }
+    EXPECT_FALSE(QFile::exists(loadedFile)) << "refused code ran";
+
+    // The same effect from a library nobody else can change loads, and its note shows.
+    ASSERT_TRUE(rig.connects(playerA, [&] { rig.manager->add(testInfo("VornTestLV2Gain"), playerA); }));
+    EXPECT_TRUE(rig.manager->unit(rig.slot(playerA, 2).id));
+    QFile loaded(loadedFile);
+    ASSERT_TRUE(loaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(loaded.readAll(), "urn:vorn:test:lv2:VornTestLV2Gain\n");
+    qunsetenv("VORN_TEST_LV2_LOADED_FILE");
 }
 
 TEST_F(PluginManagerTest, AMarkerThatNamesNoSlotIsRemovedAndChangesNothing) {

@@ -71,11 +71,16 @@ TEST(PluginChainStore, WritesTheStoredFormExactly) {
                          QByteArray("\x01\x02\xff", 3), QByteArray("ok")};
     PluginSlot bare{QUuid(QStringLiteral("{1a2b3c4d-0000-4000-8000-00000000000f}")),
                     {PluginKind::lv2, "urn:x", "", "X", ""}, false, std::nullopt, std::nullopt};
+    PluginSlot off = bare;
+    off.id = QUuid(QStringLiteral("{1a2b3c4d-0000-4000-8000-0000000000ff}"));
+    off.enabled = false;
     const QByteArray text = PluginChainStore::encode(
-        {{PluginTarget::stream(), {withState}}, {PluginTarget::bus(BusID::cart2), {bare}},
+        {{PluginTarget::stream(), {withState}}, {PluginTarget::bus(BusID::cart2), {bare, off}},
          {PluginTarget::bus(BusID::jingles), {}}});
     EXPECT_EQ(text.toStdString(),
               R"({"cart2":[{"bypass":false,"id":"1A2B3C4D-0000-4000-8000-00000000000F",)"
+              R"("info":{"classID":"","key":"urn:x","kind":"lv2","name":"X","vendor":""}},)"
+              R"({"bypass":false,"enabled":false,"id":"1A2B3C4D-0000-4000-8000-0000000000FF",)"
               R"("info":{"classID":"","key":"urn:x","kind":"lv2","name":"X","vendor":""}}],"jingles":[],)"
               R"("stream":[{"bypass":true,"controllerState":"b2s=","id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D",)"
               R"("info":{"classID":"00FF","key":"\/opt\/vst3\/A.vst3","kind":"vst3","name":"A\/B","vendor":"V"},)"
@@ -83,7 +88,7 @@ TEST(PluginChainStore, WritesTheStoredFormExactly) {
     const auto back = PluginChainStore::decode(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->at(PluginTarget::stream()), std::vector<PluginSlot>{withState});
-    EXPECT_EQ(back->at(PluginTarget::bus(BusID::cart2)), std::vector<PluginSlot>{bare});
+    EXPECT_EQ(back->at(PluginTarget::bus(BusID::cart2)), (std::vector<PluginSlot>{bare, off}));
     EXPECT_TRUE(back->at(PluginTarget::bus(BusID::jingles)).empty());
 
     // The scan cache is an array of the same description objects.
@@ -105,6 +110,7 @@ TEST(PluginChainStore, ReadsWhatDecodesAndDropsTheRest) {
     EXPECT_EQ(slot.info.key, "/a/b.vst3");
     EXPECT_FALSE(slot.state);
     EXPECT_FALSE(slot.controllerState);
+    EXPECT_TRUE(slot.enabled); // stored without "enabled": on
 
     // Members that name no target are dropped, the others kept.
     const QByteArray mixed = QStringLiteral(R"({"PlayerA":[%1],"cart9":[],"playerB":[%1]})")
@@ -145,6 +151,7 @@ TEST(PluginChainStore, AnythingThatDoesNotDecodeMakesTheWholeValueUnreadable) {
         {"broken Base64", chainsWith(slotJSON(slotID, R"(,"state":"@@@")"))},
         {"Base64 cut short", chainsWith(slotJSON(slotID, R"(,"controllerState":"AQL")"))},
         {"state of the wrong type", chainsWith(slotJSON(slotID, R"(,"state":null)"))},
+        {"enabled of the wrong type", chainsWith(slotJSON(slotID, R"(,"enabled":0)"))},
         {"a bad slot under a name of no target", chainsWith(slotJSON("x"), "PlayerA")},
     };
     for (const auto& c : cases) EXPECT_FALSE(PluginChainStore::decode(c.text)) << c.why;

@@ -54,13 +54,17 @@ TEST(VtVST3Plugin, BundlesThatCannotBeLoadedSayWhy) {
     EXPECT_EQ(loadError(QStringLiteral("relative/VornTestGain.vst3")), invalid);
     EXPECT_EQ(loadError(folder.path() + QStringLiteral("/Missing.vst3")), invalid);
 
-    // A library others may write, or one that is no regular file, is never opened.
+    // A library others may write, one in a folder others may write, or one that is no
+    // regular file, is never opened, and the refusal says which.
     const QString shared = makeBundle(folder, "Shared", moduleOf("VornTestGain"));
     ::chmod(QFile::encodeName(shared + "/Contents/x86_64-linux/Shared.so").constData(), 0775);
-    EXPECT_EQ(loadError(shared), invalid);
+    EXPECT_EQ(loadError(shared), "bestand is door andere gebruikers te wijzigen");
+    const QString open = makeBundle(folder, "Open", moduleOf("VornTestGain"));
+    ::chmod(QFile::encodeName(open + "/Contents/x86_64-linux").constData(), 0777);
+    EXPECT_EQ(loadError(open), "map is door andere gebruikers te wijzigen");
     const QString fifo = makeBundle(folder, "Fifo", {});
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + "/Contents/x86_64-linux/Fifo.so").constData(), 0600), 0);
-    EXPECT_EQ(loadError(fifo), invalid);
+    EXPECT_EQ(loadError(fifo), "geen gewoon bestand");
 
     // Not a shared library: the loader's own text, naming the file.
     const QString text = makeBundle(folder, "Text", {});

@@ -38,15 +38,7 @@ std::optional<StereoTool::Library> StereoTool::Library::open(const QString& path
     };
     // The loader runs the file's code at once.
     const TrustedLibrary::Result opened = TrustedLibrary::open(path);
-    switch (opened.refusal) {
-    case TrustedLibrary::Refusal::none: break;
-    case TrustedLibrary::Refusal::notAbsolute: return refuse(L("geen absoluut pad"));
-    case TrustedLibrary::Refusal::cannotOpen: return refuse(L("bestand niet te openen"));
-    case TrustedLibrary::Refusal::notRegular: return refuse(L("geen gewoon bestand"));
-    case TrustedLibrary::Refusal::writableByOthers: return refuse(L("bestand is door andere gebruikers te wijzigen"));
-    case TrustedLibrary::Refusal::loader:
-        return refuse(opened.loaderError.isEmpty() ? L("geen libStereoTool-functies gevonden") : opened.loaderError);
-    }
+    if (!opened.handle) return refuse(opened.reason(L("geen libStereoTool-functies gevonden")));
     void* handle = opened.handle;
     auto loaderError = [&] {
         const QString text = opened.takeLoaderError();

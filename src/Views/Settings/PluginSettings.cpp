@@ -374,8 +374,7 @@ QWidget* PluginSettings::slotRow(const PluginSlot& slot, int index, int total) {
         retry->setObjectName(QStringLiteral("retry"));
         retry->setFont(sized(11));
         connect(retry, &QPushButton::clicked, this, [this, id] {
-            manager.clearError(id);
-            manager.rebuild(selected);
+            manager.retry(id, selected);
         });
         second->addWidget(retry, 0, Qt::AlignTop);
         lines->addLayout(second);

@@ -7,6 +7,7 @@
 #include "Core/Settings.h"
 #include "support/StereoToolStandIn.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -128,11 +129,18 @@ TEST_F(StereoToolTest, RefusesFilesOthersCouldHaveChangedWithoutOpeningThem) {
     ASSERT_TRUE(QFile::link(good, dir.filePath("link.so")));
     const QString fifo = dir.filePath("fifo.so");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    // A sound file in a folder others may write: they could put another file in its place.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("open"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("open")).constData(), 0777), 0);
+    const QString inOpenFolder = install(VORN_STANDIN_FULL, "open/libStereoTool.so");
+    ASSERT_TRUE(QFile::link(inOpenFolder, dir.filePath("to-open.so")));
     struct Case {
         QString path;
         QString reason;
     };
     const std::vector<Case> cases{
+        {inOpenFolder, "map is door andere gebruikers te wijzigen"},
+        {dir.filePath("to-open.so"), "map is door andere gebruikers te wijzigen"}, // the folder the link leads to
         {QStringLiteral("libStereoTool.so"), "geen absoluut pad"},
         {dir.filePath("missing.so"), "bestand niet te openen"},
         {dir.path(), "geen gewoon bestand"},
@@ -153,6 +161,11 @@ TEST_F(StereoToolTest, RefusesFilesOthersCouldHaveChangedWithoutOpeningThem) {
         EXPECT_FALSE(StereoTool::Library::open(foreign, &reason));
         EXPECT_EQ(reason, "bestand is door andere gebruikers te wijzigen");
         EXPECT_FALSE(mapped(foreign));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("foreign"));
+        const QString inForeignFolder = install(VORN_STANDIN_FULL, "foreign/libStereoTool.so");
+        ASSERT_EQ(::chown(QFile::encodeName(dir.filePath("foreign")).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(StereoTool::Library::open(inForeignFolder, &reason));
+        EXPECT_EQ(reason, "map is door andere gebruikers te wijzigen");
     }
 
     // A link to a sound file is followed and loads what it points at.
