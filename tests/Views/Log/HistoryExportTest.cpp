@@ -249,7 +249,9 @@ TEST_F(ExportSheet, AFailedSaveSaysSoInTheAlarmColourAndLeavesTheOldFile) {
     for (const QLabel* text : sheet.findChildren<QLabel*>()) {
         if (!text->isVisible()) continue;
         EXPECT_LE(text->geometry().bottom(), sheet.height()) << text->text().toStdString();
-        if (text->wordWrap()) EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        if (text->wordWrap()) {
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        }
     }
 
     if (!FaultMount::available()) GTEST_SKIP() << "mounting needs root in a private mount namespace";
