@@ -39,5 +39,9 @@
     <message><source>Fade-out (sleep naar links)</source><translation>Fade-out (drag to the left)</translation></message>
     <message><source>Begin inkorten / verlengen</source><translation>Trim / extend the start</translation></message>
     <message><source>Einde inkorten / verlengen</source><translation>Trim / extend the end</translation></message>
+    <message><source>Vanaf cursor</source><translation>From Cursor</translation></message>
+    <message><source>Laatste 5 s</source><translation>Last 5 s</translation></message>
+    <message><source>Begin</source><translation>Start</translation></message>
+    <message><source>Einde</source><translation>End</translation></message>
 </context>
 </TS>

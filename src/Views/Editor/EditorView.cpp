@@ -7,6 +7,8 @@
 #include "Playout/Station/Station.h"
 #include "Views/Editor/EditorStyle.h"
 #include "Views/Editor/PreviewHold.h"
+#include "Views/Editor/TrackEditor.h"
+#include "Views/Editor/ViewWindow.h"
 #include "Views/Kit/Divider.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/TextStyle.h"
@@ -111,7 +113,7 @@ void EditorView::build() {
     stack->addLayout(top);
 
     editors = new QStackedWidget;
-    trackPage = new QWidget;
+    trackPage = new TrackEditor(*this, *station);
     transitionArea = new QStackedWidget;
     transitionPage = new QWidget;
     noPartner = styledLabel(QString(), TextStyle::body, true);
@@ -259,6 +261,31 @@ void EditorView::zoomToTransition() {
     const Transition numbers = transition();
     const double visible = std::min(numbers.transTotal + 2, std::max(numbers.overlap + 20, 10.0));
     setTransWindow(numbers.sB - 0.45 * visible, visible);
+}
+
+// MARK: the track mode's playback
+
+void EditorView::playTrack(double t) {
+    if (!station) return;
+    stopPreview();
+    PlaylistItem whole = edited;
+    whole.cueIn = 0;
+    whole.cueOut.reset();
+    whole.fadeIn.reset();
+    whole.fadeOut.reset();
+    // A missing file fails here at once; the deck reports what follows itself.
+    (void)loadPreview(station->preview(), whole);
+    wholeFile = true;
+    setTrackCursor(t);
+    station->preview().seek(t);
+    station->preview().play(0);
+    const ViewWindow window = TrackEditor::keepInView({trackFrom, trackSpan}, t, finite(edited.duration));
+    setTrackWindow(window.start, window.visible);
+}
+
+void EditorView::trackClicked(double t) {
+    setTrackCursor(t);
+    if (station && station->preview().state() == DeckPlayer::State::playing && wholeFile) playTrack(t);
 }
 
 // MARK: the preview decks

@@ -21,6 +21,7 @@ class DeckPlayer;
 class PreviewHold;
 class SegmentedControl;
 class Station;
+class TrackEditor;
 
 // The audio editor of one playlist item A and the item B that follows it at its
 // transition. It edits copies of both: only "Bewaren" stores them, through the station.
@@ -78,6 +79,11 @@ public:
 
     void zoomToTransition();
 
+    // The track mode's playback: the whole file on "Preview" from file time t, with the
+    // window moved to keep t in view; a click jumps there during such a playback.
+    void playTrack(double t);
+    void trackClicked(double t);
+
     // The preview decks. A load through the editor is what it stops when it goes away,
     // as long as the deck still holds it.
     std::error_code loadPreview(DeckPlayer& deck, const PlaylistItem& copy);
@@ -94,7 +100,7 @@ public:
 
     // The parts of the frame.
     SegmentedControl* modeSwitch() const { return modes; }
-    QWidget* trackEditor() const { return trackPage; }
+    TrackEditor* trackEditor() const { return trackPage; }
     QWidget* transitionEditor() const { return transitionPage; }
     QLabel* noPartnerText() const { return noPartner; }
     QPushButton* resetButton() const { return resetPress; }
@@ -152,7 +158,7 @@ private:
     SegmentedControl* modes = nullptr;
     QLabel* helpLine = nullptr;
     QStackedWidget* editors = nullptr;
-    QWidget* trackPage = nullptr;
+    TrackEditor* trackPage = nullptr;
     QStackedWidget* transitionArea = nullptr;
     QWidget* transitionPage = nullptr;
     QLabel* noPartner = nullptr;

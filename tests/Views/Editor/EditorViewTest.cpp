@@ -4,6 +4,7 @@
 #include "Views/Editor/EditorView.h"
 #include "Views/Editor/EditorWindow.h"
 #include "Views/Editor/StreamItemEditor.h"
+#include "Views/Editor/TrackEditor.h"
 #include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Library/LibraryViewFixture.h"
