@@ -2,6 +2,7 @@
 
 #include "Console/DHDSerialLine.h"
 #include "Core/AppLanguage.h"
+#include "Core/ChangeNotifier.h"
 #include "Core/Clock.h"
 #include "Core/MainThread.h"
 #include "Core/Settings.h"
@@ -33,7 +34,8 @@ DHDControl& DHDControl::shared() {
 
 DHDControl::DHDControl(Options options)
     : statusText(L("Uit")), checksumText(L("Nog geen berichten ontvangen")), stationOf(std::move(options.station)),
-      deviceRoot(std::move(options.deviceRoot)) {
+      deviceRoot(std::move(options.deviceRoot)), ecpPort(options.ecpPort),
+      ecp(std::make_unique<DHDECPSocket>(options.ecp)), api(std::make_unique<DHDControlAPI>(options.api)) {
     // The line's queue hands everything on to the main thread and never waits for it.
     const QPointer<DHDControl> self(this);
     DHDSerialLine::Handlers handlers;
@@ -55,6 +57,55 @@ DHDControl::DHDControl(Options options)
     };
     line = std::make_unique<DHDSerialLine>(std::move(handlers));
     loadStored();
+    installTransportCallbacks();
+}
+
+// Each callback holds the service weakly and acts only while its transport is the chosen one.
+void DHDControl::installTransportCallbacks() {
+    const QPointer<DHDControl> self(this);
+    ecp->onState = [self](const QString& text, bool up) {
+        if (!self || self->chosenTransport != Transport::ecpTCP) return;
+        self->setStatus(text);
+        self->setConnected(up);
+        self->log(text);
+    };
+    ecp->onBlock = [self](uint32_t id, const std::vector<uint8_t>& data) {
+        if (self && self->chosenTransport == Transport::ecpTCP) self->handleBlock(id, data, QStringLiteral("TCP"));
+    };
+    api->onState = [self](const QString& text, bool up) {
+        if (!self || self->chosenTransport != Transport::controlAPI) return;
+        self->setStatus(text);
+        self->setConnected(up);
+        if (up) { // every row again at the next tick; the links take a fresh baseline
+            self->linkState.clear();
+            self->lastSent.clear();
+        }
+        self->log(text);
+    };
+    api->onLog = [self](const QString& text) {
+        if (self) self->log(text);
+    };
+    api->onNames = [self](const QMap<int, QString>& logics, const QMap<int, QString>& faders) {
+        if (!self) return;
+        self->apiLogicNames = logics;
+        self->apiFaderLabels = faders;
+        emit self->namesChanged();
+    };
+    api->onInput = [self](const DHDControlAPI::Input& input) {
+        if (self) self->handleInput(input);
+    };
+    api->onKeyringFailed = [self] {
+        if (self) self->watchKeyring();
+    };
+}
+
+// A keyring that could not be read is read again when the Secret Service (re)appears.
+// Watched from the first failure on: a daemon that appeared before it, during the read
+// that failed, is the one that could not give the token.
+void DHDControl::watchKeyring() {
+    if (keyringWatched) return;
+    keyringWatched = true;
+    connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, [this] { api->keyringAppeared(); });
 }
 
 DHDControl::~DHDControl() = default;
@@ -135,9 +186,21 @@ void DHDControl::reconnect() {
         openSerial();
         return;
     case Transport::ecpTCP:
-    case Transport::controlAPI:
-        if (coreHost.trimmed().isEmpty()) setStatus(L("Vul het IP-adres van de core in"));
+    case Transport::controlAPI: {
+        const QString trimmedHost = coreHost.trimmed();
+        if (trimmedHost.isEmpty()) {
+            setStatus(L("Vul het IP-adres van de core in"));
+            return;
+        }
+        if (chosenTransport == Transport::ecpTCP) {
+            ecp->start(trimmedHost, ecpPort);
+            return;
+        }
+        // The token is read on the client's queue: a keyring that hangs must not hold
+        // up the main thread. A missing or unreadable token comes back as its state.
+        api->startWithStoredToken(trimmedHost, useTLS, std::max(mixer, 0));
         return;
+    }
     }
 }
 
@@ -165,6 +228,8 @@ void DHDControl::lineLost(int error, uint64_t opening) {
 
 void DHDControl::close() {
     line->close();
+    ecp->stop();
+    api->stop();
     setConnected(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Console/DHDImport.h"
 #include "Console/DHDMapping.h"
+#include "Console/DHDNetwork.h"
 #include "Console/DHDOutput.h"
 #include "Console/DHDPlayerLink.h"
 #include "Console/DHDSerial.h"
@@ -41,6 +42,9 @@ public:
     struct Options {
         std::function<Station&()> station;              // empty: the shared station
         QString deviceRoot = QStringLiteral("/dev");    // where the serial devices are listed
+        quint16 ecpPort = 2008;                         // the core's ECP port
+        DHDECPSocket::Options ecp;
+        DHDControlAPI::Options api;
     };
     struct Keys {
         static inline const QString enabled = QStringLiteral("dhd.enabled");
@@ -134,7 +138,7 @@ public:
 
     // Input mappings.
     void addMapping(); // a new row that learns from the next input
-    void removeMapping(const QUuid& id);
+    void removeMapping(QUuid id); // by value: callers pass ids out of the list it changes
     void processInput(DHDMapping::Source source, int number, bool on);
 
     std::optional<QString> logicName(int logic) const;
@@ -148,6 +152,8 @@ public:
     void handleBlock(uint32_t id, const std::vector<uint8_t>& data, const QString& info,
                      BlockTrust trust = BlockTrust::full);
     void handleFrame(const std::vector<uint8_t>& block, uint8_t terminator);
+    // An input the control API reported; ignored unless the control API is the transport.
+    void handleInput(const DHDControlAPI::Input& input);
     void send(uint32_t id, const std::vector<uint8_t>& data);
 
     static QString toString(Model model);
@@ -192,6 +198,8 @@ private:
     void setStatus(const QString& text);
     void openSerial();
     void lineLost(int error, uint64_t generation);
+    void installTransportCallbacks();
+    void watchKeyring();
     void countChecksums(const DHDFrame& frame, bool& matched);
     std::vector<uint8_t> faderBytes(int fader) const;
     void addTemplate(bool pfl);
@@ -230,7 +238,11 @@ private:
 
     std::function<Station&()> stationOf;
     QString deviceRoot;
+    quint16 ecpPort;
+    bool keyringWatched = false;
     std::unique_ptr<DHDSerialLine> line;
+    std::unique_ptr<DHDECPSocket> ecp;
+    std::unique_ptr<DHDControlAPI> api;
     QTimer* tallyTimer = nullptr;
 };
 

@@ -37,20 +37,24 @@ SecretService* openService(GError** error) {
     return secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, error);
 }
 
-GHashTable* accountAttributes(const QString& account) {
-    const QByteArray service = Product::bundleIdentifier.toUtf8();
-    const QByteArray accountName = account.toUtf8();
+// An item without an account carries the service attribute alone, in the same schema.
+GHashTable* itemAttributes(const Keychain::Item& item) {
+    const QByteArray service = item.service.toUtf8();
+    if (!item.account) return secret_attributes_build(schema(), "service", service.constData(), nullptr);
+    const QByteArray accountName = item.account->toUtf8();
     return secret_attributes_build(schema(), "service", service.constData(), "account", accountName.constData(),
                                    nullptr);
 }
 
 } // namespace
 
-Keychain::Stored Keychain::read(const QString& account) {
+Keychain::Item Keychain::Item::ofAccount(const QString& account) { return {Product::bundleIdentifier, account}; }
+
+Keychain::Stored Keychain::read(const Item& item) {
     Stored stored;
     GError* error = nullptr;
     SecretService* service = openService(&error);
-    GHashTable* attributes = accountAttributes(account);
+    GHashTable* attributes = itemAttributes(item);
     // Locked items are found too: a locked keyring that holds the password must not
     // read as one that holds none.
     GList* items = service ? secret_service_search_sync(service, schema(), attributes,
@@ -78,17 +82,17 @@ Keychain::Stored Keychain::read(const QString& account) {
     return stored;
 }
 
-bool Keychain::write(const QString& password, const QString& account) {
+bool Keychain::write(const QString& password, const Item& item) {
     GError* error = nullptr;
     SecretService* service = openService(&error);
-    GHashTable* attributes = accountAttributes(account);
+    GHashTable* attributes = itemAttributes(item);
     if (service && password.isEmpty()) {
         secret_service_clear_sync(service, schema(), attributes, nullptr, &error);
     } else if (service) {
         // Storing with the same attributes replaces the item's secret in place, so a
         // failed write leaves the old password rather than none.
         const QByteArray secret = password.toUtf8();
-        const QByteArray itemLabel = (Product::name + QStringLiteral(": ") + account).toUtf8();
+        const QByteArray itemLabel = (Product::name + QStringLiteral(": ") + item.account.value_or(item.service)).toUtf8();
         SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
         secret_service_store_sync(service, schema(), attributes, SECRET_COLLECTION_DEFAULT, itemLabel.constData(),
                                   value, nullptr, &error);
