@@ -35,7 +35,7 @@ DHDControl& DHDControl::shared() {
 DHDControl::DHDControl(Options options)
     : statusText(L("Uit")), checksumText(L("Nog geen berichten ontvangen")), stationOf(std::move(options.station)),
       deviceRoot(std::move(options.deviceRoot)), ecpPort(options.ecpPort),
-      ecp(std::make_unique<DHDECPSocket>(options.ecp)), api(std::make_unique<DHDControlAPI>(options.api)) {
+      ecp(std::make_unique<DHDECPSocket>(options.ecp)), apiClient(std::make_unique<DHDControlAPI>(options.api)) {
     // The line's queue hands everything on to the main thread and never waits for it.
     const QPointer<DHDControl> self(this);
     DHDSerialLine::Handlers handlers;
@@ -72,7 +72,7 @@ void DHDControl::installTransportCallbacks() {
     ecp->onBlock = [self](uint32_t id, const std::vector<uint8_t>& data) {
         if (self && self->chosenTransport == Transport::ecpTCP) self->handleBlock(id, data, QStringLiteral("TCP"));
     };
-    api->onState = [self](const QString& text, bool up) {
+    apiClient->onState = [self](const QString& text, bool up) {
         if (!self || self->chosenTransport != Transport::controlAPI) return;
         self->setStatus(text);
         self->setConnected(up);
@@ -82,19 +82,19 @@ void DHDControl::installTransportCallbacks() {
         }
         self->log(text);
     };
-    api->onLog = [self](const QString& text) {
+    apiClient->onLog = [self](const QString& text) {
         if (self) self->log(text);
     };
-    api->onNames = [self](const QMap<int, QString>& logics, const QMap<int, QString>& faders) {
+    apiClient->onNames = [self](const QMap<int, QString>& logics, const QMap<int, QString>& faders) {
         if (!self) return;
         self->apiLogicNames = logics;
         self->apiFaderLabels = faders;
         emit self->namesChanged();
     };
-    api->onInput = [self](const DHDControlAPI::Input& input) {
+    apiClient->onInput = [self](const DHDControlAPI::Input& input) {
         if (self) self->handleInput(input);
     };
-    api->onKeyringFailed = [self] {
+    apiClient->onKeyringFailed = [self] {
         if (self) self->watchKeyring();
     };
 }
@@ -105,7 +105,7 @@ void DHDControl::installTransportCallbacks() {
 void DHDControl::watchKeyring() {
     if (keyringWatched) return;
     keyringWatched = true;
-    connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, [this] { api->keyringAppeared(); });
+    connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, [this] { apiClient->keyringAppeared(); });
 }
 
 DHDControl::~DHDControl() = default;
@@ -198,7 +198,7 @@ void DHDControl::reconnect() {
         }
         // The token is read on the client's queue: a keyring that hangs must not hold
         // up the main thread. A missing or unreadable token comes back as its state.
-        api->startWithStoredToken(trimmedHost, useTLS, std::max(mixer, 0));
+        apiClient->startWithStoredToken(trimmedHost, useTLS, std::max(mixer, 0));
         return;
     }
     }
@@ -229,7 +229,7 @@ void DHDControl::lineLost(int error, uint64_t opening) {
 void DHDControl::close() {
     line->close();
     ecp->stop();
-    api->stop();
+    apiClient->stop();
     setConnected(false);
 }
 

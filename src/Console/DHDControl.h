@@ -110,6 +110,8 @@ public:
     const std::optional<QUuid>& learning() const { return learningID; }
     void setLearning(std::optional<QUuid> id);
     const QStringList& ports() const { return portList; }
+    // The control API client, for the settings page's new read of the names.
+    DHDControlAPI& api() const { return *apiClient; }
 
     void start(); // once, at launch: the ports, the link and the 0.1 s tally
     void reconnect();
@@ -242,7 +244,7 @@ private:
     bool keyringWatched = false;
     std::unique_ptr<DHDSerialLine> line;
     std::unique_ptr<DHDECPSocket> ecp;
-    std::unique_ptr<DHDControlAPI> api;
+    std::unique_ptr<DHDControlAPI> apiClient;
     QTimer* tallyTimer = nullptr;
 };
 

@@ -39,7 +39,7 @@ void DHDControl::sendLogic(int logic, bool on) {
     // 0 is what an unfilled row or field holds: no console logic.
     if (logic < 1) return;
     if (chosenTransport == Transport::controlAPI) {
-        api->setLogic(logic, on);
+        apiClient->setLogic(logic, on);
     } else {
         std::vector<uint8_t> data = high16(logic);
         data.push_back(on ? 1 : 0);
@@ -53,14 +53,14 @@ void DHDControl::sendPFL(int fader, bool on, bool byChannel) {
     static const QString key = QStringLiteral("pfl1");
     if (byChannel) {
         if (viaAPI)
-            api->setChannel(fader, key, on);
+            apiClient->setChannel(fader, key, on);
         else
             send(commandID(pflCommand), {0x10, uint8_t(std::clamp(fader, 0, 255)), uint8_t(on ? 1 : 0), 0x00});
         log(L("→ PFL kanaal %1%2 %3").arg(QString::number(fader), namePart(faderName(fader, true)), onWord(on)));
         return;
     }
     if (viaAPI) {
-        api->setFader(fader, key, on);
+        apiClient->setFader(fader, key, on);
     } else {
         std::vector<uint8_t> data = faderBytes(fader);
         data.insert(data.end(), {uint8_t(on ? 1 : 0), 0x00});
@@ -74,14 +74,14 @@ void DHDControl::sendChannelOn(int fader, bool on, bool byChannel) {
     static const QString key = QStringLiteral("on");
     if (byChannel) {
         if (viaAPI)
-            api->setChannel(fader, key, on);
+            apiClient->setChannel(fader, key, on);
         else
             send(commandID(channelOnCommand), {0x10, uint8_t(std::clamp(fader, 0, 255)), uint8_t(on ? 1 : 0)});
         log(L("→ kanaal %1%2 %3").arg(QString::number(fader), namePart(faderName(fader, true)), onWord(on)));
         return;
     }
     if (viaAPI) {
-        api->setFader(fader, key, on);
+        apiClient->setFader(fader, key, on);
     } else {
         std::vector<uint8_t> data = faderBytes(fader);
         data.push_back(on ? 1 : 0);

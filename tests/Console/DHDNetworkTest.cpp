@@ -5,6 +5,7 @@
 #include "support/KeyringSession.h"
 #include "support/TestCertificates.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -343,6 +344,39 @@ TEST_F(ControlAPI, AnUnverifiedCertificateIsRefusedAndTriedAgain) {
     EXPECT_TRUE(states.first().startsWith("Verbinden met wss://" + core.host()));
     EXPECT_TRUE(core.received.isEmpty()); // the token never left
     EXPECT_FALSE(up);
+}
+
+// A core that completes the WebSocket handshake and then answers nothing, pings included.
+TEST_F(ControlAPI, APingWithoutAnAnswerIsReportedAndTheConnectionStays) {
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    DHDControlAPI pinging(DHDControlAPI::Options{100, 100, 4 * 1024 * 1024});
+    QStringList pingLogs;
+    QStringList pingStates;
+    pinging.onLog = [&](const QString& text) { pingLogs << text; };
+    pinging.onState = [&](const QString& text, bool) { pingStates << text; };
+    pinging.start(QStringLiteral("127.0.0.1:%1").arg(mute.serverPort()), QStringLiteral("t"), false, 0);
+    ASSERT_TRUE(mute.waitForNewConnection(10000));
+    QTcpSocket* peer = mute.nextPendingConnection();
+    QByteArray request;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (peer->waitForReadyRead(10)) request += peer->readAll();
+        return request.contains("\r\n\r\n");
+    }));
+    const QRegularExpression keyLine("Sec-WebSocket-Key: *([^\r]+)\r\n", QRegularExpression::CaseInsensitiveOption);
+    const QByteArray key = keyLine.match(QString::fromLatin1(request)).captured(1).toLatin1();
+    const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                       QCryptographicHash::Sha1).toBase64();
+    peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        peer->waitForReadyRead(10);
+        peer->readAll(); // the log-in and the pings, all left unanswered
+        return !pingLogs.isEmpty();
+    }));
+    EXPECT_EQ(pingLogs.first(), "Ping mislukt: geen antwoord op de vorige ping");
+    EXPECT_EQ(pingStates.filter("verbroken").size(), 0);
+    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
 }
 
 TEST(ControlAPIAddress, AHostThatChangesTheAddressIsRefused) {
