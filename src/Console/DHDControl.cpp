@@ -22,7 +22,8 @@ QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error
 // A stored whole number within int range, else 0.
 int storedInt(const QString& key) {
     const qint64 stored = Settings::integer(key, 0);
-    return stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max() ? 0 : int(stored);
+    return stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max() ? 0
+                                                                                                : int(stored);
 }
 
 } // namespace
@@ -33,9 +34,10 @@ DHDControl& DHDControl::shared() {
 }
 
 DHDControl::DHDControl(Options options)
-    : statusText(L("Uit")), checksumText(L("Nog geen berichten ontvangen")), stationOf(std::move(options.station)),
-      deviceRoot(std::move(options.deviceRoot)), ecpPort(options.ecpPort),
-      ecp(std::make_unique<DHDECPSocket>(options.ecp)), apiClient(std::make_unique<DHDControlAPI>(options.api)) {
+    : statusText(L("Uit")), checksumText(L("Nog geen berichten ontvangen")),
+      stationOf(std::move(options.station)), deviceRoot(std::move(options.deviceRoot)),
+      ecpPort(options.ecpPort), ecp(std::make_unique<DHDECPSocket>(options.ecp)),
+      apiClient(std::make_unique<DHDControlAPI>(options.api)) {
     // The line's queue hands everything on to the main thread and never waits for it.
     const QPointer<DHDControl> self(this);
     DHDSerialLine::Handlers handlers;
@@ -47,7 +49,8 @@ DHDControl::DHDControl(Options options)
     handlers.reply = [self](DHDSerial::Received::Kind kind) {
         MainThread::post([self, kind] {
             if (!self) return;
-            self->log(kind == DHDSerial::Received::Kind::nak ? L("← NAK (tafel weigerde ons blok)") : L("← ACK"));
+            self->log(kind == DHDSerial::Received::Kind::nak ? L("← NAK (tafel weigerde ons blok)")
+                                                             : L("← ACK"));
         });
     };
     handlers.lost = [self](int error, uint64_t opening) {
@@ -70,7 +73,8 @@ void DHDControl::installTransportCallbacks() {
         self->log(text);
     };
     ecp->onBlock = [self](uint32_t id, const std::vector<uint8_t>& data) {
-        if (self && self->chosenTransport == Transport::ecpTCP) self->handleBlock(id, data, QStringLiteral("TCP"));
+        if (self && self->chosenTransport == Transport::ecpTCP)
+            self->handleBlock(id, data, QStringLiteral("TCP"));
     };
     apiClient->onState = [self](const QString& text, bool up) {
         if (!self || self->chosenTransport != Transport::controlAPI) return;
@@ -105,7 +109,8 @@ void DHDControl::installTransportCallbacks() {
 void DHDControl::watchKeyring() {
     if (keyringWatched) return;
     keyringWatched = true;
-    connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, [this] { apiClient->keyringAppeared(); });
+    connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this,
+            [this] { apiClient->keyringAppeared(); });
 }
 
 DHDControl::~DHDControl() = default;
@@ -348,10 +353,8 @@ void DHDControl::setApiMixer(int value) {
 }
 
 void DHDControl::setExport(std::optional<DHDExport> value) {
-    if (value)
-        Settings::setJson(Keys::exportData, value->toJson());
-    else
-        Settings::remove(Keys::exportData);
+    if (value) Settings::setJson(Keys::exportData, value->toJson());
+    else Settings::remove(Keys::exportData);
     adoptExport(std::move(value));
     emit exportChanged();
 }
@@ -377,7 +380,8 @@ void DHDControl::setExportMixer(int value) {
 QList<DHDExport::Channel> DHDControl::exportChannels() const {
     if (!toolExport || toolExport->mixers.isEmpty()) return {};
     const QList<DHDExport::Mixer>& mixers = toolExport->mixers;
-    return (chosenExportMixer >= 0 && chosenExportMixer < mixers.size() ? mixers[chosenExportMixer] : mixers.front())
+    return (chosenExportMixer >= 0 && chosenExportMixer < mixers.size() ? mixers[chosenExportMixer]
+                                                                        : mixers.front())
         .channels;
 }
 
@@ -417,9 +421,12 @@ const QList<DHDControl::Model>& DHDControl::allModels() {
 
 QString DHDControl::toString(Transport transport) {
     switch (transport) {
-    case Transport::serial: return QStringLiteral("serial");
-    case Transport::ecpTCP: return QStringLiteral("ecpTCP");
-    case Transport::controlAPI: return QStringLiteral("controlAPI");
+    case Transport::serial:
+        return QStringLiteral("serial");
+    case Transport::ecpTCP:
+        return QStringLiteral("ecpTCP");
+    case Transport::controlAPI:
+        return QStringLiteral("controlAPI");
     }
     return {};
 }
@@ -432,9 +439,12 @@ DHDControl::Transport DHDControl::transportFromString(const QString& text) {
 
 QString DHDControl::label(Transport transport) {
     switch (transport) {
-    case Transport::serial: return L("Serieel (USB-serieel-adapter)");
-    case Transport::ecpTCP: return L("Netwerk – ECP (TCP-poort 2008)");
-    case Transport::controlAPI: return L("Netwerk – Control API (firmware 10.3+)");
+    case Transport::serial:
+        return L("Serieel (USB-serieel-adapter)");
+    case Transport::ecpTCP:
+        return L("Netwerk – ECP (TCP-poort 2008)");
+    case Transport::controlAPI:
+        return L("Netwerk – Control API (firmware 10.3+)");
     }
     return {};
 }

@@ -40,9 +40,9 @@ public:
     enum Command : uint8_t { logicCommand = 0x0E, pflCommand = 0x16, channelOnCommand = 0x02 };
 
     struct Options {
-        std::function<Station&()> station;              // empty: the shared station
-        QString deviceRoot = QStringLiteral("/dev");    // where the serial devices are listed
-        quint16 ecpPort = 2008;                         // the core's ECP port
+        std::function<Station&()> station;           // empty: the shared station
+        QString deviceRoot = QStringLiteral("/dev"); // where the serial devices are listed
+        quint16 ecpPort = 2008;                      // the core's ECP port
         DHDECPSocket::Options ecp;
         DHDControlAPI::Options api;
     };
@@ -139,7 +139,7 @@ public:
     void addPFLTemplate();
 
     // Input mappings.
-    void addMapping(); // a new row that learns from the next input
+    void addMapping();            // a new row that learns from the next input
     void removeMapping(QUuid id); // by value: callers pass ids out of the list it changes
     void processInput(DHDMapping::Source source, int number, bool on);
 

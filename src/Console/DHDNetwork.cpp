@@ -108,9 +108,10 @@ void DHDECPSocket::connectNow(bool quiet) {
         buffer.insert(buffer.end(), bytes.begin(), bytes.end());
         for (DHDECP::Frame& frame : DHDECP::cut(buffer)) {
             if (!onBlock) continue;
-            MainThread::post([callback = onBlock, epoch = epoch, at = epoch->load(), frame = std::move(frame)] {
-                if (*epoch == at) callback(frame.id, frame.data);
-            });
+            MainThread::post(
+                [callback = onBlock, epoch = epoch, at = epoch->load(), frame = std::move(frame)] {
+                    if (*epoch == at) callback(frame.id, frame.data);
+                });
         }
     });
     const auto ended = [this, socket] {
@@ -135,7 +136,8 @@ void DHDECPSocket::connectNow(bool quiet) {
             return;
         }
         default:
-            post(L("Verbinding met %1 mislukt: %2 – nieuwe poging over 5 s").arg(host, socket->errorString()), false);
+            post(L("Verbinding met %1 mislukt: %2 – nieuwe poging over 5 s").arg(host, socket->errorString()),
+                 false);
             scheduleRetry(false);
         }
     };
@@ -201,16 +203,21 @@ std::optional<int> wholeValue(const QJsonValue& value) {
 
 QString codeText(const QJsonValue& code) {
     switch (code.type()) {
-    case QJsonValue::String: return code.toString();
+    case QJsonValue::String:
+        return code.toString();
     case QJsonValue::Double: {
         const std::optional<int> whole = wholeValue(code);
         return whole ? QString::number(*whole) : QString::number(code.toDouble());
     }
-    case QJsonValue::Bool: return code.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(code.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(code.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Bool:
+        return code.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(code.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(code.toObject()).toJson(QJsonDocument::Compact));
     case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Undefined:
+        break;
     }
     return {};
 }
@@ -227,7 +234,8 @@ DHDControlAPI::~DHDControlAPI() { stop(); }
 bool DHDControlAPI::state(const QJsonValue& value) {
     if (value.isBool()) return value.toBool();
     if (value.isDouble()) return value.toDouble() != 0;
-    if (value.isString()) return value.toString() == QLatin1String("true") || value.toString() == QLatin1String("1");
+    if (value.isString())
+        return value.toString() == QLatin1String("true") || value.toString() == QLatin1String("1");
     return false;
 }
 
@@ -238,7 +246,8 @@ std::optional<QUrl> DHDControlAPI::address(const QString& host, bool tls) {
             return changesMeaning.contains(c) || c.isSpace() || c.category() == QChar::Other_Control;
         }))
         return std::nullopt;
-    const QUrl url(QString::fromLatin1(tls ? "wss" : "ws") + QStringLiteral("://") + host + QStringLiteral("/api/ws"),
+    const QUrl url(QString::fromLatin1(tls ? "wss" : "ws") + QStringLiteral("://") + host +
+                       QStringLiteral("/api/ws"),
                    QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
     return url;
@@ -267,9 +276,10 @@ void DHDControlAPI::postInput(const Input& input) {
 
 void DHDControlAPI::postNames() {
     if (!onNames) return;
-    MainThread::post([callback = onNames, epoch = epoch, at = epoch->load(), logics = logicNames, faders = faderLabels] {
-        if (*epoch == at) callback(logics, faders);
-    });
+    MainThread::post(
+        [callback = onNames, epoch = epoch, at = epoch->load(), logics = logicNames, faders = faderLabels] {
+            if (*epoch == at) callback(logics, faders);
+        });
 }
 
 void DHDControlAPI::startWithStoredToken(const QString& newHost, bool newTLS, int newMixer) {
@@ -362,7 +372,8 @@ void DHDControlAPI::connectNow() {
     socket->setMaxAllowedIncomingFrameSize(quint64(options.maxMessageBytes));
     QObject::connect(socket, &QWebSocket::connected, socket, [this, socket] {
         if (socket != task) return;
-        send(QJsonObject{{QStringLiteral("method"), QStringLiteral("auth")}, {QStringLiteral("token"), token}});
+        send(QJsonObject{{QStringLiteral("method"), QStringLiteral("auth")},
+                         {QStringLiteral("token"), token}});
         if (!pingTimer) {
             pingTimer = new QTimer(queue.context());
             QObject::connect(pingTimer, &QTimer::timeout, pingTimer, [this] { ping(); });
@@ -373,15 +384,17 @@ void DHDControlAPI::connectNow() {
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
         if (socket == task) handle(text.toUtf8());
     });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [this, socket](const QByteArray& bytes) {
-        if (socket == task) handle(bytes);
-    });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                     [this, socket](const QByteArray& bytes) {
+                         if (socket == task) handle(bytes);
+                     });
     QObject::connect(socket, &QWebSocket::pong, socket, [this, socket] {
         if (socket == task) pongSeen = true;
     });
-    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket, [this, socket] {
-        if (socket == task) lost(socket->errorString());
-    });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
+                     [this, socket] {
+                         if (socket == task) lost(socket->errorString());
+                     });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
         if (socket != task) return;
         lost(socket->closeReason().isEmpty() ? socket->errorString() : socket->closeReason());
@@ -392,7 +405,8 @@ void DHDControlAPI::connectNow() {
 
 void DHDControlAPI::lost(const QString& description) {
     if (!stopped)
-        postState(L("Verbinding met %1 verbroken: %2 – nieuwe poging over 5 s").arg(host, description), false);
+        postState(L("Verbinding met %1 verbroken: %2 – nieuwe poging over 5 s").arg(host, description),
+                  false);
     scheduleRetry();
 }
 
@@ -420,7 +434,8 @@ void DHDControlAPI::ping() {
 int DHDControlAPI::send(QJsonObject message) {
     if (!task) return msgID;
     message.insert(QStringLiteral("msgID"), ++msgID);
-    const qint64 sent = task->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    const qint64 sent =
+        task->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
     if (sent <= 0) postLog(L("Versturen mislukt: %1").arg(task->errorString()));
     return msgID;
 }
@@ -442,7 +457,8 @@ void DHDControlAPI::handle(const QByteArray& bytes) {
     }
     if (method == QLatin1String("auth")) {
         if (!success) {
-            postState(L("Aanmelden bij de core geweigerd: controleer het token (DHD WebApp → System App → User Management)"),
+            postState(L("Aanmelden bij de core geweigerd: controleer het token (DHD WebApp → System App → "
+                        "User Management)"),
                       false);
             stopped = true;
             if (pingTimer) pingTimer->stop();
@@ -453,20 +469,21 @@ void DHDControlAPI::handle(const QByteArray& bytes) {
         isAuthed = true;
         postState(L("Verbonden met %1 (Control API, mixer %2)").arg(host, QString::number(mixer)), true);
         const QString faders = QStringLiteral("/audio/mixers/%1/faders").arg(mixer);
-        for (const auto& [verb, target] : {std::pair{"get", logicsPath}, std::pair{"get", faders},
-                                           std::pair{"subscribe", logicsPath}, std::pair{"subscribe", faders}})
-            send(QJsonObject{{QStringLiteral("method"), QString::fromLatin1(verb)}, {QStringLiteral("path"), target}});
+        for (const auto& [verb, target] :
+             {std::pair{"get", logicsPath}, std::pair{"get", faders}, std::pair{"subscribe", logicsPath},
+              std::pair{"subscribe", faders}})
+            send(QJsonObject{{QStringLiteral("method"), QString::fromLatin1(verb)},
+                             {QStringLiteral("path"), target}});
     } else if (method == QLatin1String("get")) {
         if (!payload.isObject()) return;
-        if (path.startsWith(logicsPath))
-            readLogics(payload.toObject(), false);
-        else if (path.startsWith(QLatin1String("/audio/mixers/")))
-            readFaders(payload.toObject(), false);
+        if (path.startsWith(logicsPath)) readLogics(payload.toObject(), false);
+        else if (path.startsWith(QLatin1String("/audio/mixers/"))) readFaders(payload.toObject(), false);
     } else if (method == QLatin1String("subscribe")) {
         if (success) postLog(L("Geabonneerd op %1").arg(path));
     } else if (method == QLatin1String("update")) {
         const QJsonObject root = payload.toObject();
-        const QJsonValue logics = root.value(QStringLiteral("control")).toObject().value(QStringLiteral("logics"));
+        const QJsonValue logics =
+            root.value(QStringLiteral("control")).toObject().value(QStringLiteral("logics"));
         if (logics.isObject()) readLogics(logics.toObject(), true);
         const QJsonValue faders = root.value(QStringLiteral("audio"))
                                       .toObject()
@@ -485,7 +502,8 @@ void DHDControlAPI::readLogics(const QJsonObject& logics, bool changes) {
         const std::optional<int> n = decimalKey(entry.key());
         if (!n || !entry.value().isObject()) continue;
         const QJsonObject logic = entry.value().toObject();
-        if (const QJsonValue name = logic.value(QStringLiteral("_name")); name.isString() && logicNames.value(*n) != name.toString()) {
+        if (const QJsonValue name = logic.value(QStringLiteral("_name"));
+            name.isString() && logicNames.value(*n) != name.toString()) {
             logicNames.insert(*n, name.toString());
             renamed = true;
         }
@@ -501,20 +519,23 @@ void DHDControlAPI::readLogics(const QJsonObject& logics, bool changes) {
 
 void DHDControlAPI::readFaders(const QJsonObject& faders, bool changes) {
     bool renamed = false;
-    static const std::pair<const char*, Input::Kind> keys[] = {
-        {"_faderstart", Input::Kind::faderStart}, {"pfl1", Input::Kind::faderPFL}, {"on", Input::Kind::faderOn}};
+    static const std::pair<const char*, Input::Kind> keys[] = {{"_faderstart", Input::Kind::faderStart},
+                                                               {"pfl1", Input::Kind::faderPFL},
+                                                               {"on", Input::Kind::faderOn}};
     for (auto entry = faders.begin(); entry != faders.end(); ++entry) {
         const std::optional<int> index = decimalKey(entry.key());
-        if (!index || *index < 0 || *index == std::numeric_limits<int>::max() || !entry.value().isObject()) continue;
+        if (!index || *index < 0 || *index == std::numeric_limits<int>::max() || !entry.value().isObject())
+            continue;
         const int fader = *index + 1;
         const QJsonObject values = entry.value().toObject();
         if (const std::optional<int> channel = wholeValue(values.value(QStringLiteral("sourceid"))))
             channelFader[*channel] = *index;
         const QJsonValue label = values.value(QStringLiteral("label"));
         const QJsonValue fallback = values.value(QStringLiteral("_defaultlabel"));
-        const std::optional<QString> shown = label.isString() && !label.toString().isEmpty() ? label.toString()
-                                             : fallback.isString() ? std::optional<QString>(fallback.toString())
-                                                                   : std::nullopt;
+        const std::optional<QString> shown =
+            label.isString() && !label.toString().isEmpty() ? label.toString()
+            : fallback.isString()                           ? std::optional<QString>(fallback.toString())
+                                                            : std::nullopt;
         if (shown && faderLabels.value(fader) != *shown) {
             faderLabels.insert(fader, *shown);
             renamed = true;
@@ -546,7 +567,8 @@ void DHDControlAPI::setFader(int fader, const QString& key, bool on) {
         if (!isAuthed) return;
         send(QJsonObject{
             {QStringLiteral("method"), QStringLiteral("set")},
-            {QStringLiteral("path"), QStringLiteral("/audio/mixers/%1/faders/%2/%3").arg(mixer).arg(std::max(fader - 1, 0)).arg(key)},
+            {QStringLiteral("path"),
+             QStringLiteral("/audio/mixers/%1/faders/%2/%3").arg(mixer).arg(std::max(fader - 1, 0)).arg(key)},
             {QStringLiteral("payload"), on}});
     });
 }
@@ -556,12 +578,14 @@ void DHDControlAPI::setChannel(int channel, const QString& key, bool on) {
         if (!isAuthed) return;
         const auto fader = channelFader.find(channel);
         if (fader == channelFader.end()) {
-            postLog(L("Kanaal %1 ligt nu op geen enkele fader van mixer %2").arg(QString::number(channel), QString::number(mixer)));
+            postLog(L("Kanaal %1 ligt nu op geen enkele fader van mixer %2")
+                        .arg(QString::number(channel), QString::number(mixer)));
             return;
         }
         send(QJsonObject{
             {QStringLiteral("method"), QStringLiteral("set")},
-            {QStringLiteral("path"), QStringLiteral("/audio/mixers/%1/faders/%2/%3").arg(mixer).arg(fader->second).arg(key)},
+            {QStringLiteral("path"),
+             QStringLiteral("/audio/mixers/%1/faders/%2/%3").arg(mixer).arg(fader->second).arg(key)},
             {QStringLiteral("payload"), on}});
     });
 }
@@ -569,7 +593,8 @@ void DHDControlAPI::setChannel(int channel, const QString& key, bool on) {
 void DHDControlAPI::refreshNames() {
     queue.async([this] {
         if (!isAuthed) return;
-        send(QJsonObject{{QStringLiteral("method"), QStringLiteral("get")}, {QStringLiteral("path"), logicsPath}});
+        send(QJsonObject{{QStringLiteral("method"), QStringLiteral("get")},
+                         {QStringLiteral("path"), logicsPath}});
         send(QJsonObject{{QStringLiteral("method"), QStringLiteral("get")},
                          {QStringLiteral("path"), QStringLiteral("/audio/mixers/%1/faders").arg(mixer)}});
     });

@@ -1,8 +1,8 @@
 #include "ConsoleLinkCase.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 

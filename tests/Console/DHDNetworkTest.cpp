@@ -64,7 +64,8 @@ TEST(ECPFrames, BuiltWithTheCountAndZeroesBeyondTheData) {
     const auto ten = DHDECP::frame(0x010E0000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     EXPECT_EQ(Bytes(ten.begin(), ten.end()), Bytes({8, 0, 0x01, 0x0E, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}));
     const auto two = DHDECP::frame(0xFFFFFFFF, {9, 9});
-    EXPECT_EQ(Bytes(two.begin(), two.end()), Bytes({2, 0, 0x1F, 0xFF, 0xFF, 0xFF, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(two.begin(), two.end()),
+              Bytes({2, 0, 0x1F, 0xFF, 0xFF, 0xFF, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // ---- ECP over a loopback core --------------------------------------------------------
@@ -90,8 +91,8 @@ public:
 
 class ConsoleNetwork : public ConsoleLink {
 protected:
-    std::unique_ptr<DHDControl> makeNetworked(DHDControl::Transport transport, const QString& host, quint16 ecpPort,
-                                              StationRig* rig = nullptr) {
+    std::unique_ptr<DHDControl> makeNetworked(DHDControl::Transport transport, const QString& host,
+                                              quint16 ecpPort, StationRig* rig = nullptr) {
         DHDControl::Options options;
         if (rig) options.station = [rig]() -> Station& { return *rig->station; };
         options.ecpPort = ecpPort;
@@ -118,11 +119,13 @@ TEST_F(ConsoleNetwork, ECPCarriesCommandsAndReports) {
     peer->write(QByteArray::fromHex("0300010E0000000701000000000000000300"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return control->monitor().last().contains("logic 7"); }));
     EXPECT_EQ(control->monitor().last().mid(14), "← logic 7 AAN · ID 0x10E0000 · TCP");
-    EXPECT_EQ(monitorText(*control), QStringLiteral("Verbinden met 127.0.0.1:%1…\nVerbonden met 127.0.0.1:%1 (ECP via TCP)\n"
-                                              "→ logic 5 AAN\n← logic 7 AAN · ID 0x10E0000 · TCP")
-                                   .arg(core.port()));
+    EXPECT_EQ(monitorText(*control),
+              QStringLiteral("Verbinden met 127.0.0.1:%1…\nVerbonden met 127.0.0.1:%1 (ECP via TCP)\n"
+                             "→ logic 5 AAN\n← logic 7 AAN · ID 0x10E0000 · TCP")
+                  .arg(core.port()));
     // The last two bytes wait for the rest of their frame.
-    peer->write(QByteArray::fromHex("010E0000000801" "00000000000000"));
+    peer->write(QByteArray::fromHex("010E0000000801"
+                                    "00000000000000"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return control->monitor().last().contains("logic 8"); }));
     EXPECT_EQ(control->monitor().last().mid(14), "← logic 8 AAN · ID 0x10E0000 · TCP");
 }
@@ -167,7 +170,8 @@ TEST_F(ConsoleNetwork, ECPReportsALossAndTriesAgainUntilStopped) {
     peer->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 4; })) << states.join(" | ").toStdString();
     const QString connecting = QStringLiteral("Verbinden met 127.0.0.1:%1…").arg(core.port());
-    EXPECT_EQ(states.mid(2, 2), QStringList({"Verbinding met 127.0.0.1 verbroken – nieuwe poging over 5 s", connecting}));
+    EXPECT_EQ(states.mid(2, 2),
+              QStringList({"Verbinding met 127.0.0.1 verbroken – nieuwe poging over 5 s", connecting}));
     EXPECT_FALSE(up[2]);
 
     // The core goes away: one waiting report, then quiet tries until it is back.
@@ -209,15 +213,20 @@ public:
                 QObject::connect(peer, &QWebSocket::textMessageReceived, peer, [this](const QString& text) {
                     received << QJsonDocument::fromJson(text.toUtf8()).object();
                 });
-                QObject::connect(peer, &QWebSocket::disconnected, peer, [this, peer] { closeCode = peer->closeCode(); });
+                QObject::connect(peer, &QWebSocket::disconnected, peer,
+                                 [this, peer] { closeCode = peer->closeCode(); });
             }
         });
     }
     bool listen() { return server.listen(QHostAddress::LocalHost); }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
-    void reply(const QJsonObject& message) { client->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson())); }
+    void reply(const QJsonObject& message) {
+        client->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson()));
+    }
     void replyText(const QString& text) { client->sendTextMessage(text); }
-    bool waitForMessages(qsizetype count) { return QTest::qWaitFor([&] { return received.size() >= count; }, 10000); }
+    bool waitForMessages(qsizetype count) {
+        return QTest::qWaitFor([&] { return received.size() >= count; }, 10000);
+    }
 
     QWebSocketServer server;
     QWebSocket* client = nullptr;
@@ -263,9 +272,12 @@ TEST_F(ControlAPI, LogsInThenReadsAndSubscribesInOrder) {
     logIn(core, 2);
     EXPECT_EQ(core.received[0], object("{\"method\":\"auth\",\"token\":\"geheim\",\"msgID\":1}"));
     EXPECT_EQ(core.received[1], object("{\"method\":\"get\",\"path\":\"/control/logics\",\"msgID\":2}"));
-    EXPECT_EQ(core.received[2], object("{\"method\":\"get\",\"path\":\"/audio/mixers/2/faders\",\"msgID\":3}"));
-    EXPECT_EQ(core.received[3], object("{\"method\":\"subscribe\",\"path\":\"/control/logics\",\"msgID\":4}"));
-    EXPECT_EQ(core.received[4], object("{\"method\":\"subscribe\",\"path\":\"/audio/mixers/2/faders\",\"msgID\":5}"));
+    EXPECT_EQ(core.received[2],
+              object("{\"method\":\"get\",\"path\":\"/audio/mixers/2/faders\",\"msgID\":3}"));
+    EXPECT_EQ(core.received[3],
+              object("{\"method\":\"subscribe\",\"path\":\"/control/logics\",\"msgID\":4}"));
+    EXPECT_EQ(core.received[4],
+              object("{\"method\":\"subscribe\",\"path\":\"/audio/mixers/2/faders\",\"msgID\":5}"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return up; }));
     EXPECT_EQ(states, QStringList({"Verbinden met ws://" + core.host() + "/api/ws…",
                                    "Verbonden met " + core.host() + " (Control API, mixer 2)"}));
@@ -275,26 +287,36 @@ TEST_F(ControlAPI, LogsInThenReadsAndSubscribesInOrder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return core.connections == 2; }, 10000));
     ASSERT_TRUE(core.waitForMessages(6));
     EXPECT_EQ(core.received[5].value("msgID").toInt(), 6);
-    EXPECT_TRUE(states.filter(QRegularExpression("^Verbinding met .* verbroken: .* – nieuwe poging over 5 s$")).size() == 1);
+    EXPECT_TRUE(
+        states.filter(QRegularExpression("^Verbinding met .* verbroken: .* – nieuwe poging over 5 s$"))
+            .size() == 1);
 }
 
 TEST_F(ControlAPI, ChangesOfKnownValuesBecomeInputs) {
     APICore core;
     ASSERT_TRUE(core.listen());
     logIn(core, 0);
-    core.reply(object("{\"method\":\"get\",\"path\":\"/control/logics\",\"payload\":{\"7\":{\"_name\":\"Mic\",\"value\":true},"
+    core.reply(object("{\"method\":\"get\",\"path\":\"/control/"
+                      "logics\",\"payload\":{\"7\":{\"_name\":\"Mic\",\"value\":true},"
                       "\"x\":{\"value\":true},\"8\":5}}"));
-    core.reply(object("{\"method\":\"get\",\"path\":\"/audio/mixers/0/faders\",\"payload\":{\"2\":{\"pfl1\":false,"
-                      "\"label\":\"\",\"_defaultlabel\":\"Fader 3\",\"sourceid\":3},\"5\":{\"sourceid\":12,\"on\":\"0\"}}}"));
+    core.reply(
+        object("{\"method\":\"get\",\"path\":\"/audio/mixers/0/faders\",\"payload\":{\"2\":{\"pfl1\":false,"
+               "\"label\":\"\",\"_defaultlabel\":\"Fader "
+               "3\",\"sourceid\":3},\"5\":{\"sourceid\":12,\"on\":\"0\"}}}"));
     // Noise: no JSON, wrong types, an oversized key, a logic nobody read before.
     core.replyText(QStringLiteral("niet json"));
-    core.reply(object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"99999999999\":{\"value\":1},"
-                      "\"9\":{\"value\":true}}}},\"success\":[1]}"));
-    core.reply(object("{\"method\":\"update\",\"payload\":{\"audio\":{\"mixers\":{\"0\":{\"faders\":{\"a\":{\"pfl1\":true},"
-                      "\"5\":{\"sourceid\":\"13\"}}}}}}}"));
-    core.reply(object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":{}}}}}}"));
-    core.reply(object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":false}}}}}"));
-    core.reply(object("{\"method\":\"update\",\"payload\":{\"audio\":{\"mixers\":{\"0\":{\"faders\":{\"2\":{\"pfl1\":\"true\"},"
+    core.reply(
+        object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"99999999999\":{\"value\":1},"
+               "\"9\":{\"value\":true}}}},\"success\":[1]}"));
+    core.reply(object(
+        "{\"method\":\"update\",\"payload\":{\"audio\":{\"mixers\":{\"0\":{\"faders\":{\"a\":{\"pfl1\":true},"
+        "\"5\":{\"sourceid\":\"13\"}}}}}}}"));
+    core.reply(
+        object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":{}}}}}}"));
+    core.reply(
+        object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":false}}}}}"));
+    core.reply(object("{\"method\":\"update\",\"payload\":{\"audio\":{\"mixers\":{\"0\":{\"faders\":{\"2\":{"
+                      "\"pfl1\":\"true\"},"
                       "\"5\":{\"on\":1}}}}}}}"));
     core.reply(object("{\"method\":\"subscribe\",\"path\":\"/control/logics\",\"success\":1,"
                       "\"error\":{\"message\":\"traag\",\"code\":42}}"));
@@ -302,7 +324,8 @@ TEST_F(ControlAPI, ChangesOfKnownValuesBecomeInputs) {
     EXPECT_EQ(inputs, QList<Input>({{Input::Kind::logic, 7, false},
                                     {Input::Kind::faderPFL, 3, true},
                                     {Input::Kind::faderOn, 6, true}}));
-    EXPECT_EQ(logs, QStringList({"Fout van de core (subscribe /control/logics): traag [42]", "Geabonneerd op /control/logics"}));
+    EXPECT_EQ(logs, QStringList({"Fout van de core (subscribe /control/logics): traag [42]",
+                                 "Geabonneerd op /control/logics"}));
     EXPECT_EQ(logicNames.value(7), "Mic");
     EXPECT_EQ(faderLabels.value(3), "Fader 3");
 
@@ -312,9 +335,16 @@ TEST_F(ControlAPI, ChangesOfKnownValuesBecomeInputs) {
     api.setFader(0, QStringLiteral("pfl1"), true);
     api.setLogic(5, false);
     ASSERT_TRUE(core.waitForMessages(8));
-    EXPECT_EQ(core.received[5], object("{\"method\":\"set\",\"path\":\"/audio/mixers/0/faders/5/on\",\"payload\":true,\"msgID\":6}"));
-    EXPECT_EQ(core.received[6], object("{\"method\":\"set\",\"path\":\"/audio/mixers/0/faders/0/pfl1\",\"payload\":true,\"msgID\":7}"));
-    EXPECT_EQ(core.received[7], object("{\"method\":\"set\",\"path\":\"/control/logics/5/value\",\"payload\":false,\"msgID\":8}"));
+    EXPECT_EQ(
+        core.received[5],
+        object("{\"method\":\"set\",\"path\":\"/audio/mixers/0/faders/5/on\",\"payload\":true,\"msgID\":6}"));
+    EXPECT_EQ(
+        core.received[6],
+        object(
+            "{\"method\":\"set\",\"path\":\"/audio/mixers/0/faders/0/pfl1\",\"payload\":true,\"msgID\":7}"));
+    EXPECT_EQ(
+        core.received[7],
+        object("{\"method\":\"set\",\"path\":\"/control/logics/5/value\",\"payload\":false,\"msgID\":8}"));
     EXPECT_EQ(logs.last(), "Kanaal 4 ligt nu op geen enkele fader van mixer 0");
 }
 
@@ -330,13 +360,15 @@ TEST_F(ControlAPI, ARefusedLogInClosesNormallyAndStaysDown) {
     QTest::qWait(500); // five retry periods
     EXPECT_EQ(core.connections, 1);
     EXPECT_EQ(core.received.size(), 1);
-    EXPECT_EQ(states.last(),
-              "Aanmelden bij de core geweigerd: controleer het token (DHD WebApp → System App → User Management)");
+    EXPECT_EQ(
+        states.last(),
+        "Aanmelden bij de core geweigerd: controleer het token (DHD WebApp → System App → User Management)");
 }
 
 TEST_F(ControlAPI, AnUnverifiedCertificateIsRefusedAndTriedAgain) {
     APICore core(QWebSocketServer::SecureMode);
-    const auto certificates = vorn::test::TestCertificates::make(vorn::test::TestEnvironment::home() + "/certs");
+    const auto certificates =
+        vorn::test::TestCertificates::make(vorn::test::TestEnvironment::home() + "/certs");
     core.server.setSslConfiguration(certificates.serverConfiguration());
     ASSERT_TRUE(core.listen());
     api.start(core.host(), QStringLiteral("geheim"), true, 0);
@@ -363,12 +395,15 @@ TEST_F(ControlAPI, APingWithoutAnAnswerIsReportedAndTheConnectionStays) {
         if (peer->waitForReadyRead(10)) request += peer->readAll();
         return request.contains("\r\n\r\n");
     }));
-    const QRegularExpression keyLine("Sec-WebSocket-Key: *([^\r]+)\r\n", QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression keyLine("Sec-WebSocket-Key: *([^\r]+)\r\n",
+                                     QRegularExpression::CaseInsensitiveOption);
     const QByteArray key = keyLine.match(QString::fromLatin1(request)).captured(1).toLatin1();
-    const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
-                                                       QCryptographicHash::Sha1).toBase64();
+    const QByteArray accept =
+        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+            .toBase64();
     peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                "Sec-WebSocket-Accept: " +
+                accept + "\r\n\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] {
         peer->waitForReadyRead(10);
         peer->readAll(); // the log-in and the pings, all left unanswered
@@ -382,11 +417,20 @@ TEST_F(ControlAPI, APingWithoutAnAnswerIsReportedAndTheConnectionStays) {
 TEST(ControlAPIAddress, AHostThatChangesTheAddressIsRefused) {
     EXPECT_EQ(DHDControlAPI::address("10.0.0.5", true), QUrl("wss://10.0.0.5/api/ws"));
     EXPECT_EQ(DHDControlAPI::address("core.studio:8080", false), QUrl("ws://core.studio:8080/api/ws"));
-    for (const char* host : {"10.0.0.5/x", "user@10.0.0.5", "10.0.0.5?a", "10.0.0.5#a", "10.0 .0.5", "", "[::1"})
+    for (const char* host :
+         {"10.0.0.5/x", "user@10.0.0.5", "10.0.0.5?a", "10.0.0.5#a", "10.0 .0.5", "", "[::1"})
         EXPECT_FALSE(DHDControlAPI::address(host, true)) << host;
-    for (const auto& [value, on] : std::initializer_list<std::pair<QJsonValue, bool>>{
-             {true, true}, {false, false}, {1, true}, {0, false}, {0.5, true}, {"true", true}, {"1", true},
-             {"ja", false}, {QJsonArray{1}, false}, {QJsonObject{}, false}, {QJsonValue(), false}})
+    for (const auto& [value, on] : std::initializer_list<std::pair<QJsonValue, bool>>{{true, true},
+                                                                                      {false, false},
+                                                                                      {1, true},
+                                                                                      {0, false},
+                                                                                      {0.5, true},
+                                                                                      {"true", true},
+                                                                                      {"1", true},
+                                                                                      {"ja", false},
+                                                                                      {QJsonArray{1}, false},
+                                                                                      {QJsonObject{}, false},
+                                                                                      {QJsonValue(), false}})
         EXPECT_EQ(DHDControlAPI::state(value), on);
 }
 
@@ -413,8 +457,10 @@ TEST_F(ConsoleNetwork, TheTokenStaysInTheKeyringAndInputsReachTheMappings) {
     core.reply(object("{\"method\":\"auth\",\"success\":true}"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return control->connected(); }));
     EXPECT_EQ(control->status(), "Verbonden met " + core.host() + " (Control API, mixer 0)");
-    core.reply(object("{\"method\":\"get\",\"path\":\"/control/logics\",\"payload\":{\"7\":{\"_name\":\"Mic\",\"value\":true}}}"));
-    core.reply(object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":false}}}}}"));
+    core.reply(object("{\"method\":\"get\",\"path\":\"/control/"
+                      "logics\",\"payload\":{\"7\":{\"_name\":\"Mic\",\"value\":true}}}"));
+    core.reply(
+        object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":false}}}}}"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !OnAir::shared().isOn(); }));
     EXPECT_EQ(control->monitor().last().mid(14), "← logic 7 (Mic) uit");
     EXPECT_EQ(control->logicName(7), "Mic");
@@ -441,7 +487,8 @@ TEST_F(ConsoleNetwork, AKeyringThatCannotBeReadHoldsTheClientUntilItIsBack) {
     vorn::test::KeyringSession::shared().stopDaemon();
     auto control = makeNetworked(DHDControl::Transport::controlAPI, core.host(), 0);
     control->setEnabled(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control->status() == "Het DHD-token is niet te lezen uit de sleutelbos"; }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return control->status() == "Het DHD-token is niet te lezen uit de sleutelbos"; }, 60000))
         << control->status().toStdString();
     EXPECT_EQ(core.connections, 0);
     vorn::test::KeyringSession::shared().startDaemon();
@@ -459,7 +506,8 @@ TEST_F(ConsoleNetwork, TheCommandsGoThroughTheControlAPI) {
     ASSERT_TRUE(core.waitForMessages(1));
     core.reply(object("{\"method\":\"auth\",\"success\":true}"));
     ASSERT_TRUE(core.waitForMessages(5));
-    core.reply(object("{\"method\":\"get\",\"path\":\"/audio/mixers/0/faders\",\"payload\":{\"3\":{\"label\":\"Gast\"}}}"));
+    core.reply(object(
+        "{\"method\":\"get\",\"path\":\"/audio/mixers/0/faders\",\"payload\":{\"3\":{\"label\":\"Gast\"}}}"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return control->faderLabels().value(4) == "Gast"; }));
     control->sendPFL(4, true, false);
     control->sendChannelOn(12, true, true);
