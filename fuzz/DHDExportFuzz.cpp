@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const vorn::DHDExport parsed = vorn::DHDExport::parse(vorn::DHDExport::decodeText(bytes), QStringLiteral("f.dpx"));
+    const vorn::DHDExport parsed =
+        vorn::DHDExport::parse(vorn::DHDExport::decodeText(bytes), QStringLiteral("f.dpx"));
     (void)parsed.groups();
     (void)parsed.namesByAddress();
     for (const auto& mixer : parsed.mixers)

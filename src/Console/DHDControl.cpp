@@ -2,6 +2,7 @@
 
 #include "Console/DHDSerialLine.h"
 #include "Core/AppLanguage.h"
+#include "Core/ChangeNotifier.h"
 #include "Core/Clock.h"
 #include "Core/MainThread.h"
 #include "Core/Settings.h"
@@ -21,7 +22,8 @@ QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error
 // A stored whole number within int range, else 0.
 int storedInt(const QString& key) {
     const qint64 stored = Settings::integer(key, 0);
-    return stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max() ? 0 : int(stored);
+    return stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max() ? 0
+                                                                                                : int(stored);
 }
 
 } // namespace
@@ -32,8 +34,10 @@ DHDControl& DHDControl::shared() {
 }
 
 DHDControl::DHDControl(Options options)
-    : statusText(L("Uit")), checksumText(L("Nog geen berichten ontvangen")), stationOf(std::move(options.station)),
-      deviceRoot(std::move(options.deviceRoot)) {
+    : statusText(L("Uit")), checksumText(L("Nog geen berichten ontvangen")),
+      stationOf(std::move(options.station)), deviceRoot(std::move(options.deviceRoot)),
+      ecpPort(options.ecpPort), ecp(std::make_unique<DHDECPSocket>(options.ecp)),
+      apiClient(std::make_unique<DHDControlAPI>(options.api)) {
     // The line's queue hands everything on to the main thread and never waits for it.
     const QPointer<DHDControl> self(this);
     DHDSerialLine::Handlers handlers;
@@ -45,7 +49,8 @@ DHDControl::DHDControl(Options options)
     handlers.reply = [self](DHDSerial::Received::Kind kind) {
         MainThread::post([self, kind] {
             if (!self) return;
-            self->log(kind == DHDSerial::Received::Kind::nak ? L("← NAK (tafel weigerde ons blok)") : L("← ACK"));
+            self->log(kind == DHDSerial::Received::Kind::nak ? L("← NAK (tafel weigerde ons blok)")
+                                                             : L("← ACK"));
         });
     };
     handlers.lost = [self](int error, uint64_t opening) {
@@ -55,6 +60,57 @@ DHDControl::DHDControl(Options options)
     };
     line = std::make_unique<DHDSerialLine>(std::move(handlers));
     loadStored();
+    installTransportCallbacks();
+}
+
+// Each callback holds the service weakly and acts only while its transport is the chosen one.
+void DHDControl::installTransportCallbacks() {
+    const QPointer<DHDControl> self(this);
+    ecp->onState = [self](const QString& text, bool up) {
+        if (!self || self->chosenTransport != Transport::ecpTCP) return;
+        self->setStatus(text);
+        self->setConnected(up);
+        self->log(text);
+    };
+    ecp->onBlock = [self](uint32_t id, const std::vector<uint8_t>& data) {
+        if (self && self->chosenTransport == Transport::ecpTCP)
+            self->handleBlock(id, data, QStringLiteral("TCP"));
+    };
+    apiClient->onState = [self](const QString& text, bool up) {
+        if (!self || self->chosenTransport != Transport::controlAPI) return;
+        self->setStatus(text);
+        self->setConnected(up);
+        if (up) { // every row again at the next tick; the links take a fresh baseline
+            self->linkState.clear();
+            self->lastSent.clear();
+        }
+        self->log(text);
+    };
+    apiClient->onLog = [self](const QString& text) {
+        if (self) self->log(text);
+    };
+    apiClient->onNames = [self](const QMap<int, QString>& logics, const QMap<int, QString>& faders) {
+        if (!self) return;
+        self->apiLogicNames = logics;
+        self->apiFaderLabels = faders;
+        emit self->namesChanged();
+    };
+    apiClient->onInput = [self](const DHDControlAPI::Input& input) {
+        if (self) self->handleInput(input);
+    };
+    apiClient->onKeyringFailed = [self] {
+        if (self) self->watchKeyring();
+    };
+}
+
+// A keyring that could not be read is read again when the Secret Service (re)appears.
+// Watched from the first failure on: a daemon that appeared before it, during the read
+// that failed, is the one that could not give the token.
+void DHDControl::watchKeyring() {
+    if (keyringWatched) return;
+    keyringWatched = true;
+    connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this,
+            [this] { apiClient->keyringAppeared(); });
 }
 
 DHDControl::~DHDControl() = default;
@@ -135,9 +191,21 @@ void DHDControl::reconnect() {
         openSerial();
         return;
     case Transport::ecpTCP:
-    case Transport::controlAPI:
-        if (coreHost.trimmed().isEmpty()) setStatus(L("Vul het IP-adres van de core in"));
+    case Transport::controlAPI: {
+        const QString trimmedHost = coreHost.trimmed();
+        if (trimmedHost.isEmpty()) {
+            setStatus(L("Vul het IP-adres van de core in"));
+            return;
+        }
+        if (chosenTransport == Transport::ecpTCP) {
+            ecp->start(trimmedHost, ecpPort);
+            return;
+        }
+        // The token is read on the client's queue: a keyring that hangs must not hold
+        // up the main thread. A missing or unreadable token comes back as its state.
+        apiClient->startWithStoredToken(trimmedHost, useTLS, std::max(mixer, 0));
         return;
+    }
     }
 }
 
@@ -165,6 +233,8 @@ void DHDControl::lineLost(int error, uint64_t opening) {
 
 void DHDControl::close() {
     line->close();
+    ecp->stop();
+    apiClient->stop();
     setConnected(false);
 }
 
@@ -283,10 +353,8 @@ void DHDControl::setApiMixer(int value) {
 }
 
 void DHDControl::setExport(std::optional<DHDExport> value) {
-    if (value)
-        Settings::setJson(Keys::exportData, value->toJson());
-    else
-        Settings::remove(Keys::exportData);
+    if (value) Settings::setJson(Keys::exportData, value->toJson());
+    else Settings::remove(Keys::exportData);
     adoptExport(std::move(value));
     emit exportChanged();
 }
@@ -312,7 +380,8 @@ void DHDControl::setExportMixer(int value) {
 QList<DHDExport::Channel> DHDControl::exportChannels() const {
     if (!toolExport || toolExport->mixers.isEmpty()) return {};
     const QList<DHDExport::Mixer>& mixers = toolExport->mixers;
-    return (chosenExportMixer >= 0 && chosenExportMixer < mixers.size() ? mixers[chosenExportMixer] : mixers.front())
+    return (chosenExportMixer >= 0 && chosenExportMixer < mixers.size() ? mixers[chosenExportMixer]
+                                                                        : mixers.front())
         .channels;
 }
 
@@ -352,9 +421,12 @@ const QList<DHDControl::Model>& DHDControl::allModels() {
 
 QString DHDControl::toString(Transport transport) {
     switch (transport) {
-    case Transport::serial: return QStringLiteral("serial");
-    case Transport::ecpTCP: return QStringLiteral("ecpTCP");
-    case Transport::controlAPI: return QStringLiteral("controlAPI");
+    case Transport::serial:
+        return QStringLiteral("serial");
+    case Transport::ecpTCP:
+        return QStringLiteral("ecpTCP");
+    case Transport::controlAPI:
+        return QStringLiteral("controlAPI");
     }
     return {};
 }
@@ -367,9 +439,12 @@ DHDControl::Transport DHDControl::transportFromString(const QString& text) {
 
 QString DHDControl::label(Transport transport) {
     switch (transport) {
-    case Transport::serial: return L("Serieel (USB-serieel-adapter)");
-    case Transport::ecpTCP: return L("Netwerk – ECP (TCP-poort 2008)");
-    case Transport::controlAPI: return L("Netwerk – Control API (firmware 10.3+)");
+    case Transport::serial:
+        return L("Serieel (USB-serieel-adapter)");
+    case Transport::ecpTCP:
+        return L("Netwerk – ECP (TCP-poort 2008)");
+    case Transport::controlAPI:
+        return L("Netwerk – Control API (firmware 10.3+)");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "Console/DHDImport.h"
 #include "Console/DHDMapping.h"
+#include "Console/DHDNetwork.h"
 #include "Console/DHDOutput.h"
 #include "Console/DHDPlayerLink.h"
 #include "Console/DHDSerial.h"
@@ -39,8 +40,11 @@ public:
     enum Command : uint8_t { logicCommand = 0x0E, pflCommand = 0x16, channelOnCommand = 0x02 };
 
     struct Options {
-        std::function<Station&()> station;              // empty: the shared station
-        QString deviceRoot = QStringLiteral("/dev");    // where the serial devices are listed
+        std::function<Station&()> station;           // empty: the shared station
+        QString deviceRoot = QStringLiteral("/dev"); // where the serial devices are listed
+        quint16 ecpPort = 2008;                      // the core's ECP port
+        DHDECPSocket::Options ecp;
+        DHDControlAPI::Options api;
     };
     struct Keys {
         static inline const QString enabled = QStringLiteral("dhd.enabled");
@@ -106,6 +110,8 @@ public:
     const std::optional<QUuid>& learning() const { return learningID; }
     void setLearning(std::optional<QUuid> id);
     const QStringList& ports() const { return portList; }
+    // The control API client, for the settings page's new read of the names.
+    DHDControlAPI& api() const { return *apiClient; }
 
     void start(); // once, at launch: the ports, the link and the 0.1 s tally
     void reconnect();
@@ -133,8 +139,8 @@ public:
     void addPFLTemplate();
 
     // Input mappings.
-    void addMapping(); // a new row that learns from the next input
-    void removeMapping(const QUuid& id);
+    void addMapping();            // a new row that learns from the next input
+    void removeMapping(QUuid id); // by value: callers pass ids out of the list it changes
     void processInput(DHDMapping::Source source, int number, bool on);
 
     std::optional<QString> logicName(int logic) const;
@@ -148,6 +154,8 @@ public:
     void handleBlock(uint32_t id, const std::vector<uint8_t>& data, const QString& info,
                      BlockTrust trust = BlockTrust::full);
     void handleFrame(const std::vector<uint8_t>& block, uint8_t terminator);
+    // An input the control API reported; ignored unless the control API is the transport.
+    void handleInput(const DHDControlAPI::Input& input);
     void send(uint32_t id, const std::vector<uint8_t>& data);
 
     static QString toString(Model model);
@@ -192,6 +200,8 @@ private:
     void setStatus(const QString& text);
     void openSerial();
     void lineLost(int error, uint64_t generation);
+    void installTransportCallbacks();
+    void watchKeyring();
     void countChecksums(const DHDFrame& frame, bool& matched);
     std::vector<uint8_t> faderBytes(int fader) const;
     void addTemplate(bool pfl);
@@ -230,7 +240,11 @@ private:
 
     std::function<Station&()> stationOf;
     QString deviceRoot;
+    quint16 ecpPort;
+    bool keyringWatched = false;
     std::unique_ptr<DHDSerialLine> line;
+    std::unique_ptr<DHDECPSocket> ecp;
+    std::unique_ptr<DHDControlAPI> apiClient;
     QTimer* tallyTimer = nullptr;
 };
 

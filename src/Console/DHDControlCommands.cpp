@@ -38,40 +38,70 @@ std::vector<uint8_t> DHDControl::faderBytes(int fader) const { return high16(std
 void DHDControl::sendLogic(int logic, bool on) {
     // 0 is what an unfilled row or field holds: no console logic.
     if (logic < 1) return;
-    std::vector<uint8_t> data = high16(logic);
-    data.push_back(on ? 1 : 0);
-    send(commandID(logicCommand), data);
+    if (chosenTransport == Transport::controlAPI) {
+        apiClient->setLogic(logic, on);
+    } else {
+        std::vector<uint8_t> data = high16(logic);
+        data.push_back(on ? 1 : 0);
+        send(commandID(logicCommand), data);
+    }
     log(L("→ logic %1%2 %3").arg(QString::number(logic), namePart(logicName(logic)), onWord(on)));
 }
 
 void DHDControl::sendPFL(int fader, bool on, bool byChannel) {
+    const bool viaAPI = chosenTransport == Transport::controlAPI;
+    static const QString key = QStringLiteral("pfl1");
     if (byChannel) {
-        send(commandID(pflCommand), {0x10, uint8_t(std::clamp(fader, 0, 255)), uint8_t(on ? 1 : 0), 0x00});
-        log(L("→ PFL kanaal %1%2 %3").arg(QString::number(fader), namePart(faderName(fader, true)), onWord(on)));
+        if (viaAPI) apiClient->setChannel(fader, key, on);
+        else
+            send(commandID(pflCommand),
+                 {0x10, uint8_t(std::clamp(fader, 0, 255)), uint8_t(on ? 1 : 0), 0x00});
+        log(L("→ PFL kanaal %1%2 %3")
+                .arg(QString::number(fader), namePart(faderName(fader, true)), onWord(on)));
         return;
     }
-    std::vector<uint8_t> data = faderBytes(fader);
-    data.insert(data.end(), {uint8_t(on ? 1 : 0), 0x00});
-    send(commandID(pflCommand), data);
-    log(L("→ PFL fader %1%2 %3").arg(QString::number(fader), QString(), onWord(on)));
+    if (viaAPI) {
+        apiClient->setFader(fader, key, on);
+    } else {
+        std::vector<uint8_t> data = faderBytes(fader);
+        data.insert(data.end(), {uint8_t(on ? 1 : 0), 0x00});
+        send(commandID(pflCommand), data);
+    }
+    log(L("→ PFL fader %1%2 %3")
+            .arg(QString::number(fader), viaAPI ? nameSuffix(fader) : QString(), onWord(on)));
 }
 
 void DHDControl::sendChannelOn(int fader, bool on, bool byChannel) {
+    const bool viaAPI = chosenTransport == Transport::controlAPI;
+    static const QString key = QStringLiteral("on");
     if (byChannel) {
-        send(commandID(channelOnCommand), {0x10, uint8_t(std::clamp(fader, 0, 255)), uint8_t(on ? 1 : 0)});
+        if (viaAPI) apiClient->setChannel(fader, key, on);
+        else
+            send(commandID(channelOnCommand),
+                 {0x10, uint8_t(std::clamp(fader, 0, 255)), uint8_t(on ? 1 : 0)});
         log(L("→ kanaal %1%2 %3").arg(QString::number(fader), namePart(faderName(fader, true)), onWord(on)));
         return;
     }
-    std::vector<uint8_t> data = faderBytes(fader);
-    data.push_back(on ? 1 : 0);
-    send(commandID(channelOnCommand), data);
-    log(L("→ kanaal fader %1%2 %3").arg(QString::number(fader), QString(), onWord(on)));
+    if (viaAPI) {
+        apiClient->setFader(fader, key, on);
+    } else {
+        std::vector<uint8_t> data = faderBytes(fader);
+        data.push_back(on ? 1 : 0);
+        send(commandID(channelOnCommand), data);
+    }
+    log(L("→ kanaal fader %1%2 %3")
+            .arg(QString::number(fader), viaAPI ? nameSuffix(fader) : QString(), onWord(on)));
 }
 
 void DHDControl::send(uint32_t id, const std::vector<uint8_t>& data) {
+    if (chosenTransport == Transport::ecpTCP) {
+        ecp->send(id, data);
+        return;
+    }
     // The RM4200D always takes its own sum; the RM3200D the recognised checksum.
-    const ChecksumVariant variant = consoleModel == Model::rm4200 ? ChecksumVariant::sumXorAA
-                                                                  : detected.value_or(ChecksumVariant::crcShiftFirstMSB);
+    const ChecksumVariant variant = consoleModel == Model::rm4200
+                                        ? ChecksumVariant::sumXorAA
+                                        : detected.value_or(ChecksumVariant::crcShiftFirstMSB);
     line->write(DHDSerial::frame(consoleModel, id, data, variant));
 }
 
@@ -87,8 +117,9 @@ void DHDControl::handleFrame(const std::vector<uint8_t>& block, uint8_t) {
     // Once the console's checksum is known, a block it does not reproduce is line noise
     // and must not start anything; before that a block no variant reproduces still acts,
     // but never takes over the identifier every later command is built on.
-    const bool reproduced = detected ? DHDSerial::checksum(*detected, decoded->frame.covered) == decoded->frame.checksum
-                                     : matched;
+    const bool reproduced =
+        detected ? DHDSerial::checksum(*detected, decoded->frame.covered) == decoded->frame.checksum
+                 : matched;
     const BlockTrust trust = detected && !reproduced ? BlockTrust::monitorOnly
                              : !reproduced           ? BlockTrust::keepLogicID
                                                      : BlockTrust::full;
@@ -110,14 +141,17 @@ void DHDControl::countChecksums(const DHDFrame& frame, bool& matched) {
     if (detected && checksumHits[*detected] == checksumHits[*best]) return;
     if (checksumHits[*best] <= 1) return;
     detected = best;
-    checksumText = L("Checksum herkend: %1 (%2 berichten)").arg(DHDSerial::label(*best), QString::number(checksumHits[*best]));
+    checksumText = L("Checksum herkend: %1 (%2 berichten)")
+                       .arg(DHDSerial::label(*best), QString::number(checksumHits[*best]));
     emit checksumInfoChanged();
 }
 
-void DHDControl::handleBlock(uint32_t id, const std::vector<uint8_t>& data, const QString& info, BlockTrust trust) {
+void DHDControl::handleBlock(uint32_t id, const std::vector<uint8_t>& data, const QString& info,
+                             BlockTrust trust) {
     const QString idText = identifierText(id);
     if (data.size() < 3) {
-        log(QStringLiteral("← ID ") + idText + QStringLiteral(" · data ") + DHDSerial::hex(data) + QStringLiteral(" · ") + info);
+        log(QStringLiteral("← ID ") + idText + QStringLiteral(" · data ") + DHDSerial::hex(data) +
+            QStringLiteral(" · ") + info);
         return;
     }
     const int logic = data[0] * 256 + data[1];
@@ -131,16 +165,43 @@ void DHDControl::handleBlock(uint32_t id, const std::vector<uint8_t>& data, cons
     processInput(DHDMapping::Source::logic, logic, on);
 }
 
+void DHDControl::handleInput(const DHDControlAPI::Input& input) {
+    if (chosenTransport != Transport::controlAPI) return;
+    using Kind = DHDControlAPI::Input::Kind;
+    const QString number = QString::number(input.number);
+    switch (input.kind) {
+    case Kind::logic:
+        log(L("← logic %1%2 %3").arg(number, namePart(logicName(input.number)), onWord(input.on)));
+        if (input.number >= 1) emit logicChanged(input.number, input.on);
+        processInput(DHDMapping::Source::logic, input.number, input.on);
+        return;
+    case Kind::faderStart:
+        log(L("← fader %1%2 faderstart %3").arg(number, nameSuffix(input.number), onWord(input.on)));
+        processInput(DHDMapping::Source::faderstart, input.number, input.on);
+        return;
+    case Kind::faderPFL:
+        log(L("← fader %1%2 PFL %3").arg(number, nameSuffix(input.number), onWord(input.on)));
+        processInput(DHDMapping::Source::pfl, input.number, input.on);
+        return;
+    case Kind::faderOn:
+        log(L("← fader %1%2 kanaal %3").arg(number, nameSuffix(input.number), onWord(input.on)));
+        processInput(DHDMapping::Source::on, input.number, input.on);
+        return;
+    }
+}
+
 void DHDControl::processInput(DHDMapping::Source source, int number, bool on) {
     if (learningID && number >= 1) {
-        const auto row = std::find_if(mappingList.cbegin(), mappingList.cend(),
-                                      [this](const DHDMapping& mapping) { return mapping.id == *learningID; });
+        const auto row =
+            std::find_if(mappingList.cbegin(), mappingList.cend(),
+                         [this](const DHDMapping& mapping) { return mapping.id == *learningID; });
         if (row != mappingList.cend() && on) {
             QList<DHDMapping> list = mappingList;
             DHDMapping& learned = list[row - mappingList.cbegin()];
             learned.logic = number;
-            learned.source = source == DHDMapping::Source::logic ? std::nullopt
-                                                                 : std::optional<QString>(DHDMapping::toString(source));
+            learned.source = source == DHDMapping::Source::logic
+                                 ? std::nullopt
+                                 : std::optional<QString>(DHDMapping::toString(source));
             setMappings(std::move(list));
             setLearning(std::nullopt);
             return; // the learning input carries out nothing
@@ -163,7 +224,7 @@ void DHDControl::addMapping() {
     setLearning(mapping.id);
 }
 
-void DHDControl::removeMapping(const QUuid& id) {
+void DHDControl::removeMapping(QUuid id) {
     QList<DHDMapping> list = mappingList;
     list.removeIf([&id](const DHDMapping& mapping) { return mapping.id == id; });
     setMappings(std::move(list));

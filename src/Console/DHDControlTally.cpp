@@ -32,24 +32,42 @@ bool DHDControl::eventState(Event event, Station& station) {
         return deck.item() && deck.state() != State::playing && deck.state() != State::paused;
     };
     switch (event) {
-    case Event::aPlaying: return playing(station.playerA()) && !station.playerA().isPFL();
-    case Event::bPlaying: return playing(station.playerB()) && !station.playerB().isPFL();
-    case Event::aLoaded: return loaded(station.playerA());
-    case Event::bLoaded: return loaded(station.playerB());
-    case Event::cart1Playing: return cartPlaying(0);
-    case Event::cart2Playing: return cartPlaying(1);
-    case Event::cart3Playing: return cartPlaying(2);
-    case Event::cart4Playing: return cartPlaying(3);
-    case Event::jinglesPlaying: return anyPlaying(station.jingles().allDecks());
-    case Event::aPFL: return pfl && pfl == &station.playerA();
-    case Event::bPFL: return pfl && pfl == &station.playerB();
-    case Event::cart1PFL: return pfl && pfl == cart(0);
-    case Event::cart2PFL: return pfl && pfl == cart(1);
-    case Event::cart3PFL: return pfl && pfl == cart(2);
-    case Event::cart4PFL: return pfl && pfl == cart(3);
-    case Event::editorPFL: return station.openEditors() > 0;
-    case Event::anyPFL: return pfl || station.openEditors() > 0;
-    case Event::jinglesPFL: return pfl && station.busID(*pfl) == BusID::jingles;
+    case Event::aPlaying:
+        return playing(station.playerA()) && !station.playerA().isPFL();
+    case Event::bPlaying:
+        return playing(station.playerB()) && !station.playerB().isPFL();
+    case Event::aLoaded:
+        return loaded(station.playerA());
+    case Event::bLoaded:
+        return loaded(station.playerB());
+    case Event::cart1Playing:
+        return cartPlaying(0);
+    case Event::cart2Playing:
+        return cartPlaying(1);
+    case Event::cart3Playing:
+        return cartPlaying(2);
+    case Event::cart4Playing:
+        return cartPlaying(3);
+    case Event::jinglesPlaying:
+        return anyPlaying(station.jingles().allDecks());
+    case Event::aPFL:
+        return pfl && pfl == &station.playerA();
+    case Event::bPFL:
+        return pfl && pfl == &station.playerB();
+    case Event::cart1PFL:
+        return pfl && pfl == cart(0);
+    case Event::cart2PFL:
+        return pfl && pfl == cart(1);
+    case Event::cart3PFL:
+        return pfl && pfl == cart(2);
+    case Event::cart4PFL:
+        return pfl && pfl == cart(3);
+    case Event::editorPFL:
+        return station.openEditors() > 0;
+    case Event::anyPFL:
+        return pfl || station.openEditors() > 0;
+    case Event::jinglesPFL:
+        return pfl && station.busID(*pfl) == BusID::jingles;
     }
     return false;
 }
@@ -75,14 +93,22 @@ DeckPlayer* DHDControl::deck(BusID bus, Station& station) {
     const std::vector<DeckPlayer*> carts = station.carts();
     const auto cart = [&carts](size_t index) { return index < carts.size() ? carts[index] : nullptr; };
     switch (bus) {
-    case BusID::playerA: return &station.playerA();
-    case BusID::playerB: return &station.playerB();
-    case BusID::cart1: return cart(0);
-    case BusID::cart2: return cart(1);
-    case BusID::cart3: return cart(2);
-    case BusID::cart4: return cart(3);
-    case BusID::preview: return &station.preview();
-    case BusID::jingles: return nullptr;
+    case BusID::playerA:
+        return &station.playerA();
+    case BusID::playerB:
+        return &station.playerB();
+    case BusID::cart1:
+        return cart(0);
+    case BusID::cart2:
+        return cart(1);
+    case BusID::cart3:
+        return cart(2);
+    case BusID::cart4:
+        return cart(3);
+    case BusID::preview:
+        return &station.preview();
+    case BusID::jingles:
+        return nullptr;
     }
     return nullptr;
 }
@@ -101,14 +127,16 @@ void DHDControl::updateLinks(Station& station) {
         } else {
             DeckPlayer* const linked = deck(link.bus, station);
             if (!linked) continue;
-            now.first = link.bus == BusID::preview ? station.openEditors() > 0 : station.pflSource() == linked;
+            now.first =
+                link.bus == BusID::preview ? station.openEditors() > 0 : station.pflSource() == linked;
             now.second = linked->state() == State::playing || linked->state() == State::paused;
         }
         const auto seen = linkState.find(link.bus);
         if (seen != linkState.end()) {
             const bool byChannel = link.byChannel == true;
             if (seen->second.first != now.first && link.pfl) sendPFL(link.fader, now.first, byChannel);
-            if (seen->second.second != now.second && link.channelOnOff) sendChannelOn(link.fader, now.second, byChannel);
+            if (seen->second.second != now.second && link.channelOnOff)
+                sendChannelOn(link.fader, now.second, byChannel);
         }
         linkState[link.bus] = now; // the first tick after a change of links only takes the baseline
     }
@@ -121,13 +149,15 @@ void DHDControl::addPFLOutputs() {
     candidates << Event::jinglesPFL << Event::editorPFL;
     QList<DHDOutput> list = outputList;
     for (const Event event : candidates)
-        if (std::none_of(outputList.begin(), outputList.end(), [event](const DHDOutput& row) { return row.event == event; }))
+        if (std::none_of(outputList.begin(), outputList.end(),
+                         [event](const DHDOutput& row) { return row.event == event; }))
             list.append(DHDOutput{QUuid::createUuid(), event, 0});
     setOutputs(std::move(list)); // also empties lastSent
 }
 
 int DHDControl::exportLogic(BusID bus, bool pfl) const {
-    const auto link = std::find_if(linkList.begin(), linkList.end(), [bus](const DHDPlayerLink& l) { return l.bus == bus; });
+    const auto link = std::find_if(linkList.begin(), linkList.end(),
+                                   [bus](const DHDPlayerLink& l) { return l.bus == bus; });
     if (link == linkList.end() || link->byChannel != true) return 0;
     for (const DHDExport::Channel& channel : exportChannels()) {
         if (qint64(channel.number) != link->fader) continue;
@@ -141,20 +171,21 @@ void DHDControl::addTemplate(bool pfl) {
     const bool api = chosenTransport == Transport::controlAPI;
     const auto number = [&](BusID bus) {
         if (!api) return exportLogic(bus, pfl);
-        const auto link = std::find_if(linkList.begin(), linkList.end(), [bus](const DHDPlayerLink& l) { return l.bus == bus; });
+        const auto link = std::find_if(linkList.begin(), linkList.end(),
+                                       [bus](const DHDPlayerLink& l) { return l.bus == bus; });
         return link == linkList.end() ? 0 : link->fader;
     };
     const std::optional<QString> source =
-        api ? std::optional<QString>(DHDMapping::toString(pfl ? DHDMapping::Source::pfl : DHDMapping::Source::faderstart))
+        api ? std::optional<QString>(
+                  DHDMapping::toString(pfl ? DHDMapping::Source::pfl : DHDMapping::Source::faderstart))
             : std::nullopt;
     const auto row = [&](BusID bus, const char* on, const char* off) {
-        return DHDMapping{QUuid::createUuid(), number(bus), QString::fromLatin1(on), QString::fromLatin1(off), source};
+        return DHDMapping{QUuid::createUuid(), number(bus), QString::fromLatin1(on), QString::fromLatin1(off),
+                          source};
     };
     QList<DHDMapping> list = mappingList;
-    if (pfl)
-        list << row(BusID::playerA, "PFLONA", "PFLOFFA") << row(BusID::playerB, "PFLONB", "PFLOFFB");
-    else
-        list << row(BusID::playerA, "STARTA", "STOPA") << row(BusID::playerB, "STARTB", "STOPB");
+    if (pfl) list << row(BusID::playerA, "PFLONA", "PFLOFFA") << row(BusID::playerB, "PFLONB", "PFLOFFB");
+    else list << row(BusID::playerA, "STARTA", "STOPA") << row(BusID::playerB, "STARTB", "STOPB");
     setMappings(std::move(list));
 }
 

@@ -10,8 +10,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace vorn {
 
@@ -77,10 +77,12 @@ std::optional<uint32_t> unsigned32(const QJsonValue& value) {
 
 QString DHDExport::description(ImportError error) {
     switch (error) {
-    case ImportError::unreadable: return L("Het bestand kan niet worden gelezen.");
+    case ImportError::unreadable:
+        return L("Het bestand kan niet worden gelezen.");
     case ImportError::empty:
-        return L("Geen logics of kanalen gevonden. Is dit een \"Ext. DHD AudioID/LogicID Export (*.dpx)\" uit DHD "
-                 "Toolbox?");
+        return L(
+            "Geen logics of kanalen gevonden. Is dit een \"Ext. DHD AudioID/LogicID Export (*.dpx)\" uit DHD "
+            "Toolbox?");
     }
     return {};
 }
@@ -105,14 +107,16 @@ QString DHDExport::decodeText(const QByteArray& bytes) {
 }
 
 std::optional<uint32_t> DHDExport::hex(QStringView text) {
-    if (text.size() >= 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X')))
+    if (text.size() >= 2 && text[0] == QLatin1Char('0') &&
+        (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X')))
         text = text.sliced(2);
     if (text.startsWith(QLatin1Char('+'))) text = text.sliced(1); // the integer parser takes a sign
     if (text.isEmpty()) return std::nullopt;
     const QByteArray digits = text.toLatin1();
     if (digits.size() != text.size()) return std::nullopt;
     uint32_t value = 0;
-    const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value, 16);
+    const auto [end, error] =
+        std::from_chars(digits.constData(), digits.constData() + digits.size(), value, 16);
     if (error != std::errc() || end != digits.constData() + digits.size()) return std::nullopt;
     return value;
 }
@@ -143,7 +147,9 @@ DHDExport DHDExport::parse(QStringView text, const QString& fileName) {
         QList<QString> fields;
         for (const QStringView field : line.sliced(equals + 1).split(QLatin1Char(';')))
             fields << trimmed(field).toString();
-        const auto field = [&fields](qsizetype index) { return index < fields.size() ? fields[index] : QString(); };
+        const auto field = [&fields](qsizetype index) {
+            return index < fields.size() ? fields[index] : QString();
+        };
 
         const bool global = section == QLatin1String("GlobalLogics");
         if (global || section.startsWith(QLatin1String("Logic."))) {
@@ -151,9 +157,9 @@ DHDExport DHDExport::parse(QStringView text, const QString& fileName) {
             seenLogics << *key;
             result.logics.append(Logic{*key, field(0), field(1), global});
         } else if (section.startsWith(QLatin1String("Channels."))) {
-            result.mixers.last().channels.append(
-                Channel{*key, field(0), fields.size() > 1 ? hex(fields[1]) : std::nullopt,
-                        fields.size() > 2 ? hex(fields[2]) : std::nullopt});
+            result.mixers.last().channels.append(Channel{*key, field(0),
+                                                         fields.size() > 1 ? hex(fields[1]) : std::nullopt,
+                                                         fields.size() > 2 ? hex(fields[2]) : std::nullopt});
         }
     }
     for (Mixer& mixer : result.mixers)
@@ -167,7 +173,9 @@ QList<std::pair<QString, QList<DHDExport::Logic>>> DHDExport::groups() const {
     const auto channelOrFader = [](const Logic& logic) {
         return logic.type.endsWith(QLatin1String("(Ch)")) || logic.type.endsWith(QLatin1String("(Fader)"));
     };
-    const auto ofType = [](const char* type) { return [type](const Logic& logic) { return logic.type == QLatin1String(type); }; };
+    const auto ofType = [](const char* type) {
+        return [type](const Logic& logic) { return logic.type == QLatin1String(type); };
+    };
     const std::pair<QString, std::function<bool(const Logic&)>> rules[] = {
         {L("Global logics (GL)"), [](const Logic& logic) { return logic.isGlobal; }},
         {L("Kanalen en faders (FS, PFL, FF)"), channelOrFader},
@@ -184,7 +192,8 @@ QList<std::pair<QString, QList<DHDExport::Logic>>> DHDExport::groups() const {
         if (!members.isEmpty()) result.append({title, members});
     }
     for (const Logic& logic : logics)
-        if (std::none_of(std::begin(rules), std::end(rules), [&logic](const auto& rule) { return rule.second(logic); }))
+        if (std::none_of(std::begin(rules), std::end(rules),
+                         [&logic](const auto& rule) { return rule.second(logic); }))
             others << logic;
     if (!others.isEmpty()) result.append({L("Overige"), others});
     return result;
@@ -209,12 +218,14 @@ QJsonDocument DHDExport::toJson() const {
     for (const Mixer& mixer : mixers) {
         QJsonArray channels;
         for (const Channel& channel : mixer.channels) {
-            QJsonObject object{{QStringLiteral("number"), qint64(channel.number)}, {QStringLiteral("name"), channel.name}};
+            QJsonObject object{{QStringLiteral("number"), qint64(channel.number)},
+                               {QStringLiteral("name"), channel.name}};
             if (channel.faderStart) object.insert(QStringLiteral("faderStart"), qint64(*channel.faderStart));
             if (channel.pfl) object.insert(QStringLiteral("pfl"), qint64(*channel.pfl));
             channels.append(object);
         }
-        mixerArray.append(QJsonObject{{QStringLiteral("name"), mixer.name}, {QStringLiteral("channels"), channels}});
+        mixerArray.append(
+            QJsonObject{{QStringLiteral("name"), mixer.name}, {QStringLiteral("channels"), channels}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("fileName"), fileName},
                                      {QStringLiteral("logics"), logicArray},
@@ -236,7 +247,8 @@ std::optional<DHDExport> DHDExport::fromJson(const QJsonDocument& document) {
         if (!value) failed = true;
         return value.value_or(0);
     };
-    const auto optional32 = [](const QJsonObject& object, const QString& key, bool& failed) -> std::optional<uint32_t> {
+    const auto optional32 = [](const QJsonObject& object, const QString& key,
+                               bool& failed) -> std::optional<uint32_t> {
         const QJsonValue value = object.value(key);
         if (value.isUndefined() || value.isNull()) return std::nullopt;
         const std::optional<uint32_t> read = unsigned32(value);
@@ -247,8 +259,9 @@ std::optional<DHDExport> DHDExport::fromJson(const QJsonDocument& document) {
         const QJsonObject object = value.toObject();
         JsonFields logic(object);
         bool failed = !value.isObject();
-        Logic read{required32(object, QStringLiteral("id"), failed), logic.requiredText(QStringLiteral("name")),
-                   logic.requiredText(QStringLiteral("type")), logic.requiredFlag(QStringLiteral("isGlobal"))};
+        Logic read{required32(object, QStringLiteral("id"), failed),
+                   logic.requiredText(QStringLiteral("name")), logic.requiredText(QStringLiteral("type")),
+                   logic.requiredFlag(QStringLiteral("isGlobal"))};
         if (failed || logic.failed) return std::nullopt;
         result.logics << read;
     }

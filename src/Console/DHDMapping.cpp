@@ -14,10 +14,14 @@ DHDMapping::Source DHDMapping::sourceKind() const {
 
 QString DHDMapping::toString(Source source) {
     switch (source) {
-    case Source::logic: return QStringLiteral("logic");
-    case Source::faderstart: return QStringLiteral("faderstart");
-    case Source::pfl: return QStringLiteral("pfl");
-    case Source::on: return QStringLiteral("on");
+    case Source::logic:
+        return QStringLiteral("logic");
+    case Source::faderstart:
+        return QStringLiteral("faderstart");
+    case Source::pfl:
+        return QStringLiteral("pfl");
+    case Source::on:
+        return QStringLiteral("on");
     }
     return {};
 }
@@ -35,10 +39,14 @@ const QList<DHDMapping::Source>& DHDMapping::allSources() {
 
 QString DHDMapping::label(Source source) {
     switch (source) {
-    case Source::logic: return L("Logic");
-    case Source::faderstart: return L("Faderstart");
-    case Source::pfl: return L("PFL-toets");
-    case Source::on: return L("Kanaal aan");
+    case Source::logic:
+        return L("Logic");
+    case Source::faderstart:
+        return L("Faderstart");
+    case Source::pfl:
+        return L("PFL-toets");
+    case Source::on:
+        return L("Kanaal aan");
     }
     return {};
 }

@@ -16,12 +16,24 @@ struct EventName {
 };
 using E = DHDOutput::Event;
 constexpr EventName eventNames[] = {
-    {E::aPlaying, "aPlaying"},         {E::bPlaying, "bPlaying"},         {E::aLoaded, "aLoaded"},
-    {E::bLoaded, "bLoaded"},           {E::cart1Playing, "cart1Playing"}, {E::cart2Playing, "cart2Playing"},
-    {E::cart3Playing, "cart3Playing"}, {E::cart4Playing, "cart4Playing"}, {E::jinglesPlaying, "jinglesPlaying"},
-    {E::aPFL, "aPFL"},                 {E::bPFL, "bPFL"},                 {E::cart1PFL, "cart1PFL"},
-    {E::cart2PFL, "cart2PFL"},         {E::cart3PFL, "cart3PFL"},         {E::cart4PFL, "cart4PFL"},
-    {E::editorPFL, "editorPFL"},       {E::anyPFL, "anyPFL"},             {E::jinglesPFL, "jinglesPFL"},
+    {E::aPlaying, "aPlaying"},
+    {E::bPlaying, "bPlaying"},
+    {E::aLoaded, "aLoaded"},
+    {E::bLoaded, "bLoaded"},
+    {E::cart1Playing, "cart1Playing"},
+    {E::cart2Playing, "cart2Playing"},
+    {E::cart3Playing, "cart3Playing"},
+    {E::cart4Playing, "cart4Playing"},
+    {E::jinglesPlaying, "jinglesPlaying"},
+    {E::aPFL, "aPFL"},
+    {E::bPFL, "bPFL"},
+    {E::cart1PFL, "cart1PFL"},
+    {E::cart2PFL, "cart2PFL"},
+    {E::cart3PFL, "cart3PFL"},
+    {E::cart4PFL, "cart4PFL"},
+    {E::editorPFL, "editorPFL"},
+    {E::anyPFL, "anyPFL"},
+    {E::jinglesPFL, "jinglesPFL"},
 };
 
 } // namespace
@@ -49,24 +61,42 @@ const QList<DHDOutput::Event>& DHDOutput::allEvents() {
 
 QString DHDOutput::label(Event event) {
     switch (event) {
-    case E::aPlaying: return L("Player A speelt");
-    case E::bPlaying: return L("Player B speelt");
-    case E::aLoaded: return L("Player A geladen (klaar)");
-    case E::bLoaded: return L("Player B geladen (klaar)");
-    case E::cart1Playing: return L("Cart 1 speelt");
-    case E::cart2Playing: return L("Cart 2 speelt");
-    case E::cart3Playing: return L("Cart 3 speelt");
-    case E::cart4Playing: return L("Cart 4 speelt");
-    case E::jinglesPlaying: return L("Jingle speelt");
-    case E::aPFL: return L("PFL Player A");
-    case E::bPFL: return L("PFL Player B");
-    case E::cart1PFL: return L("PFL Cart 1");
-    case E::cart2PFL: return L("PFL Cart 2");
-    case E::cart3PFL: return L("PFL Cart 3");
-    case E::cart4PFL: return L("PFL Cart 4");
-    case E::editorPFL: return L("PFL audio-editor (open)");
-    case E::anyPFL: return L("PFL aan (willekeurige player)");
-    case E::jinglesPFL: return L("PFL jingle");
+    case E::aPlaying:
+        return L("Player A speelt");
+    case E::bPlaying:
+        return L("Player B speelt");
+    case E::aLoaded:
+        return L("Player A geladen (klaar)");
+    case E::bLoaded:
+        return L("Player B geladen (klaar)");
+    case E::cart1Playing:
+        return L("Cart 1 speelt");
+    case E::cart2Playing:
+        return L("Cart 2 speelt");
+    case E::cart3Playing:
+        return L("Cart 3 speelt");
+    case E::cart4Playing:
+        return L("Cart 4 speelt");
+    case E::jinglesPlaying:
+        return L("Jingle speelt");
+    case E::aPFL:
+        return L("PFL Player A");
+    case E::bPFL:
+        return L("PFL Player B");
+    case E::cart1PFL:
+        return L("PFL Cart 1");
+    case E::cart2PFL:
+        return L("PFL Cart 2");
+    case E::cart3PFL:
+        return L("PFL Cart 3");
+    case E::cart4PFL:
+        return L("PFL Cart 4");
+    case E::editorPFL:
+        return L("PFL audio-editor (open)");
+    case E::anyPFL:
+        return L("PFL aan (willekeurige player)");
+    case E::jinglesPFL:
+        return L("PFL jingle");
     }
     return {};
 }

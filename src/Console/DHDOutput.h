@@ -11,9 +11,24 @@ namespace vorn {
 // One programme event that drives a console logic.
 struct DHDOutput {
     enum class Event {
-        aPlaying, bPlaying, aLoaded, bLoaded,
-        cart1Playing, cart2Playing, cart3Playing, cart4Playing, jinglesPlaying,
-        aPFL, bPFL, cart1PFL, cart2PFL, cart3PFL, cart4PFL, editorPFL, anyPFL, jinglesPFL,
+        aPlaying,
+        bPlaying,
+        aLoaded,
+        bLoaded,
+        cart1Playing,
+        cart2Playing,
+        cart3Playing,
+        cart4Playing,
+        jinglesPlaying,
+        aPFL,
+        bPFL,
+        cart1PFL,
+        cart2PFL,
+        cart3PFL,
+        cart4PFL,
+        editorPFL,
+        anyPFL,
+        jinglesPFL,
     };
 
     QUuid id = QUuid::createUuid();

@@ -11,7 +11,8 @@ namespace vorn {
 QList<DHDPlayerLink> DHDPlayerLink::completed(const QList<DHDPlayerLink>& links) {
     QList<DHDPlayerLink> list;
     for (const BusID bus : allBusIDs()) {
-        const auto first = std::find_if(links.begin(), links.end(), [bus](const DHDPlayerLink& link) { return link.bus == bus; });
+        const auto first = std::find_if(links.begin(), links.end(),
+                                        [bus](const DHDPlayerLink& link) { return link.bus == bus; });
         list << (first != links.end() ? *first : unlinked(bus));
     }
     return list;

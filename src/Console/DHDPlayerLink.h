@@ -11,7 +11,7 @@ namespace vorn {
 // One output bus tied to the console fader (or export channel) that carries it.
 struct DHDPlayerLink {
     BusID bus = BusID::playerA;
-    int fader = 0; // counted from 1, or the channel number when byChannel; 0: not linked
+    int fader = 0;             // counted from 1, or the channel number when byChannel; 0: not linked
     bool pfl = true;           // the fader's PFL follows the player's pre-fade listening
     bool channelOnOff = false; // the channel is on while the player plays or is paused
     std::optional<bool> byChannel;

@@ -35,18 +35,22 @@ uint8_t crc(const uint8_t* bytes, size_t count, bool msbFirst, bool xorFirst) {
 } // namespace
 
 const std::vector<ChecksumVariant>& allVariants() {
-    static const std::vector<ChecksumVariant> variants{ChecksumVariant::crcShiftFirstMSB, ChecksumVariant::crcXorFirstMSB,
-                                                       ChecksumVariant::crcShiftFirstLSB, ChecksumVariant::crcXorFirstLSB,
-                                                       ChecksumVariant::sumXorAA};
+    static const std::vector<ChecksumVariant> variants{
+        ChecksumVariant::crcShiftFirstMSB, ChecksumVariant::crcXorFirstMSB, ChecksumVariant::crcShiftFirstLSB,
+        ChecksumVariant::crcXorFirstLSB, ChecksumVariant::sumXorAA};
     return variants;
 }
 
 uint8_t checksum(ChecksumVariant variant, const uint8_t* bytes, size_t count) {
     switch (variant) {
-    case ChecksumVariant::crcShiftFirstMSB: return crc(bytes, count, true, false);
-    case ChecksumVariant::crcXorFirstMSB: return crc(bytes, count, true, true);
-    case ChecksumVariant::crcShiftFirstLSB: return crc(bytes, count, false, false);
-    case ChecksumVariant::crcXorFirstLSB: return crc(bytes, count, false, true);
+    case ChecksumVariant::crcShiftFirstMSB:
+        return crc(bytes, count, true, false);
+    case ChecksumVariant::crcXorFirstMSB:
+        return crc(bytes, count, true, true);
+    case ChecksumVariant::crcShiftFirstLSB:
+        return crc(bytes, count, false, false);
+    case ChecksumVariant::crcXorFirstLSB:
+        return crc(bytes, count, false, true);
     case ChecksumVariant::sumXorAA: {
         uint8_t sum = 0;
         for (size_t i = 0; i < count; ++i) sum = uint8_t((sum + (bytes[i] ^ 0xAA)) * 2);
@@ -58,11 +62,16 @@ uint8_t checksum(ChecksumVariant variant, const uint8_t* bytes, size_t count) {
 
 QString label(ChecksumVariant variant) {
     switch (variant) {
-    case ChecksumVariant::crcShiftFirstMSB: return L("CRC 0x4599 (MSB eerst)");
-    case ChecksumVariant::crcXorFirstMSB: return L("CRC 0x4599 (MSB eerst, xor vóór schuiven)");
-    case ChecksumVariant::crcShiftFirstLSB: return L("CRC 0x4599 (LSB eerst)");
-    case ChecksumVariant::crcXorFirstLSB: return L("CRC 0x4599 (LSB eerst, xor vóór schuiven)");
-    case ChecksumVariant::sumXorAA: return L("RM4200D-checksum (som, xor 0xAA)");
+    case ChecksumVariant::crcShiftFirstMSB:
+        return L("CRC 0x4599 (MSB eerst)");
+    case ChecksumVariant::crcXorFirstMSB:
+        return L("CRC 0x4599 (MSB eerst, xor vóór schuiven)");
+    case ChecksumVariant::crcShiftFirstLSB:
+        return L("CRC 0x4599 (LSB eerst)");
+    case ChecksumVariant::crcXorFirstLSB:
+        return L("CRC 0x4599 (LSB eerst, xor vóór schuiven)");
+    case ChecksumVariant::sumXorAA:
+        return L("RM4200D-checksum (som, xor 0xAA)");
     }
     return {};
 }
@@ -105,7 +114,8 @@ std::optional<Decoded> decode(const std::vector<uint8_t>& block) {
     if (length == size_t(h >> 4) + 5) {
         n = h >> 4;
         decoded.model = DHDModel::rm3200;
-        decoded.frame.id = uint32_t(h & 0x0F) << 24 | uint32_t(block[1]) << 16 | uint32_t(block[2]) << 8 | block[3];
+        decoded.frame.id =
+            uint32_t(h & 0x0F) << 24 | uint32_t(block[1]) << 16 | uint32_t(block[2]) << 8 | block[3];
         dataStart = 4;
     } else if (length >= 6 && length == size_t(h & 0x0F) + 6) {
         n = h & 0x0F;
@@ -122,19 +132,20 @@ std::optional<Decoded> decode(const std::vector<uint8_t>& block) {
     return decoded;
 }
 
-std::vector<uint8_t> block(DHDModel model, uint32_t id, const std::vector<uint8_t>& data, ChecksumVariant variant) {
+std::vector<uint8_t> block(DHDModel model, uint32_t id, const std::vector<uint8_t>& data,
+                           ChecksumVariant variant) {
     const size_t n = std::min(data.size(), maxSentData);
     std::vector<uint8_t> bytes;
     if (model == DHDModel::rm4200)
         bytes = {uint8_t(n), uint8_t((id >> 24) & 0x1F), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
-    else
-        bytes = {uint8_t(n << 4 | ((id >> 24) & 0x0F)), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
+    else bytes = {uint8_t(n << 4 | ((id >> 24) & 0x0F)), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
     bytes.insert(bytes.end(), data.begin(), data.begin() + long(n));
     bytes.push_back(checksum(variant, bytes));
     return bytes;
 }
 
-std::vector<uint8_t> frame(DHDModel model, uint32_t id, const std::vector<uint8_t>& data, ChecksumVariant variant) {
+std::vector<uint8_t> frame(DHDModel model, uint32_t id, const std::vector<uint8_t>& data,
+                           ChecksumVariant variant) {
     std::vector<uint8_t> wire{startByte};
     for (const uint8_t b : block(model, id, data, variant)) {
         if (b < 0x20) {

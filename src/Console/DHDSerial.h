@@ -66,9 +66,11 @@ struct Decoded {
 std::optional<Decoded> decode(const std::vector<uint8_t>& block);
 
 // The block bytes (header, data, checksum) in the model's layout, at most eight data bytes.
-std::vector<uint8_t> block(DHDModel model, uint32_t id, const std::vector<uint8_t>& data, ChecksumVariant variant);
+std::vector<uint8_t> block(DHDModel model, uint32_t id, const std::vector<uint8_t>& data,
+                           ChecksumVariant variant);
 // The block as it goes on the wire: start byte, escaped bytes, end byte.
-std::vector<uint8_t> frame(DHDModel model, uint32_t id, const std::vector<uint8_t>& data, ChecksumVariant variant);
+std::vector<uint8_t> frame(DHDModel model, uint32_t id, const std::vector<uint8_t>& data,
+                           ChecksumVariant variant);
 
 // "01 0A FF": two upper-case hexadecimal digits per byte, single blanks between.
 QString hex(const std::vector<uint8_t>& bytes);

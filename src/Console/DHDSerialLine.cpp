@@ -36,7 +36,8 @@ DHDSerialLine::~DHDSerialLine() { close(); }
 
 int DHDSerialLine::open(const QString& path) {
     close();
-    const int opened = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int opened =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0) return errno;
     setRaw8N1(opened);
     const uint64_t opening = ++opens;
@@ -44,7 +45,8 @@ int DHDSerialLine::open(const QString& path) {
         fd = opened;
         parser = {};
         notifier = new QSocketNotifier(opened, QSocketNotifier::Read, queue.context());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, opening] { readAvailable(opening); });
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [this, opening] { readAvailable(opening); });
     });
     return 0;
 }
@@ -97,13 +99,15 @@ void DHDSerialLine::readAvailable(uint64_t opened) {
 
 QStringList DHDSerialLine::ports(const QString& deviceRoot) {
     const QDir root(deviceRoot);
-    QStringList names = root.entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
-                                       QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names =
+        root.entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
+                       QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     names.sort();
     QStringList paths;
     for (const QString& name : names) paths << root.filePath(name);
     const QDir byID(root.filePath(QStringLiteral("serial/by-id")));
-    QStringList links = byID.entryList(QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList links =
+        byID.entryList(QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     links.sort();
     for (const QString& name : links) paths << byID.filePath(name);
     return paths;

@@ -128,21 +128,25 @@ bool defaultCollectionOpen(SecretService* service, const LimitedCall& call, GErr
     return open;
 }
 
-GHashTable* accountAttributes(const QString& account) {
-    const QByteArray service = Product::bundleIdentifier.toUtf8();
-    const QByteArray accountName = account.toUtf8();
+// An item without an account carries the service attribute alone, in the same schema.
+GHashTable* itemAttributes(const Keychain::Item& item) {
+    const QByteArray service = item.service.toUtf8();
+    if (!item.account) return secret_attributes_build(schema(), "service", service.constData(), nullptr);
+    const QByteArray accountName = item.account->toUtf8();
     return secret_attributes_build(schema(), "service", service.constData(), "account", accountName.constData(),
                                    nullptr);
 }
 
 } // namespace
 
-Keychain::Stored Keychain::read(const QString& account) {
+Keychain::Item Keychain::Item::ofAccount(const QString& account) { return {Product::bundleIdentifier, account}; }
+
+Keychain::Stored Keychain::read(const Item& item) {
     Stored stored;
     const LimitedCall call;
     GError* error = nullptr;
     SecretService* service = openService(call, &error);
-    GHashTable* attributes = accountAttributes(account);
+    GHashTable* attributes = itemAttributes(item);
     // Locked items are found too, and stay locked: a locked keyring that holds the
     // password must not read as one that holds none.
     GList* items = service ? secret_service_search_sync(
@@ -171,19 +175,19 @@ Keychain::Stored Keychain::read(const QString& account) {
     return stored;
 }
 
-bool Keychain::write(const QString& password, const QString& account) {
+bool Keychain::write(const QString& password, const Item& item) {
     const LimitedCall call;
     GError* error = nullptr;
     SecretService* service = openService(call, &error);
     const bool open = service && defaultCollectionOpen(service, call, &error);
-    GHashTable* attributes = accountAttributes(account);
+    GHashTable* attributes = itemAttributes(item);
     if (open && password.isEmpty()) {
         secret_service_clear_sync(service, schema(), attributes, call.cancellable, &error);
     } else if (open) {
         // Storing with the same attributes replaces the item's secret in place, so a
         // failed write leaves the old password rather than none.
         const QByteArray secret = password.toUtf8();
-        const QByteArray itemLabel = (Product::name + QStringLiteral(": ") + account).toUtf8();
+        const QByteArray itemLabel = (Product::name + QStringLiteral(": ") + item.account.value_or(item.service)).toUtf8();
         SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
         secret_service_store_sync(service, schema(), attributes, SECRET_COLLECTION_DEFAULT, itemLabel.constData(),
                                   value, call.cancellable, &error);

@@ -8,9 +8,9 @@ namespace vorn {
 class ChangeNotifier;
 
 // Passwords in the user's keyring (Secret Service): one item per account, all under
-// the program's service name. Callable from any thread. A call never asks the user to
-// unlock the keyring and never takes longer than callLimitMs: a locked, absent or
-// silent keyring is a failed call.
+// the program's service name, or an item named by a service alone. Callable from any
+// thread. A call never asks the user to unlock the keyring and never takes longer than
+// callLimitMs: a locked, absent or silent keyring is a failed call.
 class Keychain {
 public:
     // What a read found. A keyring that could not be asked (no Secret Service, its
@@ -20,10 +20,22 @@ public:
         bool failed = false;
         bool locked = false; // failed because the keyring's collection is locked
     };
-    static Stored read(const QString& account);
+    // Which item: an account under the program's service, or a service of its own
+    // without an account.
+    struct Item {
+        QString service;
+        std::optional<QString> account;
+        static Item ofAccount(const QString& account);
+        static Item ofService(const QString& service) { return {service, std::nullopt}; }
+    };
+    static Stored read(const Item& item);
+    static Stored read(const QString& account) { return read(Item::ofAccount(account)); }
     // Replaces the password in place; the empty text removes the item. False when the
     // keyring could not be written: then the previous password is still stored.
-    static bool write(const QString& password, const QString& account);
+    static bool write(const QString& password, const Item& item);
+    static bool write(const QString& password, const QString& account) {
+        return write(password, Item::ofAccount(account));
+    }
 
     static constexpr int callLimitMs = 2000;
     // For the end of the process: calls that run end at once as failed, and so does

@@ -53,11 +53,10 @@ int countLines(const QString& text) {
 
 // Every row of the start-up table in its order; the conditional ones appear only when on.
 QStringList rowsWith(const QStringList& on = {}) {
-    const QStringList order{"SurfaceManager", "BacktimeStore",  "NowPlaying",     "OnAirScreenLink", "MIDIControl",
-                            "RemoteControl",  "StereoTool",     "StreamEncoder",  "StreamMonitor",   "ProgramLogger",
-                            "EventScheduler", "FetchScheduler", "DHDControl",     "SilenceMonitor",  "TrafficSpeech",
-                            "TrafficInfo",
-                            "PluginManager",  "WeekPlanStore",  "Library",        "StartLine"};
+    const QStringList order{"SurfaceManager", "BacktimeStore",  "NowPlaying",    "OnAirScreenLink", "MIDIControl",
+                            "RemoteControl",  "StereoTool",     "StreamEncoder", "StreamMonitor",   "ProgramLogger",
+                            "EventScheduler", "FetchScheduler", "DHDControl",    "SilenceMonitor",  "TrafficSpeech",
+                            "TrafficInfo",    "PluginManager",  "WeekPlanStore", "Library",         "StartLine"};
     const QStringList conditional{"StereoTool", "StreamEncoder", "StreamMonitor", "ProgramLogger"};
     QStringList rows;
     for (const QString& row : order)

@@ -14,18 +14,20 @@ namespace vorn::test {
 using Bytes = std::vector<uint8_t>;
 
 // Logic 5 switched on, from the default identifier in the RM3200D layout.
-inline const Bytes logic5On{0x02, 0x31, 0x0A, 0x2E, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x25, 0x0A, 0x21, 0x52, 0x03};
+inline const Bytes logic5On{0x02, 0x31, 0x0A, 0x2E, 0x0A, 0x20, 0x0A, 0x20,
+                            0x0A, 0x20, 0x0A, 0x25, 0x0A, 0x21, 0x52, 0x03};
 
 // Each case starts with nothing of the console link stored.
 class ConsoleLink : public ::testing::Test {
 protected:
     using Keys = DHDControl::Keys;
     void SetUp() override {
-        for (const QString& key : {Keys::enabled, Keys::port, Keys::model, Keys::transport, Keys::host, Keys::apiTLS,
-                                   Keys::apiMixer, Keys::logicID, Keys::mappings, Keys::outputs, Keys::links,
-                                   Keys::exportData, Keys::exportMixer})
-            for (const QString& variant : {key, Keys::unreadable(key), Keys::unreadable(key) + QStringLiteral("-2"),
-                                           Keys::unreadable(key) + QStringLiteral("-3")})
+        for (const QString& key : {Keys::enabled, Keys::port, Keys::model, Keys::transport, Keys::host,
+                                   Keys::apiTLS, Keys::apiMixer, Keys::logicID, Keys::mappings, Keys::outputs,
+                                   Keys::links, Keys::exportData, Keys::exportMixer})
+            for (const QString& variant :
+                 {key, Keys::unreadable(key), Keys::unreadable(key) + QStringLiteral("-2"),
+                  Keys::unreadable(key) + QStringLiteral("-3")})
                 Settings::remove(variant);
         OnAir::shared().setIsOn(true);
     }
@@ -56,6 +58,5 @@ protected:
         return mapping;
     }
 };
-
 
 } // namespace vorn::test

@@ -16,8 +16,8 @@
 
 using namespace vorn;
 using vorn::test::ConsoleLink;
-using vorn::test::PtyConsole;
 using vorn::test::logic5On;
+using vorn::test::PtyConsole;
 using vorn::test::StationRig;
 using Bytes = std::vector<uint8_t>;
 using Keys = DHDControl::Keys;
@@ -97,7 +97,8 @@ TEST_F(ConsoleLink, StoredListsComeBackAndAnUnreadableOneIsKeptAside) {
     EXPECT_EQ(Settings::text(Keys::unreadable(Keys::mappings)), broken);
     Settings::setText(Keys::mappings, QStringLiteral("{not json"));
     EXPECT_TRUE(make()->mappings().isEmpty());
-    EXPECT_EQ(Settings::text(Keys::unreadable(Keys::mappings) + QStringLiteral("-2")), QStringLiteral("{not json"));
+    EXPECT_EQ(Settings::text(Keys::unreadable(Keys::mappings) + QStringLiteral("-2")),
+              QStringLiteral("{not json"));
     EXPECT_EQ(Settings::text(Keys::unreadable(Keys::mappings)), broken);
     EXPECT_EQ(Settings::text(Keys::mappings), QStringLiteral("[]"));
 
@@ -151,7 +152,8 @@ TEST_F(ConsoleLink, ClearAllEmptiesTheRowsAndKeepsTheConnectionSettings) {
     EXPECT_TRUE(control->outputs().isEmpty());
     EXPECT_FALSE(control->learning());
     EXPECT_EQ(control->links()[0], DHDPlayerLink::unlinked(BusID::playerA));
-    EXPECT_EQ(texts(*control), QStringList{"Alle koppelingen, signalen, fadernummers en de Toolbox-export gewist"});
+    EXPECT_EQ(texts(*control),
+              QStringList{"Alle koppelingen, signalen, fadernummers en de Toolbox-export gewist"});
     EXPECT_EQ(Settings::text(Keys::host), QStringLiteral("10.0.0.9"));
     auto again = make();
     EXPECT_EQ(again->model(), DHDControl::Model::rm4200);
@@ -240,7 +242,8 @@ TEST_F(ConsoleLink, OnceTheChecksumIsKnownABadBlockOnlyShowsInTheMonitor) {
     Bytes corrupted = logic5On;
     corrupted[corrupted.size() - 2] = 0x53;
     console.write(corrupted);
-    console.write({0x02, 0x31, 0x0A, 0x2E, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x29, 0x0A, 0x21, 0x00, 0x03});
+    console.write(
+        {0x02, 0x31, 0x0A, 0x2E, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x29, 0x0A, 0x21, 0x00, 0x03});
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts(*control).last().startsWith("← logic 9"); }));
     EXPECT_EQ(texts(*control).mid(texts(*control).size() - 2, 1),
               QStringList{"← logic 5 AAN · ID 0x10E0000 · checksum ?"});
@@ -255,7 +258,8 @@ TEST_F(ConsoleLink, BeforeDetectionABadBlockActsButKeepsTheTemplate) {
     QSignalSpy logics(control.get(), &DHDControl::logicChanged);
     // Logic 5 from identifier 0x110E0000 with a checksum no variant gives.
     control->setModel(DHDControl::Model::rm4200);
-    const Bytes block = DHDSerial::frame(DHDModel::rm4200, 0x110E0000, {0x00, 0x05, 0x01}, ChecksumVariant::sumXorAA);
+    const Bytes block =
+        DHDSerial::frame(DHDModel::rm4200, 0x110E0000, {0x00, 0x05, 0x01}, ChecksumVariant::sumXorAA);
     Bytes bad = block;
     bad[bad.size() - 2] ^= 0x01;
     console.write(bad);
@@ -278,15 +282,17 @@ TEST_F(ConsoleLink, LineNoiseAndOddBlocksGiveTheirMonitorLines) {
     tooLong.push_back(0x03);
     noise.insert(noise.end(), tooLong.begin(), tooLong.end());
     noise.insert(noise.end(), {0x02, 0x31, 0x0E, 0x41, 0x42, 0x03}); // four bytes
-    noise.insert(noise.end(), {0x02, 0x21, 0x0E, 0x20, 0x20, 0x0A, 0x21, 0x0A, 0x22, 0x77, 0x03}); // two data bytes
-    const Bytes rm4200 = DHDSerial::frame(DHDModel::rm4200, 0x010E0000, {0x00, 0x06, 0x00}, ChecksumVariant::sumXorAA);
+    noise.insert(noise.end(),
+                 {0x02, 0x21, 0x0E, 0x20, 0x20, 0x0A, 0x21, 0x0A, 0x22, 0x77, 0x03}); // two data bytes
+    const Bytes rm4200 =
+        DHDSerial::frame(DHDModel::rm4200, 0x010E0000, {0x00, 0x06, 0x00}, ChecksumVariant::sumXorAA);
     noise.insert(noise.end(), rm4200.begin(), rm4200.end());
     console.write(noise);
     EXPECT_EQ(console.read(3), Bytes({0x06, 0x06, 0x06})); // the long block gets none
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts(*control).last().startsWith("← logic 6"); }));
     EXPECT_EQ(texts(*control).mid(1),
-              QStringList({"← NAK (tafel weigerde ons blok)", "← ACK", "← ACK", "← onbekend blok: 31 0E 41 42",
-                           "← ID 0x10E2020 · data 01 02 · checksum ?",
+              QStringList({"← NAK (tafel weigerde ons blok)", "← ACK", "← ACK",
+                           "← onbekend blok: 31 0E 41 42", "← ID 0x10E2020 · data 01 02 · checksum ?",
                            "Let op: dit blok heeft de opbouw van een RM4200D / Series 52 (serieel)",
                            "← logic 6 uit · ID 0x10E0000 · checksum ok"}));
     control->handleBlock(0x42, {}, QStringLiteral("TCP"));
@@ -300,9 +306,10 @@ TEST_F(ConsoleLink, CommandsGoOutFramedForTheModel) {
     control->sendLogic(5, true);
     EXPECT_EQ(console.read(logic5On.size()), logic5On);
     const auto expectSent = [&](const Bytes& data, uint32_t id) {
-        const Bytes frame = DHDSerial::frame(control->model(), id, data,
-                                             control->model() == DHDModel::rm4200 ? ChecksumVariant::sumXorAA
-                                                                                  : ChecksumVariant::crcShiftFirstMSB);
+        const Bytes frame =
+            DHDSerial::frame(control->model(), id, data,
+                             control->model() == DHDModel::rm4200 ? ChecksumVariant::sumXorAA
+                                                                  : ChecksumVariant::crcShiftFirstMSB);
         EXPECT_EQ(console.read(frame.size()), frame) << DHDSerial::hex(data).toStdString();
     };
     control->sendPFL(257, true, false);
@@ -317,8 +324,9 @@ TEST_F(ConsoleLink, CommandsGoOutFramedForTheModel) {
     control->setModel(DHDControl::Model::rm4200);
     control->sendLogic(70000, false); // the low 16 bits
     expectSent({0x11, 0x70, 0x00}, 0x010E0000);
-    EXPECT_EQ(texts(*control).mid(1), QStringList({"→ logic 5 AAN", "→ PFL fader 257 AAN", "→ PFL fader 0 AAN",
-                                                   "→ kanaal 300 uit", "→ logic 300 AAN", "→ logic 70000 uit"}));
+    EXPECT_EQ(texts(*control).mid(1),
+              QStringList({"→ logic 5 AAN", "→ PFL fader 257 AAN", "→ PFL fader 0 AAN", "→ kanaal 300 uit",
+                           "→ logic 300 AAN", "→ logic 70000 uit"}));
 }
 
 TEST_F(ConsoleLink, ALostDeviceLeavesTheLinkDownWithoutHoldingTheLine) {
@@ -328,7 +336,8 @@ TEST_F(ConsoleLink, ALostDeviceLeavesTheLinkDownWithoutHoldingTheLine) {
     ASSERT_TRUE(control->connected());
     const QString target = QFileInfo(console.path()).canonicalFilePath();
     const auto holdsLine = [&] {
-        for (const QFileInfo& entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        for (const QFileInfo& entry :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
             if (entry.symLinkTarget() == target) return true;
         return false;
     };
@@ -336,7 +345,7 @@ TEST_F(ConsoleLink, ALostDeviceLeavesTheLinkDownWithoutHoldingTheLine) {
     console.hangUp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !control->connected(); }, 10000));
     EXPECT_TRUE(control->status().startsWith("Kan " + console.path() + " niet openen ("));
-    EXPECT_FALSE(holdsLine()); // closed: nothing left to wake the queue
+    EXPECT_FALSE(holdsLine());   // closed: nothing left to wake the queue
     control->sendLogic(5, true); // dropped without a line to write to
     EXPECT_EQ(texts(*control).last(), "→ logic 5 AAN");
 }
@@ -346,7 +355,8 @@ TEST_F(ConsoleLink, ReconnectStatesFollowTheSettings) {
     control->setEnabled(true);
     EXPECT_EQ(control->status(), "Kies een seriële poort");
     control->setPortPath(QStringLiteral("/nonexistent/ttyUSB9"));
-    EXPECT_EQ(control->status(), "Kan /nonexistent/ttyUSB9 niet openen (" + QString::fromLocal8Bit(strerror(ENOENT)) + ")");
+    EXPECT_EQ(control->status(),
+              "Kan /nonexistent/ttyUSB9 niet openen (" + QString::fromLocal8Bit(strerror(ENOENT)) + ")");
     EXPECT_TRUE(control->monitor().isEmpty());
     control->setHost(QStringLiteral("   "));
     control->setTransport(DHDControl::Transport::ecpTCP);
@@ -360,7 +370,8 @@ TEST_F(ConsoleLink, MappingsPressTheirActionsInListOrder) {
     StationRig rig;
     auto control = make(&rig);
     const auto report = [&](int logic, bool on) {
-        control->handleBlock(0x010E0000, {uint8_t(logic >> 8), uint8_t(logic), uint8_t(on)}, QStringLiteral("TCP"));
+        control->handleBlock(0x010E0000, {uint8_t(logic >> 8), uint8_t(logic), uint8_t(on)},
+                             QStringLiteral("TCP"));
     };
     control->setMappings({row(7, "OFFAIR", "ONAIR")});
     report(7, true);
@@ -444,9 +455,10 @@ TEST_F(ConsoleLink, ALearningRowTakesTheNextInputThatSwitchesOn) {
 TEST_F(ConsoleLink, StoredFormsAndEnumerationsAreFixed) {
     QStringList events;
     for (const DHDOutput::Event event : DHDOutput::allEvents()) events << DHDOutput::toString(event);
-    EXPECT_EQ(events, QStringList({"aPlaying", "bPlaying", "aLoaded", "bLoaded", "cart1Playing", "cart2Playing",
-                                   "cart3Playing", "cart4Playing", "jinglesPlaying", "aPFL", "bPFL", "cart1PFL",
-                                   "cart2PFL", "cart3PFL", "cart4PFL", "editorPFL", "anyPFL", "jinglesPFL"}));
+    EXPECT_EQ(events,
+              QStringList({"aPlaying", "bPlaying", "aLoaded", "bLoaded", "cart1Playing", "cart2Playing",
+                           "cart3Playing", "cart4Playing", "jinglesPlaying", "aPFL", "bPFL", "cart1PFL",
+                           "cart2PFL", "cart3PFL", "cart4PFL", "editorPFL", "anyPFL", "jinglesPFL"}));
     QStringList sources;
     for (const DHDMapping::Source source : DHDMapping::allSources()) sources << DHDMapping::toString(source);
     EXPECT_EQ(sources, QStringList({"logic", "faderstart", "pfl", "on"}));
@@ -481,7 +493,8 @@ TEST_F(ConsoleLink, TextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(control->status(), "Off");
     control->setEnabled(true);
     control->setPortPath(QStringLiteral("/nonexistent/ttyUSB9"));
-    EXPECT_EQ(control->status(), "Cannot open /nonexistent/ttyUSB9 (" + QString::fromLocal8Bit(strerror(ENOENT)) + ")");
+    EXPECT_EQ(control->status(),
+              "Cannot open /nonexistent/ttyUSB9 (" + QString::fromLocal8Bit(strerror(ENOENT)) + ")");
     control->sendPFL(12, true, true);
     EXPECT_EQ(texts(*control).last(), "→ PFL channel 12 AAN");
     EXPECT_EQ(DHDSerial::label(ChecksumVariant::sumXorAA), "RM4200D checksum (sum, xor 0xAA)");

@@ -48,14 +48,17 @@ TEST(DHDExportParse, Identifiers) {
         const char* text;
         std::optional<uint32_t> id;
     } cases[] = {
-        {"1a2B", 0x1A2B}, {"0x1A2B", 0x1A2B}, {"0X1a2b", 0x1A2B}, {"+1A", 0x1A},  {"0x+1A", 0x1A},
-        {"FFFFFFFF", 0xFFFFFFFF}, {"10", 0x10}, {"", std::nullopt}, {"0x", std::nullopt}, {"+", std::nullopt},
-        {"G1", std::nullopt}, {"1FFFFFFFF", std::nullopt}, {"-1", std::nullopt}, {"1 2", std::nullopt},
-        {"+0x1A", std::nullopt}, {"１２", std::nullopt}, // full-width digits
+        {"1a2B", 0x1A2B},       {"0x1A2B", 0x1A2B},    {"0X1a2b", 0x1A2B},
+        {"+1A", 0x1A},          {"0x+1A", 0x1A},       {"FFFFFFFF", 0xFFFFFFFF},
+        {"10", 0x10},           {"", std::nullopt},    {"0x", std::nullopt},
+        {"+", std::nullopt},    {"G1", std::nullopt},  {"1FFFFFFFF", std::nullopt},
+        {"-1", std::nullopt},   {"1 2", std::nullopt}, {"+0x1A", std::nullopt},
+        {"１２", std::nullopt}, // full-width digits
     };
     for (const auto& c : cases) EXPECT_EQ(DHDExport::hex(QString::fromUtf8(c.text)), c.id) << c.text;
     // A line whose key is no identifier is skipped in every section.
-    EXPECT_TRUE(parse(QStringLiteral("[GlobalLogics]\n= leeg\n0x = kaal\nZZ = fout\n100000000 = groot\n")).logics.isEmpty());
+    EXPECT_TRUE(parse(QStringLiteral("[GlobalLogics]\n= leeg\n0x = kaal\nZZ = fout\n100000000 = groot\n"))
+                    .logics.isEmpty());
 }
 
 TEST(DHDExportParse, ChannelsOfEachMixer) {
@@ -96,8 +99,9 @@ TEST(DHDExportParse, LinesOutsideTheReadSectionsAreIgnored) {
 TEST(DHDExportParse, LineBreaksAndBlanks) {
     // CR LF, VT, FF, NEL and the two Unicode separators end lines; tab, no-break space
     // and ideographic space are blanks.
-    const QString text = QStringLiteral("[GlobalLogics]\r\n1 = Een\r\n2 = Twee\u000B3 = Drie\u000C4 = Vier\u0085"
-                                        "5 = Vijf\u20286 = Zes\u2029\t7\u00A0=\u3000Zeven ; LF\u00A0\r");
+    const QString text =
+        QStringLiteral("[GlobalLogics]\r\n1 = Een\r\n2 = Twee\u000B3 = Drie\u000C4 = Vier\u0085"
+                       "5 = Vijf\u20286 = Zes\u2029\t7\u00A0=\u3000Zeven ; LF\u00A0\r");
     const DHDExport result = parse(text);
     QStringList names;
     for (const Logic& logic : result.logics) names << logic.name;
@@ -106,18 +110,19 @@ TEST(DHDExportParse, LineBreaksAndBlanks) {
 }
 
 TEST(DHDExportGroups, MenusGroupTheLogicsAndNamesPreferNonGlobal) {
-    const DHDExport result = parse(QStringLiteral("[GlobalLogics]\n10 = Globaal ; LF\n20 = Alleen globaal\n"
-                                                  "[Logic.A]\n30 = Fader 1 ; FS (Fader)\n31 = Kanaal 1 ; PFL (Ch)\n"
-                                                  "32 = Toets ; Key\n33 = Ingang ; GPI\n34 = Iets ; key\n"
-                                                  "[Logic.B]\n35 = Functie ; LF\n"));
+    const DHDExport result =
+        parse(QStringLiteral("[GlobalLogics]\n10 = Globaal ; LF\n20 = Alleen globaal\n"
+                             "[Logic.A]\n30 = Fader 1 ; FS (Fader)\n31 = Kanaal 1 ; PFL (Ch)\n"
+                             "32 = Toets ; Key\n33 = Ingang ; GPI\n34 = Iets ; key\n"
+                             "[Logic.B]\n35 = Functie ; LF\n"));
     QStringList titles;
     QList<int> sizes;
     for (const auto& [title, logics] : result.groups()) {
         titles << title;
         sizes << int(logics.size());
     }
-    EXPECT_EQ(titles, QStringList({"Global logics (GL)", "Kanalen en faders (FS, PFL, FF)", "Logic functions (LF)",
-                                   "Toetsen", "GPI", "Overige"}));
+    EXPECT_EQ(titles, QStringList({"Global logics (GL)", "Kanalen en faders (FS, PFL, FF)",
+                                   "Logic functions (LF)", "Toetsen", "GPI", "Overige"}));
     EXPECT_EQ(sizes, QList<int>({2, 2, 2, 1, 1, 1}));
     EXPECT_EQ(result.groups().last().second.front().name, "Iets");
     EXPECT_TRUE(parse(QStringLiteral("[Logic.A]\n1 = a ; LF\n")).groups().size() == 1);
@@ -151,17 +156,21 @@ TEST(DHDExportLoad, DecodingAndFailures) {
                    ? std::optional<DHDExport::ImportError>(std::get<DHDExport::ImportError>(result))
                    : std::nullopt;
     };
-    EXPECT_EQ(error(DHDExport::load(QStringLiteral("/nonexistent/studio.dpx"))), DHDExport::ImportError::unreadable);
-    EXPECT_EQ(error(DHDExport::load(vorn::test::TestEnvironment::home())), DHDExport::ImportError::unreadable);
+    EXPECT_EQ(error(DHDExport::load(QStringLiteral("/nonexistent/studio.dpx"))),
+              DHDExport::ImportError::unreadable);
+    EXPECT_EQ(error(DHDExport::load(vorn::test::TestEnvironment::home())),
+              DHDExport::ImportError::unreadable);
     EXPECT_EQ(error(DHDExport::load(writeFile(QStringLiteral("plain.txt"), "gewone tekst\n[Channels.A]\n"))),
               DHDExport::ImportError::empty);
     // Past 32 MiB the file is not read at all.
     const QString huge = writeFile(QStringLiteral("huge.dpx"), "[GlobalLogics]\n1 = a\n");
     ASSERT_TRUE(QFile::resize(huge, DHDExport::maxFileBytes + 1));
     EXPECT_EQ(error(DHDExport::load(huge)), DHDExport::ImportError::unreadable);
-    EXPECT_EQ(DHDExport::description(DHDExport::ImportError::unreadable), "Het bestand kan niet worden gelezen.");
+    EXPECT_EQ(DHDExport::description(DHDExport::ImportError::unreadable),
+              "Het bestand kan niet worden gelezen.");
     EXPECT_EQ(DHDExport::description(DHDExport::ImportError::empty),
-              "Geen logics of kanalen gevonden. Is dit een \"Ext. DHD AudioID/LogicID Export (*.dpx)\" uit DHD Toolbox?");
+              "Geen logics of kanalen gevonden. Is dit een \"Ext. DHD AudioID/LogicID Export (*.dpx)\" uit "
+              "DHD Toolbox?");
 }
 
 TEST(DHDExportJson, TheStoredFormKeepsEveryFieldAndThe32BitRange) {
@@ -170,13 +179,18 @@ TEST(DHDExportJson, TheStoredFormKeepsEveryFieldAndThe32BitRange) {
     made.logics = {{0xFFFFFFFF, "Hoog", "LF", true}};
     made.mixers = {{QStringLiteral("A · B"), {{0xFFFFFFFF, "Kanaal", 0xFFFFFFFF, std::nullopt}}}};
     const QByteArray text = made.toJson().toJson(QJsonDocument::Compact);
-    EXPECT_EQ(text, "{\"fileName\":\"studio.dpx\",\"logics\":[{\"id\":4294967295,\"isGlobal\":true,\"name\":\"Hoog\","
-                    "\"type\":\"LF\"}],\"mixers\":[{\"channels\":[{\"faderStart\":4294967295,\"name\":\"Kanaal\","
-                    "\"number\":4294967295}],\"name\":\"A · B\"}]}");
+    EXPECT_EQ(
+        text,
+        "{\"fileName\":\"studio.dpx\",\"logics\":[{\"id\":4294967295,\"isGlobal\":true,\"name\":\"Hoog\","
+        "\"type\":\"LF\"}],\"mixers\":[{\"channels\":[{\"faderStart\":4294967295,\"name\":\"Kanaal\","
+        "\"number\":4294967295}],\"name\":\"A · B\"}]}");
     EXPECT_EQ(DHDExport::fromJson(QJsonDocument::fromJson(text)), made);
-    for (const char* broken : {"{\"fileName\":\"a\",\"logics\":[{\"id\":4294967296,\"isGlobal\":true,\"name\":\"\",\"type\":\"\"}],\"mixers\":[]}",
-                               "{\"fileName\":\"a\",\"logics\":[{\"id\":-1,\"isGlobal\":true,\"name\":\"\",\"type\":\"\"}],\"mixers\":[]}",
-                               "{\"fileName\":\"a\",\"logics\":[],\"mixers\":[{\"name\":\"m\",\"channels\":[{\"number\":1,\"name\":\"n\",\"pfl\":\"1\"}]}]}",
+    for (const char* broken : {"{\"fileName\":\"a\",\"logics\":[{\"id\":4294967296,\"isGlobal\":true,"
+                               "\"name\":\"\",\"type\":\"\"}],\"mixers\":[]}",
+                               "{\"fileName\":\"a\",\"logics\":[{\"id\":-1,\"isGlobal\":true,\"name\":\"\","
+                               "\"type\":\"\"}],\"mixers\":[]}",
+                               "{\"fileName\":\"a\",\"logics\":[],\"mixers\":[{\"name\":\"m\",\"channels\":[{"
+                               "\"number\":1,\"name\":\"n\",\"pfl\":\"1\"}]}]}",
                                "{\"fileName\":\"a\",\"logics\":[]}", "[]"})
         EXPECT_FALSE(DHDExport::fromJson(QJsonDocument::fromJson(broken))) << broken;
 }

@@ -18,12 +18,14 @@ using State = DeckPlayer::State;
 
 namespace {
 
-const Bytes logic5Off{0x02, 0x31, 0x0A, 0x2E, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x25, 0x0A, 0x20, 0xCB, 0x03};
+const Bytes logic5Off{0x02, 0x31, 0x0A, 0x2E, 0x0A, 0x20, 0x0A, 0x20,
+                      0x0A, 0x20, 0x0A, 0x25, 0x0A, 0x20, 0xCB, 0x03};
 
 // A frame the test sends itself: what the console reads before it was sent first.
 Bytes marker(DHDControl& control) {
     control.sendLogic(999, true);
-    return DHDSerial::frame(DHDModel::rm3200, 0x010E0000, {0x03, 0xE7, 0x01}, ChecksumVariant::crcShiftFirstMSB);
+    return DHDSerial::frame(DHDModel::rm3200, 0x010E0000, {0x03, 0xE7, 0x01},
+                            ChecksumVariant::crcShiftFirstMSB);
 }
 
 class ConsoleTally : public ConsoleLink {
@@ -54,7 +56,8 @@ TEST_F(ConsoleTally, AnOutputRowFollowsPlayerAAndAQuietStudioSendsNothing) {
     PtyConsole console;
     ASSERT_TRUE(console.ready());
     auto control = make(&rig);
-    control->setOutputs({DHDOutput{QUuid::createUuid(), Event::aPlaying, 5}, DHDOutput{QUuid::createUuid(), Event::bPlaying, 0}});
+    control->setOutputs({DHDOutput{QUuid::createUuid(), Event::aPlaying, 5},
+                         DHDOutput{QUuid::createUuid(), Event::bPlaying, 0}});
     Settings::setText(DHDControl::Keys::port, console.path());
     Settings::setFlag(DHDControl::Keys::enabled, true);
     control = make(&rig);
@@ -76,7 +79,8 @@ TEST_F(ConsoleTally, NothingIsSentWhileDownAndOnlyChangesAfterTheLineComesBack) 
     PtyConsole console;
     ASSERT_TRUE(console.ready());
     auto control = openOn(console, &rig);
-    control->setOutputs({DHDOutput{QUuid::createUuid(), Event::aLoaded, 5}, DHDOutput{QUuid::createUuid(), Event::editorPFL, 6}});
+    control->setOutputs({DHDOutput{QUuid::createUuid(), Event::aLoaded, 5},
+                         DHDOutput{QUuid::createUuid(), Event::editorPFL, 6}});
     control->updateOutputs();
     const Bytes first = untilMarker(console, *control);
     EXPECT_EQ(first.size(), 2 * logic5Off.size());
@@ -85,7 +89,8 @@ TEST_F(ConsoleTally, NothingIsSentWhileDownAndOnlyChangesAfterTheLineComesBack) 
     control->updateOutputs();
     control->setEnabled(true);
     control->updateOutputs(); // only aLoaded changed meanwhile
-    const Bytes on = DHDSerial::frame(DHDModel::rm3200, 0x010E0000, {0, 5, 1}, ChecksumVariant::crcShiftFirstMSB);
+    const Bytes on =
+        DHDSerial::frame(DHDModel::rm3200, 0x010E0000, {0, 5, 1}, ChecksumVariant::crcShiftFirstMSB);
     EXPECT_EQ(untilMarker(console, *control), on);
 }
 
@@ -94,7 +99,8 @@ TEST_F(ConsoleTally, EventStatesReadTheStation) {
     Station& s = *rig.station;
     DeckPlayer& a = s.playerA();
     const auto on = [&](Event event) { return DHDControl::eventState(event, s); };
-    for (const Event event : DHDOutput::allEvents()) EXPECT_FALSE(on(event)) << DHDOutput::toString(event).toStdString();
+    for (const Event event : DHDOutput::allEvents())
+        EXPECT_FALSE(on(event)) << DHDOutput::toString(event).toStdString();
 
     ASSERT_TRUE(test::loadReady(rig, a, rig.item(QStringLiteral("A"), 5)));
     EXPECT_TRUE(on(Event::aLoaded));
@@ -174,13 +180,14 @@ TEST_F(ConsoleTally, PlayerALinkedToFaderThreeFollowsItsPFL) {
     EXPECT_EQ(Bytes(off.end() - 8, off.end()), Bytes({0x0A, 0x22, 0x0A, 0x20, 0x0A, 0x20, 0x38, 0x03}));
     rig.station->togglePFL(a);
     control->updateOutputs();
-    EXPECT_EQ(untilMarker(console, *control), Bytes({0x02, 0x41, 0x0A, 0x36, 0x0A, 0x20, 0x0A, 0x20, 0x0A, 0x20, 0x0A,
-                                                     0x22, 0x0A, 0x21, 0x0A, 0x20, 0xE8, 0x03}));
+    EXPECT_EQ(untilMarker(console, *control), Bytes({0x02, 0x41, 0x0A, 0x36, 0x0A, 0x20, 0x0A, 0x20, 0x0A,
+                                                     0x20, 0x0A, 0x22, 0x0A, 0x21, 0x0A, 0x20, 0xE8, 0x03}));
     rig.station->setOpenEditors(1);
     control->updateOutputs();
     const Bytes preview = untilMarker(console, *control);
     ASSERT_GE(preview.size(), 14u);
-    EXPECT_EQ(Bytes(preview.begin() + 10, preview.begin() + 14), Bytes({0x0A, 0x28, 0x0A, 0x21})); // fader 9 on
+    EXPECT_EQ(Bytes(preview.begin() + 10, preview.begin() + 14),
+              Bytes({0x0A, 0x28, 0x0A, 0x21})); // fader 9 on
 }
 
 TEST_F(ConsoleTally, AChannelLinkSwitchesWithThePlayerAndTheJinglesLinkSkipsOwnOutputPFL) {
@@ -221,14 +228,16 @@ TEST_F(ConsoleTally, AChannelLinkSwitchesWithThePlayerAndTheJinglesLinkSkipsOwnO
 }
 
 TEST_F(ConsoleTally, TheExportNamesLogicsAndChannels) {
-    const QString path = exportFile("[GlobalLogics]\n0x1A2B = Mic 1 ; LF\n0x20005 = Mic 2 ; LF\n"
-                                    "[Channels.MixerA.Main]\n0C = Presentatie ; 0x1000 ; 0x40123\n0C = Tweede\n"
-                                    "[Channels.MixerB]\n1 = B1\n");
+    const QString path =
+        exportFile("[GlobalLogics]\n0x1A2B = Mic 1 ; LF\n0x20005 = Mic 2 ; LF\n"
+                   "[Channels.MixerA.Main]\n0C = Presentatie ; 0x1000 ; 0x40123\n0C = Tweede\n"
+                   "[Channels.MixerB]\n1 = B1\n");
     auto control = make();
     control->setExportMixer(3);
     EXPECT_EQ(control->importExport(path), std::nullopt);
     EXPECT_EQ(control->exportMixer(), 0);
-    EXPECT_EQ(control->monitor().last().mid(14), "Toolbox-export ingelezen: 2 logics, 2 kanalen (studio.dpx)");
+    EXPECT_EQ(control->monitor().last().mid(14),
+              "Toolbox-export ingelezen: 2 logics, 2 kanalen (studio.dpx)");
     EXPECT_EQ(control->logicName(0x1A2B), "Mic 1");
     EXPECT_EQ(control->logicName(5), "Mic 2"); // by its low 16 bits
     EXPECT_EQ(control->faderName(12, true), "Presentatie");
@@ -244,7 +253,8 @@ TEST_F(ConsoleTally, TheExportNamesLogicsAndChannels) {
     EXPECT_EQ(control->exportLogic(BusID::playerB, true), 0);
     control->addPFLTemplate();
     ASSERT_EQ(control->mappings().size(), 2);
-    EXPECT_EQ(control->mappings()[0], (DHDMapping{control->mappings()[0].id, 291, "PFLONA", "PFLOFFA", std::nullopt}));
+    EXPECT_EQ(control->mappings()[0],
+              (DHDMapping{control->mappings()[0].id, 291, "PFLONA", "PFLOFFA", std::nullopt}));
     EXPECT_EQ(control->mappings()[1].logic, 0);
 
     // The control API names its own logics; the export is not asked then.
@@ -256,7 +266,8 @@ TEST_F(ConsoleTally, TheExportNamesLogicsAndChannels) {
     control->addPFLTemplate();
     EXPECT_EQ(control->mappings()[2], (DHDMapping{control->mappings()[2].id, 4, "PFLONA", "PFLOFFA", "pfl"}));
     control->addPlayerTemplate();
-    EXPECT_EQ(control->mappings()[4], (DHDMapping{control->mappings()[4].id, 4, "STARTA", "STOPA", "faderstart"}));
+    EXPECT_EQ(control->mappings()[4],
+              (DHDMapping{control->mappings()[4].id, 4, "STARTA", "STOPA", "faderstart"}));
     EXPECT_EQ(control->mappings()[5].offAction, "STOPB");
 }
 

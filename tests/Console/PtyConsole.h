@@ -20,12 +20,13 @@ namespace vorn::test {
 class PtyConsole {
 public:
     PtyConsole() {
-        const QString base = TestEnvironment::home() + QLatin1Char('/') + TestEnvironment::uniqueName(QStringLiteral("pty"));
+        const QString base =
+            TestEnvironment::home() + QLatin1Char('/') + TestEnvironment::uniqueName(QStringLiteral("pty"));
         linkPath = base + QStringLiteral("-link");
         consolePath = base + QStringLiteral("-console");
         socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + linkPath,
-                                             QStringLiteral("pty,raw,echo=0,link=") + consolePath});
+                                              QStringLiteral("pty,raw,echo=0,link=") + consolePath});
         socat.waitForStarted();
         // socat makes both links before it relays; each appears once its terminal exists.
         for (int i = 0; i < 2000 && !(QFileInfo::exists(linkPath) && QFileInfo::exists(consolePath)); ++i)
@@ -42,7 +43,9 @@ public:
     bool ready() const { return fd >= 0; }
     const QString& path() const { return linkPath; } // the link opens this one
 
-    void write(const std::vector<uint8_t>& bytes) { [[maybe_unused]] auto n = ::write(fd, bytes.data(), bytes.size()); }
+    void write(const std::vector<uint8_t>& bytes) {
+        [[maybe_unused]] auto n = ::write(fd, bytes.data(), bytes.size());
+    }
 
     // Everything the link wrote until `count` bytes have come, the main thread's events
     // running meanwhile; fewer when the line stays silent for the whole wait.
