@@ -163,5 +163,58 @@
     <message><source>Nog geen. Voeg een stream toe met Bestand → Stream toevoegen… (Ctrl+U).</source><translation>None yet. Add a stream with File → Add Stream… (Ctrl+U).</translation></message>
     <message><source>Kopieer</source><translation>Copy</translation></message>
     <message><source>Min</source><translation>Min</translation></message>
+    <message><source>Eerste beschikbare</source><translation>First available</translation></message>
+    <message><source>%1 (%2 in)</source><translation>%1 (%2 in)</translation></message>
+    <message><source>Program-ingang (meters bovenin)</source><translation>Programme input (meters at the top)</translation></message>
+    <message><source>Program meten</source><translation>Measure the programme</translation></message>
+    <message><source>Ververs</source><translation>Refresh</translation></message>
+    <message><source>Ingang</source><translation>Input</translation></message>
+    <message><source>Kanalen</source><translation>Channels</translation></message>
+    <message><source>Meter meet</source><translation>Meter measures</translation></message>
+    <message><source>Na bewerking: de meter en LUFS tonen het signaal na Stereo Tool (zendketen) of na Stereo Tool en de stream-plugins (stream). Staat die bron stil, dan meet de program-ingang.</source><translation>After processing: the meter and LUFS show the signal after Stereo Tool (transmission chain) or after Stereo Tool and the stream plug-ins (stream). When that source stands still, the programme input is measured.</translation></message>
+    <message><source>0 dB op de meter</source><translation>0 dB on the meter</translation></message>
+    <message><source>Zoals een RTW-meter met analoge schaal: de balk blijft een piekmeter, maar 0 dB staat op het gekozen niveau. Rood vanaf −9 dBFS (maximaal toegestaan niveau volgens EBU R68); bij de digitale schaal vanaf −3 dBFS.</source><translation>Like an RTW meter with an analogue scale: the bar stays a peak meter, but 0 dB stands at the chosen level. Red from −9 dBFS (the highest level allowed by EBU R68); on the digital scale from −3 dBFS.</translation></message>
+    <message><source>Valtijd meter</source><translation>Meter fall time</translation></message>
+    <message><source>(RTW/DIN-PPM ≈ 13, digitaal ≈ 20–30)</source><translation>(RTW/DIN-PPM ≈ 13, digital ≈ 20–30)</translation></message>
+    <message><source>Sluit hier het program-signaal aan (bijv. de PGM-uitgang van de DHD). De meter toont piek (dBFS) en luidheid (LUFS, EBU R128) ten opzichte van de doelwaarde bij Playout.</source><translation>Connect the programme signal here (e.g. the PGM output of the DHD). The meter shows peak (dBFS) and loudness (LUFS, EBU R128) against the target under Playout.</translation></message>
+    <message><source>Kies per player de audio-interface en het stereo-kanaalpaar (L/R).</source><translation>Choose the audio interface and the stereo channel pair (L/R) for each player.</translation></message>
+    <message><source>Bewerkte program-uitgang (Stereo Tool → interface): zie het tabblad Stereo Tool.</source><translation>Processed programme output (Stereo Tool → interface): see the Stereo Tool tab.</translation></message>
+    <message><source>Interfaces opnieuw zoeken</source><translation>Look for interfaces again</translation></message>
+    <message><source>Let op: wijzigen tijdens uitzending onderbreekt die player even.</source><translation>Note: a change on air briefly interrupts that player.</translation></message>
+    <message><source>Player</source><translation>Player</translation></message>
+    <message><source>Interface</source><translation>Interface</translation></message>
+    <message><source>PFL naar</source><translation>PFL to</translation></message>
+    <message><source>niet gekozen</source><translation>not chosen</translation></message>
+    <message><source>uit</source><translation>off</translation></message>
+    <message><source>actief</source><translation>active</translation></message>
+    <message><source>let op</source><translation>attention</translation></message>
+    <message><source>buffer %1 ms (Stereo Tool geeft geen vertraging op)</source><translation>buffer %1 ms (Stereo Tool reports no delay)</translation></message>
+    <message><source>Stereo Tool %1 ms + buffer %2 ms</source><translation>Stereo Tool %1 ms + buffer %2 ms</translation></message>
+    <message><source>Kies libStereoTool (.so) of de map waar hij in staat</source><translation>Choose libStereoTool (.so) or the folder it is in</translation></message>
+    <message><source>Kies een preset (.sts) of de map met presets</source><translation>Choose a preset (.sts) or the folder with presets</translation></message>
+    <message><source>Zendketen</source><translation>Transmission chain</translation></message>
+    <message><source>Open de Stereo Tool-app om presets te maken of aan te passen</source><translation>Open the Stereo Tool app to make or change presets</translation></message>
+    <message><source>1. Bibliotheek</source><translation>1. Library</translation></message>
+    <message><source>De bibliotheek (libStereoTool_64.so) komt uit de Plugin SDK op %1. Je mag ook de map kiezen waar hij in staat.</source><translation>The library (libStereoTool_64.so) comes from the Plugin SDK at %1. You may also choose the folder it is in.</translation></message>
+    <message><source>Zoekt in de gekozen map…</source><translation>Looking in the chosen folder…</translation></message>
+    <message><source>versie %1</source><translation>version %1</translation></message>
+    <message><source>2. Zendketen: program-ingang → Stereo Tool → interface</source><translation>2. Transmission chain: programme input → Stereo Tool → interface</translation></message>
+    <message><source>Program-ingang bewerken naar de interface</source><translation>Process the programme input to the interface</translation></message>
+    <message><source>Preset (.sts)</source><translation>Preset (.sts)</translation></message>
+    <message><source>Vertraging</source><translation>Delay</translation></message>
+    <message><source>Bron is de program-ingang (tabblad Audio). Zet ingang en bewerkte uitgang bij voorkeur op dezelfde interface: dan lopen ze op dezelfde klok.</source><translation>The source is the programme input (Audio tab). Preferably put the input and the processed output on the same interface: then they run on the same clock.</translation></message>
+    <message><source>Kies een interface</source><translation>Choose an interface</translation></message>
+    <message><source>Haperingen in de buffer: %1</source><translation>Buffer dropouts: %1</translation></message>
+    <message><source>3. Stream (internet)</source><translation>3. Stream (internet)</translation></message>
+    <message><source>Stream bewerken</source><translation>Process the stream</translation></message>
+    <message><source>Bron</source><translation>Source</translation></message>
+    <message><source>Zet de bewerkte uitgang aan; anders gaat de stream onbewerkt.</source><translation>Switch on the processed output; otherwise the stream goes out unprocessed.</translation></message>
+    <message><source>De streaming-encoder zelf stel je in bij Netwerk.</source><translation>The streaming encoder itself is set under Network.</translation></message>
+    <message><source>4. Presets</source><translation>4. Presets</translation></message>
+    <message><source>Zoek presets (.sts) op deze computer</source><translation>Find presets (.sts) on this computer</translation></message>
+    <message><source>Vorn doet de bewerking zelf met de libStereoTool-bibliotheek (.so uit de Plugin SDK van %1). De Stereo Tool-app is alleen nodig om presets te maken en hoeft niet open te staan. Bewaar je een preset opnieuw, dan neemt Vorn hem binnen 2 seconden over. De logger neemt altijd het onbewerkte signaal op.</source><translation>Vorn does the processing itself with the libStereoTool library (.so from the Plugin SDK of %1). The Stereo Tool app is only needed to make presets and need not be open. When you save a preset again, Vorn takes it over within 2 seconds. The logger always records the unprocessed signal.</translation></message>
+    <message><source>Opnieuw laden</source><translation>Reload</translation></message>
+    <message><source>Voor uitgang</source><translation>For output</translation></message>
+    <message><source>Voor stream</source><translation>For stream</translation></message>
 </context>
 </TS>

@@ -12,6 +12,7 @@ public:
     static inline const QString audio = QStringLiteral("audio");
     static inline const QString playlist = QStringLiteral("playlist");
     static inline const QString exported = QStringLiteral("export");
+    static inline const QString folder = QStringLiteral("folder");
 
     static QString start(const QString& kind);
     // A chosen file or folder: a file counts by the folder it is in.

@@ -12,6 +12,8 @@ namespace vorn {
 struct OpenPanels {
     std::function<QString(QWidget* parent)> folder;
     std::function<QString(QWidget* parent)> audioFile;
+    // One file or one folder, with the message shown in the panel.
+    std::function<QString(QWidget* parent, const QString& message)> fileOrFolder;
 
     static OpenPanels& current();
 };

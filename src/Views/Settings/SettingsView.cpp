@@ -1,8 +1,13 @@
 #include "Views/Settings/SettingsView.h"
 
+#include "Audio/Programme/ProcessedOutput.h"
+#include "Audio/Programme/ProgramInput.h"
+#include "Audio/Programme/StereoTool.h"
 #include "Broadcast/NowPlaying.h"
 #include "Broadcast/ProgramLogger.h"
+#include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
+#include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Info/TrackInfoStore.h"
 #include "Playout/Station/Station.h"
@@ -13,11 +18,13 @@
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/SymbolIcon.h"
+#include "Views/Settings/AudioRoutingSettings.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/NetworkSettings.h"
 #include "Views/Settings/OutputSettings.h"
 #include "Views/Settings/PlayoutSettings.h"
 #include "Views/Settings/PluginSettings.h"
+#include "Views/Settings/StereoToolSettings.h"
 #include "Views/Windows/FullScreenAuxiliary.h"
 
 #include <QTabBar>
@@ -66,7 +73,8 @@ SettingsView::SettingsView(const Services& services, QWidget* parent) : QWidget(
     };
     add(new GeneralSettings(AppLanguage::shared(), given(services.traffic), given(services.speech), station),
         GeneralSettings::title(), "gearshape");
-    add(emptyPage("audioPage"), L("Audio"), "hifispeaker.2");
+    add(new AudioRoutingSettings(station, given(services.streamMonitor), given(services.programInput)),
+        AudioRoutingSettings::title(), "hifispeaker.2");
     add(new PluginSettings(station, given(services.plugins)), PluginSettings::title(), "puzzlepiece.extension");
     add(new PlayoutSettings(station, given(services.logger), given(services.info)), PlayoutSettings::title(),
         "dot.radiowaves.left.and.right");
@@ -77,7 +85,9 @@ SettingsView::SettingsView(const Services& services, QWidget* parent) : QWidget(
     add(emptyPage("dhdPage"), L("DHD"), "slider.vertical.3");
     add(new NetworkSettings(given(services.remote), given(services.encoder), given(services.streams)),
         NetworkSettings::title(), "network");
-    add(emptyPage("stereoToolPage"), L("Stereo Tool"), "waveform.badge.magnifyingglass");
+    add(new StereoToolSettings(given(services.stereoTool), given(services.processedOutput),
+                               given(services.stereoToolLink)),
+        StereoToolSettings::title(), "waveform.badge.magnifyingglass");
 }
 
 } // namespace vorn

@@ -9,11 +9,16 @@ namespace vorn {
 class AppLanguage;
 class NowPlaying;
 class OnAirScreenLink;
+class ProcessedOutput;
+class ProgramInput;
 class PluginManager;
 class ProgramLogger;
 class RemoteControl;
 class Station;
+class StereoTool;
+class StereoToolLink;
 class StreamEncoder;
+class StreamMonitor;
 class StreamStore;
 class TrackInfoStore;
 class TrafficInfo;
@@ -38,6 +43,11 @@ public:
         RemoteControl* remote = nullptr;
         StreamEncoder* encoder = nullptr;
         StreamStore* streams = nullptr;
+        ProgramInput* programInput = nullptr;
+        StreamMonitor* streamMonitor = nullptr;
+        StereoTool* stereoTool = nullptr;
+        ProcessedOutput* processedOutput = nullptr;
+        StereoToolLink* stereoToolLink = nullptr;
     };
 
     static constexpr int width = 800;

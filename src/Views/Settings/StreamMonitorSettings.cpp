@@ -3,6 +3,7 @@
 #include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Settings/AudioPickers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,13 +67,6 @@ void StreamMonitorSettings::setDevices(const QList<AudioOutputDevice>& list, std
     refresh();
 }
 
-QList<int> StreamMonitorSettings::pairStarts(int channels) {
-    const int end = channels < 3 ? 1 : channels - 1;
-    QList<int> starts;
-    for (int first = 0; first < end; first += 2) starts << first;
-    return starts;
-}
-
 void StreamMonitorSettings::retranslate() {
     enabledBox->setText(L("Stream-monitor"));
     enabledBox->setToolTip(L("Beluister precies wat er naar de stream gaat: na Stereo Tool en de stream-plugins"));
@@ -93,21 +87,9 @@ void StreamMonitorSettings::refresh() {
     filling = true;
     enabledBox->setChecked(monitor.enabled());
 
-    deviceBox->clear();
-    deviceBox->addItem(L("Systeemstandaard"), QString());
-    bool known = false;
-    for (const AudioOutputDevice& device : devices) {
-        deviceBox->addItem(L("%1 (%2 uit)").arg(device.name).arg(device.outputChannels), device.uid);
-        known = known || (monitor.deviceUID() && device.uid == *monitor.deviceUID());
-    }
     // A stored device that is not there now keeps its place, so the picker shows it chosen.
-    if (monitor.deviceUID() && !known) deviceBox->addItem(L("Niet aangesloten"), *monitor.deviceUID());
-    deviceBox->setCurrentIndex(deviceBox->findData(monitor.deviceUID().value_or(QString())));
-
-    channelBox->clear();
-    for (const int first : pairStarts(chosenDeviceChannels()))
-        channelBox->addItem(QStringLiteral("%1 / %2").arg(first + 1).arg(first + 2), first);
-    channelBox->setCurrentIndex(channelBox->findData(monitor.firstChannel()));
+    AudioPickers::fillOutputs(deviceBox, L("Systeemstandaard"), devices, monitor.deviceUID().value_or(QString()));
+    AudioPickers::fillPairs(channelBox, chosenDeviceChannels(), monitor.firstChannel(), false);
 
     statusText->setText(monitor.status());
     QPalette palette = statusText->palette();

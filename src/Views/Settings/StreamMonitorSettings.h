@@ -25,10 +25,6 @@ public:
 
     void setDevices(const QList<AudioOutputDevice>& devices, std::optional<uint32_t> defaultOutputID);
 
-    // The first channel of every pair the picker offers for a device of `channels`
-    // channels: 0, 2, 4, … below channels − 1 (below 1 for fewer than three).
-    static QList<int> pairStarts(int channels);
-
     QCheckBox* toggle() const { return enabledBox; }
     QComboBox* devicePicker() const { return deviceBox; }
     QComboBox* channelPicker() const { return channelBox; }

@@ -9,6 +9,7 @@
 #include "Audio/Programme/StereoTool.h"
 #include "Broadcast/NowPlaying.h"
 #include "Broadcast/ProgramLogger.h"
+#include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
@@ -49,7 +50,10 @@ inline const QStringList pageKeys{
     "oas.led2.source", "oas.led2.logic", "oas.led2.text", "oas.led2.flash", "oas.led3.source", "oas.led3.logic",
     "oas.led3.text", "oas.led3.flash", "oas.led4.source", "oas.led4.logic", "oas.led4.text", "oas.led4.flash",
     "remote.enabled", "remote.port", "remote.control", "enc.enabled", "enc.host", "enc.port", "enc.mount",
-    "enc.user", "enc.bitrate", "enc.name", "streams.saved"};
+    "enc.user", "enc.bitrate", "enc.name", "streams.saved", "stereotool.output.enabled", "stereotool.output.device",
+    "stereotool.output.channel", "stereotool.enabled", "stereotool.stream.source", "stereotool.library",
+    "stereotool.output.preset", "stereotool.preset", "pgm.refDBFS", "pgm.fall", "pgm.device", "pgm.channel",
+    "pgm.meterSource", "pgm.enabled"};
 
 class SettingsCase : public ::testing::Test {
 protected:
@@ -136,6 +140,9 @@ protected:
     StreamMonitor monitor{{&input, [] {}}};
     StreamEncoder encoder{StreamEncoder::Chain{&input, &output, &tool, &effects, &monitor, [this] { return capturing.load(); }}};
     StreamStore streams;
+    // The presets a search finds are those below the test's own folder.
+    static QString presetRoot() { return TestEnvironment::home() + "/presets"; }
+    StereoToolLink link{StereoToolLink::Places{{}, {}, presetRoot()}};
     std::unique_ptr<NowPlaying> publisher;
     OpenPanels answers;
 };

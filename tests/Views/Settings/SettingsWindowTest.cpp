@@ -33,6 +33,11 @@ protected:
         services.onAirScreen = &screen;
         services.encoder = &encoder;
         services.streams = &streams;
+        services.programInput = &input;
+        services.streamMonitor = &monitor;
+        services.stereoTool = &tool;
+        services.processedOutput = &output;
+        services.stereoToolLink = &link;
         window = std::make_unique<SettingsWindow>(services);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();

@@ -9,6 +9,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Settings/AudioPickers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,11 +47,11 @@ protected:
 } // namespace
 
 TEST(StreamMonitorSettingsPairs, EvenFirstChannelsBelowTheLastChannel) {
-    EXPECT_EQ(StreamMonitorSettings::pairStarts(1), QList<int>{0});
-    EXPECT_EQ(StreamMonitorSettings::pairStarts(2), QList<int>{0});
-    EXPECT_EQ(StreamMonitorSettings::pairStarts(3), QList<int>{0});
-    EXPECT_EQ(StreamMonitorSettings::pairStarts(5), (QList<int>{0, 2}));
-    EXPECT_EQ(StreamMonitorSettings::pairStarts(8), (QList<int>{0, 2, 4, 6}));
+    EXPECT_EQ(AudioPickers::pairStarts(1), QList<int>{0});
+    EXPECT_EQ(AudioPickers::pairStarts(2), QList<int>{0});
+    EXPECT_EQ(AudioPickers::pairStarts(3), QList<int>{0});
+    EXPECT_EQ(AudioPickers::pairStarts(5), (QList<int>{0, 2}));
+    EXPECT_EQ(AudioPickers::pairStarts(8), (QList<int>{0, 2, 4, 6}));
 }
 
 TEST_F(StreamMonitorSettingsTest, TheDefaultOutputWithItsPairs) {
