@@ -37,6 +37,7 @@
 #include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Library/LibraryPickerView.h"
 #include "Views/Library/LibraryView.h"
 #include "Views/Windows/AuxWindows.h"
 #include "Views/Log/LogView.h"
@@ -242,6 +243,9 @@ void AppDelegate::wireHooks(Station& station) {
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
     windows.library = [&station](const AuxWindows::AuxClose&) { return new LibraryView(station); };
     windows.events = [](const AuxWindows::AuxClose&) { return new EventsView; };
+    windows.libraryPicker = [](const LibraryPickerView::OnPick& onPick, const AuxWindows::AuxClose& close) {
+        return new LibraryPickerView(onPick, close);
+    };
     AuxWindows::shared().setContents(std::move(windows));
 
     // The bus meters of the views read the station's buses, which the station's layer
