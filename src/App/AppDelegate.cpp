@@ -33,6 +33,7 @@
 #include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
+#include "Views/Editor/VoiceTrackView.h"
 #include "Views/Events/EventsView.h"
 #include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
@@ -245,6 +246,9 @@ void AppDelegate::wireHooks(Station& station) {
     windows.events = [](const AuxWindows::AuxClose&) { return new EventsView; };
     windows.libraryPicker = [](const LibraryPickerView::OnPick& onPick, const AuxWindows::AuxClose& close) {
         return new LibraryPickerView(onPick, close);
+    };
+    windows.voiceTrack = [&station](const QUuid& afterID, const AuxWindows::AuxClose& close) {
+        return new VoiceTrackView(station, afterID, close);
     };
     AuxWindows::shared().setContents(std::move(windows));
 

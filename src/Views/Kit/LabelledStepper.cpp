@@ -12,6 +12,8 @@ LabelledStepper::LabelledStepper(int minimum, int maximum, int step, Label label
     setAccelerated(false);
 }
 
+void LabelledStepper::relabel() { lineEdit()->setText(textFromValue(value())); }
+
 QString LabelledStepper::textFromValue(int value) const { return label(value); }
 
 // The shown phrase is the only text there is, so it stands for the current value.

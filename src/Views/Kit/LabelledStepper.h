@@ -12,6 +12,8 @@ class LabelledStepper : public QSpinBox {
 public:
     using Label = std::function<QString(int value)>;
     LabelledStepper(int minimum, int maximum, int step, Label label, QWidget* parent = nullptr);
+    // Shows the phrase again, after a change of interface language.
+    void relabel();
 
 protected:
     QString textFromValue(int value) const override;
