@@ -10,8 +10,10 @@
 #include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
+#include "Console/DHDControl.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/Keychain.h"
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
@@ -33,6 +35,7 @@
 #include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
+#include "Views/Editor/EditorWindow.h"
 #include "Views/Editor/VoiceTrackView.h"
 #include "Views/Events/EventsView.h"
 #include "Views/Kit/MessageBoxWidth.h"
@@ -48,6 +51,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThreadPool>
 
 namespace vorn {
 
@@ -200,6 +204,9 @@ void AppDelegate::wireHooks(Station& station) {
         return OnAirScreenLink::UpcomingEvent{next->event.id, next->at};
     };
     OnAirScreenLink::shared().setHooks(std::move(screen));
+    QObject::connect(&DHDControl::shared(), &DHDControl::logicChanged, &OnAirScreenLink::shared(),
+                     [](int logic, bool on) { OnAirScreenLink::shared().consoleLogic(logic, on); },
+                     Qt::UniqueConnection);
     NowPlaying::Hooks nowPlaying;
     nowPlaying.resendScreen = [] { OnAirScreenLink::shared().resendAll(); };
     NowPlaying::shared().setHooks(std::move(nowPlaying));
@@ -250,6 +257,9 @@ void AppDelegate::wireHooks(Station& station) {
     windows.voiceTrack = [&station](const QUuid& afterID, const AuxWindows::AuxClose& close) {
         return new VoiceTrackView(station, afterID, close);
     };
+    windows.editor = [&station](const QUuid& id, const AuxWindows::AuxClose& close) {
+        return new EditorWindow(station, id, close);
+    };
     AuxWindows::shared().setContents(std::move(windows));
 
     // The bus meters of the views read the station's buses, which the station's layer
@@ -276,8 +286,10 @@ std::vector<AppDelegate::Service> AppDelegate::services() {
          [] { return Settings::flag(QStringLiteral("logger.enabled"), false); }},
         {QStringLiteral("EventScheduler"), [] { EventScheduler::shared().start(); }, {}},
         {QStringLiteral("FetchScheduler"), [] { FetchScheduler::shared().start(); }, {}},
+        {QStringLiteral("DHDControl"), [] { DHDControl::shared().start(); }, {}},
         {QStringLiteral("SilenceMonitor"), [] { SilenceMonitor::shared().start(); }, {}},
-        {QStringLiteral("TrafficSpeech"), [] { TrafficSpeech::removeOldGoogleKey(); }, {}},
+        {QStringLiteral("TrafficSpeech"),
+         [] { QThreadPool::globalInstance()->start([] { TrafficSpeech::removeOldGoogleKey(); }); }, {}},
         {QStringLiteral("TrafficInfo"), [] { TrafficInfo::shared().start(); }, {}},
         {QStringLiteral("PluginManager"), [] { PluginManager::shared().start(); }, {}},
         {QStringLiteral("WeekPlanStore"), [] { WeekPlanStore::shared().start(); }, {}},
@@ -364,6 +376,8 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QWidget* win
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // A keyring that stalls or waits for its unlock prompt holds up no thread that ends.
+    Keychain::endCalls();
     PluginManager::shared().shutdown();
     drainQueues();
     if (!PluginManager::vst3ModulesLoaded()) return;

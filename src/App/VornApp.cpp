@@ -28,13 +28,13 @@
 #include "Views/Playlist/PlaylistView.h"
 #include "Views/Meter/ProgramMeterView.h"
 #include "Views/Players/TrackInfoViews.h"
+#include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <QVBoxLayout>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -120,23 +120,9 @@ MenuCommands& VornApp::commands() {
     return *menuCommands;
 }
 
-// The settings window: one, top-level; its content is the settings view, which gets the
-// station when it is built.
+// The settings window: one, top-level; its pages edit the station and the shared services.
 void VornApp::openSettings() {
-    if (!settings) {
-        auto* panel = new QWidget(nullptr, Qt::Window);
-        panel->setObjectName(QStringLiteral("settings"));
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        Theme::applyDarkScheme(panel);
-        panel->setWindowTitle(L("Instellingen"));
-        connect(&language(), &AppLanguage::didChange, panel, [panel] { panel->setWindowTitle(L("Instellingen")); });
-        auto* layout = new QVBoxLayout(panel);
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("settingsContent"));
-        layout->addWidget(content);
-        panel->resize(720, 520);
-        settings = panel;
-    }
+    if (!settings) settings = new SettingsWindow(SettingsView::Services{&station()});
     settings->show();
     settings->raise();
     settings->activateWindow();

@@ -8,6 +8,12 @@
 
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
 namespace vorn {
 
 namespace {
@@ -30,11 +36,96 @@ const SecretSchema* schema() {
     return &passwordSchema;
 }
 
+// Every keyring call runs under a cancellable that a watch thread cancels once the call
+// is past its limit (a daemon that is stopped, or waits on a prompt, answers never),
+// and that endCalls() cancels at once.
+class RunningCalls {
+public:
+    static RunningCalls& shared() {
+        static auto* calls = new RunningCalls; // its thread watches until the process ends
+        return *calls;
+    }
+
+    void add(GCancellable* call) {
+        std::lock_guard lock(mutex);
+        if (ended) {
+            g_cancellable_cancel(call);
+            return;
+        }
+        deadlines.emplace(call, Clock::now() + std::chrono::milliseconds(Keychain::callLimitMs));
+        if (!watching) {
+            watching = true;
+            std::thread([this] { watch(); }).detach();
+        }
+        wake.notify_one();
+    }
+
+    void remove(GCancellable* call) {
+        std::lock_guard lock(mutex);
+        deadlines.erase(call);
+    }
+
+    void endAll() {
+        std::lock_guard lock(mutex);
+        ended = true;
+        for (const auto& [call, deadline] : deadlines) g_cancellable_cancel(call);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    [[noreturn]] void watch() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            auto next = Clock::time_point::max();
+            const auto now = Clock::now();
+            for (const auto& [call, deadline] : deadlines) {
+                if (deadline <= now) g_cancellable_cancel(call);
+                else next = std::min(next, deadline);
+            }
+            if (next == Clock::time_point::max()) wake.wait(lock);
+            else wake.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::unordered_map<GCancellable*, Clock::time_point> deadlines;
+    bool watching = false;
+    bool ended = false;
+};
+
+class LimitedCall {
+public:
+    LimitedCall() : cancellable(g_cancellable_new()) { RunningCalls::shared().add(cancellable); }
+    ~LimitedCall() {
+        RunningCalls::shared().remove(cancellable);
+        g_object_unref(cancellable);
+    }
+    LimitedCall(const LimitedCall&) = delete;
+    LimitedCall& operator=(const LimitedCall&) = delete;
+
+    GCancellable* const cancellable;
+};
+
 // A connection of its own for every call: the shared one libsecret keeps is tied to the
 // daemon that answered first (its session for secrets among it), and would not read a
 // keyring whose daemon was started again.
-SecretService* openService(GError** error) {
-    return secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, error);
+SecretService* openService(const LimitedCall& call, GError** error) {
+    if (g_cancellable_set_error_if_cancelled(call.cancellable, error)) return nullptr;
+    return secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, call.cancellable,
+                                    error);
+}
+
+// Storing into or removing from a locked collection would ask the user to unlock it;
+// so would storing where no default collection exists yet (it would be made).
+bool defaultCollectionOpen(SecretService* service, const LimitedCall& call, GError** error) {
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, call.cancellable, error);
+    if (!collection) return false;
+    const bool open = !secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return open;
 }
 
 GHashTable* accountAttributes(const QString& account) {
@@ -48,15 +139,16 @@ GHashTable* accountAttributes(const QString& account) {
 
 Keychain::Stored Keychain::read(const QString& account) {
     Stored stored;
+    const LimitedCall call;
     GError* error = nullptr;
-    SecretService* service = openService(&error);
+    SecretService* service = openService(call, &error);
     GHashTable* attributes = accountAttributes(account);
-    // Locked items are found too: a locked keyring that holds the password must not
-    // read as one that holds none.
-    GList* items = service ? secret_service_search_sync(service, schema(), attributes,
-                                                        SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
-                                                                          SECRET_SEARCH_LOAD_SECRETS),
-                                                        nullptr, &error)
+    // Locked items are found too, and stay locked: a locked keyring that holds the
+    // password must not read as one that holds none.
+    GList* items = service ? secret_service_search_sync(
+                                 service, schema(), attributes,
+                                 SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+                                 call.cancellable, &error)
                            : nullptr;
     g_hash_table_unref(attributes);
     if (error) {
@@ -64,7 +156,8 @@ Keychain::Stored Keychain::read(const QString& account) {
         stored.failed = true;
     } else if (items) {
         auto* item = static_cast<SecretItem*>(items->data);
-        SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+        stored.locked = secret_item_get_locked(item);
+        SecretValue* value = stored.locked ? nullptr : secret_item_get_secret(item);
         gsize length = 0;
         const gchar* text = value ? secret_value_get(value, &length) : nullptr;
         if (text && g_utf8_validate(text, gssize(length), nullptr))
@@ -79,27 +172,31 @@ Keychain::Stored Keychain::read(const QString& account) {
 }
 
 bool Keychain::write(const QString& password, const QString& account) {
+    const LimitedCall call;
     GError* error = nullptr;
-    SecretService* service = openService(&error);
+    SecretService* service = openService(call, &error);
+    const bool open = service && defaultCollectionOpen(service, call, &error);
     GHashTable* attributes = accountAttributes(account);
-    if (service && password.isEmpty()) {
-        secret_service_clear_sync(service, schema(), attributes, nullptr, &error);
-    } else if (service) {
+    if (open && password.isEmpty()) {
+        secret_service_clear_sync(service, schema(), attributes, call.cancellable, &error);
+    } else if (open) {
         // Storing with the same attributes replaces the item's secret in place, so a
         // failed write leaves the old password rather than none.
         const QByteArray secret = password.toUtf8();
         const QByteArray itemLabel = (Product::name + QStringLiteral(": ") + account).toUtf8();
         SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
         secret_service_store_sync(service, schema(), attributes, SECRET_COLLECTION_DEFAULT, itemLabel.constData(),
-                                  value, nullptr, &error);
+                                  value, call.cancellable, &error);
         secret_value_unref(value);
     }
     g_hash_table_unref(attributes);
     if (service) g_object_unref(service);
-    const bool ok = error == nullptr;
+    const bool ok = open && error == nullptr;
     if (error) g_error_free(error);
     return ok;
 }
+
+void Keychain::endCalls() { RunningCalls::shared().endAll(); }
 
 ChangeNotifier& Keychain::serviceAppeared() {
     static ChangeNotifier* notifier = [] {

@@ -160,6 +160,20 @@ void OnAirScreenLink::start() {
 
 // ---- settings ------------------------------------------------------------------------
 
+QString OnAirScreenLink::defaultText(LEDSource source) {
+    switch (source) {
+    case LEDSource::onAir: return QStringLiteral("ON AIR");
+    case LEDSource::playing: return QStringLiteral("PLAYOUT");
+    case LEDSource::endOfTrack: return QStringLiteral("EOF");
+    case LEDSource::automatic: return QStringLiteral("AUTO");
+    case LEDSource::encoderLive: return QStringLiteral("STREAM");
+    case LEDSource::silence: return L("STILTE");
+    case LEDSource::none:
+    case LEDSource::dhd: break;
+    }
+    return {};
+}
+
 OnAirScreenLink::LEDSource OnAirScreenLink::ledSource(int led) {
     return ledSourceFromString(Settings::text(ledKey(led, "source"), {})).value_or(LEDSource::none);
 }
@@ -266,31 +280,7 @@ void OnAirScreenLink::applyConfig() {
         const LEDSource source = ledSource(led);
         if (source == LEDSource::none) continue; // its old configuration stays on the display
         QString caption = ledText(led);
-        if (caption.isEmpty()) {
-            switch (source) {
-            case LEDSource::onAir:
-                caption = QStringLiteral("ON AIR");
-                break;
-            case LEDSource::playing:
-                caption = QStringLiteral("PLAYOUT");
-                break;
-            case LEDSource::endOfTrack:
-                caption = QStringLiteral("EOF");
-                break;
-            case LEDSource::automatic:
-                caption = QStringLiteral("AUTO");
-                break;
-            case LEDSource::encoderLive:
-                caption = QStringLiteral("STREAM");
-                break;
-            case LEDSource::silence:
-                caption = L("STILTE");
-                break;
-            case LEDSource::none:
-            case LEDSource::dhd:
-                break;
-            }
-        }
+        if (caption.isEmpty()) caption = defaultText(source);
         if (!caption.isEmpty()) send(QStringLiteral("CONF:LED%1:text=").arg(led) + caption);
         send(QStringLiteral("CONF:LED%1:used=True").arg(led));
         send(QStringLiteral("CONF:LED%1:autoflash=%2")

@@ -90,6 +90,8 @@ public:
     void consoleLogic(const QVariant& logic, const QVariant& on);
 
     static LEDSource ledSource(int led);
+    // The text an LED of that source shows when none is set; empty for none and DHD.
+    static QString defaultText(LEDSource source);
     static QString ledText(int led);
     static bool ledFlash(int led);
     static bool warningEnabled(Warning warning);

@@ -33,6 +33,7 @@ const QString pinInKeychainKey = QStringLiteral("remote.pinInKeychain");
 const QString controlKey = QStringLiteral("remote.control");
 
 constexpr double clientWindowSeconds = 10.0;
+constexpr int pinRetryMs = 30000; // a keyring that could not be read is asked again this often
 
 // The panel page of the program's resources, read once per process; absent when missing.
 const std::optional<QByteArray>& panelPage() {
@@ -56,8 +57,12 @@ QJsonObject errorObject(const QString& value) { return QJsonObject{{QStringLiter
 RemoteControl& RemoteControl::shared() {
     static RemoteControl* instance = [] {
         auto* control = new RemoteControl();
-        // The server thread must be gone before the application object is.
-        qAddPostRoutine([] { RemoteControl::shared().server.reset(); });
+        // The server thread must be gone before the application object is; a keyring
+        // read it is in ends at once.
+        qAddPostRoutine([] {
+            Keychain::endCalls();
+            RemoteControl::shared().server.reset();
+        });
         return control;
     }();
     return *instance;
@@ -169,7 +174,11 @@ void RemoteControl::loadPin() {
         pinFailed = failed;
         pinLoaded = true;
     }
-    if (firstFailure)
+    if (firstFailure && stored.locked)
+        AppLog::shared().log(AppLog::Kind::error,
+                             L("Bediening op afstand: de sleutelbos is op slot; alles wat de PIN vraagt wordt "
+                               "geweigerd tot de PIN te lezen is"));
+    else if (firstFailure)
         AppLog::shared().log(AppLog::Kind::error,
                              L("Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN "
                                "vraagt wordt geweigerd"));
@@ -276,10 +285,16 @@ void RemoteControl::restart() {
         clientPrune->setInterval(1000);
         connect(clientPrune, &QTimer::timeout, this, &RemoteControl::dropOldClients);
         clientPrune->start();
-        // A keyring that could not be read is read again once its service is back.
-        connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, [this] {
+        // A keyring that could not be read is read again once its service is back, and
+        // every while (a locked one may have been unlocked meanwhile).
+        const auto readPinAgain = [this] {
             if (server && pinUnreadable()) server->post([this] { loadPin(); });
-        });
+        };
+        connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, readPinAgain);
+        auto* pinRetry = new QTimer(this);
+        pinRetry->setInterval(pinRetryMs);
+        connect(pinRetry, &QTimer::timeout, this, readPinAgain);
+        pinRetry->start();
     }
     const quint64 current = ++generation;
     setRunning(false);

@@ -137,6 +137,8 @@ bool RemoteRequest::namesThisMachine(const QString& host, const QString& machine
     if (port.size() > 5 || !std::all_of(port.begin(), port.end(), digit)) return false;
     if (name.isEmpty() || name.contains(QLatin1Char(':')) != host.startsWith(QLatin1Char('['))) return false;
     if (!QHostAddress(name).isNull()) return true;
+    // The fully qualified form ends in a dot: "localhost." is localhost.
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
     QString machine = machineName;
     machine.replace(QLatin1Char(' '), QLatin1Char('-'));
     const auto same = [&name](const QString& candidate) {

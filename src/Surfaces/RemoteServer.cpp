@@ -131,7 +131,7 @@ void RemoteServer::accept() {
         QTcpSocket* socket = listener->nextPendingConnection();
         socket->setParent(nullptr);
         const QString host = RemoteRequest::hostText(socket->peerAddress());
-        if (connections.size() >= maximumConnections || perAddress.value(host) >= maximumPerAddress) {
+        if (!makeRoomFor(host)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -149,6 +149,24 @@ void RemoteServer::accept() {
                 Qt::QueuedConnection);
         }
     }
+}
+
+// At a limit, the oldest connection that has not sent its whole head yet gives way (of
+// this address at its own limit): idle sockets never keep a working client out, and a
+// request that is being answered is never dropped.
+bool RemoteServer::makeRoomFor(const QString& host) {
+    const bool addressFull = perAddress.value(host) >= maximumPerAddress;
+    if (!addressFull && connections.size() < maximumConnections) return true;
+    const Connection* oldest = nullptr;
+    for (const Connection* connection : std::as_const(connections)) {
+        if (connection->phase != Connection::Phase::readingHead) continue;
+        if (addressFull && connection->host != host) continue;
+        if (!oldest || connection->id < oldest->id) oldest = connection;
+    }
+    if (!oldest) return false;
+    finish(oldest->id);
+    // A full address freed a place of its own; the whole table may still be full.
+    return connections.size() < maximumConnections || makeRoomFor(host);
 }
 
 void RemoteServer::reply(quint64 id, const RemoteResponse& response, bool withBody) {

@@ -22,7 +22,7 @@ public:
     static constexpr qsizetype headLimit = 65536;
     static constexpr int maximumConnections = 64;
     static constexpr int maximumPerAddress = 16; // one peer never takes every place
-    static constexpr int headTimeoutMs = 10000;
+    static constexpr int headTimeoutMs = 5000; // from the connection to its whole head
     static constexpr int closeTimeoutMs = 5000;
 
     // Called on the server's thread with each complete head (every byte before the empty
@@ -45,6 +45,7 @@ public:
 private:
     class Connection;
     void accept();
+    bool makeRoomFor(const QString& host);
     void finish(quint64 id);
 
     Handler handler;

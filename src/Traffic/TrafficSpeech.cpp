@@ -95,7 +95,8 @@ void TrafficSpeech::cleanUp(const QString& path) {
 
 void TrafficSpeech::removeOldGoogleKey() {
     if (Settings::flag(Keys::googleKeyRemoved, false)) return;
-    Keychain::write(QString(), QStringLiteral("google-tts"));
+    // A keyring that cannot be written now (locked, not answering) is tried at the next start.
+    if (!Keychain::write(QString(), QStringLiteral("google-tts"))) return;
     Settings::remove(Keys::engine);
     Settings::remove(Keys::googleVoice);
     Settings::setFlag(Keys::googleKeyRemoved, true);

@@ -111,7 +111,8 @@ public:
     static QString qualityLabel(const Voice& voice);
     std::optional<Voice> voice() const; // "traffic.voice" when installed, else the first Dutch voice
 
-    // Once per installation: the key and settings of a former speech service go.
+    // Once per installation: the key and settings of a former speech service go. Any
+    // thread; it waits for the keyring.
     static void removeOldGoogleKey();
 
     // The report folder ("Verkeer" beside the track database) and its clean-up to the

@@ -55,7 +55,8 @@ int countLines(const QString& text) {
 QStringList rowsWith(const QStringList& on = {}) {
     const QStringList order{"SurfaceManager", "BacktimeStore",  "NowPlaying",     "OnAirScreenLink", "MIDIControl",
                             "RemoteControl",  "StereoTool",     "StreamEncoder",  "StreamMonitor",   "ProgramLogger",
-                            "EventScheduler", "FetchScheduler", "SilenceMonitor", "TrafficSpeech",   "TrafficInfo",
+                            "EventScheduler", "FetchScheduler", "DHDControl",     "SilenceMonitor",  "TrafficSpeech",
+                            "TrafficInfo",
                             "PluginManager",  "WeekPlanStore",  "Library",        "StartLine"};
     const QStringList conditional{"StereoTool", "StreamEncoder", "StreamMonitor", "ProgramLogger"};
     QStringList rows;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -403,6 +404,18 @@ TEST_F(MenuCommandsTest, MainWindowHoldsTheLeastContentSize) {
     window->setContent(view);
     EXPECT_EQ(window->content(), view);
     EXPECT_EQ(view->minimumSize(), MainWindow::minimumContentSize);
+    // A content whose layout needs more than the least size holds the window at that.
+    auto* wide = new QWidget;
+    auto* row = new QHBoxLayout(wide);
+    auto* part = new QWidget;
+    part->setMinimumSize(1400, 300);
+    row->addWidget(part);
+    window->setContent(wide);
+    EXPECT_GE(wide->minimumWidth(), 1400);
+    part->setMinimumWidth(1500); // a longer text in another language
+    QCoreApplication::processEvents();
+    EXPECT_GE(wide->minimumWidth(), 1500);
+    EXPECT_EQ(wide->minimumHeight(), 700);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Audio/JackTestClient.h"
 #include "Broadcast/AudioProbe.h"
 #include "Core/AppLog.h"
+#include "Core/Keychain.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
@@ -14,6 +15,7 @@
 #include "Traffic/TrafficFixtures.h"
 #include "Plugins/PluginSlot.h"
 #include "support/JackServer.h"
+#include "support/KeyringSession.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -207,6 +209,50 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
                               "SELECT COUNT(*) || ' ' || player || ' ' || title FROM history WHERE path = '" + song +
                                   "';"),
               "1 A Kort nummer");
+}
+
+// A keyring that is stopped (SIGSTOP) or locked holds up neither the remote nor the end:
+// the remote listens and refuses what needs its PIN, and a SIGTERM, during the keyring
+// reads of the start or later, ends the program within the keyring's call limit.
+TEST_F(ProgramTest, AKeyringThatCannotAnswerHoldsUpNeitherTheRemoteNorTheEnd) {
+    Settings::setFlag("stereotool.enabled", false);
+    const quint16 port = enableRemote();
+    test::KeyringSession::shared(); // the program's session bus too
+    ASSERT_TRUE(Keychain::write("4321", "remote"));
+    Settings::setFlag("remote.pinInKeychain", true);
+    Settings::sync();
+    const struct {
+        const char* state;
+        void (test::KeyringSession::*leave)();
+    } cases[] = {
+        {"stopped", &test::KeyringSession::pauseDaemon},
+        {"locked", &test::KeyringSession::stopDaemon}, // the bus starts a locked one
+    };
+    const qint64 bound = Keychain::callLimitMs + 3000; // room for a loaded machine
+    const auto endsWithin = [&](qint64 milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        EXPECT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitCode(), 0);
+        return waited.elapsed() < milliseconds;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        (test::KeyringSession::shared().*c.leave)();
+        QFile::remove(dayFile);
+        start();
+        ASSERT_TRUE(waitFor([&] { return indexOf(dayLines(), startLine) >= 0; }));
+        EXPECT_TRUE(endsWithin(bound)) << "a SIGTERM while the start's keyring reads wait";
+
+        QFile::remove(dayFile);
+        start();
+        ASSERT_TRUE(waitFor([&] { return indexOf(dayLines(), "Bediening op afstand actief op poort") >= 0; }))
+            << dayLines().join('\n').toStdString();
+        EXPECT_EQ(curl(port, {"-o", "/dev/null", "-w", "%{http_code}"}, "/api/status?pin=4321"), "401");
+        EXPECT_TRUE(endsWithin(bound));
+        test::KeyringSession::shared().resumeDaemon();
+    }
 }
 
 // A console for the program's input: silence until the test switches its 1 kHz tone on,

@@ -184,6 +184,8 @@ TEST_F(ProgramLoggerTest, WithTheInputOffItWaitsAndSaysSoOncePerGap) {
     const QString warning = "Logger: program-ingang staat uit, er wordt niets opgenomen";
     ASSERT_TRUE(statusIs("Wacht op de program-ingang"));
     EXPECT_FALSE(logger->recording());
+    // The word reaches the log after the status: waited for, then nothing more comes.
+    ASSERT_TRUE(settle([&] { return logCount(AppLog::Kind::warning, warning) == 1; }));
     pause(600);
     EXPECT_EQ(logCount(AppLog::Kind::warning, warning), 1);
     // Stopped while waiting, started with the input still off: no new word, still "Uit".
@@ -204,7 +206,7 @@ TEST_F(ProgramLoggerTest, WithTheInputOffItWaitsAndSaysSoOncePerGap) {
     capturing = false;
     logger->start();
     ASSERT_TRUE(statusIs("Wacht op de program-ingang"));
-    EXPECT_EQ(logCount(AppLog::Kind::warning, warning), 2);
+    EXPECT_TRUE(settle([&] { return logCount(AppLog::Kind::warning, warning) == 2; }));
 }
 
 TEST_F(ProgramLoggerTest, OldDaysGoToTheTrashAndOtherNamesStay) {

@@ -204,9 +204,18 @@ TEST_F(StreamEncoderTest, ASilentServerIsStreamedToAfterThreeSecondsUntilItClose
     EXPECT_GE(clock.elapsed(), 2950);
     EXPECT_LT(clock.elapsed(), 4500);
     EXPECT_TRUE(settle([&] { return peer.body().size() > 1000; }));
+    std::vector<Kind> phases;
+    QObject::connect(encoder.get(), &StreamEncoder::phaseChanged, [&] { phases.push_back(encoder->phase().kind); });
     peer.closeAll();
     EXPECT_TRUE(phaseIs(StreamEncoder::Phase::waiting("server heeft de verbinding gesloten"))) << now();
     EXPECT_FALSE(encoder->liveSince().has_value());
+    // The retry after the close: a second source head within the 5 s delay (with room for
+    // a loaded machine), connecting and then live again.
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_TRUE(settle([&] { return peer.requests.size() == 2; }, 8000));
+    EXPECT_TRUE(peer.requests.value(1).startsWith("PUT /stream HTTP/1.1\r\n"));
+    ASSERT_TRUE(phaseIs({Kind::live}, 6000)) << now();
+    EXPECT_EQ(phases, (std::vector<Kind>{Kind::waiting, Kind::connecting, Kind::live}));
 }
 
 TEST_F(StreamEncoderTest, WithTheProgrammeInputOffItWaitsAndTriesEveryFiveSeconds) {

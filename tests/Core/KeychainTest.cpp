@@ -2,6 +2,7 @@
 
 #include "support/KeyringSession.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -88,4 +89,62 @@ TEST_F(KeychainTest, ALockedKeyringIsAFailedReadNotAnEmptyOne) {
     EXPECT_EQ(secretToolLookup("encoder"), "bewaard");
     EXPECT_EQ(Keychain::read("encoder").password, "bewaard");
     EXPECT_FALSE(Keychain::read("encoder").failed);
+}
+
+// A keyring that is locked, stopped (SIGSTOP: its name stays on the bus, nothing answers)
+// or not there at all fails reads and writes within the call limit, and never asks to
+// unlock; once it is back, the stored password is read again.
+TEST_F(KeychainTest, AKeyringThatCannotAnswerFailsWithinTheLimit) {
+    const struct {
+        const char* state;
+        void (KeyringSession::*leave)();
+        void (KeyringSession::*restore)();
+        bool locked;
+    } cases[] = {
+        {"locked", &KeyringSession::stopDaemon, &KeyringSession::startDaemon, true},
+        {"stopped", &KeyringSession::pauseDaemon, &KeyringSession::resumeDaemon, false},
+        {"absent", &KeyringSession::stop, nullptr, false}, // for good: last
+    };
+    // Far below the bus's own 25 s timeout, with room for a loaded machine.
+    const qint64 bound = Keychain::callLimitMs + 3000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(Keychain::write("bewaard", "encoder"));
+        (KeyringSession::shared().*c.leave)();
+        QElapsedTimer waited;
+        waited.start();
+        const Keychain::Stored stored = Keychain::read("encoder");
+        EXPECT_LT(waited.elapsed(), bound);
+        EXPECT_TRUE(stored.failed);
+        EXPECT_EQ(stored.locked, c.locked);
+        EXPECT_FALSE(stored.password.has_value());
+        waited.restart();
+        EXPECT_FALSE(Keychain::write("nieuw", "encoder"));
+        EXPECT_FALSE(Keychain::write("", "encoder"));
+        EXPECT_LT(waited.elapsed(), 2 * bound);
+
+        if (!c.restore) break;
+        (KeyringSession::shared().*c.restore)();
+        EXPECT_EQ(Keychain::read("encoder").password, "bewaard");
+    }
+}
+
+// The end of the process: a call that runs ends at once, and every later one fails
+// even with a keyring that answers (in a process of its own, since it is for good).
+TEST_F(KeychainTest, EndingCallsEndsTheOneThatWaitsAndEveryLaterOne) {
+    ASSERT_TRUE(Keychain::write("bewaard", "encoder"));
+    KeyringSession::shared().pauseDaemon();
+    QProcess helper;
+    helper.start(VORN_TEST_HELPER, {"keychain-end-calls", "encoder"});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    while (!helper.canReadLine() && helper.waitForReadyRead(30000)) {}
+    const QByteArray waitedAfterEnd = helper.readLine().trimmed();
+    ASSERT_FALSE(waitedAfterEnd.isEmpty());
+    KeyringSession::shared().resumeDaemon();
+    ASSERT_EQ(Keychain::read("encoder").password, "bewaard"); // it answers again
+    helper.write("\n");
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitCode(), 0);
+    EXPECT_LT(waitedAfterEnd.toInt(), Keychain::callLimitMs / 2) << "ms from the end to the waiting read's return";
+    EXPECT_EQ(helper.readAllStandardOutput().trimmed(), "failed") << "a read after the end";
 }

@@ -207,9 +207,16 @@ TEST_F(LibraryImportTest, RereadingALibraryOfSeveralBatchesReadsEveryFileOnce) {
     constexpr int count = 1'100;
     for (int i = 0; i < count; ++i)
         ASSERT_TRUE(QFile::copy(original, folder + QStringLiteral("/%1.wav").arg(i, 4, 10, QLatin1Char('0'))));
+    // Every reload's rows are followed by its check of missing files; the spy below must
+    // not count the check of a reload that came before it.
+    bool checkedSinceRows = false;
+    const auto rows = QObject::connect(&Library::shared(), &Library::tracksChanged, [&] { checkedSinceRows = false; });
+    const auto checked = QObject::connect(&Library::shared(), &Library::filesChecked, [&] { checkedSinceRows = true; });
     Library::shared().importFiles({QUrl::fromLocalFile(folder)}, false);
     ASSERT_TRUE(waitForClosing("1100 nummers verwerkt", 120000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return Library::shared().tracks().size() == count; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Library::shared().tracks().size() == count && checkedSinceRows; }, 30000));
+    QObject::disconnect(rows);
+    QObject::disconnect(checked);
     const QString late = folder + "/1050.wav", early = folder + "/0003.wav";
     makeFile(late, "sine=f=440:d=0.01", {"-metadata", "title=Laat", "-metadata", "genre=Laatpop"});
     makeFile(early, "sine=f=440:d=0.01", {"-metadata", "title=Vroeg"});

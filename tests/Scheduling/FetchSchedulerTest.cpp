@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QNetworkRequest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -298,12 +299,14 @@ TEST_F(Fetching, RedirectsAreFollowedOnTheSameFooting) {
     EXPECT_TRUE(contents(j.target) == Fixtures::shared().tenSeconds);
     EXPECT_EQ(peer.requests.size(), 2);
     EXPECT_EQ(other.requests.size(), 1);
-    // A redirect loop ends with Qt's number of hops.
+    // A redirect loop ends with Qt's number of hops: the first request and that many more.
     peer.respond = [&](const QByteArray&) {
         return Reply{StreamTestPeer::head("HTTP/1.1 302 Found", {"Location: /rond"})};
     };
+    peer.requests.clear();
     ASSERT_TRUE(fetch(j.id));
     EXPECT_EQ(stored().lastResult, "Te veel doorverwijzingen");
+    EXPECT_EQ(peer.requests.size(), 1 + QNetworkRequest().maximumRedirectsAllowed());
 }
 
 TEST_F(Fetching, ErrorTextsNeverShowPasswordsOrQueries) {

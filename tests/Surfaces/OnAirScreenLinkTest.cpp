@@ -13,6 +13,7 @@
 #include <QNetworkDatagram>
 #include <QThread>
 #include <QUdpSocket>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -139,7 +140,11 @@ TEST(ScreenLinkValues, EnumerationsAndTheirRawValues) {
     EXPECT_EQ(Link::label(Link::LEDSource::playing), "Player A of B speelt");
     EXPECT_EQ(Link::label(Link::StreamTimerSource::onAir), "Zolang Vorn ON AIR is");
     EXPECT_EQ(Link::displayText(Link::Warning::emptyPlaylist), "PLAYLIST IS LEEG");
+    QStringList texts;
+    for (const auto value : Link::allLEDSources()) texts << Link::defaultText(value);
+    EXPECT_EQ(texts, (QStringList{"", "ON AIR", "PLAYOUT", "EOF", "AUTO", "STREAM", "STILTE", ""}));
     AppLanguage::shared().set("en");
+    EXPECT_EQ(Link::defaultText(Link::LEDSource::silence), "SILENCE");
     EXPECT_EQ(Link::label(Link::RadioTimerSource::none), "Not by Vorn");
     AppLanguage::shared().set("nl");
 }
@@ -227,6 +232,14 @@ TEST_F(ScreenLink, PlayingAndEndOfTrackAreMainPlayersOnAir) {
     EXPECT_EQ(pass(0, 1), QStringList{"LED1:ON"}) << "12 s left, beyond the warning time";
     ASSERT_TRUE(rig.renderUntil([&] { return s.playerA().remainingToNext() < 9.5; }, 4));
     EXPECT_EQ(pass(0, 1), QStringList{"LED2:ON"});
+    // On while 0 < remaining ≤ the warning time: on at exactly the warning time, off just
+    // above it (nothing renders meanwhile, so the remaining time stands still).
+    const double left = s.playerA().remainingToNext();
+    s.setWarningTime(std::nextafter(left, 0.0));
+    EXPECT_EQ(pass(0, 1), QStringList{"LED2:OFF"}) << "just above the warning time";
+    s.setWarningTime(left);
+    EXPECT_EQ(pass(0, 1), QStringList{"LED2:ON"}) << "exactly the warning time";
+    s.setWarningTime(10);
     s.playerA().setIsPFL(true);
     EXPECT_EQ(pass(0, 2), (QStringList{"LED1:OFF", "LED2:OFF"})) << "pre-fade listening is not on air";
     s.stopAndEject(s.playerA());

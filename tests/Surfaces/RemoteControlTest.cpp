@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
@@ -513,26 +514,70 @@ TEST_F(RemoteControlTest, HeadLimitAndPiecesAssembled) {
     }
 }
 
-TEST_F(RemoteControlTest, StalledPeersAreLetGoAndHoldUpNobody) {
-    // Sixteen from each of four addresses fill all 64 places.
+TEST_F(RemoteControlTest, IdlePeersGiveWayAndAreLetGo) {
+    // Sixteen from each of four addresses fill all 64 places with heads never finished.
+    QElapsedTimer sinceOpened;
+    sinceOpened.start();
     std::vector<std::unique_ptr<RemotePeer>> stalled;
     for (int i = 0; i < 64; ++i) {
         stalled.push_back(std::make_unique<RemotePeer>(port, QStringLiteral("127.0.0.%1").arg(1 + i / 16)));
         stalled.back()->send("GET /eenvoudig HTTP/1.1\r\n");
     }
     QThread::msleep(200);
-    {
-        RemotePeer extra(port, "127.0.0.5"); // the 65th is closed at once
-        EXPECT_TRUE(extra.readUntilClosed(2000));
-        EXPECT_EQ(extra.received(), "");
-    }
-    stalled.pop_back();
-    QThread::msleep(200);
+    // The 65th is answered: the oldest idle one made room for it, unanswered.
     EXPECT_EQ(ask("GET /eenvoudig HTTP/1.1\r\n\r\n", "127.0.0.5").status, 200);
+    EXPECT_TRUE(stalled.front()->readUntilClosed(2000));
+    EXPECT_EQ(stalled.front()->received(), "");
+    EXPECT_TRUE(stalled[1]->staysOpen(0));
 
-    // Heads not complete within 10 s are closed unanswered.
-    for (auto& peer : stalled) ASSERT_TRUE(peer->readUntilClosed(15000));
+    // Heads not complete within 5 s are closed unanswered (10 s would be far past this).
+    for (auto& peer : stalled) ASSERT_TRUE(peer->readUntilClosed(int(std::max<qint64>(0, 8500 - sinceOpened.elapsed()))));
     for (auto& peer : stalled) EXPECT_EQ(peer->received(), "");
+}
+
+// A connection whose request is being answered keeps its place, however many idle
+// ones come after it.
+TEST_F(RemoteControlTest, ARequestInProgressIsNeverDroppedForANewConnection) {
+    // The status is answered on the main thread, whose event loop waits here.
+    RemotePeer asking(port, "127.0.0.1");
+    asking.send("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QThread::msleep(200);
+    std::vector<std::unique_ptr<RemotePeer>> idle;
+    for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<RemotePeer>(port, QStringLiteral("127.0.0.%1").arg(2 + i / 10)));
+    QThread::msleep(200);
+    EXPECT_TRUE(asking.staysOpen(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asking.staysOpen(0); }, 10000));
+    ASSERT_TRUE(asking.readUntilClosed(5000));
+    EXPECT_EQ(parseAnswer(asking.received()).status, 200);
+}
+
+// Idle sockets from many addresses that open again as soon as they are closed keep the
+// table full; a client that polls the status is still answered.
+TEST_F(RemoteControlTest, APollerIsAnsweredWhileManyIdlePeersCrowdTheCap) {
+    std::atomic<bool> crowding{true};
+    std::thread crowd([this, &crowding] {
+        std::vector<std::unique_ptr<RemotePeer>> peers(300);
+        const auto open = [this](int i) {
+            auto peer = std::make_unique<RemotePeer>(port, QStringLiteral("127.0.1.%1").arg(1 + i % 60));
+            peer->send("GET /eenvoudig HTTP/1.1\r\n");
+            return peer;
+        };
+        while (crowding) {
+            for (int i = 0; i < int(peers.size()) && crowding; ++i)
+                if (!peers[i] || !peers[i]->staysOpen(0)) peers[i] = open(i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    QThread::msleep(500);
+    const int polls = 60;
+    int answered = 0;
+    for (int i = 0; i < polls; ++i) {
+        answered += ask("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "127.0.2.1").status == 200;
+        QTest::qWait(100);
+    }
+    crowding = false;
+    crowd.join();
+    EXPECT_GE(answered, polls * 95 / 100);
 }
 
 // One address holds at most sixteen places, whatever it opens: the others stay free.
@@ -700,14 +745,13 @@ TEST(RemoteControlPin, WithoutAKeyringTheOldPinStaysAndStillGuards) {
     EXPECT_EQ(mode(), 0600u);
 }
 
-// The PIN is in the keyring and the keyring's daemon stopped (the bus starts a locked one):
-// the remote stays shut for everything that needs the PIN until the keyring is back.
-TEST(RemoteControlPin, AKeyringThatCannotBeReadShutsWhatNeedsThePinUntilItIsBack) {
-    // As an earlier run left it: the PIN in the keyring, and the note that it is there.
-    KeyringSession::shared();
-    ASSERT_TRUE(Keychain::write("1234", "remote"));
-    Settings::setFlag("remote.pinInKeychain", true);
-    KeyringSession::shared().stopDaemon();
+// The PIN is in the keyring, and the keyring is locked (its daemon stopped, and the bus
+// started a locked one) or does not answer (SIGSTOP): the remote listens within the
+// keyring's call limit and stays shut for everything that needs the PIN until the PIN is
+// read again: when the service comes back, or at the next read of every 30 s.
+// (A PIN once read is kept for the run, so each state has a process of its own.)
+static void shutUntilTheKeyringIsBack(void (KeyringSession::*leave)(), void (KeyringSession::*restore)(),
+                               const QString& said) {
     const quint16 port = freePort();
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
@@ -716,35 +760,59 @@ TEST(RemoteControlPin, AKeyringThatCannotBeReadShutsWhatNeedsThePinUntilItIsBack
     hooks.status = [] { return QJsonObject{{"auto", true}}; };
     hooks.perform = [&performed](const RemoteControl::Command&) { return ++performed > 0; };
     RemoteControl::shared().setHooks(hooks);
-    RemoteControl::shared().restart();
-    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
-    EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
     const auto statusOf = [port](const QByteArray& request) { return parseAnswer(exchange(port, request)).status; };
-    EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-    EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-    EXPECT_EQ(statusOf("GET /api/traffic HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-    EXPECT_EQ(statusOf("POST /api/press?code=NEXT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-    EXPECT_EQ(statusOf("POST /api/press?code=NEXT&pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-    EXPECT_EQ(statusOf("GET /eenvoudig HTTP/1.1\r\n\r\n"), 200); // pages ask no PIN
-    EXPECT_EQ(performed, 0);
-    const QString failure = "Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN "
-                            "vraagt wordt geweigerd";
-    EXPECT_TRUE(logged(AppLog::Kind::error, failure));
+    const auto linesSaying = [](const QString& text) {
+        int lines = 0;
+        for (const AppLog::Line& line : AppLog::shared().lines()) lines += line.text == text ? 1 : 0;
+        return lines;
+    };
+    {
+        // As an earlier run left it: the PIN in the keyring, and the note that it is there.
+        KeyringSession::shared();
+        ASSERT_TRUE(Keychain::write("1234", "remote"));
+        Settings::setFlag("remote.pinInKeychain", true);
+        (KeyringSession::shared().*leave)();
+        QElapsedTimer waited;
+        waited.start();
+        RemoteControl::shared().restart();
+        ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
+        // Far below the bus's own 25 s timeout, with room for a loaded machine.
+        EXPECT_LT(waited.elapsed(), Keychain::callLimitMs + 3000);
+        EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
+        EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+        EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+        EXPECT_EQ(statusOf("GET /api/traffic HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+        EXPECT_EQ(statusOf("POST /api/press?code=NEXT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+        EXPECT_EQ(statusOf("POST /api/press?code=NEXT&pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+        EXPECT_EQ(statusOf("GET /eenvoudig HTTP/1.1\r\n\r\n"), 200); // pages ask no PIN
+        EXPECT_EQ(performed, 0);
+        EXPECT_EQ(linesSaying(said), 1);
 
-    // A restart reads again; still nothing, and said only once.
-    RemoteControl::shared().restart();
-    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
-    EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
-    int lines = 0;
-    for (const AppLog::Line& line : AppLog::shared().lines()) lines += line.text == failure ? 1 : 0;
-    EXPECT_EQ(lines, 1);
+        // A restart reads again; still nothing, and said only once.
+        RemoteControl::shared().restart();
+        ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
+        EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
+        EXPECT_EQ(linesSaying(said), 1);
 
-    // The keyring comes back: the PIN is read without a restart and guards again.
-    KeyringSession::shared().startDaemon();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !RemoteControl::shared().pinUnreadable(); }, 10000));
-    EXPECT_EQ(RemoteControl::shared().pin(), "1234");
-    EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\n\r\n"), 200);
-    EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+        // The keyring answers again: the PIN is read without a restart and guards again.
+        (KeyringSession::shared().*restore)();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !RemoteControl::shared().pinUnreadable(); }, 45000));
+        EXPECT_EQ(RemoteControl::shared().pin(), "1234");
+        EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\n\r\n"), 200);
+        EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    }
+}
+
+TEST(RemoteControlPin, ALockedKeyringShutsWhatNeedsThePinUntilItIsUnlocked) {
+    shutUntilTheKeyringIsBack(&KeyringSession::stopDaemon, &KeyringSession::startDaemon,
+                              "Bediening op afstand: de sleutelbos is op slot; alles wat de PIN vraagt wordt "
+                              "geweigerd tot de PIN te lezen is");
+}
+
+TEST(RemoteControlPin, AKeyringThatDoesNotAnswerShutsWhatNeedsThePinUntilItAnswers) {
+    shutUntilTheKeyringIsBack(&KeyringSession::pauseDaemon, &KeyringSession::resumeDaemon,
+                              "Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN "
+                              "vraagt wordt geweigerd");
 }
 
 TEST(RemoteControlPin, TheKeyringPinWinsOverAnOldSettingsText) {

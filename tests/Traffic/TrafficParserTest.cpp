@@ -61,6 +61,33 @@ TEST(TrafficParser, MakesAJamWithPlaceEndsProvincesAndNumbers) {
     EXPECT_FALSE(item.until) << "only closures carry their end";
 }
 
+// Every type value the feed uses for a jam's level, and every trend value.
+TEST(TrafficParser, ReadsTheLevelAndTrendOfAJam) {
+    const struct {
+        const char* type; // nullptr: no element
+        const char* level;
+    } levels[] = {{"stationaryTraffic", "stationary"},
+                  {"queuingTraffic", "queuing"},
+                  {"slowTraffic", "slow"},
+                  {"heavyTraffic", "slow"},
+                  {nullptr, "slow"}};
+    for (const auto& c : levels) {
+        const QByteArray body = c.type ? element("abnormalTrafficType", c.type) : QByteArray();
+        EXPECT_EQ(only(parseRecords({jam(body)})).level, c.level) << (c.type ? c.type : "(none)");
+    }
+    const struct {
+        const char* trend;
+        const char* read;
+    } trends[] = {{"trafficBuildingUp", "building"},
+                  {"trafficEasing", "easing"},
+                  {"trafficStable", ""},
+                  {nullptr, ""}};
+    for (const auto& c : trends) {
+        const QByteArray body = c.trend ? element("trafficTrendType", c.trend) : QByteArray();
+        EXPECT_EQ(only(parseRecords({jam(body)})).trend, c.read) << (c.trend ? c.trend : "(none)");
+    }
+}
+
 TEST(TrafficParser, RoundsLengthsAndDelaysHalfAwayFromZero) {
     const struct {
         QByteArray metres;

@@ -482,6 +482,12 @@ TEST_F(TrafficSpeechTest, TheOldSpeechServiceKeyGoesOnce) {
     Settings::remove(TrafficSpeech::Keys::googleKeyRemoved);
     Settings::setText(TrafficSpeech::Keys::engine, "google");
     Settings::setText(TrafficSpeech::Keys::googleVoice, "nl-NL-Wavenet-B");
+    // A locked keyring keeps the key: the clean-up is tried again at the next start.
+    KeyringSession::shared().stopDaemon();
+    TrafficSpeech::removeOldGoogleKey();
+    EXPECT_FALSE(Settings::contains(TrafficSpeech::Keys::googleKeyRemoved));
+    EXPECT_TRUE(Settings::contains(TrafficSpeech::Keys::engine));
+    KeyringSession::shared().startDaemon();
     TrafficSpeech::removeOldGoogleKey();
     EXPECT_FALSE(Keychain::read("google-tts").password);
     EXPECT_FALSE(Settings::contains(TrafficSpeech::Keys::engine));

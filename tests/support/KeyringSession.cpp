@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <stdexcept>
 
 namespace vorn::test {
@@ -47,8 +48,17 @@ void KeyringSession::startDaemon() {
 
 KeyringSession::~KeyringSession() { stop(); }
 
+void KeyringSession::pauseDaemon() {
+    if (keyring) ::kill(pid_t(keyring->processId()), SIGSTOP);
+}
+
+void KeyringSession::resumeDaemon() {
+    if (keyring) ::kill(pid_t(keyring->processId()), SIGCONT);
+}
+
 void KeyringSession::stopDaemon() {
     if (!keyring) return;
+    resumeDaemon(); // a stopped process would take the SIGTERM only once it runs again
     keyring->terminate();
     if (!keyring->waitForFinished(5000)) keyring->kill();
     keyring.reset();

@@ -19,6 +19,9 @@ public:
     void stopDaemon();
     // An unlocked daemon again, in place of one that activation may have started.
     void startDaemon();
+    // SIGSTOP and SIGCONT of our daemon: it keeps its name on the bus and answers nothing.
+    void pauseDaemon();
+    void resumeDaemon();
 
 private:
     KeyringSession();

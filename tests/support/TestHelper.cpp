@@ -6,6 +6,8 @@
 #include "Core/Product.h"
 
 #include <QCoreApplication>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <jack/jack.h>
 #include <unistd.h>
@@ -27,6 +29,28 @@ int main(int argc, char** argv) {
         const auto password = vorn::Keychain::read(args[1]).password;
         if (!password) return 1;
         std::fputs(password->toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("keychain-end-calls")) {
+        // A read that waits on a stopped keyring, ended from here: prints the milliseconds
+        // it took after the end. Then, once a line comes in (the keyring answers again),
+        // one more read: "failed" or "read".
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point returned;
+        std::thread waiting([&] {
+            vorn::Keychain::read(args[1]);
+            returned = Clock::now();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Clock::time_point ended = Clock::now();
+        vorn::Keychain::endCalls();
+        waiting.join();
+        const auto returnedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(returned - ended).count();
+        std::printf("%lld\n", static_cast<long long>(returnedAfter));
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin)) return 1;
+        std::puts(vorn::Keychain::read(args[1]).failed ? "failed" : "read");
         return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("jack-probe")) {

@@ -41,9 +41,13 @@ OutputBus::OutputBus(BusID id)
     busEngine.attach(meterTap);
     notifyIsInstalled = meterTap->setRenderNotify(&busMeterNotify, this);
     fall.store(Settings::number(fallKey, defaultFall));
+    fallFollower = QObject::connect(&Settings::changes(), &SettingsChanges::changed, [this](const QString& key) {
+        if (key == fallKey) fall.store(Settings::number(fallKey, defaultFall), std::memory_order_relaxed);
+    });
 }
 
 OutputBus::~OutputBus() {
+    QObject::disconnect(fallFollower);
     alive.reset(); // a rate notice still queued for this bus finds it gone
     tearDownHardwareUnit();
     if (notifyIsInstalled) meterTap->removeRenderNotify();
@@ -377,7 +381,7 @@ OutputBus::MeterState OutputBus::meterState() const {
 OutputBus::Levels OutputBus::meterLevels(double now) const {
     const MeterState state = meterState();
     if (!(state.stamp > 0)) return {-90, -90};
-    const double d = std::max(0.0, now - state.stamp) * Settings::number(fallKey, defaultFall);
+    const double d = std::max(0.0, now - state.stamp) * fall.load(std::memory_order_relaxed);
     return {std::max(state.envL - d, -90.0), std::max(state.envR - d, -90.0)};
 }
 

@@ -11,6 +11,7 @@
 #include "Audio/Devices/HardwareOutputUnit.h"
 #include "Audio/RepeatingTimer.h"
 
+#include <QMetaObject>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -134,6 +135,7 @@ private:
     bool notifyIsInstalled = false;
     std::atomic<bool> meterFollowsChain{false};
     std::atomic<double> fall{20};
+    QMetaObject::Connection fallFollower; // keeps `fall` as stored: the meter path never reads the file
     std::unique_ptr<HardwareOutputUnit> unit;
     std::shared_ptr<HALContext> context;
     double rate = 0;

@@ -1,6 +1,7 @@
 #include "Playout/Station/Station.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/FileFolders.h"
 #include "Core/MainThread.h"
 #include "Core/Settings.h"
 #include "Library/PlaylistItemFactory.h"
@@ -67,8 +68,10 @@ QString Station::audioFileFilter() {
 void Station::chooseCartFile(DeckPlayer& deck) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     const QUrl url = QFileDialog::getOpenFileUrl(nullptr, L("Kies een audiobestand voor %1").arg(deck.name()),
-                                                 QUrl(), audioFileFilter());
+                                                 QUrl::fromLocalFile(FileFolders::start(FileFolders::audio)),
+                                                 audioFileFilter());
     if (url.isEmpty()) return;
+    FileFolders::remember(FileFolders::audio, url.toLocalFile());
     loadCart(deck, url);
 }
 

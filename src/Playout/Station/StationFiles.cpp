@@ -4,6 +4,7 @@
 #include "Playout/Station/Station.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/FileFolders.h"
 #include "Playout/Stored/PlaylistFile.h"
 
 #include <QAbstractItemView>
@@ -72,9 +73,14 @@ void Station::addFilesWithPanel() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     QWidget* window = QApplication::activeWindow();
     auto* panel = new AddFilesPanel(window);
+    panel->setDirectory(FileFolders::start(FileFolders::audio));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(panel, &QDialog::accepted, this, [this, panel] { insert(panel->chosen(), std::nullopt); });
+    QObject::connect(panel, &QDialog::accepted, this, [this, panel] {
+        const QList<QUrl> chosen = panel->chosen();
+        if (!chosen.isEmpty()) FileFolders::remember(FileFolders::audio, chosen.first().toLocalFile());
+        insert(chosen, std::nullopt);
+    });
     panel->open();
 }
 
@@ -84,9 +90,12 @@ void Station::openPlaylistWithPanel() {
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilter(L("Playlists") + QStringLiteral(" (*.vornlist *.m3u *.m3u8)"));
+    panel->setDirectory(FileFolders::start(FileFolders::playlist));
     QObject::connect(panel, &QDialog::accepted, this, [this, panel] {
         const QList<QUrl> chosen = panel->selectedUrls();
-        if (!chosen.isEmpty()) openPlaylist(chosen.first());
+        if (chosen.isEmpty()) return;
+        FileFolders::remember(FileFolders::playlist, chosen.first().toLocalFile());
+        openPlaylist(chosen.first());
     });
     panel->open();
 }
@@ -98,10 +107,13 @@ void Station::savePlaylistWithPanel() {
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setNameFilter(ownListFilter());
     panel->setDefaultSuffix(PlaylistFile::ownExtension);
+    panel->setDirectory(FileFolders::start(FileFolders::playlist));
     panel->selectFile(QStringLiteral("Playlist.vornlist"));
     QObject::connect(panel, &QDialog::accepted, this, [this, panel] {
         const QList<QUrl> chosen = panel->selectedUrls();
-        if (!chosen.isEmpty()) savePlaylist(chosen.first());
+        if (chosen.isEmpty()) return;
+        FileFolders::remember(FileFolders::playlist, chosen.first().toLocalFile());
+        savePlaylist(chosen.first());
     });
     panel->open();
 }

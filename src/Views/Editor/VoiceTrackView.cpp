@@ -5,6 +5,7 @@
 #include "Core/Settings.h"
 #include "Core/TimeFormat.h"
 #include "Playout/Station/Station.h"
+#include "Views/Editor/PreviewHold.h"
 #include "Views/Editor/VoiceTrackInputRow.h"
 #include "Views/Editor/VoiceTrackItemBox.h"
 #include "Views/Kit/Divider.h"
@@ -67,6 +68,8 @@ VoiceTrackView::VoiceTrackView(Station& hub, const QUuid& after, AuxClose closeA
     : QWidget(parent), station(hub), recorder(VoiceRecorder::shared()), close(std::move(closeAction)),
       afterID(after) {
     setMinimumSize(620, 440);
+    outroHold = new PreviewHold(station.preview(), this);
+    nextHold = new PreviewHold(station.previewNext(), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
@@ -206,12 +209,10 @@ void VoiceTrackView::startOutro() {
     noted = {};
     take.reset();
     DeckPlayer& deck = station.preview();
-    if (deck.load(*before)) {
+    if (outroHold->load(*before)) {
         setMessage(L("Vorig nummer niet te laden"));
-        showState();
         return;
     }
-    onPreview = before->id;
     const double start = VoiceTrackSteps::outroStart(*before, preroll());
     deckPlays(deck, [&deck, start] {
         deck.seek(start);
@@ -241,12 +242,8 @@ void VoiceTrackView::startNext() {
     if (!after) return;
     noted.nextAt = recorder.seconds();
     DeckPlayer& deck = station.previewNext();
-    if (deck.load(*after)) {
-        setMessage(L("Volgend nummer niet te laden"));
-    } else {
-        onPreviewNext = after->id;
-        deckPlays(deck, [&deck] { deck.play(0); });
-    }
+    if (nextHold->load(*after)) setMessage(L("Volgend nummer niet te laden"));
+    else deckPlays(deck, [&deck] { deck.play(0); });
     showState();
 }
 
@@ -285,10 +282,8 @@ QString VoiceTrackView::summary() const { return VoiceTrackSteps::summary(previo
 
 void VoiceTrackView::stopPreviews() {
     // Only what this window loaded: an editor may have put something else there since.
-    for (auto [deck, loaded] : {std::pair{&station.preview(), &onPreview}, std::pair{&station.previewNext(), &onPreviewNext}}) {
-        if (*loaded && deck->item() && deck->item()->id == **loaded) deck->stop();
-        loaded->reset();
-    }
+    for (PreviewHold* hold : {outroHold, nextHold})
+        if (hold->holds()) hold->deck()->stop();
 }
 
 void VoiceTrackView::showEvent(QShowEvent* event) {

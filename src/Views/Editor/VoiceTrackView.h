@@ -19,6 +19,7 @@ class QWindow;
 namespace vorn {
 
 class LabelledStepper;
+class PreviewHold;
 class Station;
 class VoiceTrackInputRow;
 class VoiceTrackItemBox;
@@ -99,7 +100,8 @@ private:
     bool shownBefore = false;
     // What this window put on the preview decks: only that is stopped again, as editors
     // share the decks.
-    std::optional<QUuid> onPreview, onPreviewNext;
+    PreviewHold* outroHold = nullptr;
+    PreviewHold* nextHold = nullptr;
     OncePerPass itemRefresh{this, [this] { showItems(); }};
 
     std::array<VoiceTrackItemBox*, 2> boxes{};

@@ -1,6 +1,7 @@
 #include "Views/Events/EventsPanels.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/FileFolders.h"
 #include "Core/PlaylistItem.h"
 #include "Views/Kit/FileReveal.h"
 
@@ -25,7 +26,10 @@ QString EventsPanels::openPanel(QWidget* parent, bool playlist) {
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     panel.setFileMode(QFileDialog::ExistingFile);
     panel.setNameFilter(filter(playlist));
+    const QString& kind = playlist ? FileFolders::playlist : FileFolders::audio;
+    panel.setDirectory(FileFolders::start(kind));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return {};
+    FileFolders::remember(kind, panel.selectedFiles().constFirst());
     return panel.selectedFiles().constFirst();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/Dialogs.h"
+#include "Core/FileFolders.h"
 #include "Core/SerialQueue.h"
 #include "Core/TimeFormat.h"
 #include "Library/PlaylistItemFactory.h"
@@ -292,7 +293,10 @@ void JingleButton::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void JingleButton::chooseFile() {
-    const QUrl url = QFileDialog::getOpenFileUrl(this, L("Bestand kiezen…"), QUrl(), Station::audioFileFilter());
+    const QUrl url = QFileDialog::getOpenFileUrl(this, L("Bestand kiezen…"),
+                                                 QUrl::fromLocalFile(FileFolders::start(FileFolders::audio)),
+                                                 Station::audioFileFilter());
+    if (!url.isEmpty()) FileFolders::remember(FileFolders::audio, url.toLocalFile());
     if (!url.isEmpty()) bank.assign(url, padIndex);
 }
 

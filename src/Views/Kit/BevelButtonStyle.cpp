@@ -27,6 +27,12 @@ BevelButtonStyle::BevelBody BevelButtonStyle::makeBody(const QString& label, boo
     BevelBody body;
     body.label = uppercase ? label.toUpper() : label;
     body.face = active ? grey(0.86) : tint;
+    // At 60 % a saturated face still reads as a lit button; disabled, it loses its colour too.
+    if (!enabled && !active) {
+        const QColor rgb = tint.toRgb();
+        const double light = 0.30 * rgb.redF() + 0.59 * rgb.greenF() + 0.11 * rgb.blueF();
+        body.face = grey(std::min(light, 0.40), rgb.alphaF());
+    }
     body.gradientTop = shade(body.face, pressed ? -0.25 : 0.18);
     body.gradientBottom = shade(body.face, pressed ? -0.05 : -0.18);
     if (active) body.labelColor = Qt::black;

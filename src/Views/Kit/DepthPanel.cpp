@@ -1,16 +1,19 @@
 #include "Views/Kit/DepthPanel.h"
 
+#include "Views/Kit/DropShadow.h"
 #include "Views/Kit/Theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace vorn {
 
 DepthPanel::DepthPanel(const QColor& color, double cornerRadius, std::optional<QColor> glow, QWidget* parent)
-    : QWidget(parent), face(color), radius(cornerRadius), glowColor(std::move(glow)) {
+    : QWidget(parent), face(color), radius(cornerRadius), glowColor(std::move(glow)),
+      shadowWidget(new DropShadow(this, {})) {
     applyShadow();
 }
 
@@ -33,23 +36,34 @@ DepthPanel::Shadow DepthPanel::shadowFor(const std::optional<QColor>& glow) {
     return {QColor::fromRgbF(0, 0, 0, 0.55f), 3, {0, 2}};
 }
 
+QColor DepthPanel::faceAt(double y) const {
+    const double t = height() > 0 ? std::clamp(y / height(), 0.0, 1.0) : 0.5;
+    const auto mix = [](const QColor& a, const QColor& b, double f) {
+        const QColor p = a.toRgb(), q = b.toRgb();
+        const auto m = [f](float x, float z) { return float(double(x) + (double(z) - double(x)) * f); };
+        return QColor::fromRgbF(m(p.redF(), q.redF()), m(p.greenF(), q.greenF()), m(p.blueF(), q.blueF()));
+    };
+    const QColor gradient = t < 0.5 ? mix(shade(face, 0.16), face, t / 0.5) : mix(face, shade(face, -0.28), (t - 0.5) / 0.5);
+    const double gloss = t < 0.5 ? 0.10 * (1 - t / 0.5) : 0;
+    return mix(gradient, Qt::white, gloss);
+}
+
 DepthPanel::Shadow DepthPanel::shadow() const { return shadowFor(glowColor); }
 
 void DepthPanel::applyShadow() {
     const Shadow s = shadow();
-    auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsDropShadowEffect(this);
-        setGraphicsEffect(effect);
-    }
-    effect->setColor(s.color);
-    // Qt's blur radius is a full kernel width where the panel's radius is a spread: twice it.
-    effect->setBlurRadius(s.radius * 2);
-    effect->setOffset(s.offset);
+    shadowWidget->setLook({s.color, s.radius, s.offset, radius});
 }
 
-void DepthPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void DepthPanel::paintEvent(QPaintEvent* event) {
+    QPainter target(this);
+    const size_t look = qHashMulti(0, face.rgba64(), radius);
+    drawnFace.draw(target, event->rect(), size(), devicePixelRatioF(), look, [this](QPainter& painter) {
+        paintFace(painter);
+    });
+}
+
+void DepthPanel::paintFace(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     QPainterPath shape;

@@ -12,7 +12,8 @@ LabelledStepper::LabelledStepper(int minimum, int maximum, int step, Label label
     setAccelerated(false);
 }
 
-void LabelledStepper::relabel() { lineEdit()->setText(textFromValue(value())); }
+// Setting the (empty) suffix is the spin box's one public way to draw its text anew.
+void LabelledStepper::relabel() { setSuffix(suffix()); }
 
 QString LabelledStepper::textFromValue(int value) const { return label(value); }
 

@@ -12,7 +12,7 @@ class LabelledStepper : public QSpinBox {
 public:
     using Label = std::function<QString(int value)>;
     LabelledStepper(int minimum, int maximum, int step, Label label, QWidget* parent = nullptr);
-    // Shows the phrase again, after a change of interface language.
+    // Shows the phrase again, after its words changed (a switch of language).
     void relabel();
 
 protected:

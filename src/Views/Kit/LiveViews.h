@@ -75,6 +75,7 @@ public:
 
     // A new provider and colour, then a refresh. Size, weight and alignment stay as created.
     void setProvider(Provider provider, const QColor& color);
+    void setColor(const QColor& color);
     void refresh() override;
 
 protected:
@@ -82,7 +83,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void setColor(const QColor& color);
     void fitText();
 
     Provider provider;

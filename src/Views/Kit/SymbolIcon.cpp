@@ -600,6 +600,13 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("checkmark.circle.fill"), {"", drawCheckmarkCircleFill}},
         {QStringLiteral("plus.square.on.square"), {"edit-copy", drawSquaresPlus}},
         {QStringLiteral("music.note"), {"audio-x-generic", drawMusicNote}},
+        {QStringLiteral("hifispeaker.2"), {"audio-speakers", drawSpeakerWaves}},
+        {QStringLiteral("dot.radiowaves.left.and.right"), {"network-wireless", drawAntenna}},
+        {QStringLiteral("keyboard"), {"input-keyboard", drawGrid}},
+        {QStringLiteral("pianokeys"), {"audio-midi", drawGrid}},
+        {QStringLiteral("slider.vertical.3"), {"", drawSliders}},
+        {QStringLiteral("network"), {"network-wired", drawLink}},
+        {QStringLiteral("waveform.badge.magnifyingglass"), {"", drawWaveform}},
     };
     return symbols;
 }

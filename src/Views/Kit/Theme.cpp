@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace vorn {
 
@@ -142,6 +144,45 @@ void setTextColor(QWidget* widget, const QColor& color) {
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
+}
+
+namespace {
+
+double luminance(const QColor& color) {
+    const auto linear = [](float c) {
+        return c <= 0.04045f ? double(c) / 12.92 : std::pow((double(c) + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+QColor over(const QColor& top, const QColor& below) {
+    const double a = top.alphaF();
+    const auto mix = [a](float t, float b) { return float(double(t) * a + double(b) * (1 - a)); };
+    const QColor t = top.toRgb(), b = below.toRgb();
+    return QColor::fromRgbF(mix(t.redF(), b.redF()), mix(t.greenF(), b.greenF()), mix(t.blueF(), b.blueF()));
+}
+
+} // namespace
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& background, const QColor& preferred, double ratio) {
+    const QColor ground = over(background, Qt::black);
+    const QColor start = over(preferred, ground);
+    if (contrast(start, ground) >= ratio) return preferred;
+    const QColor end = luminance(ground) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const auto mix = [t](float s, float e) { return float(double(s) + (double(e) - double(s)) * t); };
+        const QColor candidate = QColor::fromRgbF(mix(start.redF(), end.redF()), mix(start.greenF(), end.greenF()),
+                                                  mix(start.blueF(), end.blueF()));
+        if (contrast(candidate, ground) >= ratio) return candidate;
+    }
+    return end;
 }
 
 } // namespace vorn

@@ -55,4 +55,12 @@ void setTextColor(class QWidget* widget, const QColor& color);
 // A grey of the given sRGB component, optionally translucent.
 QColor grey(double value, double opacity = 1.0);
 
+// The contrast ratio of two opaque colours by their relative luminance (1 to 21).
+double contrast(const QColor& a, const QColor& b);
+// The text colour nearest to `preferred` that reads on `background` at the ratio given: the
+// preferred colour where it already does, otherwise moved towards white on a dark
+// background or black on a light one until it does. Translucent colours count as drawn on
+// the background.
+QColor readableOn(const QColor& background, const QColor& preferred, double ratio = 4.5);
+
 } // namespace vorn

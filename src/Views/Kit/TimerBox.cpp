@@ -1,8 +1,9 @@
 #include "Views/Kit/TimerBox.h"
 
+#include "Views/Kit/DropShadow.h"
 #include "Views/Kit/Theme.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QPaintEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -51,11 +52,7 @@ TimerBox::TimerBox(const QString& label, Style style, QWidget* content, QWidget*
     if (body) stack->addWidget(body, 0, Qt::AlignHCenter);
     stack->addStretch(1);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.45f));
-    shadow->setBlurRadius(6);
-    shadow->setOffset(0, 2);
-    setGraphicsEffect(shadow);
+    new DropShadow(this, {QColor::fromRgbF(0, 0, 0, 0.45f), 3, {0, 2}, cornerRadius});
     setMinimumSize(boxWidth, boxHeight);
     setStyle(style);
 }
@@ -90,9 +87,14 @@ void TimerBox::fitLabel() {
 
 void TimerBox::resizeEvent(QResizeEvent*) { fitLabel(); }
 
-void TimerBox::paintEvent(QPaintEvent*) {
+void TimerBox::paintEvent(QPaintEvent* event) {
+    QPainter target(this);
+    drawnFace.draw(target, event->rect(), size(), devicePixelRatioF(), size_t(boxStyle),
+                   [this](QPainter& painter) { paintFace(painter); });
+}
+
+void TimerBox::paintFace(QPainter& painter) const {
     const Colours c = colours(boxStyle);
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     QPainterPath shape;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Kit/PaintCache.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -41,16 +43,18 @@ public:
     QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
     void fitLabel();
+    void paintFace(QPainter& painter) const;
 
     QString labelText;
     Style boxStyle;
     QLabel* title;
     QWidget* body;
+    PaintCache drawnFace;
 };
 
 } // namespace vorn

@@ -3,13 +3,16 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/Clock.h"
+#include "Core/FileFolders.h"
 #include "Core/Settings.h"
 #include "Core/TimeFormat.h"
 #include "Views/Kit/Theme.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,11 +95,14 @@ HistoryExportView::HistoryExportView(TrackDatabase& database, QWidget* parent)
     setWindowTitle(L("Speellijst exporteren"));
     setFixedWidth(520);
     chooseFile = [](QWidget* parent, const QString& proposed) {
-        QFileDialog panel(parent, L("Speellijst exporteren"), proposed, L("CSV-bestanden (*.csv)"));
+        // A bare file name would open the panel in the working folder.
+        const QString start = QDir(FileFolders::start(FileFolders::exported)).filePath(proposed);
+        QFileDialog panel(parent, L("Speellijst exporteren"), start, L("CSV-bestanden (*.csv)"));
         panel.setAcceptMode(QFileDialog::AcceptSave);
         panel.setDefaultSuffix(QStringLiteral("csv"));
         panel.setWindowModality(Qt::WindowModal);
         if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return QString();
+        FileFolders::remember(FileFolders::exported, panel.selectedFiles().first());
         return panel.selectedFiles().first();
     };
 
@@ -276,6 +282,10 @@ void HistoryExportView::showMessage(const QString& text, bool failed) {
     messageText->setText(text);
     colour(messageText, failed ? Theme::onAir() : Theme::ready());
     messageText->show();
+    // The sheet grows by the message's wrapped lines, so the note under it stays in view.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (height() < needed) resize(width(), needed);
 }
 
 void HistoryExportView::exportRows() {

@@ -93,7 +93,6 @@ ControlBar::ControlBar(Station& hub, std::function<void()> settings, QWidget* pa
     startNext = new BevelButton(QString(), {Theme::ready(), false, false, 32});
     startNext->setObjectName(QStringLiteral("startNext"));
     startNext->setIcon(SymbolIcon::icon(QStringLiteral("forward.end.fill")));
-    startNext->setMinimumWidth(60); // at the narrowest its label is cut short
     startNext->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(startNext, &QPushButton::clicked, this, [this] {
         if (DeckPlayer* deck = station.nextReadyPlayer()) station.start(*deck, true, 0);
@@ -158,6 +157,8 @@ void ControlBar::retranslate() {
     live->setText(L("Live"));
     automatic->setText(L("Automatisch"));
     startNext->setText(L("Start volgende"));
+    // The most-used button keeps its whole label: the window's least width makes room for it.
+    startNext->setMinimumWidth(startNext->sizeHint().width());
     startNext->setToolTip(L("Start de volgende player (Ctrl+Return)"));
     for (QWidget* holder : {labelled, symbols}) {
         const bool labels = holder == labelled;

@@ -4,6 +4,7 @@
 #include "Views/Kit/Theme.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 
 namespace vorn {
 
@@ -22,9 +23,22 @@ void MainWindow::setContent(QWidget* content) {
         content = new QWidget;
         content->setObjectName(QStringLiteral("mainContent"));
     }
-    content->setMinimumSize(content->minimumSize().expandedTo(minimumContentSize));
     body = content;
+    followLeastSize();
+    content->installEventFilter(this);
     setCentralWidget(content); // the previous content goes with it
+}
+
+// The least size is what the content's layout needs (its texts in the language in force),
+// never below the fixed least size: a window at its least size cuts nothing off.
+void MainWindow::followLeastSize() {
+    const QSize needed = body->minimumSizeHint().expandedTo(minimumContentSize);
+    if (body->minimumSize() != needed) body->setMinimumSize(needed);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body && event->type() == QEvent::LayoutRequest) followLeastSize();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::retitle() { setWindowTitle(L("Vorn Playout")); }

@@ -14,7 +14,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize defaultSize{1500, 950};
-    // The least the main view needs; the window never gets smaller.
+    // The least the main view needs; the window never gets smaller, nor smaller than its
+    // content's layout needs.
     static constexpr QSize minimumContentSize{1100, 700};
 
     explicit MainWindow(Station& station);
@@ -30,9 +31,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retitle();
+    void followLeastSize();
 
     Station& hub;
     QPointer<QWidget> body;

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QRectF>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -26,10 +28,24 @@ public:
     static QColor color(double dbfs, double ref);
     static Anchor anchor(double dbfs);
 
+    // Where the labels go on a scale of the given width: the largest label size from 11 points
+    // down to 7 at which no two labels touch. Only a scale too narrow for every label even
+    // at 7 points lets some give way: the top one and the reference's keep theirs, the others
+    // give way from the right.
+    struct LabelLayout {
+        int pixelSize = 11;
+        std::vector<QRectF> places; // per tick, in the order of the ticks
+        std::vector<bool> shown;
+    };
+    static LabelLayout fit(const std::vector<Tick>& marks, double width);
+    static constexpr int largestLabel = 11;
+    static constexpr int smallestLabel = 7;
+
     explicit RTWScale(double ref, QWidget* parent = nullptr);
     void setReference(double ref);
     double reference() const { return ref; }
     const QPixmap& image() const { return drawn; }
+    QStringList shownLabels() const; // as last drawn
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +55,7 @@ private:
 
     double ref;
     QPixmap drawn;
+    QStringList drawnLabels;
 };
 
 } // namespace vorn

@@ -207,7 +207,8 @@ void MainPlayerView::build() {
     genre->setTextFormat(Qt::PlainText);
     genre->setFont(sized(10, QFont::Medium));
     genre->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,26); border-radius: 7px;"
-                                        " padding: 1px 5px; color: rgb(140,140,140); }"));
+                                        " padding: 1px 5px; }"));
+    genre->setForegroundRole(QPalette::PlaceholderText);
     artistRow->addWidget(genre);
     year = new QLabel;
     year->setObjectName(QStringLiteral("year"));
@@ -474,6 +475,33 @@ void MainPlayerView::apply() {
 void MainPlayerView::applyStateColor(const QColor& color) {
     background->setColor(color);
     stateColumn->setColor(color);
+    followContrast();
+}
+
+// The secondary texts keep their grey where it reads on the panel's colour and turn lighter
+// where it does not (the saturated state colours), each against the face where it sits.
+void MainPlayerView::followContrast() {
+    constexpr double ratio = 4.6; // 4.5 once the face is drawn in whole 8-bit steps
+    const QColor quiet = palette().color(QPalette::PlaceholderText);
+    const auto behind = [this](const QWidget* text) {
+        return background->faceAt(text->mapTo(this, QPoint(0, 0)).y());
+    };
+    for (QLabel* text : {static_cast<QLabel*>(artist), year, airLength}) {
+        const QColor ink = readableOn(behind(text), quiet, ratio);
+        if (text->palette().color(QPalette::PlaceholderText) == ink) continue;
+        QPalette shown = text->palette();
+        shown.setColor(QPalette::PlaceholderText, ink);
+        text->setPalette(shown);
+    }
+    // The capsule lies a tenth of white over the face.
+    const QColor capsule = shade(behind(genre), 0.10);
+    const QColor genreInk = readableOn(capsule, QColor(140, 140, 140), ratio);
+    if (genre->palette().color(QPalette::PlaceholderText) != genreInk) {
+        QPalette shown = genre->palette();
+        shown.setColor(QPalette::PlaceholderText, genreInk);
+        genre->setPalette(shown);
+    }
+    elapsedText->setColor(readableOn(behind(elapsedText), grey(0.55), ratio));
 }
 
 void MainPlayerView::startPressed() {
@@ -493,6 +521,7 @@ void MainPlayerView::startPressed() {
 void MainPlayerView::resizeEvent(QResizeEvent*) {
     background->setGeometry(rect());
     flash->setGeometry(rect());
+    followContrast();
 }
 
 } // namespace vorn

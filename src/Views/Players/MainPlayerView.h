@@ -59,6 +59,7 @@ private:
     void follow();
     void apply();
     void applyStateColor(const QColor& color);
+    void followContrast();
     void startPressed();
 
     Station& station;

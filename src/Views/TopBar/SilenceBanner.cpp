@@ -6,6 +6,7 @@
 #include "Views/Kit/PlainToolTip.h"
 #include "Views/Kit/Theme.h"
 
+#include <QFontMetrics>
 #include <cmath>
 
 namespace vorn {
@@ -28,6 +29,12 @@ QString SilenceBanner::label(double silentFor) {
 
 QString SilenceBanner::help(const QString& source) {
     return L("Stilte in de uitzending (%1). Klik om de melding weg te halen.").arg(source);
+}
+
+int SilenceBanner::widestWidth() const {
+    const QFontMetrics metrics(font());
+    const int symbol = look().symbol.isEmpty() ? 0 : metrics.height() + 4;
+    return metrics.horizontalAdvance(label(9999)) + symbol + look().padding.left() + look().padding.right();
 }
 
 bool SilenceBanner::fullPhase(const QDateTime& at) {

@@ -17,6 +17,8 @@ public:
     explicit SilenceBanner(SilenceMonitor& monitor, QWidget* parent = nullptr);
 
     static QString label(double silentFor);
+    // The width the banner needs for a silence of up to 9999 s: kept free in the top bar.
+    int widestWidth() const;
     static QString help(const QString& source);
     // The background's phase at a moment: full (true) or dimmed.
     static bool fullPhase(const QDateTime& at);

@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 namespace vorn {
 
@@ -54,7 +55,8 @@ TopBar::TopBar(Station& station, QWidget* parent) : QWidget(parent) {
 
     row->addWidget(new OnAirButton);
     row->addWidget(new BacktimeView(station));
-    row->addWidget(new SilenceBanner(SilenceMonitor::shared()));
+    banner = new SilenceBanner(SilenceMonitor::shared());
+    row->addWidget(banner);
     row->addWidget(new EncoderBadge);
     row->addWidget(new EventCountdown);
     // The flexible space keeps the meters at the right end; the row's spacing around it
@@ -119,6 +121,13 @@ void TopBar::setProgramMeter(QWidget* meter) {
 QString TopBar::clockText(const QDateTime& now) { return TimeFormat::wallSeconds(now); }
 
 void TopBar::tickClock() { clock->setText(clockText(Clock::now())); }
+
+QSize TopBar::minimumSizeHint() const {
+    QSize least = QWidget::minimumSizeHint();
+    if (banner->isHidden()) least.rwidth() += banner->widestWidth() + row->spacing();
+    else least.rwidth() += std::max(0, banner->widestWidth() - banner->minimumSizeHint().width());
+    return least;
+}
 
 void TopBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -9,6 +9,7 @@ class QLabel;
 
 namespace vorn {
 
+class SilenceBanner;
 class Station;
 
 // The strip across the top of the main window: logo and product name, the wall clock, the
@@ -27,6 +28,10 @@ public:
     static QString clockText(const QDateTime& now);
     void tickClock();
 
+    // The row's own minimum, with room for the silence banner even while it is hidden, so
+    // the window's least width never jumps when a silence is reported.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
@@ -39,6 +44,7 @@ private:
     QLabel* nameRest = nullptr;
     QLabel* nameSuffix = nullptr;
     QHBoxLayout* row = nullptr;
+    SilenceBanner* banner = nullptr;
     QPointer<QWidget> meterPlace;
     QTimer clockTimer;
 };

@@ -2,6 +2,7 @@
 #include "Views/Kit/BarMarker.h"
 #include "Views/Kit/BevelButtonStyle.h"
 #include "Views/Kit/DepthPanel.h"
+#include "Views/Kit/DropShadow.h"
 #include "Views/Kit/FileDropModifier.h"
 #include "Views/Kit/GenreField.h"
 #include "Views/Kit/GenreList.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -241,9 +241,8 @@ TEST(Surfaces, ShadowsSizesAndButtonStates) {
     EXPECT_EQ(glow.radius, 6);
     EXPECT_EQ(glow.color.rgb(), Theme::onAir().rgb());
     EXPECT_NEAR(glow.color.alphaF(), 0.6, 1e-3);
-    auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(glowing.graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->color(), glow.color);
+    EXPECT_EQ(glowing.underlay().look().color, glow.color);
+    EXPECT_EQ(glowing.underlay().look().radius, glow.radius);
 
     QWidget holder;
     auto* layout = new QVBoxLayout(&holder);
@@ -272,14 +271,22 @@ TEST(Surfaces, ShadowsSizesAndButtonStates) {
     EXPECT_EQ(pressed.label, "AUTO");
 
     const BevelButtonStyle plainStyle{Theme::accent(), false, false, 24};
-    const BevelButtonStyle::BevelBody resting = plainStyle.makeBody("Start", false, false);
+    const BevelButtonStyle::BevelBody resting = plainStyle.makeBody("Start", false, true);
     EXPECT_EQ(resting.face, Theme::accent());
     EXPECT_EQ(resting.gradientTop, shade(Theme::accent(), 0.18));
     EXPECT_EQ(resting.gradientBottom, shade(Theme::accent(), -0.18));
-    EXPECT_NEAR(resting.labelColor.alphaF(), 0.40, 1e-3);
+    EXPECT_EQ(resting.opacity, 1.0);
+    // Disabled, the face loses its colour as well as 40 % of its opacity, so a saturated
+    // button ("Start volgende") no longer looks ready to press.
+    const BevelButtonStyle::BevelBody disabled = plainStyle.makeBody("Start", false, false);
+    EXPECT_EQ(disabled.face.hslSaturation(), 0);
+    EXPECT_LE(disabled.face.lightnessF(), 0.41);
+    EXPECT_EQ(disabled.gradientTop, shade(disabled.face, 0.18));
+    EXPECT_NEAR(disabled.labelColor.alphaF(), 0.40, 1e-3);
+    EXPECT_EQ(disabled.opacity, 0.6);
+    EXPECT_EQ(BevelButtonStyle({Theme::ready(), true, false, 24}).makeBody("Auto", false, false).face, grey(0.86));
     EXPECT_EQ(resting.highlightOpacity, 0.25);
     EXPECT_EQ(resting.shadowOpacity, 0.45);
-    EXPECT_EQ(resting.opacity, 0.6);
     EXPECT_EQ(resting.label, "Start");
     EXPECT_NEAR(plainStyle.makeBody("Start", false, true).labelColor.alphaF(), 0.95, 1e-3);
 
@@ -306,4 +313,48 @@ TEST(SymbolIconTable, EverySymbolHasAThemeNameAndAnIcon) {
     EXPECT_TRUE(vorn::SymbolIcon::icon("gear").isNull());
     EXPECT_NE(vorn::SymbolIcon::icon("hourglass").pixmap(16).toImage(),
               vorn::SymbolIcon::icon("speaker.wave.2.fill").pixmap(16).toImage());
+}
+
+// A frame of something that lies on a panel (a meter, a running time) must not draw the panel
+// or its shadow again: both come from images made once per size and look.
+TEST(Surfaces, ARepaintOnAPanelCopiesItsFaceAndShadowFromTheirImages) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* panel = new DepthPanel(Theme::panel(), 8, std::nullopt, &window);
+    panel->setGeometry(40, 40, 200, 100);
+    auto* meter = new QWidget(panel);
+    meter->setGeometry(20, 20, 14, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(panel->faceCache().renders() >= 1 && panel->underlay().renders() >= 1);
+    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    const int faces = panel->faceCache().renders(), shadows = panel->underlay().renders();
+    for (int frame = 0; frame < 20; ++frame) {
+        meter->update();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(panel->faceCache().renders(), faces);
+    EXPECT_EQ(panel->underlay().renders(), shadows);
+
+    // The shadow follows the panel and sits just under it.
+    panel->setGeometry(60, 50, 220, 90);
+    const int m = panel->underlay().margin();
+    EXPECT_EQ(panel->underlay().geometry(), QRect(60 - m, 50 - m, 220 + 2 * m, 90 + 2 * m));
+    const QObjectList& stack = window.children();
+    EXPECT_EQ(stack.indexOf(const_cast<DropShadow*>(&panel->underlay())) + 1, stack.indexOf(panel));
+    panel->hide();
+    EXPECT_FALSE(panel->underlay().isVisible());
+}
+
+TEST(Surfaces, TheShadowFallsBelowTheShapeAndFadesOut) {
+    const DropShadow::Look look{QColor::fromRgbF(0, 0, 0, 0.55f), 3, {0, 2}, 6};
+    const int margin = 8;
+    const QImage image = DropShadow::render(QSize(100, 40), look, margin, 1);
+    ASSERT_EQ(image.size(), QSize(116, 56));
+    const auto alphaAt = [&](int x, int y) { return qAlpha(image.pixel(x, y)); };
+    EXPECT_NEAR(alphaAt(58, 30), 0.55 * 255, 3);            // under the middle of the shape
+    EXPECT_GT(alphaAt(58, 49), alphaAt(58, 6));             // more below than above: the offset
+    EXPECT_GT(alphaAt(58, 49), 0);
+    EXPECT_EQ(alphaAt(0, 0), 0);                             // nothing at the far corner
+    EXPECT_TRUE(DropShadow::render(QSize(0, 40), look, 0, 1).isNull());
 }

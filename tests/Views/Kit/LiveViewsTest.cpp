@@ -4,6 +4,7 @@
 #include "Views/Kit/Theme.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QTest>
 #include <cmath>
@@ -159,7 +160,11 @@ TEST(LiveTextView, InvalidatesTheLayoutOnlyWhenTheLengthChanges) {
     EXPECT_EQ(text->text(), "9:58");
     EXPECT_EQ(text->font().pixelSize(), 15);
     EXPECT_EQ(text->font().weight(), QFont::DemiBold);
-    EXPECT_TRUE(text->font().fixedPitch() || QFontInfo(text->font()).fixedPitch());
+    // A time that counts keeps its width: every digit has the same advance in the chosen
+    // font (whether the font database calls the font fixed pitch or not).
+    const QFontMetrics metrics(text->font());
+    for (char digit = '1'; digit <= '9'; ++digit)
+        EXPECT_EQ(metrics.horizontalAdvance(QChar(digit)), metrics.horizontalAdvance(QChar('0'))) << digit;
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel.childAt(text->geometry().center()), nullptr); // clicks pass through
     const int fourWide = text->width();

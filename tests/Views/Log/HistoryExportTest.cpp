@@ -244,6 +244,13 @@ TEST_F(ExportSheet, AFailedSaveSaysSoInTheAlarmColourAndLeavesTheOldFile) {
     EXPECT_GT(sheet.message()->size(), QString("Bewaren mislukt: ").size());
     EXPECT_EQ(sheet.messageLabel()->palette().color(QPalette::WindowText), Theme::onAir());
     EXPECT_EQ(int(AppLog::shared().lines().size()), logged); // nothing logged
+    // The long message does not push what lies under it out of the sheet.
+    QCoreApplication::processEvents();
+    for (const QLabel* text : sheet.findChildren<QLabel*>()) {
+        if (!text->isVisible()) continue;
+        EXPECT_LE(text->geometry().bottom(), sheet.height()) << text->text().toStdString();
+        if (text->wordWrap()) EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+    }
 
     if (!FaultMount::available()) GTEST_SKIP() << "mounting needs root in a private mount namespace";
     const QString locked = folder + "/vast";

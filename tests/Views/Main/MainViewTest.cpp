@@ -287,3 +287,28 @@ TEST_F(MainViewTest, PadDropsAndPages) {
     settle();
     EXPECT_EQ(pages->findChild<QPushButton*>("page2")->text(), "Rock && Roll"); // no mnemonic
 }
+
+// At its least size, in either language and with a silence reported, the main view cuts
+// nothing off: every part of the top bar lies inside it and "Start volgende" keeps its label.
+TEST_F(MainViewTest, AtItsLeastSizeNothingIsCutOff) {
+    for (const char* language : {"nl", "en"}) {
+        AppLanguage::shared().set(language);
+        MainView& main = show();
+        const QSize least = main.minimumSizeHint();
+        auto* banner = main.findChild<QWidget*>("silenceBanner");
+        ASSERT_NE(banner, nullptr);
+        banner->show(); // as a silence shows it; the least size must not change for it
+        settle();
+        EXPECT_EQ(main.minimumSizeHint(), least) << language;
+        main.resize(least.expandedTo(QSize(1100, 700)));
+        settle();
+        auto* bar = main.findChild<QWidget*>("topBar");
+        for (QWidget* part : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!part->isVisible()) continue;
+            EXPECT_LE(part->geometry().right(), bar->width()) << language << " " << part->metaObject()->className();
+            EXPECT_GE(part->width(), part->minimumSizeHint().width()) << language << " " << part->metaObject()->className();
+        }
+        auto* start = main.findChild<QPushButton*>("startNext");
+        EXPECT_GE(start->width(), start->sizeHint().width()) << language;
+    }
+}

@@ -42,6 +42,32 @@ QString marks(double ref) {
 
 } // namespace
 
+// Every mark keeps its label at the width the window gives the scale and at the panel's
+// smallest width, in whatever fixed font the machine has: labels get smaller, never dropped.
+TEST(RTWScaleTicks, EveryLabelIsDrawnAtEachReference) {
+    for (const double ref : {0.0, -9.0, -18.0, -20.0}) {
+        for (const int width : {365, 480}) {
+            RTWScale scale(ref);
+            scale.resize(width, 16);
+            scale.grab();
+            QStringList wanted;
+            for (const RTWScale::Tick& tick : RTWScale::ticks(ref)) wanted << tick.label;
+            EXPECT_EQ(scale.shownLabels(), wanted) << ref << " at " << width;
+            const RTWScale::LabelLayout layout = RTWScale::fit(RTWScale::ticks(ref), width);
+            for (const QRectF& place : layout.places) {
+                EXPECT_GE(place.left(), 0);
+                EXPECT_LE(place.right(), width + 1e-9);
+            }
+        }
+    }
+    // Far too narrow: the top label and the reference's stay, nothing overlaps.
+    const RTWScale::LabelLayout tight = RTWScale::fit(RTWScale::ticks(-18), 60);
+    EXPECT_EQ(tight.pixelSize, RTWScale::smallestLabel);
+    EXPECT_TRUE(tight.shown.back());
+    EXPECT_TRUE(tight.shown[5]); // "0" at -18
+    EXPECT_LT(std::count(tight.shown.begin(), tight.shown.end(), true), int(tight.shown.size()));
+}
+
 TEST(RTWScaleTicks, TheMarksOfEachReference) {
     const struct {
         double ref;

@@ -2,6 +2,7 @@
 #include "Core/AppLanguage.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Kit/BevelButtonStyle.h"
+#include "Views/Kit/DepthPanel.h"
 #include "Views/Kit/LiveViews.h"
 #include "Views/Kit/OneLineLabel.h"
 #include "Views/Kit/ProgressBar.h"
@@ -227,4 +228,50 @@ TEST_F(PlayerViewsTest, CartDropsPlayAndLoop) {
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
     const QByteArray saved = state.readAll();
     EXPECT_TRUE(saved.contains("\"loop\" : true")) << saved.toStdString();
+}
+
+// Every secondary text reads on the panel's colour in each state, measured against what is
+// drawn behind it.
+TEST_F(PlayerViewsTest, SecondaryTextsReadOnEveryStateColour) {
+    station().setAutoMode(false);
+    DeckPlayer& a = station().playerA();
+    PlaylistItem item = rig->item("Lied", 30);
+    item.artist = "Artiest";
+    item.genre = "Pop";
+    item.year = "1999";
+    station().setPlaylist({item});
+    ASSERT_TRUE(rig->ready(a));
+    MainPlayerView panel(station(), a, BusID::playerA);
+    panel.resize(760, 190);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    DepthPanel* face = nullptr;
+    for (DepthPanel* candidate : panel.findChildren<DepthPanel*>())
+        if (candidate->geometry() == panel.rect()) face = candidate;
+    ASSERT_NE(face, nullptr);
+    const auto check = [&](const char* state) {
+        settle();
+        const QImage drawn = face->grab().toImage();
+        // The lightest face behind a text is at its top: the face darkens downwards.
+        const auto behind = [&](const QWidget* text) {
+            return drawn.pixelColor(text->mapTo(&panel, QPoint(text->width() / 2, 0)) * drawn.devicePixelRatio());
+        };
+        for (const char* name : {"artist", "year", "airLength", "genre"}) {
+            auto* text = child<QLabel>(panel, name);
+            QColor ground = behind(text);
+            if (QLatin1String(name) == QLatin1String("genre")) ground = shade(ground, 0.10); // its capsule
+            EXPECT_GE(contrast(text->palette().color(QPalette::PlaceholderText), ground), 4.5) << state << " " << name;
+        }
+        auto* elapsed = child<LiveTextView>(panel, "elapsedText");
+        EXPECT_GE(contrast(elapsed->palette().color(QPalette::WindowText), behind(elapsed)), 4.5) << state << " elapsed";
+    };
+    rig->render(0.1); // next
+    check("next");
+    QTest::mouseClick(child<BevelButton>(panel, "startButton"), Qt::LeftButton);
+    rig->render(0.5);
+    ASSERT_EQ(a.state(), DeckPlayer::State::playing);
+    check("on air");
+    QTest::mouseClick(child<BevelButton>(panel, "startButton"), Qt::LeftButton);
+    ASSERT_EQ(a.state(), DeckPlayer::State::paused);
+    check("paused");
 }

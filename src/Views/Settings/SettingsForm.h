@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QWidget;
+
+namespace vorn::SettingsForm {
+
+// The value texts of the settings pages, with a point whatever the interface language.
+QString seconds(double value, int decimals); // "%.0f s", "%.1f s"
+QString percent(double value);               // "%.0f%%"
+QString signedDecibels(double value);        // "%+.0f dB": "+0 dB", "-12 dB"
+QString whole(double value);                 // truncated toward zero, "-45"
+
+// A row of a label, the slider and its value text in monospaced digits of that width.
+QWidget* sliderRow(const QString& label, QSlider* slider, QLabel* value, int valueWidth);
+// A value text in monospaced digits, aligned to the trailing edge.
+QLabel* valueText(int width);
+// A stepper whose phrase is its text, wide enough for the phrase at either end of its range.
+void fitToPhrase(QSpinBox* stepper);
+// A whole-number field from 0 to `maximum` without digit grouping, so port 3310 reads
+// "3310" in every language.
+QSpinBox* wholeNumberField(int maximum, int width);
+// A help text under a control: caption size, secondary colour, wrapped.
+QLabel* help(const QString& text);
+
+} // namespace vorn::SettingsForm

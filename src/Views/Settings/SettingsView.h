@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace vorn {
+
+class AppLanguage;
+class NowPlaying;
+class OnAirScreenLink;
+class PluginManager;
+class ProgramLogger;
+class RemoteControl;
+class Station;
+class StreamEncoder;
+class StreamStore;
+class TrackInfoStore;
+class TrafficInfo;
+class TrafficSpeech;
+
+// The settings window's content: ten tabs in a fixed order, each page made afresh with the
+// services it edits. No page has an apply step: every change is stored or handed to its
+// service as it is made.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    // The services the pages are given; one left out is the program's shared one.
+    struct Services {
+        Station* station = nullptr;
+        PluginManager* plugins = nullptr;
+        TrafficInfo* traffic = nullptr;
+        TrafficSpeech* speech = nullptr;
+        ProgramLogger* logger = nullptr;
+        TrackInfoStore* info = nullptr;
+        NowPlaying* nowPlaying = nullptr;
+        OnAirScreenLink* onAirScreen = nullptr;
+        RemoteControl* remote = nullptr;
+        StreamEncoder* encoder = nullptr;
+        StreamStore* streams = nullptr;
+    };
+
+    static constexpr int width = 800;
+    static constexpr int height = 680;
+
+    explicit SettingsView(const Services& services, QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return tabView; }
+
+private:
+    QTabWidget* tabView;
+};
+
+} // namespace vorn

@@ -1,0 +1,213 @@
+#include "Views/Settings/NetworkSettings.h"
+
+#include "Core/Keychain.h"
+#include "Surfaces/RemoteControl.h"
+#include "Surfaces/RemotePeer.h"
+#include "Views/Kit/Theme.h"
+#include "Views/Settings/SecretField.h"
+#include "Views/Settings/SettingsTestRig.h"
+#include "support/KeyringSession.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+QByteArray secretToolLookup(const QString& account) {
+    QProcess tool;
+    tool.start("secret-tool", {"lookup", "service", "nl.vorn.playout", "account", account});
+    tool.waitForFinished(10000);
+    return tool.readAllStandardOutput();
+}
+
+class NetworkSettingsTest : public SettingsCase {
+protected:
+    void SetUp() override {
+        SettingsCase::SetUp();
+        RemoteControl::Hooks hooks;
+        hooks.status = [] { return QJsonObject{{"station", "Vorn Playout"}}; };
+        hooks.perform = [](const RemoteControl::Command&) { return true; };
+        RemoteControl::shared().setHooks(hooks);
+    }
+    void TearDown() override {
+        page.reset();
+        Settings::setFlag("remote.enabled", false);
+        RemoteControl::shared().restart();
+        SettingsCase::TearDown();
+    }
+    NetworkSettings& show() {
+        page = std::make_unique<NetworkSettings>(RemoteControl::shared(), encoder, streams);
+        page->resize(800, 640);
+        page->show();
+        return *page;
+    }
+    template <typename T> T* find(const QString& name) const {
+        T* found = page->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QString status(const char* name) const { return find<QLabel>(name)->text(); }
+    static void type(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Backspace);
+        else QTest::keyClicks(field, text);
+    }
+    static bool answers(quint16 port, int status) {
+        return parseAnswer(exchange(port, "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")).status == status;
+    }
+    static SavedStream saved(const QString& name, double minutes) {
+        return {QUuid::createUuid(), name, "http://radio.example/" + name, minutes};
+    }
+
+    std::unique_ptr<NetworkSettings> page;
+};
+
+} // namespace
+
+TEST_F(NetworkSettingsTest, WithNothingStoredItShowsItsOwnDefaults) {
+    show();
+    EXPECT_EQ(find<QLineEdit>("enc.mount")->text(), "/live");
+    EXPECT_EQ(find<QLineEdit>("enc.user")->text(), "source");
+    EXPECT_EQ(find<QLineEdit>("enc.name")->text(), "Vorn Playout");
+    EXPECT_EQ(find<QSpinBox>("remote.port")->text(), "8080");
+    auto* bitrate = find<QComboBox>("enc.bitrate");
+    EXPECT_EQ(bitrate->count(), 7);
+    EXPECT_EQ(bitrate->currentText(), "128 kbit/s");
+    EXPECT_FALSE(find<QPushButton>("reconnect")->isEnabled());
+    EXPECT_FALSE(find<QLabel>("remoteStatus")->isVisibleTo(page.get())) << "no status while the page is off";
+    EXPECT_EQ(status("encoderStatus"), "Uit");
+    EXPECT_TRUE(find<QLabel>("noStreams")->isVisibleTo(page.get()));
+    EXPECT_EQ(find<QLabel>("noStreams")->text(), "Nog geen. Voeg een stream toe met Bestand → Stream toevoegen… (Ctrl+U).");
+    EXPECT_EQ(storedKeys(), QStringList());
+}
+
+TEST_F(NetworkSettingsTest, TheStatusTexts) {
+    struct RemoteCase {
+        bool running;
+        int clients;
+        std::optional<QString> error;
+        QString text;
+    };
+    for (const RemoteCase& c : QList<RemoteCase>{{true, 0, {}, "Actief"},
+                                                 {true, 1, {}, "Actief · 1 apparaat/apparaten"},
+                                                 {true, 3, QString("oud"), "Actief · 3 apparaat/apparaten"},
+                                                 {false, 0, {}, "Start…"},
+                                                 {false, 0, QString("Adres in gebruik"), "Adres in gebruik"}}) {
+        const auto status = NetworkSettings::remoteStatus(c.running, c.clients, c.error);
+        EXPECT_EQ(status.text, c.text);
+        EXPECT_EQ(status.colour, c.running ? Theme::ready() : Theme::warn());
+    }
+    using Phase = StreamEncoder::Phase;
+    EXPECT_EQ(NetworkSettings::encoderStatus(Phase{}, 0).text, "Uit");
+    EXPECT_EQ(NetworkSettings::encoderStatus({Phase::Kind::connecting, {}}, 0).colour, Theme::warn());
+    EXPECT_EQ(NetworkSettings::encoderStatus({Phase::Kind::live, {}}, 1500000).text, "Live · 1,5 MB verstuurd");
+    EXPECT_EQ(NetworkSettings::encoderStatus(Phase::waiting("Geen server ingesteld"), 9).colour, Theme::onAir());
+    AppLanguage::shared().set("en");
+    EXPECT_EQ(NetworkSettings::encoderStatus({Phase::Kind::live, {}}, 1500000).text, "Live · 1.5 MB sent");
+}
+
+TEST_F(NetworkSettingsTest, TheRemoteRestartsOnItsSwitchAndOnReturnInThePort) {
+    const quint16 first = freePort();
+    Settings::setInteger("remote.port", first);
+    show();
+    find<QCheckBox>("remote.enabled")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status("remoteStatus") == "Actief"; }, 5000)) << status("remoteStatus").toStdString();
+    EXPECT_TRUE(find<QLabel>("remoteStatus")->isVisibleTo(page.get()));
+    EXPECT_TRUE(answers(first, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status("remoteStatus") == "Actief · 1 apparaat/apparaten"; }, 5000));
+
+    const quint16 second = freePort();
+    find<QSpinBox>("remote.port")->setValue(second);
+    EXPECT_EQ(Settings::integer("remote.port"), second);
+    EXPECT_TRUE(shows([&] {
+        const auto rows = page->findChildren<QPushButton*>("copy");
+        return !rows.isEmpty() && rows.first()->parentWidget()->objectName().endsWith(":" + QString::number(second));
+    })) << "the addresses follow the port";
+    EXPECT_TRUE(answers(first, 200)) << "without Return the server stays where it was";
+    QTest::keyClick(find<QSpinBox>("remote.port"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RemoteControl::shared().running(); }, 5000));
+    EXPECT_TRUE(answers(second, 200));
+}
+
+TEST_F(NetworkSettingsTest, ThePinIsTheRemotesAndARequestWithoutItIsRefused) {
+    KeyringSession::shared();
+    ASSERT_TRUE(RemoteControl::shared().setPin("0000"));
+    const quint16 port = freePort();
+    Settings::setInteger("remote.port", port);
+    Settings::setFlag("remote.enabled", true);
+    RemoteControl::shared().restart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 5000));
+    show();
+    auto* pin = find<SecretField>("pin")->field();
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(pin->text(), "0000");
+    type(pin, "1234");
+    EXPECT_EQ(secretToolLookup("remote"), "1234");
+    EXPECT_TRUE(answers(port, 401));
+    EXPECT_EQ(parseAnswer(exchange(port, "GET /api/status?pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")).status, 200);
+
+    KeyringSession::shared().stop();
+    type(pin, "99");
+    EXPECT_EQ(pin->text(), "1234") << "a PIN that could not be stored gives way to the one in force";
+    EXPECT_EQ(find<SecretField>("pin")->problem()->text(), "Niet bewaard: de sleutelbos is niet te schrijven.");
+    EXPECT_TRUE(answers(port, 401));
+}
+
+TEST_F(NetworkSettingsTest, TheEncoderFollowsItsSwitchAndKeepsItsPasswordInTheKeyring) {
+    KeyringSession::shared();
+    show();
+    find<QCheckBox>("enc.enabled")->click();
+    EXPECT_TRUE(find<QPushButton>("reconnect")->isEnabled() || shows([&] { return find<QPushButton>("reconnect")->isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status("encoderStatus") == "Geen server ingesteld"; }, 5000))
+        << status("encoderStatus").toStdString();
+    EXPECT_EQ(find<QLabel>("encoderStatus")->palette().color(QPalette::WindowText), Theme::onAir());
+    find<QCheckBox>("enc.enabled")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status("encoderStatus") == "Uit"; }, 5000));
+    EXPECT_TRUE(shows([&] { return !find<QPushButton>("reconnect")->isEnabled(); }));
+
+    type(find<SecretField>("encoderPassword")->field(), "bron");
+    EXPECT_EQ(secretToolLookup("encoder"), "bron");
+    EXPECT_FALSE(Keychain::read("stream").password) << "the encoder's password is its own";
+}
+
+TEST_F(NetworkSettingsTest, FavouritesAreEditedInPlaceAndStoredAtOnce) {
+    const SavedStream one = saved("een", 60), two = saved("twee", 30);
+    streams.setStreams({one, two});
+    show();
+    EXPECT_FALSE(find<QLabel>("noStreams")->isVisibleTo(page.get()));
+    QWidget* row = find<QWidget>(one.id.toString(QUuid::WithoutBraces));
+    auto* name = row->findChild<QLineEdit*>("name");
+    type(name, "Radio Een");
+    EXPECT_EQ(streams.streams()[0].name, "Radio Een");
+    EXPECT_TRUE(Settings::text("streams.saved")->contains("Radio Een"));
+    EXPECT_TRUE(name->hasFocus() || !name->isActiveWindow()) << "the row stays while it is typed in";
+    EXPECT_EQ(row, find<QWidget>(one.id.toString(QUuid::WithoutBraces)));
+
+    auto* minutes = row->findChild<QLineEdit*>("minutes");
+    EXPECT_EQ(minutes->text(), "60");
+    for (const auto& [typed, kept, shown] : {std::tuple{"2,5", 2.5, "2,5"}, std::tuple{"abc", 2.5, "2,5"},
+                                            std::tuple{"nan", 2.5, "2,5"}}) {
+        minutes->setText(typed);
+        emit minutes->editingFinished();
+        EXPECT_EQ(streams.streams()[0].minutes, kept) << typed;
+        EXPECT_EQ(minutes->text(), shown) << typed;
+    }
+
+    row->findChild<QToolButton*>("delete")->click();
+    const auto stored = QJsonDocument::fromJson(Settings::text("streams.saved")->toUtf8()).array();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toObject()["name"].toString(), "twee");
+    find<QWidget>(two.id.toString(QUuid::WithoutBraces))->findChild<QToolButton*>("delete")->click();
+    EXPECT_TRUE(streams.streams().isEmpty());
+    EXPECT_TRUE(find<QLabel>("noStreams")->isVisibleTo(page.get()));
+}

@@ -1,0 +1,109 @@
+#include "Views/Settings/SettingsWindow.h"
+
+#include "PluginTestRig.h"
+#include "Views/Settings/GeneralSettings.h"
+#include "Views/Settings/PluginSettings.h"
+#include "Views/Settings/SettingsTestRig.h"
+
+#include <QGroupBox>
+#include <QTabWidget>
+
+using namespace vorn;
+using namespace vorn::test;
+
+namespace {
+
+class SettingsWindowTest : public SettingsCase {
+protected:
+    void TearDown() override {
+        window.reset();
+        plugins.reset();
+        SettingsCase::TearDown();
+    }
+    SettingsWindow& open() {
+        plugins = std::make_unique<ManagerRig>();
+        SettingsView::Services services;
+        services.station = &station();
+        services.plugins = plugins->manager.get();
+        services.traffic = &traffic;
+        services.speech = &speech;
+        services.logger = &logger;
+        services.info = &info;
+        services.nowPlaying = &nowPlaying();
+        services.onAirScreen = &screen;
+        services.encoder = &encoder;
+        services.streams = &streams;
+        window = std::make_unique<SettingsWindow>(services);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    QStringList tabLabels() const {
+        QStringList labels;
+        QTabWidget* tabs = window->content()->tabs();
+        for (int i = 0; i < tabs->count(); ++i) labels << tabs->tabText(i);
+        return labels;
+    }
+    static QStringList sectionTitles(QWidget* page) {
+        QStringList titles;
+        for (auto* box : page->findChildren<QGroupBox*>())
+            if (!box->title().isEmpty()) titles << box->title();
+        return titles;
+    }
+
+    std::unique_ptr<ManagerRig> plugins;
+    std::unique_ptr<SettingsWindow> window;
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, TenTabsInTheirOrderAtOneSizeThatWriteNothingWhenOpened) {
+    open();
+    EXPECT_EQ(tabLabels(), (QStringList{"Algemeen", "Audio", "Plugins", "Playout", "Bediening", "Uitvoer", "MIDI", "DHD",
+                                        "Netwerk", "Stereo Tool"}));
+    EXPECT_EQ(window->windowTitle(), "Instellingen");
+    QTabWidget* tabs = window->content()->tabs();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_FALSE(tabs->tabIcon(i).isNull()) << i;
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->size(), QSize(800, 680)) << tabs->tabText(i).toStdString();
+    }
+    auto* chains = window->findChild<PluginSettings*>();
+    ASSERT_NE(chains, nullptr);
+    EXPECT_EQ(chains->bus(), PluginTarget::bus(BusID::playerA));
+    EXPECT_EQ(storedKeys(), QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }, 2000))
+        << "the window floats above the main window";
+}
+
+TEST_F(SettingsWindowTest, AnotherLanguageRebuildsTheContentInItWithoutClosingTheWindow) {
+    open();
+    window->content()->tabs()->setCurrentIndex(3);
+    window->findChild<PluginSettings*>()->select(PluginTarget::bus(BusID::playerB));
+    window->content()->tabs()->setCurrentIndex(0);
+    QSignalSpy changes(&AppLanguage::shared(), &AppLanguage::didChange);
+    QPointer<SettingsView> before = window->content();
+
+    auto* picker = window->findChild<GeneralSettings*>()->findChild<QComboBox*>("language");
+    chooseData(picker, "nl");
+    EXPECT_EQ(changes.count(), 0) << "the language in force posts nothing";
+    EXPECT_EQ(window->content(), before.data());
+
+    chooseData(picker, "en");
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Settings");
+    EXPECT_EQ(tabLabels(), (QStringList{"General", "Audio", "Plug-ins", "Playout", "Control", "Output", "MIDI", "DHD",
+                                        "Network", "Stereo Tool"}));
+    EXPECT_EQ(window->content()->tabs()->currentIndex(), 0);
+    QWidget* general = window->content()->tabs()->currentWidget();
+    EXPECT_EQ(sectionTitles(general), (QStringList{"Language", "Traffic information", "Performance"}));
+    EXPECT_EQ(general->findChild<QComboBox*>("language")->currentText(), "English");
+    EXPECT_EQ(window->findChild<PluginSettings*>()->bus(), PluginTarget::bus(BusID::playerA))
+        << "the new content starts on Player A's chain";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 2000)) << "the old content is gone";
+    EXPECT_EQ(window->size(), QSize(800, 680));
+}
