@@ -5,10 +5,12 @@
 // after ten reloads), one search per keystroke as the browser runs it, and the sidebar's
 // counts per draw. Then the library window on the same rows: its sorted rows for a search
 // (artist, then title) and its sidebar with every count, beside the sqlite3 program
-// answering the same search.
+// answering the same search. Last the library picker's rows per keystroke, beside the
+// sqlite3 program answering the same search with LIKE.
 #include "Core/Settings.h"
 #include "Library/Library.h"
 #include "Library/TrackDatabase.h"
+#include "Views/Library/LibraryPickerView.h"
 #include "Views/Library/LibraryRows.h"
 #include "Views/Library/LibrarySidebar.h"
 #include "Views/Library/LibraryTextOrder.h"
@@ -424,6 +426,93 @@ void sqliteSearchAgainstRows() {
     std::fflush(stdout);
 }
 
+// Every row moved into one folder, each with an empty file of its own, and the library
+// reloaded: the benchmark's paths name no files, and the picker leaves missing files out.
+void placeFiles(const QString& folder) {
+    QDir().mkpath(folder);
+    sqlite3* db = nullptr;
+    sqlite3_open(TrackDatabase::filePath().toUtf8().constData(), &db);
+    const QByteArray move = QStringLiteral("UPDATE tracks SET path = '%1/' || filename").arg(folder).toUtf8();
+    sqlite3_exec(db, move.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    for (const LibraryTrack& track : Library::shared().tracks()) {
+        QFile file(folder + QLatin1Char('/') + QFileInfo(track.path()).fileName());
+        file.open(QIODevice::WriteOnly);
+    }
+    Library::shared().reload();
+    waitForReload(Library::shared());
+    qsizetype present = 0;
+    for (const LibraryTrack& track : Library::shared().tracks()) present += track.missing() ? 0 : 1;
+    std::printf("rows with a file of their own: %lld\n", static_cast<long long>(present));
+    std::fflush(stdout);
+}
+
+QString pickerFolder;
+
+void sqliteSearchAgainstPicker();
+
+// The picker's rows per keystroke, under every category and under music alone. The
+// picker lists present files only: before its first run the rows get files of their own,
+// which the earlier benchmarks do without.
+void pickerRows(benchmark::State& state, LibraryPickerView::Category category, QString query) {
+    static const bool placed = [] {
+        placeFiles(pickerFolder);
+        sqliteSearchAgainstPicker();
+        return true;
+    }();
+    benchmark::DoNotOptimize(placed);
+    const Library& library = Library::shared();
+    const QStringList typed = keystrokes(query);
+    size_t found = 0;
+    qsizetype n = 0;
+    for (auto _ : state) {
+        const QList<qsizetype> rows = LibraryPickerView::rows(library, typed[n], category);
+        found += size_t(rows.size());
+        benchmark::DoNotOptimize(rows.constData());
+        n = (n + 1) % typed.size();
+    }
+    state.counters["found/search"] = double(found) / double(state.iterations());
+}
+
+// The picker's search for two words against the sqlite3 program running it with LIKE over
+// the same tags, its rows to /dev/null: the median keystroke of the typed query beside the
+// program's median.
+void sqliteSearchAgainstPicker() {
+    const QString query = QStringLiteral("liefde zomer");
+    QString where;
+    for (const QString& word : query.split(' ', Qt::SkipEmptyParts))
+        where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) +
+                 QStringLiteral("(IFNULL(title, '') || ' ' || IFNULL(artist, '') || ' ' || IFNULL(album, '') || ' ' || "
+                                "IFNULL(genre, '') || ' ' || IFNULL(year, '') || ' ' || IFNULL(category, '')) LIKE '%%1%'")
+                     .arg(word);
+    std::vector<double> cli;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("sqlite3"),
+                      {TrackDatabase::filePath(), QStringLiteral("SELECT path FROM tracks WHERE ") + where});
+        process.waitForFinished(-1);
+        cli.push_back(double(timer.elapsed()));
+    }
+    std::vector<double> ours;
+    qsizetype found = 0;
+    const QStringList typed = keystrokes(query);
+    for (int round = 0; round < 5; ++round)
+        for (const QString& prefix : typed) {
+            QElapsedTimer timer;
+            timer.start();
+            found = LibraryPickerView::rows(Library::shared(), prefix, LibraryPickerView::Category::all()).size();
+            ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    std::printf("picker rows per keystroke of \"%s\": %.3f ms (median of %zu, %lld rows at the end); sqlite3 program "
+                "with LIKE %.0f ms (median of 5); ratio %.3f\n",
+                qPrintable(query), median(ours), ours.size(), static_cast<long long>(found), median(cli),
+                median(ours) / median(cli));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -475,6 +564,17 @@ int main(int argc, char** argv) {
         ->Iterations(10);
     benchmark::RegisterBenchmark("Window/firstPlacement", windowFirstPlacement)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Window/sidebar", windowSidebar)->Unit(benchmark::kMillisecond);
+    // Last, as they give the rows files of their own first.
+    pickerFolder = home.path() + QStringLiteral("/muziek");
+    benchmark::RegisterBenchmark("Picker/rows/all/title", pickerRows, LibraryPickerView::Category::all(), title)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picker/rows/all/artist", pickerRows, LibraryPickerView::Category::all(), artist)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picker/rows/music/title", pickerRows, LibraryPickerView::Category::music(), title)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picker/rows/all/emptyQuery", pickerRows, LibraryPickerView::Category::all(),
+                                 QString(" "))
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -96,5 +96,11 @@
     <message><source>Intro</source><translation>Intro</translation></message>
     <message><source>Toegevoegd</source><translation>Added</translation></message>
     <message><source>Laatst gespeeld</source><translation>Last played</translation></message>
+    <message><source>Zoek op titel, artiest, album, genre…</source><translation>Search by title, artist, album, genre…</translation></message>
+    <message><source>Alles</source><translation>All</translation></message>
+    <message><source>Muziek</source><translation>Music</translation></message>
+    <message><source>%1 nummers</source><translation>%1 tracks</translation></message>
+    <message><source>Kies</source><translation>Choose</translation></message>
+    <message><source>Bestand kan niet worden geopend.</source><translation>The file cannot be opened.</translation></message>
 </context>
 </TS>

@@ -37,10 +37,12 @@
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Editor/EditorWindow.h"
+#include "Views/Editor/VoiceTrackView.h"
 #include "Views/Events/EventsView.h"
 #include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Library/LibraryPickerView.h"
 #include "Views/Library/LibraryView.h"
 #include "Views/Windows/AuxWindows.h"
 #include "Views/Log/LogView.h"
@@ -250,6 +252,12 @@ void AppDelegate::wireHooks(Station& station) {
     windows.log = [](const AuxWindows::AuxClose&) { return new LogView; };
     windows.library = [&station](const AuxWindows::AuxClose&) { return new LibraryView(station); };
     windows.events = [](const AuxWindows::AuxClose&) { return new EventsView; };
+    windows.libraryPicker = [](const LibraryPickerView::OnPick& onPick, const AuxWindows::AuxClose& close) {
+        return new LibraryPickerView(onPick, close);
+    };
+    windows.voiceTrack = [&station](const QUuid& afterID, const AuxWindows::AuxClose& close) {
+        return new VoiceTrackView(station, afterID, close);
+    };
     windows.editor = [&station](const QUuid& id, const AuxWindows::AuxClose& close) {
         return new EditorWindow(station, id, close);
     };

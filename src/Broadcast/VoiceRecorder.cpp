@@ -97,9 +97,26 @@ QString VoiceRecorder::description(RecordError error) {
 QString VoiceRecorder::folder() { return PathRoots::music() + QStringLiteral("/Voicetracks"); }
 
 QString VoiceRecorder::baseName(const QDateTime& start, const QString& name) {
-    QString cleaned = name;
-    cleaned.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
-    return start.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QLatin1Char(' ') + cleaned;
+    const QString prefix = start.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QLatin1Char(' ');
+    // A name no longer than this leaves room for " (999)" and ".wav" in a 255-byte file name.
+    const qsizetype room = 255 - qsizetype(sizeof(" (999).wav") - 1) - prefix.toUtf8().size();
+    QString cleaned;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const char32_t point = name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()
+                                   ? QChar::surrogateToUcs4(name.at(i), name.at(i + 1))
+                                   : char32_t(name.at(i).unicode());
+        const qsizetype units = point > 0xFFFF ? 2 : 1;
+        // A control character (a NUL would cut the path short) is no part of a file name.
+        const bool replaced = point == U'/' || point == U':' || QChar::category(point) == QChar::Other_Control;
+        const QString piece = replaced ? QStringLiteral("-") : name.mid(i, units);
+        const qsizetype size = piece.toUtf8().size();
+        if (bytes + size > room) break;
+        cleaned += piece;
+        bytes += size;
+        i += units;
+    }
+    return prefix + cleaned;
 }
 
 void VoiceRecorder::setStatus(const AudioMessage& message) {

@@ -61,7 +61,9 @@ public:
     std::optional<Take> stopRecording();
 
     static QString folder();
-    // "yyyy-MM-dd HH.mm.ss <name>", with "/" and ":" of the name made "-".
+    // "yyyy-MM-dd HH.mm.ss <name>", with "/", ":" and control characters of the name made
+    // "-", the name cut between characters so that the take's file name, " (N)" and ".wav"
+    // included, stays within 255 bytes.
     static QString baseName(const QDateTime& start, const QString& name);
 
 signals:

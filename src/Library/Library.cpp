@@ -123,6 +123,9 @@ struct IndexPart {
     // starts[i] to starts[i + 1]. UTF-8 keeps substring matches exact.
     QByteArray searchText;
     std::vector<quint32> starts{0};
+    // Where row i's folded file name begins in searchText: a search that leaves the
+    // file name out looks only before it.
+    std::vector<quint32> fileNameStarts;
     // Per row, which bytes and pairs occur in its search text; a word of one letter
     // or digit needs nothing more than this test.
     std::vector<TextMask> masks;
@@ -134,14 +137,15 @@ struct IndexPart {
     QHash<QString, int> genres, categories;
     int withoutGenre = 0;
 
-    bool contains(size_t row, std::string_view needle) const {
-        const quint32 from = starts[row], length = starts[row + 1] - from;
-        return std::string_view(searchText.constData() + from, size_t(length)).find(needle) !=
+    bool contains(size_t row, std::string_view needle, bool fileName) const {
+        const quint32 from = starts[row], to = fileName ? starts[row + 1] : fileNameStarts[row];
+        return std::string_view(searchText.constData() + from, size_t(to - from)).find(needle) !=
                std::string_view::npos;
     }
 
     void build(const LibraryTrack* rows, qsizetype count) {
         starts.reserve(size_t(count) + 1);
+        fileNameStarts.reserve(size_t(count));
         masks.reserve(size_t(count));
         keyStarts.reserve(size_t(count) + 1);
         // Counted by the rows' own bytes, named once per distinct text.
@@ -162,7 +166,7 @@ struct IndexPart {
         }
         keyStarts.push_back(quint32(duplicateKeys.size()));
         const qsizetype from = searchText.size();
-        track.appendSearchText(searchText);
+        fileNameStarts.push_back(quint32(track.appendSearchText(searchText)));
         masks.push_back(
             TextMask::of(std::string_view(searchText.constData() + from, size_t(searchText.size() - from))));
         starts.push_back(quint32(searchText.size()));
@@ -318,11 +322,14 @@ struct Library::LastSearch {
     // one was, and the old rows would pass for the new.
     std::shared_ptr<const Index> index;
     LibraryFilter filter;
+    FileNames fileNames = FileNames::searched;
     QStringList words;
     QList<qsizetype> rows;
 
-    bool narrows(const Index* current, const LibraryFilter& newFilter, const QStringList& newWords) const {
-        if (current != index.get() || !(newFilter == filter) || words.isEmpty()) return false;
+    bool narrows(const Index* current, const LibraryFilter& newFilter, FileNames newFileNames,
+                 const QStringList& newWords) const {
+        if (current != index.get() || !(newFilter == filter) || newFileNames != fileNames || words.isEmpty())
+            return false;
         return std::all_of(words.cbegin(), words.cend(), [&](const QString& old) {
             return std::any_of(newWords.cbegin(), newWords.cend(),
                                [&](const QString& word) { return word.contains(old); });
@@ -602,7 +609,7 @@ QList<LibraryTrack> Library::tracks(const LibraryFilter& filter, const QString& 
     return result;
 }
 
-QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QString& query) const {
+QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QString& query, FileNames fileNames) const {
     const QString trimmed = TextTools::trimBlanksAndTabs(query);
     const QStringList words = trimmed.isEmpty() ? QStringList() : LibraryTrack::searchWords(trimmed);
 
@@ -614,11 +621,13 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
     TextMask needed;
     for (const QByteArray& needle : needles) needed.add(TextMask::of(view(needle)));
     const Index& keys = *index;
+    const bool inFileName = fileNames == FileNames::searched;
     const auto matchesIn = [&](const IndexPart& in, size_t row) {
         if (!in.masks[row].covers(needed)) return false;
         return std::all_of(needles.cbegin(), needles.cend(), [&](const QByteArray& needle) {
-            if (needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
-            return in.contains(row, view(needle));
+            // The mask covers the file name too, so without it a letter must be looked for.
+            if (inFileName && needle.size() == 1 && hasOwnBit(static_cast<unsigned char>(needle[0]))) return true;
+            return in.contains(row, view(needle), inFileName);
         });
     };
     const auto matches = [&](qsizetype row) { return matchesIn(keys.part(row), Index::inPart(row)); };
@@ -672,7 +681,7 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
 
     // A time-dependent filter gives other rows a moment later: never reused.
     const bool reusable = filter.kind != LibraryFilter::Kind::recent;
-    if (reusable && lastSearch->narrows(index.get(), filter, words)) {
+    if (reusable && lastSearch->narrows(index.get(), filter, fileNames, words)) {
         for (const qsizetype row : lastSearch->rows)
             if (matches(row)) result.append(row);
     } else {
@@ -686,7 +695,7 @@ QList<qsizetype> Library::trackIndexes(const LibraryFilter& filter, const QStrin
                     result.append(first + qsizetype(row));
         }
     }
-    if (reusable) *lastSearch = {index, filter, words, result};
+    if (reusable) *lastSearch = {index, filter, fileNames, words, result};
     return result;
 }
 

@@ -54,8 +54,11 @@ public:
 
     QList<LibraryTrack> tracks(const LibraryFilter& filter, const QString& query) const;
     // The same selection as positions in tracks(), without copying rows: what a table
-    // model needs per keystroke. Valid until the next tracksChanged.
-    QList<qsizetype> trackIndexes(const LibraryFilter& filter, const QString& query) const;
+    // model needs per keystroke. Valid until the next tracksChanged. The library picker
+    // searches the tags alone, without the file name.
+    enum class FileNames { searched, ignored };
+    QList<qsizetype> trackIndexes(const LibraryFilter& filter, const QString& query,
+                                  FileNames fileNames = FileNames::searched) const;
 
     struct Count {
         QString name;

@@ -253,7 +253,7 @@ bool LibraryTrack::matchesWords(const QStringList& foldedWords) const {
     return matches(query);
 }
 
-void LibraryTrack::appendSearchText(QByteArray& out) const {
+qsizetype LibraryTrack::appendSearchText(QByteArray& out) const {
     const std::array<std::string_view, 7> parts = searchedParts(*this);
     const qsizetype from = out.size();
     qsizetype room = qsizetype(parts.size()) - 1;
@@ -263,22 +263,31 @@ void LibraryTrack::appendSearchText(QByteArray& out) const {
     if (out.capacity() < from + room) out.reserve(std::max(from + room, out.capacity() + out.capacity() / 2));
     out.resize(from + room);
     qsizetype length = from;
+    qsizetype fileNameAt = from;
     bool simple = true;
     for (size_t i = 0; i < parts.size() && simple; ++i) {
         if (i > 0) out.data()[length++] = ' ';
+        if (i + 1 == parts.size()) fileNameAt = length;
         simple = foldUTF8(parts[i], out, length);
     }
     if (simple) {
         out.truncate(length);
-        return;
+        return fileNameAt;
     }
-    QString whole;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) whole.append(QLatin1Char(' '));
-        whole.append(QString::fromUtf8(parts[i].data(), qsizetype(parts[i].size())));
+    // The file name folded apart from the rest gives the same text: a blank composes
+    // with nothing and folding is otherwise per character.
+    QString rest;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (i > 0) rest.append(QLatin1Char(' '));
+        rest.append(QString::fromUtf8(parts[i].data(), qsizetype(parts[i].size())));
     }
+    const std::string_view name = parts.back();
     out.truncate(from);
-    out.append(TextTools::fold(whole).toUtf8());
+    out.append(TextTools::fold(rest).toUtf8());
+    out.append(' ');
+    fileNameAt = out.size();
+    out.append(TextTools::fold(QString::fromUtf8(name.data(), qsizetype(name.size()))).toUtf8());
+    return fileNameAt;
 }
 
 void LibraryTrack::appendMatchKey(std::string_view text, QByteArray& out) {

@@ -113,7 +113,8 @@ public:
     QString searchText() const;
     // The same as UTF-8, appended to `out`: how an index over many rows builds its
     // text without a QString per row. Substring search over UTF-8 bytes is exact.
-    void appendSearchText(QByteArray& out) const;
+    // Gives the position in `out` where the folded file name, the last part, begins.
+    qsizetype appendSearchText(QByteArray& out) const;
     // TextTools::key of a UTF-8 text, appended to `out` as UTF-8.
     static void appendMatchKey(std::string_view utf8, QByteArray& out);
 

@@ -94,8 +94,9 @@ TEST(LibraryTrack, TheSearchFoldIsTheLibraryFoldForEveryKindOfText) {
         const QString joined = QStringList(7, value).join(' ');
         EXPECT_EQ(track.searchText(), TextTools::fold(joined)) << text;
         QByteArray appended("prefix");
-        track.appendSearchText(appended);
+        const qsizetype fileNameAt = track.appendSearchText(appended);
         EXPECT_EQ(appended, "prefix" + TextTools::fold(joined).toUtf8()) << text;
+        EXPECT_EQ(appended.mid(fileNameAt), TextTools::fold(value).toUtf8()) << text;
         EXPECT_TRUE(track.matches(value)) << text;
     }
 }

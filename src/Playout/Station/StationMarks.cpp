@@ -128,8 +128,15 @@ void Station::updateItem(const PlaylistItem& edited) {
         if (items[i].url != edited.url) continue;
         PlaylistItem copy = edited;
         copy.id = items[i].id;
-        copy.status = items[i].status;
-        copy.linkNext = items[i].linkNext;
+        if (copy.id == edited.id) {
+            copy.status = items[i].status;
+            copy.linkNext = items[i].linkNext;
+        } else {
+            // Another entry of the file (or every entry, when the edit came from a file
+            // editor): what only the playlist knows of it stays, a voice track's flag,
+            // title and next point, and the next point placed before a voice track.
+            keepWhatThePlaylistHolds(copy, i);
+        }
         playlistSignal.notify();
         items[i] = copy;
         scheduleSave();

@@ -486,6 +486,13 @@ void drawMicFill(QPainter& painter, const QRectF& r) {
     painter.drawLine(at(r, 0.36, 0.88), at(r, 0.64, 0.88));
 }
 
+void drawRecordCircle(QPainter& painter, const QRectF& r) {
+    painter.drawEllipse(QRectF(at(r, 0.12, 0.12), at(r, 0.88, 0.88)));
+    QPainterPath dot;
+    dot.addEllipse(QRectF(at(r, 0.3, 0.3), at(r, 0.7, 0.7)));
+    fillWith(painter, dot);
+}
+
 void drawMusicNoteList(QPainter& painter, const QRectF& r) {
     for (const double y : {0.22, 0.4, 0.58}) painter.drawLine(at(r, 0.08, y), at(r, 0.5, y));
     painter.drawLine(at(r, 0.74, 0.2), at(r, 0.74, 0.72));
@@ -585,6 +592,7 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("checkmark"), {"", drawCheckmark}},
         {QStringLiteral("waveform.path.ecg"), {"", drawWaveformECG}},
         {QStringLiteral("mic.fill"), {"audio-input-microphone", drawMicFill}},
+        {QStringLiteral("record.circle"), {"media-record", drawRecordCircle}},
         {QStringLiteral("music.note.list"), {"", drawMusicNoteList}},
         {QStringLiteral("square.on.square"), {"edit-copy", drawSquareOnSquare}},
         {QStringLiteral("exclamationmark.triangle"), {"", drawWarningOutline}},

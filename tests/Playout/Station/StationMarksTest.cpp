@@ -252,4 +252,51 @@ TEST_F(StationMarks, UpdateItemReachesEveryCopyOfTheFile) {
     EXPECT_EQ(record->cueOut, std::optional(1.5));
 }
 
+// An edit from outside the playlist (a file editor's item has an id of its own) leaves every
+// entry what only the playlist knows: a voice track stays one, with its title and next
+// point, and a song keeps the next point placed before a voice track.
+TEST_F(StationMarks, UpdateItemKeepsWhatOnlyThePlaylistKnows) {
+    StationRig rig;
+    Station& s = *rig.station;
+    PlaylistItem before = rig.item(QStringLiteral("lied"), 2.0);
+    before.startNext = 1.5;
+    PlaylistItem take = rig.item(QStringLiteral("take"), 1.0);
+    take.voiceTrack = true;
+    take.title = QStringLiteral("VT → volgende");
+    take.artist = QStringLiteral("Voice track");
+    take.startNext = 0.75;
+    PlaylistItem again = before;
+    again.id = QUuid::createUuid();
+    again.startNext = 1.5;
+    s.setPlaylist({before, take, again});
+
+    PlaylistItem song = rig.item(QStringLiteral("lied"), 2.0);
+    song.title = QStringLiteral("Lied (edit)");
+    song.cueIn = 0.1;
+    song.startNext = 1.9;
+    s.updateItem(song);
+    PlaylistItem file = rig.item(QStringLiteral("take"), 1.0);
+    file.cueIn = 0.2;
+    s.updateItem(file);
+
+    const auto& items = s.playlist();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].id, before.id);
+    EXPECT_EQ(items[0].title, "Lied (edit)");
+    EXPECT_EQ(items[0].cueIn, 0.1);
+    EXPECT_EQ(items[0].startNext, std::optional(1.5)); // where the recording began
+    EXPECT_EQ(items[1].id, take.id);
+    EXPECT_EQ(items[1].voiceTrack, std::optional(true));
+    EXPECT_EQ(items[1].title, "VT → volgende");
+    EXPECT_EQ(items[1].artist, "Voice track");
+    EXPECT_EQ(items[1].startNext, std::optional(0.75));
+    EXPECT_EQ(items[1].cueIn, 0.2);
+    EXPECT_EQ(items[2].id, again.id);
+    EXPECT_EQ(items[2].startNext, std::optional(1.9)); // not before a voice track: the edit's
+    EXPECT_EQ(items[2].cueIn, 0.1);
+    ASSERT_TRUE(s.playerB().item());
+    EXPECT_EQ(s.playerB().item()->id, take.id);
+    EXPECT_EQ(s.playerB().item()->voiceTrack, std::optional(true));
+}
+
 } // namespace

@@ -303,7 +303,7 @@ TEST(SymbolIconTable, EverySymbolHasAThemeNameAndAnIcon) {
     const std::pair<const char*, const char*> symbols[] = {
         {"book", "help-contents"},           {"chevron.down", "go-down"},
         {"arrow.clockwise", "view-refresh"}, {"hourglass", "appointment-soon"},
-        {"speaker.wave.2.fill", "audio-volume-high"},
+        {"speaker.wave.2.fill", "audio-volume-high"}, {"record.circle", "media-record"},
     };
     for (const auto& [symbol, theme] : symbols) {
         EXPECT_EQ(vorn::SymbolIcon::themeName(symbol), theme) << symbol;
