@@ -378,6 +378,31 @@ TEST_F(ControlAPI, AnUnverifiedCertificateIsRefusedAndTriedAgain) {
     EXPECT_FALSE(up);
 }
 
+// A message past the client's limit ends that connection, never the client: it logs in
+// again and reads what comes next.
+TEST_F(ControlAPI, AnOversizedMessageCostsOnlyItsConnection) {
+    DHDControlAPI small(DHDControlAPI::Options{100, 20000, 1024});
+    QList<Input> got;
+    small.onInput = [&](const Input& input) { got << input; };
+    APICore core;
+    ASSERT_TRUE(core.listen());
+    small.start(core.host(), QStringLiteral("t"), false, 0);
+    ASSERT_TRUE(core.waitForMessages(1));
+    core.replyText(
+        QStringLiteral("{\"method\":\"update\",\"pad\":\"%1\"}").arg(QString(4096, QLatin1Char('x'))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.connections == 2; }, 10000));
+    ASSERT_TRUE(core.waitForMessages(2));
+    EXPECT_EQ(core.received[1].value("method").toString(), "auth");
+    core.reply(object("{\"method\":\"auth\",\"success\":true}"));
+    ASSERT_TRUE(core.waitForMessages(6));
+    core.reply(
+        object("{\"method\":\"get\",\"path\":\"/control/logics\",\"payload\":{\"4\":{\"value\":false}}}"));
+    core.reply(
+        object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"4\":{\"value\":true}}}}}"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }));
+    EXPECT_EQ(got.front(), (Input{Input::Kind::logic, 4, true}));
+}
+
 // A core that completes the WebSocket handshake and then answers nothing, pings included.
 TEST_F(ControlAPI, APingWithoutAnAnswerIsReportedAndTheConnectionStays) {
     QTcpServer mute;
