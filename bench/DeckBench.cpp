@@ -43,14 +43,14 @@ int benchSeconds() {
 // it was armed.
 class Watcher {
 public:
-    explicit Watcher(const QString& busClient) {
+    explicit Watcher(const QString& busLeft) {
         jack_status_t status{};
         client = jack_client_open("vorn-deck-bench-watch", JackNoStartServer, &status);
         if (!client) return;
         in = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(client, process, this);
         jack_activate(client);
-        jack_connect(client, (busClient + ":out_left").toUtf8().constData(), "vorn-deck-bench-watch:in");
+        jack_connect(client, busLeft.toUtf8().constData(), "vorn-deck-bench-watch:in");
     }
     ~Watcher() {
         if (client) jack_client_close(client);
@@ -129,7 +129,7 @@ struct StartStage {
         if (!made) return;
         bus.apply(BusRoute{QStringLiteral("system"), 0});
         if (!bus.hal()) return;
-        watcher = std::make_unique<Watcher>(bus.hal()->clientName());
+        watcher = std::make_unique<Watcher>(bus.hal()->portNames().value(0));
         deck = std::make_unique<DeckPlayer>(QStringLiteral("A"), bus);
     }
     ~StartStage() { deck.reset(); }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What the program costs while it waits (empty library and playlist, window drawn
-# offscreen) beside its floor: a process with as many bare JACK clients as the program
-# opens (one per audio unit, only writing silence, and one without ports as its device
-# watch). CPU as % of one core and context switches per
-# second over 30 s, whole processes, A B A B, on a JACK dummy server of its own at 256 frames.
+# offscreen) beside its floor: one bare JACK client with as many port pairs as the
+# program's one client has (one pair per running unit), only writing silence. CPU as %
+# of one core and context switches per second over 30 s, whole processes, A B A B, on a
+# JACK dummy server of its own at 256 frames (187.5 periods a second).
 #
 #   flock /tmp/vorn-jack.lock bench/idle_cost.sh [build folder] [pairs]
 set -euo pipefail
@@ -30,7 +30,8 @@ measure() {
     python3 -c "print(f'{($(ticks "$1") - $t0) * 100 / $hz / $window:.2f} {($(switches "$1") - $s0) / $window:.0f}')"
 }
 
-units=0
+pairs_of_ports=0
+clients=""
 program_once() {
     local home port pid
     home="$work/home-$RANDOM$RANDOM"
@@ -46,7 +47,8 @@ program_once() {
         sleep 0.05
     done
     sleep 10 # the start-up checks and the plug-in scan are done
-    units="$(jack_lsp | cut -d: -f1 | sort -u | grep -vc '^system$')" # the clients with ports
+    clients="$(jack_lsp | cut -d: -f1 | sort -u | grep -v '^system$' | paste -sd, -)" # the clients with ports
+    pairs_of_ports=$(($(jack_lsp | grep -c '^Vorn Playout:') / 2))
     measure "$pid"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
@@ -54,7 +56,7 @@ program_once() {
 
 floor_once() {
     local pid
-    "$floor" "$units" $((window + 6)) &
+    "$floor" "$pairs_of_ports" $((window + 6)) &
     pid=$!
     sleep 4
     measure "$pid"
@@ -70,4 +72,5 @@ done
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "program at idle:        cpu % $(cut -d' ' -f1 "$work/program" | tr '\n' ' ')(median $(cut -d' ' -f1 "$work/program" | median)), switches/s median $(cut -d' ' -f2 "$work/program" | median)"
-echo "$units bare units and a watch: cpu % $(cut -d' ' -f1 "$work/floor" | tr '\n' ' ')(median $(cut -d' ' -f1 "$work/floor" | median)), switches/s median $(cut -d' ' -f2 "$work/floor" | median)"
+echo "program's JACK clients with ports: $clients"
+echo "one bare client with $pairs_of_ports port pairs: cpu % $(cut -d' ' -f1 "$work/floor" | tr '\n' ' ')(median $(cut -d' ' -f1 "$work/floor" | median)), switches/s median $(cut -d' ' -f2 "$work/floor" | median)"

@@ -124,7 +124,7 @@ void StreamMonitor::stop() {
 
 std::optional<AudioMessage> StreamMonitor::start(const AudioOutputDevice& device, double sampleRate) {
     auto newUnit = std::make_unique<HardwareOutputUnit>();
-    newUnit->setName(links.clientName);
+    newUnit->setName(links.unitName);
     auto newContext = std::make_shared<Context>();
     newContext->ring = &monitorRing;
     newContext->sampleRate = sampleRate;

@@ -40,7 +40,7 @@ public:
     struct Links {
         ProgramInput* input = nullptr;           // its rate, and whether it captures
         std::function<void()> updateMonitorPump; // the stream encoder re-evaluates its pump
-        QString clientName = QStringLiteral("Vorn stream-monitor");
+        QString unitName = QStringLiteral("stream-monitor"); // its ports: "stream-monitor out_left", …
     };
 
     static StreamMonitor& shared();
@@ -61,7 +61,7 @@ public:
     bool running() const { return isRunning.load(std::memory_order_acquire); } // any thread
 
     RealtimeRing& ring() { return monitorRing; }
-    QString unitClientName() const { return unit ? unit->clientName() : QString(); }
+    QStringList unitPortNames() const { return unit ? unit->portNames() : QStringList(); }
 
     void restart();
 

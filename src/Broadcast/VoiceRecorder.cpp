@@ -158,7 +158,7 @@ void VoiceRecorder::startUnit() {
     const qint64 stored = Settings::integer(channelKey, 0);
     const int channel = int(std::clamp<qint64>(stored, 0, std::max(0, device->inputChannels - 1)));
     auto newUnit = std::make_unique<HardwareInputUnit>();
-    newUnit->setName(options.clientName);
+    newUnit->setName(options.unitName);
     if (auto failure = newUnit->start(device->id, device->inputChannels, channel, &captured, this))
         return setStatus(*failure);
     rate = newUnit->sampleRate() > 0 ? newUnit->sampleRate() : 48000.0;

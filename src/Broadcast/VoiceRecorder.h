@@ -36,7 +36,7 @@ public:
 
     struct Options {
         RepeatingTimer::Factory meterTimer = RepeatingTimer::start; // 0.1 s
-        QString clientName = QStringLiteral("Vorn voicetrack");
+        QString unitName = QStringLiteral("voicetrack"); // its ports: "voicetrack in_left", …
     };
 
     static VoiceRecorder& shared();

@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QThread>
 #include <csignal>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
@@ -118,6 +119,8 @@ protected:
         client.waitForFinished(10000);
         return client.readAllStandardOutput();
     }
+
+    bool statusAnswers(quint16 port) { return QJsonDocument::fromJson(curl(port, {}, "/api/status")).isObject(); }
 
     QString dayFile;
     QProcess program;
@@ -446,6 +449,62 @@ TEST_F(ProgramTest, APluginThatEndsTheRunWhileLoadingStaysOffAtEveryStartAfter) 
 // A JACK server whose process was stopped takes connections and answers nothing: the
 // program still comes up (window, remote), says what is wrong once, plays as soon as
 // the server goes on, and ends with everything on disk while the server is stopped.
+// The program killed (SIGKILL) while a deck plays, and started again at once, twenty
+// times: its one JACK client goes with it, so the server never stalls clearing it.
+// Each start answers the remote and plays; nothing says the server did not answer or
+// that an output did not play. The times go to the test's output as figures.
+TEST_F(ProgramTest, KilledUnderPlayAndStartedAgainItPlaysEachTime) {
+    Settings::setFlag("stereotool.enabled", false);
+    const quint16 port = enableRemote();
+    Settings::setInteger(Station::Keys::tagReaderVersion, Station::currentTagReaderVersion);
+    Settings::sync();
+    const QString song = test::TestEnvironment::home() + "/lang-nummer.wav";
+    ASSERT_TRUE(test::writeConstantWav(song, 48000, 48000 * 60, 0.2f, 0.2f));
+    const auto playerA = [&] {
+        return QJsonDocument::fromJson(curl(port, {"--max-time", "1"}, "/api/status")).object().value("a").toObject();
+    };
+    const auto playerAConnected = [] {
+        QProcess lsp;
+        lsp.start("jack_lsp", {"-s", test::JackServer::shared().name(), "-c", "Vorn Playout:playerA out_left"});
+        return lsp.waitForFinished(5000) && lsp.readAllStandardOutput().contains("system:playback_1");
+    };
+    QList<qint64> answered, played;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Station::SavedState state;
+        state.playlist = {PlaylistItem(QUrl::fromLocalFile(song), "Lang nummer", "Testband", 60)};
+        for (int n = 0; n < 4; ++n) state.carts.append(Station::CartConfig{});
+        state.jingles = QList<JingleSlotConfig>(40);
+        QFile stateFile(Station::stateURL().toLocalFile());
+        ASSERT_TRUE(stateFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stateFile.write(state.encode());
+        stateFile.close();
+
+        QElapsedTimer sinceKill;
+        sinceKill.start();
+        start();
+        ASSERT_TRUE(waitFor([&] { return statusAnswers(port); }, 10000)) << dayLines().join('\n').toStdString();
+        answered.append(sinceKill.elapsed());
+        ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "ready"; }, 10000));
+        curl(port, {"-X", "POST"}, "/api/press?code=PLAYA");
+        ASSERT_TRUE(waitFor([&] { return playerA().value("state") == "playing"; }, 10000));
+        played.append(sinceKill.elapsed());
+        ASSERT_TRUE(waitFor([&] { return playerAConnected(); }, 10000)) << "player A's ports are on the card";
+
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(5000));
+    }
+    const QStringList lines = dayLines();
+    EXPECT_EQ(lines.filter("JACK-server reageert niet").size(), 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("de uitgang speelt niet").size(), 0) << lines.join('\n').toStdString();
+    const auto figures = [](QList<qint64> times) {
+        std::sort(times.begin(), times.end());
+        return QStringLiteral("median %1 ms, worst %2 ms").arg(times[times.size() / 2]).arg(times.last());
+    };
+    std::cout << "remote answered after start: " << figures(answered).toStdString()
+              << "; playing after start: " << figures(played).toStdString() << std::endl;
+}
+
 class FrozenServerTest : public ProgramTest {
 protected:
     void SetUp() override {
@@ -473,10 +532,9 @@ protected:
     }
     bool busConnected() const {
         const QStringList lines = connections();
-        const int port = int(lines.indexOf("Vorn playerA:out_left"));
+        const int port = int(lines.indexOf("Vorn Playout:playerA out_left"));
         return port >= 0 && port + 1 < lines.size() && lines[port + 1].trimmed() == "system:playback_1";
     }
-    bool statusAnswers(quint16 port) { return QJsonDocument::fromJson(curl(port, {}, "/api/status")).isObject(); }
     void quitWithStateWritten() {
         const QString stateFile = Station::stateURL().toLocalFile();
         QFile::remove(stateFile);

@@ -117,8 +117,8 @@ struct Broadcast {
     }
 };
 
-const QString monitorLeft = QStringLiteral("Vorn stream-monitor:out_left");
-const QString monitorRight = QStringLiteral("Vorn stream-monitor:out_right");
+const QString monitorLeft = QStringLiteral("Vorn Playout:stream-monitor out_left");
+const QString monitorRight = QStringLiteral("Vorn Playout:stream-monitor out_right");
 
 class StreamMonitorJack : public ::testing::Test {
 protected:

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end on a desktop's sound set-up: a private PipeWire daemon with a null sink as
 # the default output, the run command's choice asked in that setting, and the program
-# started under pw-jack as the run command starts it. Passes when the eight output buses
-# appear as PipeWire nodes, each connected to the sink's two playback ports, and the
-# program ends cleanly on SIGTERM.
+# started under pw-jack as the run command starts it. Passes when the program is one
+# PipeWire node whose eight output buses' port pairs are each connected to the sink's two
+# playback ports, and the program ends cleanly on SIGTERM.
 # Usage: pipewire_program_test.sh SOURCE_DIR PROGRAM
 set -uo pipefail
 source_dir=$(cd "${1:?source folder}" && pwd)
@@ -75,8 +75,8 @@ connected() { # every bus port connected to its playback port of the sink
   local connections bus
   connections=$(pw-jack jack_lsp -c 2>/dev/null | awk '/^[^ \t]/ { port = $0; next } { sub(/^[ \t]+/, ""); print port " -> " $0 }')
   for bus in "${buses[@]}"; do
-    grep -qx "Vorn $bus:out_left -> $sink:playback_FL" <<<"$connections" || return 1
-    grep -qx "Vorn $bus:out_right -> $sink:playback_FR" <<<"$connections" || return 1
+    grep -qx "Vorn Playout:$bus out_left -> $sink:playback_FL" <<<"$connections" || return 1
+    grep -qx "Vorn Playout:$bus out_right -> $sink:playback_FR" <<<"$connections" || return 1
   done
 }
 if ! wait_for 'connected || ! kill -0 "$program_pid" 2>/dev/null' || ! kill -0 "$program_pid" 2>/dev/null; then
@@ -86,11 +86,7 @@ $(cat "$work/program.log")"
 fi
 
 nodes=$(pw-cli ls Node | sed -n 's/^[ \t]*node.name = "\(.*\)"$/\1/p')
-for bus in "${buses[@]}"; do
-  grep -qx "Vorn $bus" <<<"$nodes" || fail "geen PipeWire-node 'Vorn $bus' in:
-$nodes"
-done
-[ "$(grep -c '^Vorn ' <<<"$nodes")" -eq 8 ] || fail "niet precies acht uitgangsnodes:
+[ "$(grep -cx 'Vorn Playout' <<<"$nodes")" -eq 1 ] || fail "niet precies één PipeWire-node 'Vorn Playout' in:
 $nodes"
 
 kill -TERM "$program_pid"

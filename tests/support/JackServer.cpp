@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <csignal>
@@ -81,7 +82,17 @@ void JackServer::resume() {
     paused = false;
 }
 
+void JackServer::kill() {
+    if (!process) return;
+    process->kill();
+    process->waitForFinished(5000);
+    process.reset();
+    paused = false;
+    killed = true;
+}
+
 void JackServer::stop() {
+    if (killed && !process) removeSemaphores();
     if (!process) return;
     // A stopped process would not hear the end; once going again it first clears away
     // the clients of processes that ended meanwhile, which an end would have to wait for.
@@ -100,6 +111,13 @@ void JackServer::stop() {
         process->waitForFinished(5000);
     }
     process.reset();
+    if (killed) removeSemaphores();
+}
+
+void JackServer::removeSemaphores() {
+    QDir shm("/dev/shm");
+    for (const QString& file : shm.entryList({"jack_sem.*_" + serverName + "_*"}, QDir::Files)) shm.remove(file);
+    killed = false;
 }
 
 JackServer::~JackServer() { stop(); }

@@ -31,6 +31,9 @@ public:
     // nothing, and lets it go on again (SIGCONT).
     void pause();
     void resume();
+    // Ends the server's process at once (SIGKILL), as a crash would: its clients are
+    // not told, and it leaves its semaphores behind (removed at the next stop()).
+    void kill();
 
     const QString& name() const { return serverName; }
     bool running() const;
@@ -42,8 +45,11 @@ private:
     int rate;
     int playback;
     int capture;
+    void removeSemaphores();
+
     std::unique_ptr<QProcess> process;
     bool paused = false;
+    bool killed = false;
 };
 
 } // namespace vorn::test

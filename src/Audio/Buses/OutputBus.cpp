@@ -212,7 +212,7 @@ void OutputBus::logUnitFailure(const AudioMessage& message) {
 std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
                                                          const AudioFormat& format, UnitStart how) {
     auto newUnit = std::make_unique<HardwareOutputUnit>();
-    newUnit->setName(QStringLiteral("Vorn ") + toString(busID));
+    newUnit->setName(toString(busID));
     // The context gets the chain and the meter before the unit may call it.
     auto newContext = std::make_shared<HALContext>(busEngine.manualRenderingBlock(), format.sampleRate);
     newContext->setChain(effectChain);

@@ -50,10 +50,15 @@ bool probeServer(uint32_t id) {
     if (!uid || AudioDeviceManager::playbackPorts(id).isEmpty()) return false;
     const auto client = JackConnection::shared();
     if (!client) return false;
-    char* uuid = jack_get_uuid_for_client_name(client->jack, uid->toUtf8().constData());
-    if (!uuid) return false;
-    jack_free(uuid);
-    return jack_get_sample_rate(client->jack) > 0;
+    // libjack sends a client's requests over one socket without a lock: every request
+    // on the program's client goes from the server-call thread.
+    auto known = std::make_shared<bool>(false);
+    const bool answered = JackConnection::call([client, known, name = uid->toUtf8()] {
+        char* uuid = jack_get_uuid_for_client_name(client->jack, name.constData());
+        *known = uuid != nullptr;
+        if (uuid) jack_free(uuid);
+    });
+    return answered && *known && jack_get_sample_rate(client->jack) > 0;
 }
 
 // Under the lock: the remembered answer, or none after marking the device pending.

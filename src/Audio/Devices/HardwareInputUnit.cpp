@@ -7,8 +7,10 @@ namespace vorn {
 namespace {
 
 const HardwareUnit::Texts inputTexts{
-    "JACK niet beschikbaar",  "Kan %2 niet kiezen",        "Ingang starten mislukt",
-    "Ingang starten mislukt", "Ingang %2 starten mislukt", "Kanaalroutering mislukt (fout %1)",
+    "JACK niet beschikbaar",
+    "Kan %2 niet kiezen",
+    "Ingang starten mislukt",
+    "Kanaalroutering mislukt (fout %1)",
 };
 
 } // namespace

@@ -13,9 +13,10 @@
 namespace vorn {
 
 // One stereo capture of ours from a device, the counterpart of HardwareOutputUnit:
-// its own JACK client with two input ports, connected from the device's capture
-// ports from a chosen first channel. Its process callback hands each period of
-// both channels to the capture function. The programme input runs on it.
+// two input ports on the program's JACK client, connected from the device's capture
+// ports from a chosen first channel. The client's process callback hands each period
+// of both channels to the capture function, before any output unit renders. The
+// programme input runs on it.
 class HardwareInputUnit {
 public:
     // The JACK process thread, with `frames` captured samples of left and right (at
@@ -36,18 +37,17 @@ public:
     // 0 … inputChannels − 1, and the one after it when there is one, else t again.
     static std::pair<int, int> channelPair(int inputChannels, int firstChannel);
 
-    // Opens the client, registers "in_left"/"in_right", activates it and connects the
-    // pair of channelPair() to them. Answers the failure text, or none when it runs:
+    // Registers "<name> in_left"/"<name> in_right" and connects the pair of
+    // channelPair() to them. Answers the failure text, or none when it runs:
     //   "JACK niet beschikbaar"          no JACK server answers
     //   "Kan <apparaat> niet kiezen"     the device has no capture ports
-    //   "Ingang starten mislukt"         the server refused the client, its ports or its callback
-    //   "Ingang <apparaat> starten mislukt" activation failed
+    //   "Ingang starten mislukt"         the server refused the ports, or no capture function
     // A refused connection does not fail the start (channelMapError()). Starting a
     // running unit stops it first.
     std::optional<AudioMessage> start(uint32_t deviceID, int inputChannels, int firstChannel,
                                       CaptureFunction capture, void* context);
     std::optional<AudioMessage> channelMapError() const { return unit.channelMapError(); }
-    // Deactivates and closes the client; the capture function is never called after.
+    // Takes the ports away; the capture function is never called after.
     void stop() { unit.stop(); }
     // When the server's rate changes under the running unit, it stops capturing and
     // `handler` is called once, on JACK's thread. Set before start.
@@ -57,7 +57,7 @@ public:
     void setName(const QString& name) { requestedName = name; }
 
     bool running() const { return unit.running(); }
-    QString clientName() const { return unit.clientName(); }
+    QStringList portNames() const { return unit.portNames(); }
     double sampleRate() const { return unit.sampleRate(); }
     uint32_t bufferSize() const { return unit.bufferSize(); }
     uint64_t xrunCount() const { return unit.xrunCount(); }
@@ -69,7 +69,7 @@ private:
     HardwareUnit unit;
     CaptureFunction capture = nullptr;
     void* captureContext = nullptr;
-    QString requestedName = QStringLiteral("Vorn ingang");
+    QString requestedName = QStringLiteral("ingang");
 };
 
 } // namespace vorn

@@ -7,9 +7,10 @@ namespace vorn {
 namespace {
 
 const HardwareUnit::Texts outputTexts{
-    "Geen audio-uitgang beschikbaar",          "Kan interface niet kiezen (fout %1)",
-    "Audio-uitgang niet aan te maken",         "Render-callback niet in te stellen (fout %1)",
-    "Audio-uitgang niet te starten (fout %1)", "Kanaalroutering mislukt (fout %1)",
+    "Geen audio-uitgang beschikbaar",
+    "Kan interface niet kiezen (fout %1)",
+    "Audio-uitgang niet aan te maken",
+    "Kanaalroutering mislukt (fout %1)",
 };
 
 } // namespace

@@ -9,9 +9,9 @@
 
 namespace vorn {
 
-// One stereo output of ours on a device: its own JACK client with two playback
-// ports, connected to the device's ports from a chosen first channel. Its process
-// callback asks the render function for each period.
+// One stereo output of ours on a device: two output ports on the program's JACK
+// client, connected to the device's ports from a chosen first channel. The client's
+// process callback asks the render function for each period.
 class HardwareOutputUnit {
 public:
     // Runs on the JACK process thread: fill `frames` samples of left and right.
@@ -23,15 +23,13 @@ public:
 
     HardwareOutputUnit();
 
-    // Opens the client, registers "out_left"/"out_right", activates it and connects
-    // the ports: with outputChannels 1 only left to channel 0; otherwise channel i
-    // and i + 1, i = firstChannel clamped to 0 … outputChannels − 2. Answers the
-    // failure text, or none when it runs:
+    // Registers "<name> out_left"/"<name> out_right" and connects them: with
+    // outputChannels 1 only left to channel 0; otherwise channel i and i + 1,
+    // i = firstChannel clamped to 0 … outputChannels − 2. Answers the failure text,
+    // or none when it runs:
     //   "Geen audio-uitgang beschikbaar"             no JACK server answers
     //   "Kan interface niet kiezen (fout 19)"        the device has no playback ports (ENODEV)
-    //   "Audio-uitgang niet aan te maken"            the server refused the client or its ports
-    //   "Render-callback niet in te stellen (fout N)" the process callback was refused
-    //   "Audio-uitgang niet te starten (fout N)"     activation failed with JACK's code N
+    //   "Audio-uitgang niet aan te maken"            the server refused the ports
     // A refused port connection does not fail the start; it is answered by
     // channelMapError(). Starting a running unit stops it first.
     std::optional<AudioMessage> start(uint32_t deviceID, int outputChannels, int firstChannel,
@@ -44,7 +42,7 @@ public:
     void waitForStart() { unit.waitForStart(); }
     // "Kanaalroutering mislukt (fout N)" when connecting the ports failed at start.
     std::optional<AudioMessage> channelMapError() const { return unit.channelMapError(); }
-    // Deactivates and closes the client; the render function is never called after.
+    // Takes the ports away; the render function is never called after.
     void stop() { unit.stop(); }
     // When the server's rate changes under the running unit, it outputs silence from
     // then on and `handler` is called once, on JACK's thread. Set before start.
@@ -52,12 +50,12 @@ public:
         unit.setRateChangeHandler(handler, context);
     }
 
-    // The JACK client name asked for at the next start (default "Vorn"); JACK adds
-    // a number when another client already has it, so clientName() can differ.
+    // What the ports are named after at the next start (default "uitgang"); a name
+    // another unit has gets a number ("uitgang-2"), so portNames() can differ.
     void setName(const QString& name) { requestedName = name; }
 
     bool running() const { return unit.running(); }
-    QString clientName() const { return unit.clientName(); }
+    QStringList portNames() const { return unit.portNames(); }
     double sampleRate() const { return unit.sampleRate(); }
     uint32_t bufferSize() const { return unit.bufferSize(); }
     uint64_t xrunCount() const { return unit.xrunCount(); }
@@ -65,7 +63,7 @@ public:
 
 private:
     HardwareUnit unit;
-    QString requestedName = QStringLiteral("Vorn");
+    QString requestedName = QStringLiteral("uitgang");
 };
 
 } // namespace vorn

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,10 +12,14 @@
 
 namespace vorn {
 
-// What the output and the capture units share: one JACK client of ours with two
-// ports, connected to a device's ports, whose process thread calls the owner's
-// function; the server's rate is watched and the server's loss is survived. A rate
-// that changes under a running unit silences it at once and tells the owner.
+struct RunningUnit;
+
+// What the output and the capture units share: a pair of ports on the program's one
+// JACK client, connected to a device's ports, and the owner's function, which the
+// client's process callback calls each period (RunningUnits). The server's rate is
+// watched and its loss survived: once a server answers again the ports and their
+// connections are back as they were. A rate that changes under a running unit
+// silences it at once and tells the owner.
 class HardwareUnit {
 public:
     enum class Direction { output, input };
@@ -31,9 +36,7 @@ public:
     struct Texts {
         const char* noServer;      // no JACK server answers
         const char* noDevice;      // the device has no such ports; %1 the code, %2 the device name
-        const char* notCreated;    // the server refused the client or its ports
-        const char* noCallback;    // the process callback was refused; %1 the code
-        const char* notStarted;    // activation failed; %1 the code, %2 the device name
+        const char* notCreated;    // the server refused the ports
         const char* channelFailed; // a port connection was refused; %1 the code
     };
 
@@ -47,8 +50,9 @@ public:
     HardwareUnit(const HardwareUnit&) = delete;
     HardwareUnit& operator=(const HardwareUnit&) = delete;
 
-    // Opens the client under `name`, registers the ports, activates it and makes the
-    // links. Starting a running unit stops it first. A refused link does not fail the
+    // Registers the ports, named after `name` ("<name> <port>"; a name in use gets
+    // "-2", "-3" …), makes the links and lists the unit for the process callback.
+    // Starting a running unit stops it first. A refused link does not fail the
     // start; it is answered by channelMapError(). A server that does not answer within
     // JackConnection::answerLimit is answered like no server.
     std::optional<AudioMessage> start(const QString& name, uint32_t deviceID, const QList<Link>& links,
@@ -57,7 +61,7 @@ public:
     // in the order asked, and `started` gets start()'s answer on the main thread once
     // they came back. Until then the unit does not run. Main thread only; stop() and
     // the destructor wait for a start under way (no longer than a start would) and
-    // close what it opened, and then `started` is not called.
+    // take back what it registered, and then `started` is not called.
     using Started = std::function<void(std::optional<AudioMessage> failure)>;
     void startInBackground(const QString& name, uint32_t deviceID, const QList<Link>& links,
                            ProcessFunction process, void* context, Started started);
@@ -66,31 +70,31 @@ public:
     // (channelMapError(), running()); its `started` is not called then.
     void waitForStart();
     std::optional<AudioMessage> channelMapError() const { return channelMapFailure; }
-    // The process function is never called after this; the client is deactivated and
-    // closed on the server-call thread, waited for as JackConnection::close() does.
+    // The process function is never called after this (an output unit gets a period
+    // of silence first); the ports go on the server-call thread, waited for as
+    // JackConnection::close() does.
     void stop();
     // Called once per rate change, on JACK's thread; set before start.
     void setRateChangeHandler(RateChangeFunction handler, void* context);
 
-    bool running() const;        // false after stop() and once the server went away
-    QString clientName() const;  // empty when not running
+    bool running() const;          // false after stop() and while the server is away
+    QStringList portNames() const; // the two ports' full names; empty when not running
     double sampleRate() const;   // of the server, 0 when not running
     uint32_t bufferSize() const; // the server's period in frames, 0 when not running
     uint64_t xrunCount() const;  // processor overloads the server reported while this unit ran
     bool rateChanged() const;    // the server's rate changed under this unit: it is silent
 
 private:
-    struct Client;
     struct Background;
-    std::shared_ptr<Client> newClient(ProcessFunction process, void* context) const;
-    std::optional<AudioMessage> take(std::shared_ptr<Client> unit, std::optional<AudioMessage> failure,
+    std::shared_ptr<RunningUnit> newUnit(const QString& name, ProcessFunction process, void* context) const;
+    std::optional<AudioMessage> take(std::shared_ptr<RunningUnit> started, std::optional<AudioMessage> failure,
                                      std::optional<AudioMessage> channelMap);
     std::optional<AudioMessage> settleBackground();
 
     Direction direction;
     Texts texts;
-    QString portNames[2];
-    std::shared_ptr<Client> client; // shared with a close that may come later than stop()
+    QString sideNames[2]; // "out_left"/"out_right" or "in_left"/"in_right"
+    std::shared_ptr<RunningUnit> unit; // shared with an unregistration that may come later than stop()
     std::shared_ptr<Background> background; // a start under way
     std::optional<AudioMessage> channelMapFailure;
     RateChangeFunction rateHandler = nullptr;

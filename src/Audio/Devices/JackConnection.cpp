@@ -1,7 +1,9 @@
 #include "Audio/Devices/JackConnection.h"
 
+#include "Audio/Devices/RunningUnits.h"
 #include "Core/AppLog.h"
 #include "Core/ChangeNotifier.h"
+#include "Core/Product.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +15,17 @@
 namespace vorn::JackConnection {
 
 namespace {
+
+// One episode of a server that does not answer, whether a call was given up or the
+// process cycles stopped: logged once, ended by the first sign of life.
+std::atomic<bool> notAnsweringSaid{false};
+
+void notAnswering() {
+    if (!notAnsweringSaid.exchange(true))
+        AppLog::shared().log(AppLog::Kind::error, QStringLiteral("JACK-server reageert niet"));
+}
+
+void answeringAgain() { notAnsweringSaid.store(false); }
 
 // The thread that makes every call of ours which waits for the server. It is never
 // joined: a call the server never answers keeps it, and the process still ends.
@@ -48,14 +61,17 @@ public:
         // Given up under the lock the worker reports under: it either finished just
         // now (and was answered above) or will see that nobody waits any more.
         done->abandoned = true;
-        const bool firstOfEpisode = !late;
         late = true;
         lock.unlock();
-        if (firstOfEpisode) AppLog::shared().log(AppLog::Kind::error, QStringLiteral("JACK-server reageert niet"));
+        notAnswering();
         return false;
     }
 
     void queue(std::function<void()> work) {
+        if (isCurrent()) {
+            work();
+            return;
+        }
         {
             std::lock_guard lock(mutex);
             tasks.push_back({std::move(work), {}, nullptr});
@@ -95,8 +111,11 @@ private:
                 if (task.onLate) task.onLate();
                 // Whatever the late work holds goes before the next call may start.
                 task = {};
-                std::lock_guard lock(mutex);
-                late = false;
+                {
+                    std::lock_guard lock(mutex);
+                    late = false;
+                }
+                answeringAgain();
             }
         }
     }
@@ -107,6 +126,33 @@ private:
     std::deque<Task> tasks;
     bool late = false;
     std::thread::id worker;
+};
+
+// Watches the program's client from a thread of its own, started with the first
+// client: after a loss it says so once and opens the client again every quarter of
+// a second until a server answers (which puts every unit back on it); while the
+// client is there, process cycles that stop for the answer limit count as a server
+// that does not answer.
+class ServerWatch {
+public:
+    void start() {
+        std::call_once(started, [this] { std::thread([this] { run(); }).detach(); });
+    }
+    void wakeUp() {
+        {
+            std::lock_guard lock(mutex);
+            woken = true;
+        }
+        wake.notify_one();
+    }
+
+private:
+    void run();
+
+    std::once_flag started;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool woken = false;
 };
 
 // Never destroyed: probe threads may still hold the shared client while the
@@ -121,13 +167,17 @@ struct State {
     std::atomic<bool> ending{false}; // the process ends: no new shared client
     std::atomic<uint64_t> changes{0};
     ChangeNotifier* notifier = new ChangeNotifier;
+    ChangeNotifier* overloads = new ChangeNotifier;
     ServerCalls* calls = new ServerCalls;
+    ServerWatch* watch = new ServerWatch;
 };
 
 State& state() {
     static State* instance = new State;
     return *instance;
 }
+
+bool sharedLost();
 
 void noteChange() {
     state().changes.fetch_add(1);
@@ -140,7 +190,9 @@ void clientRegistered(const char*, int, void*) { noteChange(); }
 void serverShutDown(jack_status_t, const char*, void* gone) {
     state().serverLost.store(true);
     if (gone) static_cast<std::atomic<bool>*>(gone)->store(true);
+    RunningUnits::serverLost(); // every client of ours is on the one server
     noteChange();
+    state().watch->wakeUp();
 }
 
 void closeAtExit() {
@@ -159,20 +211,42 @@ void closeAtExit() {
     s.calls->call([] {}, {}); // the closes queued before, from any thread
 }
 
+// Closes the client on the server-call thread, after what was queued there. `keep`
+// is what the client's callbacks point into: let go once the client is closed, kept
+// for good when libjack already freed the client (nothing says it never calls back).
+void closeLater(const Opened& client, std::shared_ptr<void> keep) {
+    if (!client.jack) return;
+    queue([client, keep = std::move(keep)]() mutable {
+        if (!closeClient(client) && keep) new std::shared_ptr<void>(std::move(keep)); // kept for good
+    });
+}
+
+// A client of ours, not yet opened: open it inside call(). The last holder letting go
+// closes it, so work that comes back late closes what it opened.
+std::shared_ptr<Client> newClient() {
+    return std::shared_ptr<Client>(new Client, [](Client* closing) {
+        const Opened opened = closing->opened;
+        closeLater(opened, std::shared_ptr<Client>(closing));
+    });
+}
+
 std::shared_ptr<Client> openShared() {
     auto client = newClient();
-    const bool answered = call([client] {
+    auto activated = std::make_shared<bool>(false);
+    const bool answered = call([client, activated] {
         jack_status_t status{};
-        client->opened = openClient("vorn-devices", JackNullOption, &status, &client->serverGone);
+        client->opened =
+            openClient(Product::name.toUtf8().constData(), JackNullOption, &status, &client->serverGone);
         client->jack = client->opened.jack;
         if (!client->jack) return;
         jack_set_port_registration_callback(client->jack, portRegistered, nullptr);
         jack_set_client_registration_callback(client->jack, clientRegistered, nullptr);
-        // Activation is what makes the server deliver the registration callbacks;
-        // a client without a process callback costs the graph nothing.
-        jack_activate(client->jack);
-    });
-    if (!answered || !client->jack) return nullptr;
+        RunningUnits::serve(*client);
+        if (jack_activate(client->jack) != 0) return;
+        *activated = true;
+        RunningUnits::restore(client);
+    }, [] { RunningUnits::unlistAll(); }); // the client that came late is closed again
+    if (!answered || !client->jack || !*activated) return nullptr;
     return client;
 }
 
@@ -214,24 +288,22 @@ bool call(std::function<void()> work, std::function<void()> late) {
     return state().calls->call(std::move(work), std::move(late));
 }
 
-bool answering() { return !state().calls->overdue(); }
-
-void close(const Opened& client, std::shared_ptr<void> keep) {
-    if (!client.jack) return;
-    ServerCalls& calls = *state().calls;
-    calls.queue([client, keep = std::move(keep)]() mutable {
-        if (!closeClient(client) && keep) new std::shared_ptr<void>(std::move(keep)); // kept for good
-    });
-    calls.call([] {}, {}); // done once everything queued before it is
+bool usable(const Opened& client) {
+    State& s = state();
+    std::lock_guard lock(s.openLock);
+    return client.jack && client.generation == s.generation && !s.serverLost.load();
 }
 
-std::shared_ptr<Client> newClient(std::shared_ptr<void> context) {
-    auto* client = new Client;
-    client->context = std::move(context);
-    return std::shared_ptr<Client>(client, [](Client* closing) {
-        const Opened opened = closing->opened;
-        close(opened, std::shared_ptr<Client>(closing));
-    });
+bool answering() { return !state().calls->overdue(); }
+
+void queue(std::function<void()> work) {
+    ServerCalls& calls = *state().calls;
+    if (calls.isCurrent()) {
+        work();
+        return;
+    }
+    calls.queue(std::move(work));
+    calls.call([] {}, {}); // done once everything queued before it is
 }
 
 std::shared_ptr<Client> shared() {
@@ -243,11 +315,64 @@ std::shared_ptr<Client> shared() {
     (void)exitHookInstalled;
     s.current.reset(); // a lost client closes here, or once its last holder lets go
     s.current = openShared();
+    if (s.current) s.watch->start();
     return s.current;
 }
+
+namespace {
+bool sharedLost() {
+    State& s = state();
+    std::lock_guard lock(s.sharedLock);
+    return !s.current || s.current->serverGone.load();
+}
+} // namespace
+
+namespace {
+
+void ServerWatch::run() {
+    using Clock = std::chrono::steady_clock;
+    bool lossSaid = false;
+    uint64_t cyclesSeen = RunningUnits::cycles();
+    Clock::time_point lastCycle = Clock::now();
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return woken; });
+            woken = false;
+        }
+        if (state().ending.load()) continue;
+        if (sharedLost()) {
+            if (!lossSaid) {
+                lossSaid = true;
+                AppLog::shared().log(AppLog::Kind::error,
+                                     QStringLiteral("JACK-server weg; Vorn verbindt opnieuw zodra hij er weer is"));
+                RunningUnits::unlistAll();
+            }
+            if (!shared()) continue;
+            lossSaid = false;
+            AppLog::shared().log(AppLog::Kind::info,
+                                 QStringLiteral("JACK-server is er weer; in- en uitgangen opnieuw verbonden"));
+            cyclesSeen = RunningUnits::cycles();
+            lastCycle = Clock::now();
+            continue;
+        }
+        const uint64_t cycles = RunningUnits::cycles();
+        if (cycles != cyclesSeen) {
+            cyclesSeen = cycles;
+            lastCycle = Clock::now();
+            if (answering()) answeringAgain();
+        } else if (Clock::now() - lastCycle >= answerLimit) {
+            notAnswering();
+        }
+    }
+}
+
+} // namespace
 
 uint64_t changeCount() { return state().changes.load(); }
 
 ChangeNotifier& changes() { return *state().notifier; }
+
+ChangeNotifier& overloads() { return *state().overloads; }
 
 } // namespace vorn::JackConnection

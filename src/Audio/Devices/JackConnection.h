@@ -21,8 +21,11 @@ class ChangeNotifier;
 //   after a loss, and opens that find no server (the loss may not have been told
 //   yet), start a new generation; a client of an older one is never closed, nor
 //   one of a lost server (another library's open may have freed it).
-// Also the shared client that reads the server's devices: no ports, no process
-// callback, opened on first use and again after the server went away.
+// Also the program's one client ("Vorn Playout"), shared by the device lists and
+// every hardware unit (RunningUnits): opened on first use, and again once the server
+// is back after a loss, with every unit's ports and connections as they were. Its
+// loss and return are logged once each; a server that stops running its periods (or
+// a call to it that does not come back) is logged once per episode.
 // And the one thread of ours that makes the calls which wait for the server
 // (opening, registering and connecting ports, activating, closing): a server
 // that stopped answering never answers them, and nobody who waits for one of
@@ -43,6 +46,8 @@ Opened openClient(const char* name, jack_options_t options, jack_status_t* statu
 // Closes the client unless libjack already freed it; answers whether it closed it.
 // Waits for the server as long as it takes.
 bool closeClient(const Opened& client);
+// Whether calls on the client are still safe: its server was not lost since.
+bool usable(const Opened& client);
 
 // How long a call waits for the server before the server counts as not answering.
 inline constexpr std::chrono::milliseconds answerLimit{2500};
@@ -51,28 +56,26 @@ inline constexpr std::chrono::milliseconds answerLimit{2500};
 // when it came back in time. False when it did not, or when an earlier call is still
 // out (then `work` does not run at all and the call costs nothing): work that comes
 // back late is followed there by `late`, which undoes what it made. The first call an
-// episode leaves unanswered logs "JACK-server reageert niet" once; the episode ends
-// when that call comes back. On the server-call thread itself `work` runs at once.
+// episode leaves unanswered logs "JACK-server reageert niet" once (unless stopped
+// process cycles already did); the episode ends when that call comes back. On the
+// server-call thread itself `work` runs at once.
 bool call(std::function<void()> work, std::function<void()> late = {});
 // False while a call to the server is overdue.
 bool answering();
-// Closes the client on the server-call thread, after what was queued there, and
-// waits for that as call() waits for its work. `keep` is
-// what the client's callbacks point into: let go once the client is closed, kept for
-// good when libjack already freed the client (nothing says it never calls back).
-void close(const Opened& client, std::shared_ptr<void> keep);
-
+// Runs `work` on the server-call thread after what was queued there, also while a
+// call is overdue, and waits for it as call() waits for its work.
+void queue(std::function<void()> work);
+// The program's client. libjack sends a client's requests to the server over one
+// socket without a lock, so every call on it that asks the server (ports, links,
+// activation, looking up a client) runs on the server-call thread; what it reads from
+// shared memory (ports, flags, rate) any thread may read.
 struct Client {
     Opened opened;
     jack_client_t* jack = nullptr; // opened.jack, for short calls
     std::atomic<bool> serverGone{false};
-    std::shared_ptr<void> context; // what the client's callbacks point into besides `serverGone`
 };
-// A client of ours, not yet opened: open it inside call(). The last holder letting go
-// closes it through close(), so work that comes back late closes what it opened.
-std::shared_ptr<Client> newClient(std::shared_ptr<void> context = {});
 
-// The shared client, or null when no JACK server answers. Holding the pointer
+// The program's client, or null when no JACK server answers. Holding the pointer
 // keeps the client open, so a caller never sees it closed under its feet.
 std::shared_ptr<Client> shared();
 
@@ -82,6 +85,9 @@ uint64_t changeCount();
 // Signals the same moments; emitted from JACK's notification thread, so a
 // receiver on the main thread gets it queued.
 ChangeNotifier& changes();
+// Signals every processor overload (xrun) the server reports to the program's
+// client, from JACK's notification thread.
+ChangeNotifier& overloads();
 
 } // namespace JackConnection
 

@@ -2,6 +2,7 @@
 
 #include "Audio/Devices/JackConnection.h"
 #include "Audio/Buses/OutputBus.h"
+#include "Core/ChangeNotifier.h"
 #include "Core/Clock.h"
 #include "Core/MainThread.h"
 
@@ -71,35 +72,19 @@ std::optional<double> footprintBytes() {
     return std::nullopt;
 }
 
+// Hears the overloads the server reports to the program's client, on the main thread.
 class JackXrunListener {
 public:
-    explicit JackXrunListener(std::function<void()> fired)
-        : client(JackConnection::newClient(std::make_shared<std::function<void()>>(std::move(fired)))) {
-        // Opened where a server that does not answer holds nobody up.
-        const bool answered = JackConnection::call([client = client] {
-            jack_status_t status{};
-            client->opened = JackConnection::openClient("Vorn monitor", JackNullOption, &status, &client->serverGone);
-            client->jack = client->opened.jack;
-            if (!client->jack) return;
-            if (jack_set_xrun_callback(client->jack, xrun, client->context.get()) != 0 ||
-                jack_activate(client->jack) != 0) {
-                JackConnection::closeClient(client->opened);
-                client->opened = {};
-                client->jack = nullptr;
-            }
-        });
-        if (!answered || !client->jack) client.reset();
+    explicit JackXrunListener(std::function<void()> fired) : serverAnswered(JackConnection::shared() != nullptr) {
+        if (serverAnswered)
+            QObject::connect(&JackConnection::overloads(), &ChangeNotifier::changed, &receiver, std::move(fired),
+                             Qt::QueuedConnection);
     }
-    bool installed() const { return client != nullptr; }
+    bool installed() const { return serverAnswered; }
 
 private:
-    // JACK's notification thread, not the process thread: posting may allocate. The
-    // function lives as long as the client, which closes before it goes.
-    static int xrun(void* arg) {
-        MainThread::post(*static_cast<std::function<void()>*>(arg));
-        return 0;
-    }
-    std::shared_ptr<JackConnection::Client> client;
+    bool serverAnswered;
+    QObject receiver; // dropping the listener disconnects it
 };
 
 template <typename T> bool assign(T& field, const T& value) {

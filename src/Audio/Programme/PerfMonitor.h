@@ -73,10 +73,10 @@ public:
     bool sampling() const { return timer != nullptr; }
     QList<uint32_t> listenedDevices() const; // devices with an overload listener
 
-    // The default overload listener: a JACK client of our own whose xrun callback
-    // posts `fired` to the main thread. One JACK server serves every device, and
-    // reports each xrun once to each client, so the monitor shares one listener
-    // among all devices of the server.
+    // The default overload listener: the program's JACK client's xruns, posted as
+    // `fired` to the main thread. One JACK server serves every device and reports
+    // each xrun once to the client, so the monitor shares one listener among all
+    // devices of the server.
     static OverloadListener jackOverloadListener(uint32_t deviceID, std::function<void()> fired);
 
 signals:

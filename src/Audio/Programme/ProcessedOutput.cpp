@@ -138,7 +138,7 @@ void ProcessedOutput::restart() {
 
 std::optional<AudioMessage> ProcessedOutput::start(const AudioOutputDevice& device) {
     auto newUnit = std::make_unique<HardwareOutputUnit>();
-    newUnit->setName(options.clientName);
+    newUnit->setName(options.unitName);
     auto newContext = std::make_shared<Context>();
     newContext->ring = &programmeRing;
     newContext->instance = &tool.output();

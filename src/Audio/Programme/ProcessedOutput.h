@@ -48,7 +48,7 @@ public:
 
     struct Options {
         RepeatingTimer::Factory timer = RepeatingTimer::start; // the 1 s statistics
-        QString clientName = QStringLiteral("Vorn bewerkt");
+        QString unitName = QStringLiteral("bewerkt"); // its ports: "bewerkt out_left", …
     };
 
     static ProcessedOutput& shared();
@@ -66,7 +66,7 @@ public:
     double sampleRate() const { return rate.load(std::memory_order_relaxed); } // any thread
     RealtimeRing& ring() { return programmeRing; }
     AudioTap& streamTap() { return processedTap; }
-    QString unitClientName() const { return unit ? unit->clientName() : QString(); }
+    QStringList unitPortNames() const { return unit ? unit->portNames() : QStringList(); }
 
     void restart(); // main thread
     void stop();    // main thread

@@ -209,7 +209,7 @@ void ProgramInput::startUnit() {
     programMeter.startUnit(sampleRate(), fallRate());
 
     auto newUnit = std::make_unique<HardwareInputUnit>();
-    newUnit->setName(QStringLiteral("Vorn programma"));
+    newUnit->setName(QStringLiteral("programma"));
     auto notice = std::make_unique<RateNotice>(RateNotice{this, alive, ++unitGeneration});
     newUnit->setRateChangeHandler(&ProgramInput::rateChanged, notice.get());
     lost.store(false, std::memory_order_relaxed);

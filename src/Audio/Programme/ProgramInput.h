@@ -83,7 +83,7 @@ public:
     bool deviceLost() const { return lost.load(std::memory_order_relaxed); }
     double sampleRate() const { return rate.load(std::memory_order_relaxed); } // any thread
     std::optional<uint32_t> deviceID() const { return openedDevice; }
-    QString unitClientName() const { return unit ? unit->clientName() : QString(); }
+    QStringList unitPortNames() const { return unit ? unit->portNames() : QStringList(); }
 
     AudioTap& tap() { return streamTap; }
     AudioTap& loggerTap() { return logTap; }

@@ -191,16 +191,17 @@ TEST_F(OutputBusTest, PlaysOnTheChosenChannelsOfTheDevice) {
     EXPECT_EQ(bus.activeDeviceName(), "system");
     EXPECT_FALSE(bus.fellBack());
     EXPECT_EQ(bus.renderRate(), 48000);
-    const QString client = bus.hal()->clientName();
+    const QStringList ports = bus.hal()->portNames();
+    EXPECT_EQ(ports, QStringList({"Vorn Playout:playerA out_left", "Vorn Playout:playerA out_right"}));
     auto connections = jackConnections();
-    EXPECT_EQ(connections[client + ":out_left"], QStringList{"system:playback_3"});
-    EXPECT_EQ(connections[client + ":out_right"], QStringList{"system:playback_4"});
+    EXPECT_EQ(connections[ports.value(0)], QStringList{"system:playback_3"});
+    EXPECT_EQ(connections[ports.value(1)], QStringList{"system:playback_4"});
 
     // A recorder beside the device gets what the bus plays.
     JackTestClient recorder(QStringLiteral("vorn-recorder"));
     recorder.recorder(48000);
-    ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-recorder:in_left"));
-    ASSERT_TRUE(recorder.connect(client + ":out_right", "vorn-recorder:in_right"));
+    ASSERT_TRUE(recorder.connect(ports.value(0), "vorn-recorder:in_left"));
+    ASSERT_TRUE(recorder.connect(ports.value(1), "vorn-recorder:in_right"));
     auto player = std::make_shared<PlayerNode>();
     OutputBus::allowLargeBuffers({player.get()});
     bus.engine().attach(player);
@@ -275,9 +276,8 @@ TEST_F(OutputBusTest, AUnitOpenedInTheBackgroundPlaysWhatWasStartedBeforeIt) {
     EXPECT_FALSE(bus.lastError());
     ASSERT_TRUE(bus.hal());
     EXPECT_TRUE(bus.hal()->running());
-    const QString client = bus.hal()->clientName();
-    EXPECT_EQ(client, "Vorn cart3");
-    EXPECT_EQ(jackConnections()[client + ":out_left"], QStringList{"system:playback_5"});
+    EXPECT_EQ(bus.hal()->portNames().value(0), "Vorn Playout:cart3 out_left");
+    EXPECT_EQ(jackConnections()[bus.hal()->portNames().value(0)], QStringList{"system:playback_5"});
     EXPECT_TRUE(waitUntil([&] { return completed.load(); })) << "the tone played through the unit";
     EXPECT_GT(bus.meterLevels(HostClock::mediaTime()).left, -90);
 
@@ -286,11 +286,11 @@ TEST_F(OutputBusTest, AUnitOpenedInTheBackgroundPlaysWhatWasStartedBeforeIt) {
     bus.apply(BusRoute{QStringLiteral("system"), 2});
     ASSERT_TRUE(bus.hal());
     EXPECT_TRUE(bus.hal()->running());
-    EXPECT_EQ(jackConnections()[bus.hal()->clientName() + ":out_left"], QStringList{"system:playback_3"});
+    EXPECT_EQ(jackConnections()[bus.hal()->portNames().value(0)], QStringList{"system:playback_3"});
     const auto unitsOfTheBus = [] {
         const QStringList ports = jackConnections().keys();
         return std::count_if(ports.begin(), ports.end(), [](const QString& port) {
-            return port.startsWith("Vorn cart3") && port.endsWith(":out_left");
+            return port.startsWith("Vorn Playout:cart3") && port.endsWith(" out_left");
         });
     };
     EXPECT_TRUE(waitProcessing([&] { return unitsOfTheBus() == 1; })) << unitsOfTheBus();
@@ -301,7 +301,7 @@ TEST_F(OutputBusTest, AUnitOpenedInTheBackgroundPlaysWhatWasStartedBeforeIt) {
         leaving.applyWithoutWaiting(BusRoute{});
         ASSERT_TRUE(leaving.unitStarting());
     }
-    EXPECT_TRUE(waitProcessing([] { return !jackConnections().contains("Vorn jingles:out_left"); }))
+    EXPECT_TRUE(waitProcessing([] { return !jackConnections().contains("Vorn Playout:jingles out_left"); }))
         << jackConnections().keys().join(", ").toStdString();
 }
 
@@ -316,18 +316,18 @@ TEST_F(OutputBusTest, FirstChannelIsClampedToTheDevice) {
     OutputBus bus(BusID::cart4);
     bus.apply(BusRoute{QStringLiteral("vorn-test-card"), 6});
     ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
-    const QString client = bus.hal()->clientName();
+    const QStringList ours = bus.hal()->portNames();
     // Channels as the device list orders them (6 is clamped to 2 − 2 = 0).
     const QStringList ports = AudioDeviceManager::playbackPorts(*bus.activeDeviceID());
     ASSERT_EQ(ports.size(), 2);
-    card.expectConnections(client + ":out_left", QStringList{ports[0]});
-    card.expectConnections(client + ":out_right", QStringList{ports[1]});
+    card.expectConnections(ours.value(0), QStringList{ports[0]});
+    card.expectConnections(ours.value(1), QStringList{ports[1]});
 
     OutputBus eight(BusID::jingles);
     eight.apply(BusRoute{QStringLiteral("system"), 7});
     ASSERT_TRUE(eight.hal());
-    card.expectConnections(eight.hal()->clientName() + ":out_left", QStringList{"system:playback_7"});
-    card.expectConnections(eight.hal()->clientName() + ":out_right", QStringList{"system:playback_8"});
+    card.expectConnections(eight.hal()->portNames().value(0), QStringList{"system:playback_7"});
+    card.expectConnections(eight.hal()->portNames().value(1), QStringList{"system:playback_8"});
 }
 
 TEST_F(OutputBusTest, MissingOrSilentDevicesFallBack) {
@@ -351,7 +351,7 @@ TEST_F(OutputBusTest, MissingOrSilentDevicesFallBack) {
     EXPECT_EQ(bus.activeDeviceName(), "system (vervanger)");
     ASSERT_TRUE(bus.hal());
     // The route's first channel holds on the replacement.
-    EXPECT_EQ(jackConnections()[bus.hal()->clientName() + ":out_left"], QStringList{"system:playback_3"});
+    EXPECT_EQ(jackConnections()[bus.hal()->portNames().value(0)], QStringList{"system:playback_3"});
 
     // A device that is there but does not answer the probe.
     const uint32_t systemID = AudioDeviceManager::outputDevices().front().id;

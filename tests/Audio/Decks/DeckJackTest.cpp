@@ -5,7 +5,9 @@
 #include "Audio/JackTestClient.h"
 #include "support/JackServer.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -58,9 +60,9 @@ TEST_F(DeckJack, ADelayedStartSoundsExactlyItsDelayAfterTheOtherDeck) {
 
     JackTestClient recorder(QStringLiteral("vorn-deck-recorder"));
     recorder.recorder(3 * 48000);
-    const QString client = bus.hal()->clientName();
-    ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-deck-recorder:in_left"));
-    ASSERT_TRUE(recorder.connect(client + ":out_right", "vorn-deck-recorder:in_right"));
+    const QStringList ports = bus.hal()->portNames();
+    ASSERT_TRUE(recorder.connect(ports.value(0), "vorn-deck-recorder:in_left"));
+    ASSERT_TRUE(recorder.connect(ports.value(1), "vorn-deck-recorder:in_right"));
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() > 4800; }));
 
     // Both lead in, so neither waits for its reader at the start: what is measured
@@ -132,8 +134,8 @@ TEST_F(DeckJack, LoadingOneDeckNeverSilencesAnotherOnTheSameBus) {
 
     JackTestClient recorder(QStringLiteral("vorn-deck-recorder"));
     recorder.recorder(3 * 48000);
-    const QString client = bus.hal()->clientName();
-    ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-deck-recorder:in_left"));
+    const QStringList ports = bus.hal()->portNames();
+    ASSERT_TRUE(recorder.connect(ports.value(0), "vorn-deck-recorder:in_left"));
     airing.play();
     ASSERT_TRUE(waitUntil([&] {
         return onset(std::vector<float>(recorder.left.begin(),
@@ -154,4 +156,73 @@ TEST_F(DeckJack, LoadingOneDeckNeverSilencesAnotherOnTheSameBus) {
         if (recorder.xruns.load() > 0) GTEST_SKIP() << recorder.xruns.load() << " overloads of the server while recording";
         FAIL() << "a gap at " << k;
     }
+}
+
+// The server is killed under a playing deck and a new one of the same name starts:
+// the deck is heard again on the same ports, from the frame it had reached, and its
+// remaining time stood still while nothing was heard.
+TEST(DeckJackServerReturn, APlayingDeckGoesOnFromWhereItWas) {
+    test::JackServer server(QStringLiteral("vorn-test-return"), 48000, 2, 2);
+    server.select();
+    server.start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("frames.wav");
+    ASSERT_TRUE(test::writeFrameIndexWav(path, 48000, 20 * 48000));
+    OutputBus bus{BusID::playerA};
+    bus.apply(BusRoute{QStringLiteral("system"), 0});
+    ASSERT_TRUE(bus.hal()) << bus.lastError().value_or("").toStdString();
+    const QStringList ports = bus.hal()->portNames();
+    DeckPlayer deck(QStringLiteral("A"), bus);
+    ASSERT_FALSE(deck.load(PlaylistItem(QUrl::fromLocalFile(path), "A", "", 20)));
+    const auto settleUntil = [](auto condition, int milliseconds) {
+        return waitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return condition();
+            },
+            milliseconds);
+    };
+    ASSERT_TRUE(settleUntil([&] { return !deck.isLoading(); }, 5000));
+    QTimer tick; // the station's tick
+    QObject::connect(&tick, &QTimer::timeout, [&] { deck.updatePosition(); });
+    tick.start(40);
+    deck.play();
+    ASSERT_TRUE(settleUntil([&] { return deck.renderedFilePosition().value_or(0) > 1.0; }, 5000));
+
+    server.kill();
+    ASSERT_TRUE(settleUntil([&] { return !bus.hal()->running(); }, 5000));
+    QTest::qWait(100); // a period that was under way when the server went
+    const double heardUntil = deck.renderedFilePosition().value_or(-1);
+    const double remainingAtLoss = deck.remaining();
+    QTest::qWait(1000); // the tick runs on meanwhile
+    EXPECT_EQ(deck.renderedFilePosition().value_or(-1), heardUntil);
+    EXPECT_NEAR(deck.remaining(), remainingAtLoss, 0.3); // within the clock's re-anchoring distance
+    EXPECT_EQ(deck.state(), DeckPlayer::State::playing);
+
+    server.start();
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(settleUntil([&] { return bus.hal()->running(); }, 5000));
+    EXPECT_LT(since.elapsed(), 5000);
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    EXPECT_EQ(bus.hal()->portNames(), ports);
+    JackTestClient recorder(QStringLiteral("vorn-deck-recorder"));
+    recorder.recorder(4800);
+    ASSERT_TRUE(recorder.connect(ports.value(0), "vorn-deck-recorder:in_left"));
+    ASSERT_TRUE(recorder.connect(ports.value(1), "vorn-deck-recorder:in_right"));
+    const double connectedAfter = double(sinceBack.elapsed()) / 1000;
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() == recorder.left.size(); }, 5000));
+    recorder.close();
+    size_t first = 0;
+    while (first < recorder.left.size() && recorder.right[first] == 0) ++first;
+    ASSERT_LT(first, recorder.left.size()) << "nothing heard on the new server";
+    // From the frame it had reached, on by no more than what played since it was back.
+    const double heardAgain = double(test::sourceFrame(recorder.left[first], recorder.right[first])) / 48000;
+    EXPECT_GE(heardAgain, heardUntil - 0.01);
+    EXPECT_LE(heardAgain, heardUntil + connectedAfter + 0.1);
+    ASSERT_TRUE(settleUntil([&] { return deck.remaining() < remainingAtLoss - 0.3; }, 5000));
+    EXPECT_EQ(deck.state(), DeckPlayer::State::playing);
+    tick.stop();
+    deck.stop();
 }

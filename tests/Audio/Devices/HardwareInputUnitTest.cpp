@@ -58,13 +58,13 @@ TEST_F(InputUnit, RecordsWhatTheDevicePlaysFrameExact) {
 
     Capture capture(24000);
     HardwareInputUnit unit;
-    unit.setName("Vorn ingang test");
+    unit.setName("test");
     ASSERT_EQ(unit.start(id, 4, 1, Capture::take, &capture), std::nullopt);
     EXPECT_EQ(unit.channelMapError(), std::nullopt);
     EXPECT_TRUE(unit.running());
     EXPECT_EQ(unit.sampleRate(), 48000.0);
-    checker->expectConnections("Vorn ingang test:in_left", QStringList{"vorn-test-source:capture_2"});
-    checker->expectConnections("Vorn ingang test:in_right", QStringList{"vorn-test-source:capture_3"});
+    checker->expectConnections("Vorn Playout:test in_left", QStringList{"vorn-test-source:capture_2"});
+    checker->expectConnections("Vorn Playout:test in_right", QStringList{"vorn-test-source:capture_3"});
     ASSERT_TRUE(waitUntil([&] { return capture.recorded.load() == capture.left.size(); }, 5000));
     unit.stop();
 
@@ -93,7 +93,7 @@ TEST_F(InputUnit, RecordsWhatTheDevicePlaysFrameExact) {
     const uint64_t callsAtStop = capture.calls.load();
     QThread::msleep(100); // about 19 periods
     EXPECT_EQ(capture.calls.load(), callsAtStop);
-    EXPECT_FALSE(checker->hasPort("Vorn ingang test:in_left"));
+    EXPECT_FALSE(checker->hasPort("Vorn Playout:test in_left"));
 }
 
 TEST_F(InputUnit, TheChannelPairIsHeldInsideTheDevice) {
@@ -117,15 +117,15 @@ TEST_F(InputUnit, TheChannelPairIsHeldInsideTheDevice) {
     };
     Capture capture(1);
     HardwareInputUnit unit;
-    unit.setName("Vorn kanalen");
+    unit.setName("kanalen");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device.toStdString() + " first channel " + std::to_string(c.firstChannel));
         const uint32_t id = inputID(c.device);
         ASSERT_NE(id, 0u);
         ASSERT_EQ(unit.start(id, c.channels, c.firstChannel, Capture::take, &capture), std::nullopt);
         EXPECT_EQ(unit.channelMapError(), std::nullopt);
-        checker->expectConnections("Vorn kanalen:in_left", QStringList{c.left});
-        checker->expectConnections("Vorn kanalen:in_right", QStringList{c.right});
+        checker->expectConnections("Vorn Playout:kanalen in_left", QStringList{c.left});
+        checker->expectConnections("Vorn Playout:kanalen in_right", QStringList{c.right});
     }
     EXPECT_EQ(HardwareInputUnit::channelPair(2, 5), std::make_pair(1, 1));
     EXPECT_EQ(HardwareInputUnit::channelPair(1, 0), std::make_pair(0, 0));

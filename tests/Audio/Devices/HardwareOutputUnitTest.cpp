@@ -77,26 +77,26 @@ QStringList listedConnections(const QString& port) {
 TEST_F(OutputUnit, PlaysOnTheChosenChannelPairAndTheSamplesArrive) {
     Ramp ramp;
     HardwareOutputUnit unit;
-    unit.setName("Vorn test");
+    unit.setName("test");
     ASSERT_EQ(unit.start(system, 8, 2, Ramp::render, &ramp), std::nullopt);
     EXPECT_EQ(unit.channelMapError(), std::nullopt);
     EXPECT_TRUE(unit.running());
-    EXPECT_EQ(unit.clientName(), "Vorn test");
+    EXPECT_EQ(unit.portNames(), QStringList({"Vorn Playout:test out_left", "Vorn Playout:test out_right"}));
     EXPECT_EQ(unit.sampleRate(), 48000.0);
     EXPECT_EQ(unit.bufferSize(), 256u);
 
-    checker->expectConnections("Vorn test:out_left", QStringList{"system:playback_3"});
-    checker->expectConnections("Vorn test:out_right", QStringList{"system:playback_4"});
-    EXPECT_EQ(listedConnections("Vorn test:out_left"), QStringList{"system:playback_3"});
-    EXPECT_EQ(listedConnections("Vorn test:out_right"), QStringList{"system:playback_4"});
-    EXPECT_EQ(listedConnections("system:playback_4"), QStringList{"Vorn test:out_right"});
+    checker->expectConnections("Vorn Playout:test out_left", QStringList{"system:playback_3"});
+    checker->expectConnections("Vorn Playout:test out_right", QStringList{"system:playback_4"});
+    EXPECT_EQ(listedConnections("Vorn Playout:test out_left"), QStringList{"system:playback_3"});
+    EXPECT_EQ(listedConnections("Vorn Playout:test out_right"), QStringList{"system:playback_4"});
+    EXPECT_EQ(listedConnections("system:playback_4"), QStringList{"Vorn Playout:test out_right"});
 
     // The dummy driver does not loop playback back to capture: a recorder listens
     // to the same ports the device channels get.
     JackTestClient recorder("vorn-test-recorder");
     recorder.recorder(12000);
-    ASSERT_TRUE(recorder.connect("Vorn test:out_left", "vorn-test-recorder:in_left"));
-    ASSERT_TRUE(recorder.connect("Vorn test:out_right", "vorn-test-recorder:in_right"));
+    ASSERT_TRUE(recorder.connect("Vorn Playout:test out_left", "vorn-test-recorder:in_left"));
+    ASSERT_TRUE(recorder.connect("Vorn Playout:test out_right", "vorn-test-recorder:in_right"));
     ASSERT_TRUE(test::waitUntil([&] { return recorder.recorded.load() == recorder.left.size(); }, 5000));
     recorder.close();
 
@@ -128,12 +128,12 @@ TEST_F(OutputUnit, PlaysOnTheChosenChannelPairAndTheSamplesArrive) {
 
     unit.stop();
     EXPECT_FALSE(unit.running());
-    EXPECT_EQ(unit.clientName(), "");
+    EXPECT_EQ(unit.portNames(), QStringList());
     EXPECT_EQ(unit.sampleRate(), 0.0);
     const uint64_t callsAtStop = ramp.calls.load();
     QThread::msleep(100); // about 19 periods
     EXPECT_EQ(ramp.calls.load(), callsAtStop);
-    EXPECT_FALSE(checker->hasPort("Vorn test:out_left"));
+    EXPECT_FALSE(checker->hasPort("Vorn Playout:test out_left"));
     checker->expectConnections("system:playback_3", {});
 }
 
@@ -158,16 +158,16 @@ TEST_F(OutputUnit, TheFirstChannelIsHeldInsideTheDevice) {
     };
     Ramp ramp;
     HardwareOutputUnit unit; // restarted for every case: the previous client must be gone each time
-    unit.setName("Vorn clamp");
+    unit.setName("clamp");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device.toStdString() + " first channel " + std::to_string(c.firstChannel));
         const uint32_t id = idOf(c.device);
         ASSERT_NE(id, 0u);
         ASSERT_EQ(unit.start(id, c.channels, c.firstChannel, Ramp::render, &ramp), std::nullopt);
         EXPECT_EQ(unit.channelMapError(), std::nullopt);
-        EXPECT_EQ(unit.clientName(), "Vorn clamp");
-        checker->expectConnections("Vorn clamp:out_left", c.left);
-        checker->expectConnections("Vorn clamp:out_right", c.right);
+        EXPECT_EQ(unit.portNames().value(0), "Vorn Playout:clamp out_left");
+        checker->expectConnections("Vorn Playout:clamp out_left", c.left);
+        checker->expectConnections("Vorn Playout:clamp out_right", c.right);
     }
 }
 
@@ -197,12 +197,14 @@ TEST_F(OutputUnit, FailuresAreAnsweredInDutch) {
 TEST_F(OutputUnit, TwoUnitsShareOneDevice) {
     Ramp a, b;
     HardwareOutputUnit first, second;
-    first.setName("Vorn");
-    second.setName("Vorn");
+    first.setName("A");
+    second.setName("A");
     ASSERT_EQ(first.start(system, 8, 0, Ramp::render, &a), std::nullopt);
     ASSERT_EQ(second.start(system, 8, 0, Ramp::render, &b), std::nullopt);
-    EXPECT_NE(first.clientName(), second.clientName());
-    EXPECT_EQ(checker->connections("system:playback_1").size(), 2);
+    EXPECT_EQ(first.portNames().value(0), "Vorn Playout:A out_left");
+    EXPECT_EQ(second.portNames().value(0), "Vorn Playout:A-2 out_left");
+    EXPECT_EQ(checker->connections("system:playback_1"),
+              QStringList({"Vorn Playout:A out_left", "Vorn Playout:A-2 out_left"}));
     EXPECT_TRUE(test::waitUntil([&] { return a.calls.load() > 10 && b.calls.load() > 10; }));
 }
 

@@ -34,15 +34,12 @@ protected:
             if (line.kind == AppLog::Kind::error && line.text == "JACK-server reageert niet") ++count;
         return count;
     }
-    // The server's clients as `jack_lsp` lists them (it talks to the server itself).
-    QStringList clients() const {
+    // The server's ports as `jack_lsp` lists them (it talks to the server itself).
+    QStringList ports() const {
         QProcess lsp;
         lsp.start("jack_lsp", {"-s", server.name()});
         if (!lsp.waitForFinished(10000)) return {"jack_lsp did not finish"};
-        QStringList names;
-        for (const QString& port : QString::fromUtf8(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-            if (!names.contains(port.section(':', 0, 0))) names.append(port.section(':', 0, 0));
-        return names;
+        return QString::fromUtf8(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
     static uint32_t systemOutput() { return AudioDeviceManager::defaultOutputDeviceID().value_or(0); }
     static bool waitUntilAnswering() {
@@ -54,6 +51,8 @@ protected:
     }
 
     test::JackServer server{"vorn-frozen", 48000, 8, 8};
+    const QString frozenLeft = "Vorn Playout:frozen out_left";
+    const QString backgroundLeft = "Vorn Playout:background out_left";
 };
 
 TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirstComesBack) {
@@ -62,7 +61,7 @@ TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirst
     server.pause();
 
     HardwareOutputUnit unit;
-    unit.setName("Vorn frozen");
+    unit.setName("frozen");
     QElapsedTimer waited;
     waited.start();
     EXPECT_EQ(unit.start(system, 8, 0, &render, nullptr), "Geen audio-uitgang beschikbaar");
@@ -86,12 +85,12 @@ TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirst
     // Once the server goes on, the late start closes what it opened, and starts work again.
     server.resume();
     ASSERT_TRUE(waitUntilAnswering());
-    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn frozen"); }, 5000))
-        << clients().join(", ").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !ports().contains(frozenLeft); }, 5000))
+        << ports().join(", ").toStdString();
     EXPECT_FALSE(unit.start(system, 8, 0, &render, nullptr));
     EXPECT_TRUE(unit.running());
-    EXPECT_EQ(unit.clientName(), "Vorn frozen");
-    EXPECT_TRUE(clients().contains("Vorn frozen"));
+    EXPECT_EQ(unit.portNames().value(0), frozenLeft);
+    EXPECT_TRUE(ports().contains(frozenLeft));
 
     // Stopping while the server is stopped holds the caller no longer than the limit
     // (a second episode); the close comes once the server answers.
@@ -101,7 +100,7 @@ TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirst
     EXPECT_LT(waited.elapsed(), std::chrono::milliseconds(JackConnection::answerLimit).count() + 1500);
     EXPECT_FALSE(unit.running());
     server.resume();
-    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn frozen"); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return !ports().contains(frozenLeft); }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(notAnsweringLines(), 2);
 }
@@ -113,7 +112,7 @@ TEST_F(FrozenServer, AStartInTheBackgroundIsAnsweredAfterTheLimit) {
     ASSERT_NE(system, 0u);
     server.pause();
     HardwareOutputUnit unit;
-    unit.setName("Vorn background");
+    unit.setName("background");
     std::optional<std::optional<AudioMessage>> answer;
     QElapsedTimer waited;
     waited.start();
@@ -132,8 +131,8 @@ TEST_F(FrozenServer, AStartInTheBackgroundIsAnsweredAfterTheLimit) {
 
     server.resume();
     ASSERT_TRUE(waitUntilAnswering());
-    EXPECT_TRUE(test::waitUntil([&] { return !clients().contains("Vorn background"); }, 5000))
-        << clients().join(", ").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !ports().contains(backgroundLeft); }, 5000))
+        << ports().join(", ").toStdString();
     answer.reset();
     unit.startInBackground(system, 8, 0, &render, nullptr, [&](std::optional<AudioMessage> failure) {
         answer = std::move(failure);
@@ -141,7 +140,7 @@ TEST_F(FrozenServer, AStartInTheBackgroundIsAnsweredAfterTheLimit) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_FALSE(*answer);
     EXPECT_TRUE(unit.running());
-    EXPECT_TRUE(clients().contains("Vorn background"));
+    EXPECT_TRUE(ports().contains(backgroundLeft));
 }
 
 TEST_F(FrozenServer, ABusWithoutAnAnsweringServerSaysSoAndPlaysOnceAppliedAgain) {
@@ -161,6 +160,39 @@ TEST_F(FrozenServer, ABusWithoutAnAnsweringServerSaysSoAndPlaysOnceAppliedAgain)
     ASSERT_TRUE(bus.hal());
     EXPECT_TRUE(bus.hal()->running());
     EXPECT_EQ(bus.activeDeviceName(), "system");
+}
+
+} // namespace
+
+namespace {
+
+// A server stopped under a running unit answers nothing and runs no period, also when
+// nobody asks it anything: that is said once for each time it stops.
+TEST_F(FrozenServer, AServerStoppedUnderPlayIsLoggedOncePerEpisode) {
+    struct Counter {
+        std::atomic<uint64_t> periods{0};
+        static void render(void* context, float* left, float* right, uint32_t frames) noexcept {
+            std::fill(left, left + frames, 0.0f);
+            std::fill(right, right + frames, 0.0f);
+            static_cast<Counter*>(context)->periods.fetch_add(1);
+        }
+    } counter;
+    HardwareOutputUnit unit;
+    ASSERT_FALSE(unit.start(systemOutput(), 8, 0, &Counter::render, &counter));
+    for (int episode = 1; episode <= 2; ++episode) {
+        SCOPED_TRACE("episode " + std::to_string(episode));
+        ASSERT_TRUE(test::waitUntil([&] { return counter.periods.load() > 100; }));
+        server.pause();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notAnsweringLines() == episode; }, 10000));
+        QTest::qWait(3000); // longer than the limit once more: the episode is said once
+        EXPECT_EQ(notAnsweringLines(), episode);
+        server.resume();
+        counter.periods.store(0);
+        ASSERT_TRUE(test::waitUntil([&] { return counter.periods.load() > 100; }));
+        QTest::qWait(500); // the watch looks four times a second
+        EXPECT_EQ(notAnsweringLines(), episode);
+        EXPECT_TRUE(unit.running());
+    }
 }
 
 } // namespace

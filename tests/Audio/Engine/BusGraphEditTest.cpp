@@ -39,9 +39,9 @@ TEST(BusGraphEdits, AttachingAndDetachingADeckChainCostsTheOtherPlayerNothing) {
 
     vorn::test::JackTestClient recorder(QStringLiteral("vorn-edit-recorder"));
     recorder.recorder(48000 * 8);
-    const QString client = bus.hal()->clientName();
-    ASSERT_TRUE(recorder.connect(client + ":out_left", "vorn-edit-recorder:in_left"));
-    ASSERT_TRUE(recorder.connect(client + ":out_right", "vorn-edit-recorder:in_right"));
+    const QStringList ports = bus.hal()->portNames();
+    ASSERT_TRUE(recorder.connect(ports.value(0), "vorn-edit-recorder:in_left"));
+    ASSERT_TRUE(recorder.connect(ports.value(1), "vorn-edit-recorder:in_right"));
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() > 4800; }));
 
     for (int round = 0; round < 100; ++round) {

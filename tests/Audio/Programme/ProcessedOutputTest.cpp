@@ -246,10 +246,10 @@ TEST_F(ProcessedOutputChain, ChannelPairOnTheTransmitterDevice) {
         ASSERT_TRUE(output->running()) << output->status().toStdString();
         EXPECT_EQ(output->status(), c.status);
         // The server takes a new connection into its graph at the next cycle.
-        const QString client = output->unitClientName();
-        waitUntil([&] { return checker->connections(client + ":out_left") == c.left; }, 1000);
-        EXPECT_EQ(checker->connections(client + ":out_left"), c.left);
-        EXPECT_EQ(checker->connections(client + ":out_right"), c.right);
+        const QStringList ports = output->unitPortNames();
+        waitUntil([&] { return checker->connections(ports.value(0)) == c.left; }, 1000);
+        EXPECT_EQ(checker->connections(ports.value(0)), c.left);
+        EXPECT_EQ(checker->connections(ports.value(1)), c.right);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(ProcessedOutputChain, PlaysTheInputTimesTheGainDelayedByTheFillTarget) {
     ASSERT_EQ(tool.latencyMS().count(StereoTool::Chain::output), 1u);
     EXPECT_DOUBLE_EQ(tool.latencyMS().at(StereoTool::Chain::output), 1024.0 / 48000.0 * 1000.0);
     output->streamTap().setActive(true);
-    ASSERT_TRUE(recorder.connect(output->unitClientName() + ":out_left", "vorn-test-meting:in_left"));
+    ASSERT_TRUE(recorder.connect(output->unitPortNames().value(0), "vorn-test-meting:in_left"));
     ASSERT_TRUE(recorder.connect("vorn-test-studio:capture_1", "vorn-test-meting:in_right"));
     const int64_t n = 256, g = ProcessedOutput::fillTarget(256, 48000);
 
@@ -311,7 +311,7 @@ TEST_F(ProcessedOutputChain, PlaysTheInputTimesTheGainDelayedByTheFillTarget) {
     // The input's start restarts the output: a new unit, counting afresh.
     input->setEnabled(true);
     ASSERT_TRUE(output->running());
-    ASSERT_TRUE(recorder.connect(output->unitClientName() + ":out_left", "vorn-test-meting:in_left"));
+    ASSERT_TRUE(recorder.connect(output->unitPortNames().value(0), "vorn-test-meting:in_left"));
     overloads = xruns.load();
     ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() == recorder.left.size(); }, 8000));
     stats.tick();

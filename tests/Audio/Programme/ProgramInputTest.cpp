@@ -172,9 +172,9 @@ TEST_F(ProgramInputTest, TheDeviceAndChannelPairItOpens) {
         input->setFirstChannel(c.firstChannel);
         ASSERT_TRUE(input->hasUnit());
         EXPECT_EQ(input->status(), c.status);
-        const QString client = input->unitClientName();
-        checker.expectConnections(client + ":in_left", QStringList{c.left});
-        checker.expectConnections(client + ":in_right", QStringList{c.right});
+        const QStringList ports = input->unitPortNames();
+        checker.expectConnections(ports.value(0), QStringList{c.left});
+        checker.expectConnections(ports.value(1), QStringList{c.right});
         EXPECT_EQ(Settings::text("pgm.device"), c.device);
         EXPECT_EQ(Settings::integer("pgm.channel"), c.firstChannel);
     }

@@ -1,8 +1,8 @@
-// The programme chain on a JACK server: the input's capture thread and the
-// processed output's render thread may neither allocate nor free memory. This
-// program replaces the global operator new and delete, so it is a test program of
-// its own. Both threads read the host clock for the meter feed; a clock source
-// of the test marks every thread but the main one that reads it.
+// The programme chain on a JACK server: the process thread that runs the input's
+// capture and the processed output's render may neither allocate nor free memory.
+// This program replaces the global operator new and delete, so it is a test program
+// of its own. Both read the host clock for the meter feed; a clock source of the
+// test marks every thread but the main one that reads it.
 #include "Audio/Engine/HostClock.h"
 #include "Audio/Programme/ProcessedOutput.h"
 #include "Audio/Programme/ProgramInput.h"
@@ -87,7 +87,7 @@ TEST(ProgrammeChainThreads, CaptureAndProcessedRenderAllocateNothing) {
         if (round % 5 == 2) tool.loadPreset(StereoTool::Chain::output);
         pause(20);
     }
-    EXPECT_GE(markedThreads.load(), 2) << "the capture and the render thread";
+    EXPECT_GE(markedThreads.load(), 1) << "the process thread of the capture and the render";
     HostClock::setSource(nullptr);
     EXPECT_LT(input.display().numbers().momentary, -5.0);
     EXPECT_GT(input.display().numbers().momentary, -30.0);
