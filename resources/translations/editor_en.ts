@@ -43,5 +43,18 @@
     <message><source>Laatste 5 s</source><translation>Last 5 s</translation></message>
     <message><source>Begin</source><translation>Start</translation></message>
     <message><source>Einde</source><translation>End</translation></message>
+    <message><source>afspeelpositie</source><translation>play position</translation></message>
+    <message><source>afspeelpositie volgende</source><translation>play position of the next</translation></message>
+    <message><source>player</source><translation>player</translation></message>
+    <message><source>cursor</source><translation>cursor</translation></message>
+    <message><source>%1 gezet op %2 (%3)</source><translation>%1 set at %2 (%3)</translation></message>
+    <message><source>einde</source><translation>end</translation></message>
+    <message><source>Op cursor  Ctrl+</source><translation>At Cursor  Ctrl+</translation></message>
+    <message><source>Zet op de cursor, of tijdens afspelen op de afspeelpositie (tikken)</source><translation>Set at the cursor, or during playback at the play position (tapping)</translation></message>
+    <message><source>Wis</source><translation>Clear</translation></message>
+    <message><source>Zoekt waar de zang inzet (schatting; luister het na)</source><translation>Finds where the vocals start (an estimate; listen to check)</translation></message>
+    <message><source>Tikken: speel af en druk Ctrl+1–Ctrl+6 op het juiste moment (Ctrl+3 = einde intro). Stil: op de cursor.</source><translation>Tapping: play and press Ctrl+1–Ctrl+6 at the right moment (Ctrl+3 = end of intro). Stopped: at the cursor.</translation></message>
+    <message><source>Bezig…</source><translation>Working…</translation></message>
+    <message><source>Voorstel</source><translation>Suggest</translation></message>
 </context>
 </TS>

@@ -3,8 +3,12 @@
 #include "Audio/Analysis/WaveformCache.h"
 #include "Audio/Decks/DeckPlayer.h"
 #include "Core/AppLanguage.h"
+#include "Audio/Analysis/AnalysisThreads.h"
+#include "Audio/Analysis/IntroDetector.h"
+#include "Core/TimeFormat.h"
 #include "Library/Library.h"
 #include "Playout/Station/Station.h"
+#include "Views/Editor/EditorFocus.h"
 #include "Views/Editor/EditorStyle.h"
 #include "Views/Editor/PreviewHold.h"
 #include "Views/Editor/TrackEditor.h"
@@ -13,7 +17,11 @@
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/TextStyle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPromise>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -71,6 +79,19 @@ EditorView::EditorView(Station& station, PlaylistItem original, std::optional<Pl
     });
     loadWave(true);
     if (editedNext) loadWave(false);
+    connect(&suggestion, &QFutureWatcherBase::finished, this, [this] {
+        suggestionRuns = false;
+        const std::optional<double> stored = suggestedIntro(edited, suggestion.result());
+        if (stored) {
+            PlaylistItem changed = edited;
+            changed.introEnd = stored;
+            setItem(changed);
+            setTrackCursor(*suggestion.result());
+        } else {
+            QApplication::beep();
+        }
+        emit suggestingChanged();
+    });
 
     build();
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &EditorView::retranslate);
@@ -185,6 +206,7 @@ void EditorView::showEvent(QShowEvent* event) {
     syncFields();
     zoomToTransition();
     station->setOpenEditors(station->openEditors() + 1);
+    installTapKeys();
 }
 
 // MARK: the working copies
@@ -286,6 +308,113 @@ void EditorView::playTrack(double t) {
 void EditorView::trackClicked(double t) {
     setTrackCursor(t);
     if (station && station->preview().state() == DeckPlayer::State::playing && wholeFile) playTrack(t);
+}
+
+// MARK: markers by tapping and by suggestion
+
+void EditorView::tapMarker(MarkerKind kind) {
+    if (!station) return;
+    const auto plays = [](const DeckPlayer& deck, const QUrl& url) {
+        return deck.state() == DeckPlayer::State::playing && deck.item() && deck.item()->url == url;
+    };
+    std::optional<double> at;
+    QString source;
+    bool onPartner = false;
+    if (plays(station->preview(), edited.url)) {
+        at = station->preview().livePosition();
+        source = L("afspeelpositie");
+    } else if (editedNext && plays(station->previewNext(), editedNext->url)) {
+        at = station->previewNext().livePosition();
+        source = L("afspeelpositie volgende");
+        onPartner = true;
+    } else {
+        std::vector<DeckPlayer*> decks{&station->playerA(), &station->playerB()};
+        for (DeckPlayer* cart : station->carts()) decks.push_back(cart);
+        for (DeckPlayer* pad : station->jingles().allDecks()) decks.push_back(pad);
+        for (DeckPlayer* deck : decks)
+            if (plays(*deck, edited.url)) {
+                at = deck->livePosition();
+                source = L("player");
+                break;
+            }
+    }
+    if (!at) {
+        at = trackAt;
+        source = L("cursor");
+    }
+    PlaylistItem target = onPartner ? *editedNext : edited;
+    set(kind, at, target);
+    if (onPartner) setNextItem(target);
+    else setItem(target);
+
+    lastTap = kind;
+    tapFeedback =
+        L("%1 gezet op %2 (%3)").arg(vorn::label(kind), TimeFormat::precise(position(kind, target).value_or(0)), source);
+    emit tapChanged();
+    // The lit cell goes dark after 0.4 s, unless a later tap of another kind took the light.
+    QTimer::singleShot(400, this, [this, kind] {
+        if (lastTap != kind) return;
+        lastTap.reset();
+        emit tapChanged();
+    });
+}
+
+std::optional<double> EditorView::suggestedIntro(const PlaylistItem& item, std::optional<double> result) {
+    if (!result || !std::isfinite(*result)) return std::nullopt;
+    return std::min(finite(item.duration), std::max(*result, 0.0));
+}
+
+void EditorView::suggestIntro() {
+    if (suggestionRuns) return;
+    suggestionRuns = true;
+    emit suggestingChanged();
+    const PlaylistItem copy = edited;
+    std::optional<double> bpm;
+    const QString path = copy.url.toLocalFile();
+    for (const LibraryTrack& track : Library::shared().tracks())
+        if (track.path() == path) {
+            bpm = track.bpm();
+            break;
+        }
+    auto promise = std::make_shared<QPromise<std::optional<double>>>();
+    suggestion.setFuture(promise->future()); // a closed editor takes its watcher along
+    promise->start();
+    AnalysisThreads::pool().start([promise, copy, bpm] {
+        const double end = copy.effectiveEnd();
+        promise->addResult(IntroDetector::suggest(copy.url, copy.cueIn, end, bpm));
+        promise->finish();
+    });
+}
+
+void EditorView::installTapKeys() {
+    if (keysInstalled) return;
+    keysInstalled = true;
+    EditorFocus::shared().setLastEditor(this);
+    EditorFocus::shared().addEditorWindow(window());
+    qApp->installEventFilter(this);
+}
+
+// Each open editor sees every key of the application first and takes only its own.
+bool EditorView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate && watched == window()) EditorFocus::shared().setLastEditor(this);
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    QWidget* own = window();
+    EditorFocus& focus = EditorFocus::shared();
+    focus.addEditorWindow(own);
+    const QWidget* from = static_cast<QWidget*>(watched)->window();
+    const std::optional<int> digit = EditorFocus::digit(*key);
+    if (!EditorFocus::takes(from, own, isVisible() && own->isVisible(), focus.editorWindows(),
+                            focus.lastEditor() == this, key->modifiers(), digit))
+        return QWidget::eventFilter(watched, event);
+    event->accept();
+    if (type == QEvent::ShortcutOverride) return true; // no shortcut fires for a marker key
+    if (key->isAutoRepeat()) return true;             // a held key sets the marker once
+    if (from == own) focus.setLastEditor(this);
+    tapMarker(allMarkerKinds().value(*digit - 1));
+    return true;
 }
 
 // MARK: the preview decks

@@ -2,6 +2,7 @@
 
 #include "Audio/Analysis/WaveformData.h"
 #include "Core/PlaylistItem.h"
+#include "Views/Editor/MarkerKind.h"
 #include "Views/Editor/Transition.h"
 #include "Views/Windows/AuxPanel.h"
 
@@ -84,6 +85,19 @@ public:
     void playTrack(double t);
     void trackClicked(double t);
 
+    // Sets the marker where the item plays now (a preview deck, the partner on "Preview 2",
+    // an on-air player, a cart or a pad, in that order), else at the track cursor.
+    void tapMarker(MarkerKind kind);
+    const std::optional<MarkerKind>& tapped() const { return lastTap; }
+    const std::optional<QString>& tapInfo() const { return tapFeedback; }
+    // The intro end where the voice sets in, estimated in the background.
+    void suggestIntro();
+    bool suggesting() const { return suggestionRuns; }
+    // The suggestion as stored: within the file; nothing for no result or no number.
+    static std::optional<double> suggestedIntro(const PlaylistItem& item, std::optional<double> result);
+    // Ctrl+1 … Ctrl+6 for this editor, also from other windows (see EditorFocus).
+    void installTapKeys();
+
     // The preview decks. A load through the editor is what it stops when it goes away,
     // as long as the deck still holds it.
     std::error_code loadPreview(DeckPlayer& deck, const PlaylistItem& copy);
@@ -115,9 +129,12 @@ signals:
     void transWindowChanged();
     void fieldsChanged();
     void wavesChanged();
+    void tapChanged();
+    void suggestingChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -151,6 +168,11 @@ private:
     QString startField;
     bool wholeFile = false;
     bool counted = false; // raised the station's open-editor count
+    std::optional<MarkerKind> lastTap;
+    std::optional<QString> tapFeedback;
+    bool suggestionRuns = false;
+    QFutureWatcher<std::optional<double>> suggestion;
+    bool keysInstalled = false;
 
     PreviewHold* previewHold = nullptr;
     PreviewHold* previewNextHold = nullptr;

@@ -87,6 +87,25 @@ QColor color(MarkerKind kind) {
     return {};
 }
 
+std::optional<double> position(MarkerKind kind, const PlaylistItem& item) {
+    switch (kind) {
+    case MarkerKind::cueIn:
+        return item.cueIn;
+    case MarkerKind::fadeIn:
+        if (!item.fadeIn) return std::nullopt;
+        return item.cueIn + *item.fadeIn;
+    case MarkerKind::intro:
+        return item.introEnd;
+    case MarkerKind::startNext:
+        return item.startNext;
+    case MarkerKind::fadeOut:
+        return item.fadeOut;
+    case MarkerKind::cueOut:
+        return item.cueOut;
+    }
+    return std::nullopt;
+}
+
 void set(MarkerKind kind, std::optional<double> value, PlaylistItem& item) {
     const double duration = finite(item.duration);
     std::optional<double> v;

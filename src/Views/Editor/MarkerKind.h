@@ -21,6 +21,10 @@ QString label(MarkerKind kind);
 QString key(MarkerKind kind); // the digit of its position: "1" … "6"
 QColor color(MarkerKind kind);
 
+// Where the marker lies in the item (file time), nothing while it is not set: the end of
+// the fade-in counts from cue-in, cue-in is always set.
+std::optional<double> position(MarkerKind kind, const PlaylistItem& item);
+
 // Writes the marker at `value` (file time; nothing clears it) into the item. The one rule
 // by which the table, the keys and the lanes' marker lines move a marker.
 void set(MarkerKind kind, std::optional<double> value, PlaylistItem& item);

@@ -8,6 +8,7 @@
 #include "Views/Editor/EditableLane.h"
 #include "Views/Editor/EditorStyle.h"
 #include "Views/Editor/EditorView.h"
+#include "Views/Editor/MarkerTable.h"
 #include "Views/Editor/PlayheadLayer.h"
 #include "Views/Editor/RulerView.h"
 #include "Views/Editor/ScrollZoomModifier.h"
@@ -207,6 +208,8 @@ void TrackEditor::build() {
         });
     }
     stack->addWidget(bar);
+    markers = new MarkerTable(editor);
+    stack->addWidget(markers);
     stack->addStretch(1);
 
     connect(play, &QPushButton::clicked, this, [this] { editor.playTrack(editor.trackCursor()); });

@@ -13,6 +13,7 @@ class BevelButton;
 class CursorLine;
 class EditableLane;
 class EditorView;
+class MarkerTable;
 class PlayheadLayer;
 class RulerView;
 class Station;
@@ -45,6 +46,7 @@ public:
     BevelButton* lastFiveButton() const { return lastFive; }
     QLabel* cursorText() const { return cursorShown; }
     BevelButton* presetButton(Preset preset) const;
+    MarkerTable* markerTable() const { return markers; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +71,7 @@ private:
     BevelButton* lastFive = nullptr;
     QLabel* cursorShown = nullptr;
     BevelButton* presets[3] = {nullptr, nullptr, nullptr};
+    MarkerTable* markers = nullptr;
 };
 
 } // namespace vorn

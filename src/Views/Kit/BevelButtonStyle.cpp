@@ -59,7 +59,9 @@ void BevelButton::setBevelStyle(const BevelButtonStyle& style) {
 QSize BevelButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const QString label = look.uppercase ? text().toUpper() : text();
-    const int w = metrics.horizontalAdvance(label) + 24 + (icon().isNull() ? 0 : iconSize().width() + 4);
+    // The label gets the face less 12 points a side, and the face is a point narrower than
+    // the button: 25 points besides the label, or the label shows cut short.
+    const int w = metrics.horizontalAdvance(label) + 25 + (icon().isNull() ? 0 : iconSize().width() + 4);
     const int h = std::max(int(std::ceil(look.minHeight)), metrics.height() + 8);
     return {w, h};
 }
