@@ -42,6 +42,7 @@
 #include "Views/Kit/MessageBoxWidth.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Library/FileEditorWindow.h"
 #include "Views/Library/LibraryPickerView.h"
 #include "Views/Library/LibraryView.h"
 #include "Views/Windows/AuxWindows.h"
@@ -254,6 +255,9 @@ void AppDelegate::wireHooks(Station& station) {
     windows.events = [](const AuxWindows::AuxClose&) { return new EventsView; };
     windows.libraryPicker = [](const LibraryPickerView::OnPick& onPick, const AuxWindows::AuxClose& close) {
         return new LibraryPickerView(onPick, close);
+    };
+    windows.fileEditor = [&station](const QUrl& url, const AuxWindows::AuxClose& close) {
+        return new FileEditorWindow(station, url, close);
     };
     windows.voiceTrack = [&station](const QUuid& afterID, const AuxWindows::AuxClose& close) {
         return new VoiceTrackView(station, afterID, close);
