@@ -23,6 +23,7 @@ constexpr double statusWidth = 26;
 constexpr double kindWidth = 14;
 constexpr double linkWidth = 16;
 constexpr double genreMaxWidth = 120;
+constexpr double genreMinWidth = 40; // below this a capsule shows too little to read
 
 QFont plain(double pixels, QFont::Weight weight = QFont::Normal) {
     QFont font;
@@ -166,6 +167,11 @@ QColor PlaylistRow::secondaryColor() const {
 
 // MARK: drawing
 
+double PlaylistRow::genreWidth(double natural, double room, double titleNeeds, double gap, double minimum) {
+    const double capsule = std::min(natural, room - titleNeeds - gap);
+    return capsule >= std::min(natural, minimum) ? capsule : 0;
+}
+
 PlaylistRow::Layout PlaylistRow::layout(const QRectF& area) const {
     const double s = scale;
     Layout parts;
@@ -192,16 +198,23 @@ PlaylistRow::Layout PlaylistRow::layout(const QRectF& area) const {
     parts.intro = takeRight(30 * s); // as wide as the column header's "Intro", so the columns line up
     parts.link = takeRight(linkWidth);
     parts.kind = takeRight(kindWidth);
+    const QFontMetricsF titleMetrics(plain(13 * s, boldTitle() ? QFont::Bold : QFont::Normal)),
+        secondMetrics(plain(11 * s));
     if (item.genre) {
+        // The title has the room first: the capsule narrows (its text elided) to what the
+        // title leaves, and goes when that is too little to read.
         const QFontMetricsF metrics(plain(10 * s, QFont::Medium));
-        const double capsule =
+        const double natural =
             std::min(genreMaxWidth, metrics.horizontalAdvance(OneLineLabel::oneLine(*item.genre)) + 12);
-        const double capsuleHeight = metrics.height() + 4;
-        parts.genre = QRectF(right - capsule, top + (h - capsuleHeight) / 2, capsule, capsuleHeight);
-        right -= capsule + spacing;
+        const double titleNeeds = titleMetrics.horizontalAdvance(OneLineLabel::oneLine(item.title));
+        const double capsule = genreWidth(natural, right - titleLeft, titleNeeds, spacing, genreMinWidth * s);
+        if (capsule > 0) {
+            const double capsuleHeight = metrics.height() + 4;
+            parts.genre = QRectF(right - capsule, top + (h - capsuleHeight) / 2, capsule, capsuleHeight);
+            right -= capsule + spacing;
+        }
     }
     const double titleWidth = std::max(0.0, right - titleLeft);
-    const QFontMetricsF titleMetrics(plain(13 * s)), secondMetrics(plain(11 * s));
     const bool twoLines = !secondLine().isEmpty();
     const double block = titleMetrics.height() + (twoLines ? secondMetrics.height() : 0);
     const double blockTop = top + (h - block) / 2;
@@ -240,7 +253,7 @@ void PlaylistRow::paint(QPainter& painter, const QRectF& area) const {
     if (!parts.second.isNull())
         drawLine(painter, plain(11 * s), secondary, parts.second, Qt::AlignLeft, secondLine());
 
-    if (item.genre) {
+    if (item.genre && !parts.genre.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

@@ -80,6 +80,10 @@ struct PlaylistRow {
     struct Layout {
         QRectF number, start, status, connector, title, second, genre, kind, link, intro, length;
     };
+    // The width a genre capsule of `natural` width gets in `room` beside a title that needs
+    // `titleNeeds`: its own where the title still fits, less where it does not, nothing once
+    // less than `minimum` (or the capsule's own width, if smaller) would be left.
+    static double genreWidth(double natural, double room, double titleNeeds, double gap, double minimum);
     Layout layout(const QRectF& area) const;
     void paint(QPainter& painter, const QRectF& area) const;
     // The tooltip of the part under a point of the row, empty where there is none.

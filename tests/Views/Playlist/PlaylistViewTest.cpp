@@ -208,6 +208,34 @@ TEST(PlaylistRowValues, BadTextsDrawOnOneLineWithoutFailing) {
     }
 }
 
+// The title has the room first: a genre capsule narrows to what the title leaves, and is
+// left out once that is too little to read.
+TEST(PlaylistRowValues, TheTitleHasTheRoomBeforeTheGenre) {
+    const struct {
+        double room, titleNeeds, expected;
+    } table[] = {
+        {600, 200, 90},  // room enough: the capsule's own width
+        {290, 200, 84},  // a little short: 290 − 200 − 6…
+        {280, 200, 74},  // …and narrower still
+        {240, 200, 0},   // less than 40 left: no capsule
+        {100, 200, 0},   // the title alone is too long
+    };
+    for (const auto& c : table)
+        EXPECT_DOUBLE_EQ(PlaylistRow::genreWidth(std::min(90.0, c.room), c.room, c.titleNeeds, 6, 40),
+                         std::min(90.0, c.expected))
+            << c.room;
+    EXPECT_DOUBLE_EQ(PlaylistRow::genreWidth(30, 230, 200, 6, 40), 0); // 24 left of a 30-wide capsule
+
+    PlaylistItem shown = item("Een titel van behoorlijke lengte");
+    shown.genre = QStringLiteral("Nederpop en levenslied");
+    PlaylistRow drawn = row(shown);
+    const PlaylistRow::Layout wide = drawn.layout(QRectF(0, 0, 1200, PlaylistRow::height(1)));
+    const PlaylistRow::Layout narrow = drawn.layout(QRectF(0, 0, 420, PlaylistRow::height(1)));
+    EXPECT_FALSE(wide.genre.isNull());
+    EXPECT_TRUE(narrow.genre.isNull());
+    EXPECT_GT(narrow.title.width(), 0);
+}
+
 TEST(PlaylistSettings, ScaleAndLegendAsStored) {
     const struct {
         const char* stored;
