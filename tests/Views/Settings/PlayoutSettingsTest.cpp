@@ -210,6 +210,12 @@ TEST_F(PlayoutSettingsTest, AFolderChosenWhileRecordingIsRecordedInAtOnce) {
     EXPECT_TRUE(find<QCheckBox>("loggerOn")->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(second).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(); },
                                 5000));
-    EXPECT_TRUE(statusIs("Neemt op · " + logger.currentFile().value_or("")));
+    // The status names the file being recorded, which is in the new folder.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto file = logger.currentFile();
+            return file && file->startsWith(second) && text("loggerStatus") == "Neemt op · " + *file;
+        },
+        5000));
     EXPECT_TRUE(logger.recording());
 }
