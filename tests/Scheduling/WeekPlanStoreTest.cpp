@@ -192,6 +192,63 @@ TEST_F(WeekPlanBlocks, NothingToTopUpSaysWhy) {
     EXPECT_FALSE(store->busy());
 }
 
+TEST_F(WeekPlanBlocks, AClockWithoutMusicGivesOnePassAnHourAndSaysSoOnce) {
+    songs(20);
+    for (int i = 0; i < 3; ++i) {
+        LibraryTrack sting = jingle(QStringLiteral("Tune %1").arg(i), "Jingle", 8);
+        sting.setPath(rig.file(QStringLiteral("tune-%1").arg(i), 0.2));
+        library.append(sting);
+    }
+    clocks->setClocks({clockOf({categorySlot(), musicSlot(1, {"Bestaat niet"})}, "Leeg")});
+    planWithDefaultClock();
+    rig.station->setAutoMode(true);
+    rig.clock.set(tuesday(12, 37, 37));
+    store->start();
+    // By hand, three hours (into the 15:00 hour): one pass of the jingle rule in each
+    // wall-clock hour, not a jingle loop.
+    const auto byHand = store->generate(tuesday(12, 37, 37), 3, library, GeneratorSettings(), {}, 0);
+    EXPECT_EQ(byHand.entries.size(), 4);
+    ASSERT_EQ(byHand.warnings.size(), 1);
+    const QString noMusic = byHand.warnings.first();
+    EXPECT_TRUE(noMusic.startsWith("Geen nummer gevonden voor: ")) << noMusic.toStdString();
+
+    // 75 minutes of checks every 20 s on an empty playlist: the hours 12, 13 and 14
+    // (topped up from 12:40 and 13:40 on, with less than 20 minutes left) each give
+    // their one jingle.
+    for (int n = 0; n < 225; ++n) {
+        check();
+        ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
+        rig.clock.advance(20);
+    }
+    int jingles = 0;
+    for (const PlaylistItem& item : rig.station->playlist()) jingles += item.url.path().contains("/tune-");
+    EXPECT_EQ(jingles, 3);
+    EXPECT_EQ(rig.station->playlist().size(), 3) << "no music to add";
+    // The generator's warning once for each hour it ran for, as a warning line.
+    EXPECT_EQ(logCount(noMusic), 3);
+    EXPECT_EQ(lastLogContaining("Geen nummer gevonden")->kind, AppLog::Kind::warning);
+    // The hours 12 and 13 ran out of anything to add: said once each.
+    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen"), 2);
+}
+
+TEST_F(WeekPlanBlocks, AnHourWithoutAClockIsSaidOnceAnHour) {
+    songs(5);
+    WeekPlan plan;
+    plan.autoFill = true;
+    store->setPlan(plan);
+    rig.station->setAutoMode(true);
+    rig.clock.set(tuesday(14, 0, 10));
+    store->start();
+    // Every 20 s for 90 minutes: the hours 14 and 15, once each.
+    for (int n = 0; n < 270; ++n) {
+        check();
+        rig.clock.advance(20);
+    }
+    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (Dinsdag 14:00 heeft geen klok – overgeslagen.)"), 1);
+    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (Dinsdag 15:00 heeft geen klok – overgeslagen.)"), 1);
+    EXPECT_EQ(topUps(), 2);
+}
+
 TEST_F(WeekPlanBlocks, NoTopUpWithoutItsConditions) {
     songs(20);
     planWithDefaultClock(false);
