@@ -164,6 +164,17 @@ TEST_F(WeekPlanBlocks, TopUpAppendsOneBlockPerShortage) {
     for (int i = 1; i < 24; ++i) EXPECT_TRUE(rig.station->playlist()[i].url.path().contains("/lied-"));
 }
 
+TEST_F(WeekPlanBlocks, ATopUpOfAnEmptyPlaylistStartsPlaying) {
+    songs(20);
+    planWithDefaultClock();
+    rig.station->setAutoMode(true);
+    store->start();
+    check();
+    ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
+    ASSERT_FALSE(rig.station->playlist().isEmpty());
+    EXPECT_TRUE(rig.renderUntil([&] { return rig.firstSound(rig.outA) >= 0; }, 1.0)) << "dead air on a full playlist";
+}
+
 TEST_F(WeekPlanBlocks, TopUpFromHalfPastAsksForHalfAnHour) {
     songs(60);
     planWithDefaultClock();

@@ -181,8 +181,9 @@ public:
     void insert(const QMimeData& providers, std::optional<int> at);
     // Made items as the next to play, in one block: right after the last playing item,
     // else after the last played one, else at the top. Signals and saves also for an
-    // empty list.
-    void insertAsNext(const QList<PlaylistItem>& made);
+    // empty list. `startWhenSilent` false: the caller starts them itself (a timed
+    // event, at its moment).
+    void insertAsNext(const QList<PlaylistItem>& made, bool startWhenSilent = true);
     // The local file URLs of dropped data ("text/uri-list"), handed to the
     // completion later on the main thread. The data is read at once: a drop's data
     // does not outlive its event.
@@ -331,6 +332,9 @@ private:
     void ejectDeck(DeckPlayer& deck);
     void markAired(const PlaylistItem& item, DeckPlayer& deck);
     void startNextIfIdle();
+    // New items in a silent automatic station ON AIR: the next one starts, as the
+    // automation would have started it had it been there.
+    void startWhenSilent();
     void stoppedAllCheck();
     DeckPlayer& otherMainDeck(const DeckPlayer& deck) const;
     bool isMainDeck(const DeckPlayer& deck) const;
@@ -364,6 +368,7 @@ private:
     RepeatingTimer::Handle timer;
     QSet<QUuid> triggered;
     RepeatingTimer::Handle gapWork;
+    const DeckPlayer* startingDeck = nullptr; // its start waits for its file to open
     RepeatingTimer::Handle saveWork;
     std::unique_ptr<ProcessActivity> activity; // no idle sleep while the station lives
     bool restoring = false;
@@ -386,7 +391,7 @@ private:
     void playPFLCopy(const PlaylistItem& item, double position);
     void prepareDeck(DeckPlayer& deck) const;
     // ---- playlist editing, item marks and stream items ----
-    void insertMade(QList<PlaylistItem> made, std::optional<int> at);
+    void insertMade(QList<PlaylistItem> made, std::optional<int> at, bool startWhenSilent = true);
     std::optional<PlaylistDrag> lastRowDrag;
     StreamDialog streamDialog;
     // ---- voice-track placement and tag re-reading ----

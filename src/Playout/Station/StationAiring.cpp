@@ -107,8 +107,11 @@ void Station::start(DeckPlayer& deck, bool fadeOther, double delay) {
         const QUuid id = deck.item()->id;
         std::weak_ptr<bool> living = alive;
         DeckPlayer* target = &deck;
+        startingDeck = target;
         deck.whenReady([this, living, target, id, fadeOther] {
-            if (living.expired() || !target->item() || target->item()->id != id) return;
+            if (living.expired()) return;
+            if (startingDeck == target) startingDeck = nullptr;
+            if (!target->item() || target->item()->id != id) return;
             start(*target, fadeOther, 0);
         });
         return;
@@ -256,6 +259,17 @@ void Station::startNextIfIdle() {
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})
         if (deck->state() == DeckPlayer::State::playing && !deck->isPFL()) return;
     if (DeckPlayer* next = nextReadyPlayer()) start(*next, true, 0);
+}
+
+void Station::startWhenSilent() {
+    if (!automatic || !OnAir::shared().isOn() || startingDeck) return;
+    // A paused player is the presenter's hold, not silence to fill.
+    for (DeckPlayer* deck : {deckA.get(), deckB.get()})
+        if (deck->isActive() && !deck->isPFL()) return;
+    DeckPlayer* next = nextReadyPlayer();
+    if (!next) return;
+    AppLog::shared().log(AppLog::Kind::info, L("Automatisch: er speelde niets – %1 start").arg(next->name()));
+    start(*next, true, 0);
 }
 
 void Station::stoppedAllCheck() {
