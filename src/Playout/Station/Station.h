@@ -11,6 +11,7 @@
 #include "Core/ProcessActivity.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/ScheduledTrack.h"
+#include "Playout/Station/OwedHistoryRow.h"
 #include "Core/SerialQueue.h"
 
 #include <QDateTime>
@@ -274,6 +275,9 @@ public:
     void saveNow();
     // Returns when every write queued before it has finished (the quit path).
     static void flushSave();
+    // Returns when the history rows handed to the track database so far have been
+    // written there or found there (the quit path, after flushSave).
+    static void flushHistory();
     // "state.json" in the application-support folder, created when missing.
     static QUrl stateURL();
 
@@ -331,6 +335,13 @@ private:
     // Empties a main deck, ending the pre-fade listening of its item first.
     void ejectDeck(DeckPlayer& deck);
     void markAired(const PlaylistItem& item, DeckPlayer& deck);
+    // StationHistory.cpp: an aired item's history row is owed until the track
+    // database holds it; it goes into the database only once the state that owes it
+    // is on disk, and leaves the state once the database is found to hold it.
+    void oweHistory(OwedHistoryRow row);
+    void settleOwedHistory(const QList<OwedHistoryRow>& rows);
+    void historyWritten(const QUuid& rowID);
+    static SerialQueue& historyQueue();
     void startNextIfIdle();
     // New items in a silent automatic station ON AIR: the next one starts, as the
     // automation would have started it had it been there.
@@ -421,6 +432,7 @@ private:
     // still to come; read and cleared on the save queue only.
     std::shared_ptr<bool> firstWriteToCome = std::make_shared<bool>(true);
     bool atOnceAsked = false;
+    QList<OwedHistoryRow> owedHistory; // in the order the items aired
     std::vector<std::function<void()>> afterSaving;
 };
 

@@ -5,7 +5,6 @@
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/TimeFormat.h"
-#include "Library/TrackDatabase.h"
 
 #include <cmath>
 
@@ -245,14 +244,7 @@ void Station::markAired(const PlaylistItem& item, DeckPlayer& deck) {
     if (!OnAir::shared().isOn()) return;
     const double played = deck.airTime();
     const QDateTime started = Clock::now().addMSecs(-qint64(std::llround(played * 1000.0)));
-    // The play count and the history row follow the saved status: a crash between
-    // the two finds the item played, so it never airs twice (a row may be missing,
-    // but none is doubled).
-    TrackDatabase& database = TrackDatabase::shared();
-    saveAtOnce([&database, item, started, played, player = deck.name()] {
-        database.markPlayed(item.url.path());
-        database.addHistory(item, started, played, player);
-    });
+    oweHistory({QUuid::createUuid(), item, started, played, deck.name()});
 }
 
 void Station::startNextIfIdle() {
