@@ -115,6 +115,7 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
                                              [](const GeneratedEntry& entry) { return !entry.isCategory; });
         const bool withoutMusic = clockHasMusic && !placedMusic;
         if (withoutMusic) memory.withoutMusic.insert(hourStart);
+        else if (!block.entries.isEmpty()) ++memory.filledHours;
         if (!block.entries.isEmpty()) {
             for (const GeneratedEntry& made : block.entries) {
                 GeneratedEntry entry = made;
@@ -167,9 +168,25 @@ void WeekPlanStore::topUpIfNeeded() {
     const double hours = remaining >= 1200 ? remaining / 3600 : (remaining + 3600) / 3600;
     const qint64 startHour = after(startDate, -intoHour(startDate)).toSecsSinceEpoch();
     forgetHoursBefore(startHour);
-    topUpHours.warnings.clear();
-    const GeneratorResult result =
-        generate(startDate, hours, library, settings, planned.tracks, planned.end, topUpHours);
+    const auto attempt = [&](double length, HourMemory& memory) {
+        memory = topUpHours;
+        memory.warnings.clear();
+        memory.filledHours = 0;
+        return generate(startDate, length, library, settings, planned.tracks, planned.end, memory);
+    };
+    HourMemory memory;
+    GeneratorResult result = attempt(hours, memory);
+    if (memory.filledHours == 0) {
+        // Nothing but an hour without music: the next wall-clock hour comes in early
+        // rather than the silence waiting for it.
+        HourMemory further;
+        GeneratorResult longer = attempt(hours + 1, further);
+        if (further.filledHours > 0) {
+            result = std::move(longer);
+            memory = std::move(further);
+        }
+    }
+    topUpHours = std::move(memory);
     for (const auto& [hour, warning] : topUpHours.warnings) warnOnce(hour, warning);
     if (result.entries.isEmpty()) {
         toppingUp = false;

@@ -242,6 +242,36 @@ TEST_F(WeekPlanBlocks, AClockWithoutMusicGivesOnePassAnHourAndSaysSoOnce) {
     EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen"), 2);
 }
 
+TEST_F(WeekPlanBlocks, AnHourWithoutMusicBringsTheNextHourInEarly) {
+    songs(30);
+    LibraryTrack sting = jingle("Tune", "Jingle", 8);
+    sting.setPath(rig.file("tune", 0.2));
+    library.append(sting);
+    const ProgramClock pop = clocks->clocks().first();
+    const ProgramClock empty = clockOf({categorySlot(), musicSlot(1, {"Bestaat niet"})}, "Leeg");
+    clocks->setClocks({pop, empty});
+    WeekPlan plan;
+    plan.autoFill = true;
+    plan.cells[1][14] = empty.id;
+    plan.cells[1][15] = pop.id;
+    store->setPlan(plan);
+    rig.station->setAutoMode(true);
+    rig.clock.set(tuesday(14, 10));
+    store->start();
+    check();
+    ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
+    // The 14:00 hour's one jingle, then the music of 15:00 at once: no 50 minutes of silence.
+    int songsAdded = 0, jingles = 0;
+    for (const PlaylistItem& item : rig.station->playlist()) {
+        songsAdded += item.url.path().contains("/lied-");
+        jingles += item.url.path().contains("/tune");
+    }
+    EXPECT_EQ(jingles, 1);
+    EXPECT_GE(songsAdded, 17) << "about an hour of 200 s songs";
+    ASSERT_TRUE(lastLogContaining("aangevuld vanaf"));
+    EXPECT_TRUE(lastLogContaining("aangevuld vanaf")->text.endsWith("vanaf 14:10:00"));
+}
+
 TEST_F(WeekPlanBlocks, AnHourWithoutAClockIsSaidOnceAnHour) {
     songs(5);
     WeekPlan plan;
