@@ -89,6 +89,7 @@ void EventScheduler::tick() {
     if (!lastUpcoming || elapsed - *lastUpcoming > 1) {
         lastUpcoming = elapsed;
         refreshUpcoming(now);
+        releaseStalePreparations(now);
         if (firedKeys.size() > firedKeysBeforePruning) forgetOldFirings(now);
     }
 }
@@ -118,11 +119,27 @@ void EventScheduler::forgetOldFirings(const QDateTime& now) {
     }
 }
 
+void EventScheduler::releaseStalePreparations(const QDateTime& now) {
+    const qint64 latest = now.toSecsSinceEpoch() - qint64(fireWindowSeconds) - 1;
+    for (auto entry = preparedItems.begin(); entry != preparedItems.end();) {
+        bool ok = false;
+        const qint64 moment = entry.key().section(QLatin1Char('@'), 1).toLongLong(&ok);
+        if (!ok || moment >= latest) {
+            ++entry;
+            continue;
+        }
+        if (!entry.value().isEmpty()) station().holdForTimedStart(entry.value().first(), false);
+        armedKeys.remove(entry.key());
+        entry = preparedItems.erase(entry);
+    }
+}
+
 void EventScheduler::fire(const ScheduledEvent& event, const QString& key) {
     const QString name = event.name.isEmpty() ? event.summary() : event.name;
     // Gone before any item completion can arrive.
     QList<QUuid> ids = preparedItems.take(key);
     armedKeys.remove(key);
+    if (!ids.isEmpty()) station().holdForTimedStart(ids.first(), false);
     if (!OnAir::shared().isOn()) {
         skipPrepared(name, ids);
         return;
@@ -222,10 +239,13 @@ bool EventScheduler::holdsPrepared(const DeckPlayer& deck) const {
     return false;
 }
 
+// Never both players held for their moments: one stays for the music until then.
 DeckPlayer* EventScheduler::freePlayer() const {
     Station& s = station();
-    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()})
-        if (!deck->isActive() && !holdsPrepared(*deck)) return deck;
+    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()}) {
+        DeckPlayer& other = deck == &s.playerA() ? s.playerB() : s.playerA();
+        if (!deck->isActive() && !holdsPrepared(*deck) && !holdsPrepared(other)) return deck;
+    }
     return nullptr;
 }
 

@@ -85,7 +85,8 @@ private:
                const QList<PlaylistItem>& items);
     void startPrepared(const QUuid& id, const QString& name, bool mayStart);
     // Places items as next and loads the first into a free main player: one that
-    // neither plays nor pauses and holds no item prepared for another occurrence.
+    // neither plays nor pauses and holds no item prepared for another occurrence,
+    // while the other one holds none either.
     void place(const QList<PlaylistItem>& items);
     DeckPlayer* freePlayer() const;
     bool holdsPrepared(const DeckPlayer& deck) const;
@@ -98,6 +99,9 @@ private:
     void skipPrepared(const QString& name, const QList<QUuid>& ids);
     void refreshUpcoming(const QDateTime& now);
     void forgetOldFirings(const QDateTime& now);
+    // Preparations whose occurrence can no longer fire (its event was disabled, moved
+    // or deleted): their items stay where they are, free for the automation again.
+    void releaseStalePreparations(const QDateTime& now);
 
     Options options;
     StoreFile<QList<ScheduledEvent>> file;

@@ -132,6 +132,8 @@ void EventScheduler::prepared(const ScheduledEvent& event, const QString& key,
     for (const PlaylistItem& item : items) ids.append(item.id);
     place(items);
     preparedItems.insert(key, ids);
+    // Loaded for its moment: the automation does not start it earlier.
+    station().holdForTimedStart(ids.first(), true);
     const int t = event.time;
     AppLog::shared().log(AppLog::Kind::info, L("Event “%1” klaargezet voor %2")
                                                  .arg(event.name)

@@ -95,13 +95,10 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
             elapsed += advance;
             continue;
         }
-        // An hour whose clock found no music had its one pass of the other slots: the
-        // rest of it counts as empty, or its jingles would follow each other all hour.
+        // An hour whose clock finds no music gets one pass of its other slots; asked
+        // again (a later top-up), it gives music or nothing, never another pass of
+        // jingles: they would follow each other all hour.
         const qint64 hourStart = after(t, -into).toSecsSinceEpoch();
-        if (memory.withoutMusic.contains(hourStart)) {
-            elapsed += advance;
-            continue;
-        }
         GeneratorSettings hourSettings{1, settings.artistSep, settings.titleSep, true, into};
         const GeneratorResult block = PlaylistGenerator::generate(*clock, library, hourSettings, scheduled,
                                                                   elapsed + startOffset, random);
@@ -114,10 +111,12 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
         const bool placedMusic = std::any_of(block.entries.begin(), block.entries.end(),
                                              [](const GeneratedEntry& entry) { return !entry.isCategory; });
         const bool withoutMusic = clockHasMusic && !placedMusic;
-        if (withoutMusic) memory.withoutMusic.insert(hourStart);
-        else if (!block.entries.isEmpty()) ++memory.filledHours;
-        if (!block.entries.isEmpty()) {
-            for (const GeneratedEntry& made : block.entries) {
+        QList<GeneratedEntry> placed = block.entries;
+        if (withoutMusic && memory.withoutMusic.contains(hourStart)) placed.clear();
+        else if (withoutMusic && !placed.isEmpty()) memory.withoutMusic.insert(hourStart);
+        else if (!placed.isEmpty()) ++memory.filledHours;
+        if (!placed.isEmpty()) {
+            for (const GeneratedEntry& made : placed) {
                 GeneratedEntry entry = made;
                 entry.id = QUuid::createUuid();
                 entry.hour = hourCounter;
@@ -127,6 +126,7 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
                                   made.track.title(), entry.start + startOffset});
                 result.entries.append(std::move(entry));
             }
+            // Without music the rest of the hour stays empty.
             if (!withoutMusic) advance = block.duration();
             ++hourCounter;
         }

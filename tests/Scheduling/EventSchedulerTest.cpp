@@ -398,6 +398,43 @@ TEST_F(Events, TwoHardStartsCloseTogetherBothStartOnTheirSecond) {
     }
 }
 
+TEST_F(Events, ASongEndingBeforeTheMomentDoesNotStartThePreparedNewsEarly) {
+    StationRig air;
+    air.block = 960;
+    Station& s = *air.station;
+    EventScheduler::Options options;
+    options.station = &s;
+    std::function<void()> tick;
+    options.timers = [&](int, std::function<void()> t) {
+        tick = std::move(t);
+        return std::make_unique<QObject>();
+    };
+    EventScheduler events(options);
+    events.start();
+    air.clock.set(at(13, 59, 15));
+    const PlaylistItem first = air.item("Eerste", 25);
+    const PlaylistItem second = air.item("Tweede", 60);
+    s.setPlaylist({first, second});
+    ASSERT_TRUE(air.ready(s.playerA()));
+    s.setAutoMode(true);
+    s.start(s.playerA(), false, 0);
+    ScheduledEvent news = event(Kind::file, 14 * 3600, "Nieuws");
+    news.path = air.file("nieuws", 20);
+    events.setEvents({news});
+    const QDateTime t0 = Clock::now();
+    while (Clock::now() < at(14, 0, 2)) {
+        air.render(0.1);
+        tick();
+    }
+    // The first song ends at 13:59:40: the second follows it in A, the news waits in B.
+    const int64_t newsStart = StationRig::firstSound(air.outB);
+    ASSERT_GE(newsStart, 0);
+    EXPECT_LE(std::abs(t0.addMSecs(std::llround(newsStart * 1000.0 / air.rate)).msecsTo(at(14, 0, 0))), 50);
+    const auto atTime = [&](const QDateTime& moment) { return size_t(t0.msecsTo(moment) * int64_t(air.rate) / 1000); };
+    EXPECT_GT(std::fabs(air.outA[atTime(at(13, 59, 50))]), 0.1f) << "the second song fills the time";
+    EXPECT_TRUE(logHas("Event “Nieuws”: harde start in B"));
+}
+
 TEST_F(EventsOnAir, LiveModeStartsOnlyWithInLive) {
     rig.station->setAutoMode(false);
     scheduler->setEvents({news});

@@ -238,8 +238,8 @@ TEST_F(WeekPlanBlocks, AClockWithoutMusicGivesOnePassAnHourAndSaysSoOnce) {
     // The generator's warning once for each hour it ran for, as a warning line.
     EXPECT_EQ(logCount(noMusic), 3);
     EXPECT_EQ(lastLogContaining("Geen nummer gevonden")->kind, AppLog::Kind::warning);
-    // The hours 12 and 13 ran out of anything to add: said once each.
-    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen"), 2);
+    // The hours 12 and 13 ran out of anything to add: said once each, with the reason.
+    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (" + noMusic + ")"), 2);
 }
 
 TEST_F(WeekPlanBlocks, AnHourWithoutMusicBringsTheNextHourInEarly) {

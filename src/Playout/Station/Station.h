@@ -142,6 +142,9 @@ public:
     static std::optional<double> transitionWait(const DeckPlayer& deck, double point, double lead);
     DeckPlayer* nextReadyPlayer() const;
     bool isLinked(const QUuid& id) const;
+    // An item loaded ahead for a start at a set moment (a timed event's hard start):
+    // the automation does not start it before then; the presenter still can.
+    void holdForTimedStart(const QUuid& itemID, bool hold);
 
     // ---- deck starts, ends and airing ---------------------------------------------
     void load(const QUuid& itemID, DeckPlayer& deck);
@@ -343,6 +346,9 @@ private:
     void historyWritten(const QUuid& rowID);
     static SerialQueue& historyQueue();
     void startNextIfIdle();
+    // The next ready player the automation may start: none held for a timed start.
+    DeckPlayer* nextAutomaticPlayer() const;
+    bool isHeldForTimedStart(const DeckPlayer& deck) const;
     // New items in a silent automatic station ON AIR: the next one starts, as the
     // automation would have started it had it been there.
     void startWhenSilent();
@@ -378,6 +384,7 @@ private:
     bool jinglesOn = true;
     RepeatingTimer::Handle timer;
     QSet<QUuid> triggered;
+    QSet<QUuid> timedStarts; // items held for a start at a set moment
     RepeatingTimer::Handle gapWork;
     const DeckPlayer* startingDeck = nullptr; // its start waits for its file to open
     RepeatingTimer::Handle saveWork;

@@ -68,7 +68,8 @@ void Station::loadIdleDecks() {
     for (DeckPlayer* deck : {deckA.get(), deckB.get()}) {
         if (deck->item()) continue;
         for (int i = 0; i < items.size(); ++i) {
-            if (items[i].status != PlaylistItem::Status::pending) continue;
+            // An item held for a timed start is loaded by whoever set its moment.
+            if (items[i].status != PlaylistItem::Status::pending || timedStarts.contains(items[i].id)) continue;
             const PlaylistItem item = items[i];
             if (deck->load(item)) {
                 setStatus(item.id, PlaylistItem::Status::error); // the file is gone: on to the next one
@@ -160,7 +161,7 @@ void Station::notSounding(DeckPlayer& deck, const PlaylistItem& item, bool fadeO
     ejectDeck(deck);
     loadIdleDecks();
     if (!automatic) return;
-    if (DeckPlayer* next = nextReadyPlayer()) start(*next, fadeOther, 0);
+    if (DeckPlayer* next = nextAutomaticPlayer()) start(*next, fadeOther, 0);
 }
 
 void Station::fadeOut(DeckPlayer& deck) {
@@ -170,7 +171,7 @@ void Station::fadeOut(DeckPlayer& deck) {
         if (automatic && deck.item()) {
             triggered.insert(deck.item()->id); // the manual fade takes over the transition
             DeckPlayer& other = otherMainDeck(deck);
-            if (other.state() == DeckPlayer::State::ready) start(other, false, 0);
+            if (other.state() == DeckPlayer::State::ready && !isHeldForTimedStart(other)) start(other, false, 0);
         }
         AppLog::shared().log(AppLog::Kind::control,
                              L("Fade-out %1 (%2)").arg(deck.name(), TimeFormat::precise(fadeManualSeconds)));
@@ -250,7 +251,7 @@ void Station::markAired(const PlaylistItem& item, DeckPlayer& deck) {
 void Station::startNextIfIdle() {
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})
         if (deck->state() == DeckPlayer::State::playing && !deck->isPFL()) return;
-    if (DeckPlayer* next = nextReadyPlayer()) start(*next, true, 0);
+    if (DeckPlayer* next = nextAutomaticPlayer()) start(*next, true, 0);
 }
 
 void Station::startWhenSilent() {
@@ -258,7 +259,7 @@ void Station::startWhenSilent() {
     // A paused player is the presenter's hold, not silence to fill.
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})
         if (deck->isActive() && !deck->isPFL()) return;
-    DeckPlayer* next = nextReadyPlayer();
+    DeckPlayer* next = nextAutomaticPlayer();
     if (!next) return;
     AppLog::shared().log(AppLog::Kind::info, L("Automatisch: er speelde niets – %1 start").arg(next->name()));
     start(*next, true, 0);

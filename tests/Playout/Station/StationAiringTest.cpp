@@ -26,6 +26,7 @@ struct StationAiring : ::testing::Test {
         // The rows follow the state write at the end of the main-thread turn.
         QCoreApplication::processEvents();
         Station::flushSave();
+        Station::flushHistory();
         TrackDatabase::shared().waitForWrites();
         QList<TrackDatabase::HistoryEntry> rows;
         const QDateTime day(QDate(2026, 6, 1), QTime(0, 0));
