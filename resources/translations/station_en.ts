@@ -18,5 +18,6 @@
     <message><source>Veilige start (Alt): alle uitgangen op de systeemuitgang. Kies de interfaces opnieuw bij Instellingen → Audio.</source><translation>Safe start (Alt): all outputs on the system output. Choose the interfaces again in Settings → Audio.</translation></message>
     <message><source>Alle uitgangen spelen nu via de systeemuitgang van Linux. Je gekozen interfaces zijn bewaard: kies ze opnieuw bij Instellingen → Audio als de interface weer werkt.</source><translation>All outputs now play through the Linux system output. Your chosen interfaces are kept: choose them again in Settings → Audio once the interface works again.</translation></message>
     <message><source>Vorn playout</source><translation>Vorn playout</translation></message>
+    <message><source>Automatisch: er speelde niets – %1 start</source><translation>Automatic: nothing was playing – %1 starts</translation></message>
 </context>
 </TS>

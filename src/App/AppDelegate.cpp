@@ -403,6 +403,7 @@ void AppDelegate::drainQueues() {
     ProgramLogger::shared().stop();
     ProgramLogger::shared().queue().sync([] {});
     Station::flushSave();
+    Station::flushHistory(); // the owed history rows reach the database's queue
     TrackDatabase::shared().callOffMaintenance();
     if (!TrackDatabase::shared().waitForWrites())
         AppLog::shared().log(AppLog::Kind::error,

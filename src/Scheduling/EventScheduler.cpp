@@ -10,6 +10,8 @@
 #include "Playout/Station/Station.h"
 #include "Surfaces/RemoteControl.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -66,11 +68,16 @@ void EventScheduler::tick() {
             if (!moment) continue;
             const QString key = occurrenceKey(event.id, *moment);
             const double dt = double(now.msecsTo(*moment)) / 1000.0;
-            if (ScheduledEvent::addsItems(event.kind) && event.start == ScheduledEvent::Start::hard &&
-                dt > 0 && dt <= prepareSeconds && !preparedItems.contains(key)) {
+            const bool hardItems =
+                ScheduledEvent::addsItems(event.kind) && event.start == ScheduledEvent::Start::hard;
+            if (hardItems && dt > 0 && dt <= prepareSeconds && !preparedItems.contains(key)) {
                 // Never prepared twice, also when the station goes ON AIR before the moment.
                 preparedItems.insert(key, {});
                 if (OnAir::shared().isOn()) prepare(event, key);
+            }
+            if (hardItems && dt > 0 && preparedItems.contains(key)) {
+                loadWaiting(preparedItems.value(key));
+                if (dt <= tickMilliseconds / 1000.0) armPrepared(event, key, dt);
             }
             if (dt > -fireWindowSeconds && dt <= 0 && !firedKeys.contains(key)) {
                 firedKeys.insert(key);
@@ -82,6 +89,7 @@ void EventScheduler::tick() {
     if (!lastUpcoming || elapsed - *lastUpcoming > 1) {
         lastUpcoming = elapsed;
         refreshUpcoming(now);
+        releaseStalePreparations(now);
         if (firedKeys.size() > firedKeysBeforePruning) forgetOldFirings(now);
     }
 }
@@ -111,14 +119,40 @@ void EventScheduler::forgetOldFirings(const QDateTime& now) {
     }
 }
 
+void EventScheduler::releaseStalePreparations(const QDateTime& now) {
+    const qint64 latest = now.toSecsSinceEpoch() - qint64(fireWindowSeconds) - 1;
+    for (auto entry = preparedItems.begin(); entry != preparedItems.end();) {
+        bool ok = false;
+        const qint64 moment = entry.key().section(QLatin1Char('@'), 1).toLongLong(&ok);
+        if (!ok || moment >= latest) {
+            ++entry;
+            continue;
+        }
+        if (!entry.value().isEmpty()) station().holdForTimedStart(entry.value().first(), false);
+        armedKeys.remove(entry.key());
+        entry = preparedItems.erase(entry);
+    }
+}
+
 void EventScheduler::fire(const ScheduledEvent& event, const QString& key) {
     const QString name = event.name.isEmpty() ? event.summary() : event.name;
     // Gone before any item completion can arrive.
-    const QList<QUuid> ids = preparedItems.take(key);
+    QList<QUuid> ids = preparedItems.take(key);
+    armedKeys.remove(key);
+    if (!ids.isEmpty()) station().holdForTimedStart(ids.first(), false);
     if (!OnAir::shared().isOn()) {
-        // Nothing is undone: what a preparation placed stays where it is.
-        log(AppLog::Kind::info, L("Event “%1” overgeslagen: OFF AIR").arg(name));
+        skipPrepared(name, ids);
         return;
+    }
+    // Prepared items the presenter has removed or played meanwhile: made anew.
+    if (!ids.isEmpty()) {
+        const auto& list = station().playlist();
+        const auto first = std::find_if(list.begin(), list.end(), [&](const PlaylistItem& item) {
+            return item.id == ids.first();
+        });
+        if (first == list.end() || first->status == PlaylistItem::Status::played ||
+            first->status == PlaylistItem::Status::error)
+            ids.clear();
     }
     Station& s = station();
     switch (event.kind) {
@@ -176,11 +210,86 @@ void EventScheduler::fired(const ScheduledEvent& event, const QString& name, boo
     if (DeckPlayer* ready = s.nextReadyPlayer()) s.start(*ready, true, 0);
 }
 
+void EventScheduler::skipPrepared(const QString& name, const QList<QUuid>& ids) {
+    // What the occurrence placed goes with it, unless it has already gone on air.
+    QSet<QUuid> placed;
+    for (const PlaylistItem& item : station().playlist())
+        if (ids.contains(item.id) && item.status != PlaylistItem::Status::played &&
+            item.status != PlaylistItem::Status::playing)
+            placed.insert(item.id);
+    if (placed.isEmpty()) {
+        log(AppLog::Kind::info, L("Event “%1” overgeslagen: OFF AIR").arg(name));
+        return;
+    }
+    station().remove(placed);
+    if (placed.size() == 1)
+        log(AppLog::Kind::info, L("Event “%1” overgeslagen: OFF AIR – het klaargezette item is uit de playlist gehaald")
+                                    .arg(name));
+    else
+        log(AppLog::Kind::info,
+            L("Event “%1” overgeslagen: OFF AIR – de %2 klaargezette items zijn uit de playlist gehaald")
+                .arg(name)
+                .arg(placed.size()));
+}
+
+bool EventScheduler::holdsPrepared(const DeckPlayer& deck) const {
+    if (!deck.item()) return false;
+    for (const QList<QUuid>& ids : preparedItems)
+        if (!ids.isEmpty() && ids.first() == deck.item()->id) return true;
+    return false;
+}
+
+// Never both players held for their moments: one stays for the music until then.
+DeckPlayer* EventScheduler::freePlayer() const {
+    Station& s = station();
+    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()}) {
+        DeckPlayer& other = deck == &s.playerA() ? s.playerB() : s.playerA();
+        if (!deck->isActive() && !holdsPrepared(*deck) && !holdsPrepared(other)) return deck;
+    }
+    return nullptr;
+}
+
+void EventScheduler::loadWaiting(const QList<QUuid>& ids) {
+    if (ids.isEmpty()) return;
+    Station& s = station();
+    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()})
+        if (deck->item() && deck->item()->id == ids.first()) return;
+    const auto& list = s.playlist();
+    const bool waiting = std::any_of(list.begin(), list.end(), [&](const PlaylistItem& item) {
+        return item.id == ids.first() && item.status == PlaylistItem::Status::pending;
+    });
+    if (!waiting) return;
+    if (DeckPlayer* deck = freePlayer()) s.load(ids.first(), *deck);
+}
+
+void EventScheduler::armPrepared(const ScheduledEvent& event, const QString& key, double seconds) {
+    const QList<QUuid> ids = preparedItems.value(key);
+    if (ids.isEmpty() || armedKeys.contains(key) || !OnAir::shared().isOn()) return;
+    Station& s = station();
+    if (!s.autoMode() && !event.inLive) return; // the firing says why it does not start
+    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()}) {
+        if (!deck->item() || deck->item()->id != ids.first()) continue;
+        // A player still opening its file starts when the firing comes.
+        if (deck->state() != DeckPlayer::State::ready || deck->isLoading()) return;
+        armedKeys.insert(key);
+        s.start(*deck, true, seconds);
+        return;
+    }
+}
+
 void EventScheduler::startPrepared(const QUuid& id, const QString& name, bool mayStart) {
     Station& s = station();
     DeckPlayer* player = nullptr;
     for (DeckPlayer* deck : {&s.playerA(), &s.playerB()})
         if (!player && deck->item() && deck->item()->id == id) player = deck;
+    if (!player) {
+        // Not loaded ahead, though a player is free now: loaded and started late
+        // rather than left waiting.
+        if (DeckPlayer* free = freePlayer()) {
+            s.load(id, *free);
+            if (free->item() && free->item()->id == id) player = free;
+        }
+    }
     if (!player) {
         log(AppLog::Kind::warning,
             L("Event “%1”: kon niet vooraf geladen worden (beide players bezig); staat als volgende")

@@ -84,9 +84,24 @@ private:
     void fired(const ScheduledEvent& event, const QString& name, bool mayStart,
                const QList<PlaylistItem>& items);
     void startPrepared(const QUuid& id, const QString& name, bool mayStart);
+    // Places items as next and loads the first into a free main player: one that
+    // neither plays nor pauses and holds no item prepared for another occurrence,
+    // while the other one holds none either.
     void place(const QList<PlaylistItem>& items);
+    DeckPlayer* freePlayer() const;
+    bool holdsPrepared(const DeckPlayer& deck) const;
+    // The first prepared item of `ids` waits in the playlist: into a player that has
+    // come free since.
+    void loadWaiting(const QList<QUuid>& ids);
+    // The prepared player starts with the rest of the moment as its lead-in, so the
+    // sound comes on the event's second whatever the phase of the tick.
+    void armPrepared(const ScheduledEvent& event, const QString& key, double seconds);
+    void skipPrepared(const QString& name, const QList<QUuid>& ids);
     void refreshUpcoming(const QDateTime& now);
     void forgetOldFirings(const QDateTime& now);
+    // Preparations whose occurrence can no longer fire (its event was disabled, moved
+    // or deleted): their items stay where they are, free for the automation again.
+    void releaseStalePreparations(const QDateTime& now);
 
     Options options;
     StoreFile<QList<ScheduledEvent>> file;
@@ -94,6 +109,7 @@ private:
     RepeatingTimer::Handle timer;
     QHash<QString, QList<QUuid>> preparedItems; // by occurrence key; empty: begun without items
     QSet<QString> firedKeys;
+    QSet<QString> armedKeys; // prepared starts handed to their player ahead of the moment
     std::optional<double> lastUpcoming; // on the monotonic clock
     QThreadPool readers;                // playlist files, one after another
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);

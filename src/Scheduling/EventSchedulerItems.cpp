@@ -104,14 +104,10 @@ void EventScheduler::makeItems(const ScheduledEvent& event,
 
 void EventScheduler::place(const QList<PlaylistItem>& items) {
     Station& s = station();
-    s.insertAsNext(items);
-    // A free player is one that neither plays nor pauses: a ready player's item is replaced.
-    for (DeckPlayer* deck : {&s.playerA(), &s.playerB()}) {
-        if (deck->state() == DeckPlayer::State::playing || deck->state() == DeckPlayer::State::paused)
-            continue;
-        s.load(items.first().id, *deck);
-        return;
-    }
+    // The scheduler starts what it places by the event's own rules.
+    s.insertAsNext(items, false);
+    // A ready player's item is replaced, unless another occurrence waits in it.
+    if (DeckPlayer* deck = freePlayer()) s.load(items.first().id, *deck);
 }
 
 void EventScheduler::prepare(const ScheduledEvent& event, const QString& key) {
@@ -136,6 +132,8 @@ void EventScheduler::prepared(const ScheduledEvent& event, const QString& key,
     for (const PlaylistItem& item : items) ids.append(item.id);
     place(items);
     preparedItems.insert(key, ids);
+    // Loaded for its moment: the automation does not start it earlier.
+    station().holdForTimedStart(ids.first(), true);
     const int t = event.time;
     AppLog::shared().log(AppLog::Kind::info, L("Event “%1” klaargezet voor %2")
                                                  .arg(event.name)

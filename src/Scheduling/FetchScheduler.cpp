@@ -12,12 +12,46 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 namespace vorn {
+
+namespace {
+
+// The process's file creation mask, read without changing it: umask() can only be
+// read by setting it, which would race with files other threads create meanwhile.
+mode_t creationMask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) // a file of size 0 that reads whole
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            bool ok = false;
+            const uint mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&ok, 8) : 0;
+            if (ok) return mode_t(mask);
+        }
+    return 022;
+}
+
+// The download is written as a private temporary file. Whoever read the file it
+// replaces (another user, a machine reading it over a share) must go on reading it:
+// the replacement takes the old file's mode and group; a first file gets the mode
+// any new file of the process gets.
+bool giveAccessOfTarget(const QString& staging, const QString& target) {
+    const QByteArray to = QFile::encodeName(staging);
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
+        // Only the group can be handed on; a failure keeps the group of the process.
+        if (old.st_gid != ::getegid()) (void)::chown(to.constData(), uid_t(-1), old.st_gid);
+        return ::chmod(to.constData(), old.st_mode & 07777) == 0;
+    }
+    return ::chmod(to.constData(), 0666 & ~creationMask()) == 0;
+}
+
+} // namespace
 
 FetchScheduler& FetchScheduler::shared() {
     static FetchScheduler* instance = new FetchScheduler; // lives for the whole run
@@ -143,6 +177,7 @@ FetchScheduler::Installed FetchScheduler::install(const FetchDownload::Outcome& 
     if (!length) return failed(L("Geen afspeelbaar audiobestand ontvangen"));
     const double seconds = length->seconds();
     if (!(seconds >= minSeconds)) return failed(L("Te kort (%1 s)").arg(QString::number(seconds, 'f', 1)));
+    if (!giveAccessOfTarget(staging, target)) return failed(QString::fromLocal8Bit(std::strerror(errno)));
     // One rename in the same folder: the old file stays whole until the new one takes its place.
     if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0)
         return failed(QString::fromLocal8Bit(std::strerror(errno)));

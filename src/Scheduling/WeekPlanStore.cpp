@@ -10,6 +10,7 @@
 #include "Playout/Station/Station.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace vorn {
 
@@ -64,6 +65,13 @@ std::optional<ProgramClock> WeekPlanStore::clock(const QDateTime& moment) const 
 GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
                                         const QList<LibraryTrack>& library, const GeneratorSettings& settings,
                                         QList<ScheduledTrack> scheduled, double startOffset) {
+    HourMemory memory;
+    return generate(start, hours, library, settings, std::move(scheduled), startOffset, memory);
+}
+
+GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
+                                        const QList<LibraryTrack>& library, const GeneratorSettings& settings,
+                                        QList<ScheduledTrack> scheduled, double startOffset, HourMemory& memory) {
     GeneratorResult result;
     const double total = hours * 3600 - 30;
     if (!(total > 0)) return result;
@@ -87,13 +95,28 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
             elapsed += advance;
             continue;
         }
+        // An hour whose clock finds no music gets one pass of its other slots; asked
+        // again (a later top-up), it gives music or nothing, never another pass of
+        // jingles: they would follow each other all hour.
+        const qint64 hourStart = after(t, -into).toSecsSinceEpoch();
         GeneratorSettings hourSettings{1, settings.artistSep, settings.titleSep, true, into};
         const GeneratorResult block = PlaylistGenerator::generate(*clock, library, hourSettings, scheduled,
                                                                   elapsed + startOffset, random);
-        for (const QString& warning : block.warnings)
+        for (const QString& warning : block.warnings) {
             if (!result.warnings.contains(warning)) result.warnings.append(warning);
-        if (!block.entries.isEmpty()) {
-            for (const GeneratedEntry& made : block.entries) {
+            memory.warnings.append({hourStart, warning});
+        }
+        const bool clockHasMusic = std::any_of(clock->clockSlots.begin(), clock->clockSlots.end(),
+                                               [](const ClockSlot& slot) { return slot.kind == ClockSlot::Kind::music; });
+        const bool placedMusic = std::any_of(block.entries.begin(), block.entries.end(),
+                                             [](const GeneratedEntry& entry) { return !entry.isCategory; });
+        const bool withoutMusic = clockHasMusic && !placedMusic;
+        QList<GeneratedEntry> placed = block.entries;
+        if (withoutMusic && memory.withoutMusic.contains(hourStart)) placed.clear();
+        else if (withoutMusic && !placed.isEmpty()) memory.withoutMusic.insert(hourStart);
+        else if (!placed.isEmpty()) ++memory.filledHours;
+        if (!placed.isEmpty()) {
+            for (const GeneratedEntry& made : placed) {
                 GeneratedEntry entry = made;
                 entry.id = QUuid::createUuid();
                 entry.hour = hourCounter;
@@ -103,12 +126,26 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
                                   made.track.title(), entry.start + startOffset});
                 result.entries.append(std::move(entry));
             }
-            advance = block.duration();
+            // Without music the rest of the hour stays empty.
+            if (!withoutMusic) advance = block.duration();
             ++hourCounter;
         }
         elapsed += advance;
     }
     return result;
+}
+
+void WeekPlanStore::warnOnce(qint64 hour, const QString& text) {
+    if (warned.contains({hour, text})) return;
+    warned.insert({hour, text});
+    AppLog::shared().log(AppLog::Kind::warning, text);
+}
+
+// A top-up never starts before the hour the playlist runs out in: what is known of
+// earlier hours can go.
+void WeekPlanStore::forgetHoursBefore(qint64 hour) {
+    topUpHours.withoutMusic.removeIf([hour](qint64 known) { return known < hour; });
+    warned.removeIf([hour](const QPair<qint64, QString>& known) { return known.first < hour; });
 }
 
 void WeekPlanStore::start() {
@@ -129,13 +166,35 @@ void WeekPlanStore::topUpIfNeeded() {
     // To the end of this wall-clock hour, or of the next when less than 20 minutes are left.
     const double remaining = 3600 - intoHour(startDate);
     const double hours = remaining >= 1200 ? remaining / 3600 : (remaining + 3600) / 3600;
-    const GeneratorResult result = generate(startDate, hours, library, settings, planned.tracks, planned.end);
+    const qint64 startHour = after(startDate, -intoHour(startDate)).toSecsSinceEpoch();
+    forgetHoursBefore(startHour);
+    const auto attempt = [&](double length, HourMemory& memory) {
+        memory = topUpHours;
+        memory.warnings.clear();
+        memory.filledHours = 0;
+        return generate(startDate, length, library, settings, planned.tracks, planned.end, memory);
+    };
+    HourMemory memory;
+    GeneratorResult result = attempt(hours, memory);
+    if (memory.filledHours == 0) {
+        // Nothing but an hour without music: the next wall-clock hour comes in early
+        // rather than the silence waiting for it.
+        HourMemory further;
+        GeneratorResult longer = attempt(hours + 1, further);
+        if (further.filledHours > 0) {
+            result = std::move(longer);
+            memory = std::move(further);
+        }
+    }
+    topUpHours = std::move(memory);
+    for (const auto& [hour, warning] : topUpHours.warnings) warnOnce(hour, warning);
     if (result.entries.isEmpty()) {
         toppingUp = false;
+        // Checked every 20 s: said once for the hour the playlist runs out in.
         QString line = L("Weekplanning: niets om aan te vullen");
         if (!result.warnings.isEmpty())
             line += QStringLiteral(" (") + result.warnings.first() + QLatin1Char(')');
-        AppLog::shared().log(AppLog::Kind::warning, line);
+        warnOnce(startHour, line);
         return;
     }
     QList<QUrl> urls;

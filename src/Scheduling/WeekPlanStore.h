@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,7 +68,22 @@ signals:
     void planChanged();
 
 private:
+    // What one generation learns about wall-clock hours, kept by the top-up from one
+    // check to the next: the hours (their start, seconds since 1970) whose clock
+    // placed no music and which had their one pass of other slots, and the
+    // generator's warnings with the hour they came from.
+    struct HourMemory {
+        QSet<qint64> withoutMusic;
+        QList<QPair<qint64, QString>> warnings;
+        int filledHours = 0; // of the last generation: hours that placed music (or a clock's own slots)
+    };
+    GeneratorResult generate(const QDateTime& start, double hours, const QList<LibraryTrack>& library,
+                             const GeneratorSettings& settings, QList<ScheduledTrack> scheduled,
+                             double startOffset, HourMemory& memory);
     void topUpIfNeeded();
+    // Logs a top-up warning once per hour it concerns.
+    void warnOnce(qint64 hour, const QString& text);
+    void forgetHoursBefore(qint64 hour);
     ClockStore& clockStore() const;
     Station& station() const;
 
@@ -75,6 +92,8 @@ private:
     PlaylistGenerator::RandomSource random;
     RepeatingTimer::Handle timer;
     bool toppingUp = false;
+    HourMemory topUpHours;
+    QSet<QPair<qint64, QString>> warned; // by the top-up, per hour
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

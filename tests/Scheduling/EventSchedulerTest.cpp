@@ -338,7 +338,7 @@ TEST_F(EventsOnAir, HardStartIsPreparedAndStartsOnTheSecond) {
     EXPECT_EQ(indexOf(news.path), 1) << "right after the playing item";
     EXPECT_EQ(rig.station->playerB().item()->url.toLocalFile(), news.path);
     EXPECT_EQ(count("Event “Nieuws” klaargezet voor 14:00:00"), 1);
-    tickUntil(at(13, 59, 59).addMSecs(850));
+    tickUntil(at(13, 59, 59).addMSecs(750));
     EXPECT_NE(rig.station->playerB().state(), DeckPlayer::State::playing);
     tickUntil(at(14, 0, 0).addMSecs(50));
     EXPECT_EQ(rig.station->playerB().state(), DeckPlayer::State::playing);
@@ -347,6 +347,92 @@ TEST_F(EventsOnAir, HardStartIsPreparedAndStartsOnTheSecond) {
     tickUntil(at(14, 0, 6));
     EXPECT_EQ(countOf(news.path), 1);
     EXPECT_EQ(count("Event “Nieuws”: harde start in B"), 1);
+}
+
+TEST_F(Events, TwoHardStartsCloseTogetherBothStartOnTheirSecond) {
+    for (const int apart : {10, 30, 39}) {
+        SCOPED_TRACE(apart);
+        StationRig air;
+        air.block = 960;
+        Station& s = *air.station;
+        EventScheduler::Options options;
+        options.station = &s;
+        std::function<void()> tick;
+        options.timers = [&](int, std::function<void()> t) {
+            tick = std::move(t);
+            return std::make_unique<QObject>();
+        };
+        EventScheduler events(options);
+        events.start();
+        // Off the tick's phase: the moments fall between two ticks.
+        air.clock.set(at(13, 59, 15).addMSecs(37));
+        s.setPlaylist({air.item("Muziek", 120)});
+        ASSERT_TRUE(air.ready(s.playerA()));
+        s.setAutoMode(true);
+        s.start(s.playerA(), false, 0);
+        ScheduledEvent first = event(Kind::file, 14 * 3600, "Nieuws 4");
+        first.path = air.file("nieuws", 60);
+        ScheduledEvent second = event(Kind::file, 14 * 3600 + apart, "Weer");
+        second.path = air.file("weer", 20);
+        events.setEvents({first, second});
+
+        const QDateTime t0 = Clock::now();
+        const auto base = int64_t(air.outA.size());
+        const auto momentOf = [&](int64_t index) { return t0.addMSecs(std::llround((index - base) * 1000.0 / air.rate)); };
+        const auto indexOf = [&](const QDateTime& moment) { return base + t0.msecsTo(moment) * int64_t(air.rate) / 1000; };
+        while (Clock::now() < at(14, 0, apart + 1)) {
+            air.render(0.1);
+            tick();
+        }
+        const int64_t news = StationRig::firstSound(air.outB);
+        // The song has faded out of A by 3 s after the news came in.
+        const int64_t weather = StationRig::firstSound(air.outA, indexOf(at(14, 0, 3)));
+        ASSERT_GE(news, 0);
+        ASSERT_GE(weather, 0);
+        EXPECT_LE(std::abs(momentOf(news).msecsTo(at(14, 0, 0))), 50) << momentOf(news).toString("HH:mm:ss.zzz").toStdString();
+        EXPECT_LE(std::abs(momentOf(weather).msecsTo(at(14, 0, apart))), 50)
+            << momentOf(weather).toString("HH:mm:ss.zzz").toStdString();
+        EXPECT_FALSE(lastLogContaining("beide players bezig"));
+        EXPECT_TRUE(logHas("Event “Nieuws 4”: harde start in B"));
+        EXPECT_TRUE(logHas("Event “Weer”: harde start in A"));
+    }
+}
+
+TEST_F(Events, ASongEndingBeforeTheMomentDoesNotStartThePreparedNewsEarly) {
+    StationRig air;
+    air.block = 960;
+    Station& s = *air.station;
+    EventScheduler::Options options;
+    options.station = &s;
+    std::function<void()> tick;
+    options.timers = [&](int, std::function<void()> t) {
+        tick = std::move(t);
+        return std::make_unique<QObject>();
+    };
+    EventScheduler events(options);
+    events.start();
+    air.clock.set(at(13, 59, 15));
+    const PlaylistItem first = air.item("Eerste", 25);
+    const PlaylistItem second = air.item("Tweede", 60);
+    s.setPlaylist({first, second});
+    ASSERT_TRUE(air.ready(s.playerA()));
+    s.setAutoMode(true);
+    s.start(s.playerA(), false, 0);
+    ScheduledEvent news = event(Kind::file, 14 * 3600, "Nieuws");
+    news.path = air.file("nieuws", 20);
+    events.setEvents({news});
+    const QDateTime t0 = Clock::now();
+    while (Clock::now() < at(14, 0, 2)) {
+        air.render(0.1);
+        tick();
+    }
+    // The first song ends at 13:59:40: the second follows it in A, the news waits in B.
+    const int64_t newsStart = StationRig::firstSound(air.outB);
+    ASSERT_GE(newsStart, 0);
+    EXPECT_LE(std::abs(t0.addMSecs(std::llround(newsStart * 1000.0 / air.rate)).msecsTo(at(14, 0, 0))), 50);
+    const auto atTime = [&](const QDateTime& moment) { return size_t(t0.msecsTo(moment) * int64_t(air.rate) / 1000); };
+    EXPECT_GT(std::fabs(air.outA[atTime(at(13, 59, 50))]), 0.1f) << "the second song fills the time";
+    EXPECT_TRUE(logHas("Event “Nieuws”: harde start in B"));
 }
 
 TEST_F(EventsOnAir, LiveModeStartsOnlyWithInLive) {
@@ -397,15 +483,31 @@ TEST_F(EventsOnAir, SoftStartWithNothingPlayingStartsAtOnce) {
     EXPECT_EQ(rig.station->playlist().size(), 1) << "the whole list";
 }
 
-TEST_F(EventsOnAir, OffAirAtTheMomentLeavesThePreparedItem) {
+TEST_F(EventsOnAir, OffAirAtTheMomentTakesOutThePreparedItem) {
     scheduler->setEvents({news});
     prepare();
     OnAir::shared().setIsOn(false);
     tickUntil(at(14, 0, 1));
+    EXPECT_EQ(count("Event “Nieuws” overgeslagen: OFF AIR – het klaargezette item is uit de playlist gehaald"), 1);
+    EXPECT_EQ(indexOf(news.path), -1) << "it must not air later";
+    EXPECT_FALSE(rig.station->playerB().item() && rig.station->playerB().item()->url.toLocalFile() == news.path);
+    EXPECT_EQ(rig.station->playerA().state(), DeckPlayer::State::playing) << "the song plays on";
+
+    // A prepared item that went on air before the moment stays where it is.
+    news.time = 15 * 3600;
+    news.path = rig.file("nieuws-vroeg", 1);
+    scheduler->setEvents({news});
+    OnAir::shared().setIsOn(true);
+    rig.clock.set(at(14, 59, 0));
+    tickUntil(at(14, 59, 20).addMSecs(100));
+    ASSERT_TRUE(rig.settleUntil([&] { return indexOf(news.path) >= 0; }));
+    DeckPlayer& holder = rig.station->playerB();
+    ASSERT_TRUE(rig.ready(holder));
+    rig.station->start(holder, false, 0);
+    OnAir::shared().setIsOn(false);
+    tickUntil(at(15, 0, 1));
     EXPECT_EQ(count("Event “Nieuws” overgeslagen: OFF AIR"), 1);
     EXPECT_EQ(indexOf(news.path), 1);
-    EXPECT_EQ(rig.station->playerB().item()->url.toLocalFile(), news.path);
-    EXPECT_NE(rig.station->playerB().state(), DeckPlayer::State::playing);
 }
 
 TEST_F(EventsOnAir, OffAirWhilePreparingMakesTheItemsAtTheMoment) {

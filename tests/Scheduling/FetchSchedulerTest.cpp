@@ -16,6 +16,8 @@
 #include <QNetworkRequest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -139,6 +141,43 @@ TEST_F(Fetching, AGoodFileReplacesTheTarget) {
     EXPECT_TRUE(StreamTestPeer::header(peer.requests[0], "Authorization").isEmpty());
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
     EXPECT_TRUE(FetchScheduler().jobs().value(0).lastOK) << "stored";
+}
+
+TEST_F(Fetching, TheReplacementKeepsTheOldFilesModeAndGroupAndANewFileFollowsTheUmask) {
+    peer.respond = [](const QByteArray&) { return Reply{StreamTestPeer::ok(Fixtures::shared().tenSeconds)}; };
+    const gid_t otherGroup = 65534; // nogroup: not the group a new file of ours gets
+    const struct {
+        const char* file;
+        std::optional<mode_t> oldMode; // none: no file there yet
+        gid_t oldGroup;
+        mode_t umask;
+        mode_t mode;
+        gid_t group;
+    } cases[] = {
+        {"Leesbaar.wav", 0644, ::getegid(), 022, 0644, ::getegid()},
+        {"Groep.wav", 0640, otherGroup, 022, 0640, otherGroup},
+        {"Nieuw.wav", std::nullopt, 0, 022, 0644, ::getegid()},
+        {"Streng.wav", std::nullopt, 0, 027, 0640, ::getegid()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const FetchJob j = job(peer.url("/nieuws.wav"), c.file);
+        if (c.oldMode) {
+            writeTarget("oud", c.file);
+            ASSERT_EQ(::chmod(QFile::encodeName(j.target).constData(), *c.oldMode), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(j.target).constData(), uid_t(-1), c.oldGroup), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        scheduler->setJobs({j});
+        const bool fetched = fetch(j.id);
+        ::umask(before);
+        ASSERT_TRUE(fetched);
+        ASSERT_TRUE(stored().lastOK) << stored().lastResult.value_or(QString()).toStdString();
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(j.target).constData(), &now), 0);
+        EXPECT_EQ(now.st_mode & 07777, c.mode);
+        EXPECT_EQ(now.st_gid, c.group);
+    }
 }
 
 TEST_F(Fetching, AnMP3InTheDownloadsFolderUnderTheJobsName) {

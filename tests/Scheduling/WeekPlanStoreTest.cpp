@@ -164,6 +164,17 @@ TEST_F(WeekPlanBlocks, TopUpAppendsOneBlockPerShortage) {
     for (int i = 1; i < 24; ++i) EXPECT_TRUE(rig.station->playlist()[i].url.path().contains("/lied-"));
 }
 
+TEST_F(WeekPlanBlocks, ATopUpOfAnEmptyPlaylistStartsPlaying) {
+    songs(20);
+    planWithDefaultClock();
+    rig.station->setAutoMode(true);
+    store->start();
+    check();
+    ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
+    ASSERT_FALSE(rig.station->playlist().isEmpty());
+    EXPECT_TRUE(rig.renderUntil([&] { return rig.firstSound(rig.outA) >= 0; }, 1.0)) << "dead air on a full playlist";
+}
+
 TEST_F(WeekPlanBlocks, TopUpFromHalfPastAsksForHalfAnHour) {
     songs(60);
     planWithDefaultClock();
@@ -190,6 +201,93 @@ TEST_F(WeekPlanBlocks, NothingToTopUpSaysWhy) {
               "Weekplanning: niets om aan te vullen (Dinsdag 14:00 heeft geen klok – overgeslagen.)");
     EXPECT_EQ(lastLogContaining("Weekplanning")->kind, AppLog::Kind::warning);
     EXPECT_FALSE(store->busy());
+}
+
+TEST_F(WeekPlanBlocks, AClockWithoutMusicGivesOnePassAnHourAndSaysSoOnce) {
+    songs(20);
+    for (int i = 0; i < 3; ++i) {
+        LibraryTrack sting = jingle(QStringLiteral("Tune %1").arg(i), "Jingle", 8);
+        sting.setPath(rig.file(QStringLiteral("tune-%1").arg(i), 0.2));
+        library.append(sting);
+    }
+    clocks->setClocks({clockOf({categorySlot(), musicSlot(1, {"Bestaat niet"})}, "Leeg")});
+    planWithDefaultClock();
+    rig.station->setAutoMode(true);
+    rig.clock.set(tuesday(12, 37, 37));
+    store->start();
+    // By hand, three hours (into the 15:00 hour): one pass of the jingle rule in each
+    // wall-clock hour, not a jingle loop.
+    const auto byHand = store->generate(tuesday(12, 37, 37), 3, library, GeneratorSettings(), {}, 0);
+    EXPECT_EQ(byHand.entries.size(), 4);
+    ASSERT_EQ(byHand.warnings.size(), 1);
+    const QString noMusic = byHand.warnings.first();
+    EXPECT_TRUE(noMusic.startsWith("Geen nummer gevonden voor: ")) << noMusic.toStdString();
+
+    // 75 minutes of checks every 20 s on an empty playlist: the hours 12, 13 and 14
+    // (topped up from 12:40 and 13:40 on, with less than 20 minutes left) each give
+    // their one jingle.
+    for (int n = 0; n < 225; ++n) {
+        check();
+        ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
+        rig.clock.advance(20);
+    }
+    int jingles = 0;
+    for (const PlaylistItem& item : rig.station->playlist()) jingles += item.url.path().contains("/tune-");
+    EXPECT_EQ(jingles, 3);
+    EXPECT_EQ(rig.station->playlist().size(), 3) << "no music to add";
+    // The generator's warning once for each hour it ran for, as a warning line.
+    EXPECT_EQ(logCount(noMusic), 3);
+    EXPECT_EQ(lastLogContaining("Geen nummer gevonden")->kind, AppLog::Kind::warning);
+    // The hours 12 and 13 ran out of anything to add: said once each, with the reason.
+    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (" + noMusic + ")"), 2);
+}
+
+TEST_F(WeekPlanBlocks, AnHourWithoutMusicBringsTheNextHourInEarly) {
+    songs(30);
+    LibraryTrack sting = jingle("Tune", "Jingle", 8);
+    sting.setPath(rig.file("tune", 0.2));
+    library.append(sting);
+    const ProgramClock pop = clocks->clocks().first();
+    const ProgramClock empty = clockOf({categorySlot(), musicSlot(1, {"Bestaat niet"})}, "Leeg");
+    clocks->setClocks({pop, empty});
+    WeekPlan plan;
+    plan.autoFill = true;
+    plan.cells[1][14] = empty.id;
+    plan.cells[1][15] = pop.id;
+    store->setPlan(plan);
+    rig.station->setAutoMode(true);
+    rig.clock.set(tuesday(14, 10));
+    store->start();
+    check();
+    ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
+    // The 14:00 hour's one jingle, then the music of 15:00 at once: no 50 minutes of silence.
+    int songsAdded = 0, jingles = 0;
+    for (const PlaylistItem& item : rig.station->playlist()) {
+        songsAdded += item.url.path().contains("/lied-");
+        jingles += item.url.path().contains("/tune");
+    }
+    EXPECT_EQ(jingles, 1);
+    EXPECT_GE(songsAdded, 17) << "about an hour of 200 s songs";
+    ASSERT_TRUE(lastLogContaining("aangevuld vanaf"));
+    EXPECT_TRUE(lastLogContaining("aangevuld vanaf")->text.endsWith("vanaf 14:10:00"));
+}
+
+TEST_F(WeekPlanBlocks, AnHourWithoutAClockIsSaidOnceAnHour) {
+    songs(5);
+    WeekPlan plan;
+    plan.autoFill = true;
+    store->setPlan(plan);
+    rig.station->setAutoMode(true);
+    rig.clock.set(tuesday(14, 0, 10));
+    store->start();
+    // Every 20 s for 90 minutes: the hours 14 and 15, once each.
+    for (int n = 0; n < 270; ++n) {
+        check();
+        rig.clock.advance(20);
+    }
+    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (Dinsdag 14:00 heeft geen klok – overgeslagen.)"), 1);
+    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (Dinsdag 15:00 heeft geen klok – overgeslagen.)"), 1);
+    EXPECT_EQ(topUps(), 2);
 }
 
 TEST_F(WeekPlanBlocks, NoTopUpWithoutItsConditions) {

@@ -177,6 +177,7 @@ void DeckPlayer::prepareLoad() {
     file.reset();
     whenLoaded.clear(); // not run
     airBefore = 0;
+    cutShort = false;
 }
 
 std::error_code DeckPlayer::load(const PlaylistItem& newItem) {

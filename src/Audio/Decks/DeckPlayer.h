@@ -181,6 +181,9 @@ private:
     void segmentDone(int token);
     void scheduleLoopSegment(int token);
     std::optional<double> renderedPosition(const PlaylistItem& item, double expected) const;
+    // The reader met the end of a file cut short while loaded: the item ends there,
+    // as a shorter item would, and the owner's transition counts from that end.
+    void shortenToRealEnd();
     double fileRate() const;
 
     static double uptime();
@@ -232,6 +235,7 @@ private:
     double fadeInterval = 0.03;
     double fadeStartTime = 0;
     bool endReached = false;
+    bool cutShort = false; // the file of this load ended before its length
     // The duck ramp.
     float duckFrom = 1.0f;
     int duckStep = 0;

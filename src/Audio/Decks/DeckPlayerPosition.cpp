@@ -4,6 +4,8 @@
 // the uptime clock (Clock::elapsed).
 #include "Audio/Decks/DeckPlayer.h"
 
+#include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
 #include "Core/Clock.h"
 #include "Core/MainThread.h"
 #include "Core/TimeFormat.h"
@@ -18,6 +20,9 @@ namespace {
 constexpr double reanchorDistance = 0.3; // the clock may drift this far from the render
 constexpr double endFallback = 0.75;     // a lost last completion ends the item after this
 constexpr double publishStep = 0.2;
+// A file that ends less than this before its end is no file cut short: the decoder's
+// last frames may fall a little short of the length its container gave.
+constexpr double shortEndTolerance = 0.05;
 
 // Whole seconds, halves away from zero.
 double roundedSeconds(double seconds) { return std::round(seconds); }
@@ -107,13 +112,21 @@ std::optional<double> DeckPlayer::renderedFilePosition() const {
 
 void DeckPlayer::updatePosition() {
     if (deckState != State::playing || !loaded) return;
+    if (!loaded->isStream()) shortenToRealEnd();
     const PlaylistItem current = *loaded;
     const double now = uptime();
     double est = estimate(current, now);
     const double e = current.effectiveEnd();
 
     if (!current.isStream()) {
-        if (const std::optional<double> r = renderedPosition(current, est)) {
+        const std::optional<double> r = renderedPosition(current, est);
+        if (r && cutShort && *r >= e - 0.01 && !looping && !fading) {
+            // What the file held has been heard: the silence the reader pads it with is not.
+            setPosition(e);
+            finish(true);
+            return;
+        }
+        if (r) {
             double d = std::fabs(*r - est);
             if (looping) d = std::min(std::max(e - current.cueIn, 0.01) - d, d);
             if (d > reanchorDistance) {
@@ -141,6 +154,23 @@ void DeckPlayer::updatePosition() {
 
     if (std::fabs(est - publishedPosition) >= publishStep || est >= e - 0.05) setPosition(est);
     if (!fading) setNodeVolume(level * current.envelopeGain(est));
+}
+
+void DeckPlayer::shortenToRealEnd() {
+    if (!file) return;
+    const std::optional<int64_t> frames = file->decoder->endMetEarly();
+    if (!frames) return;
+    const double realEnd = double(*frames) / file->format.sampleRate;
+    if (!(realEnd < loaded->effectiveEnd() - shortEndTolerance)) return;
+    PlaylistItem shorter = *loaded;
+    shorter.cueOut = std::max(realEnd, shorter.cueIn);
+    if (!cutShort)
+        AppLog::shared().log(AppLog::Kind::warning,
+                             L("%1: bestand eindigt eerder dan verwacht, na %2 s: %3")
+                                 .arg(deckName, QString::number(qint64(std::trunc(*shorter.cueOut - shorter.cueIn))),
+                                      shorter.title));
+    cutShort = true;
+    setItem(std::move(shorter));
 }
 
 double DeckPlayer::remaining() const { return std::max(0.0, end() - livePosition()) / speed(); }

@@ -630,6 +630,8 @@ uint32_t AudioFileDecoder::read(float* const* channels, uint32_t frames) {
         // The decoder ended before the frames the container promised: silence keeps
         // length() exact.
         ++decodeErrors;
+        if (endOfInput && earlyEnd.load(std::memory_order_relaxed) < 0)
+            earlyEnd.store(decodedUpTo, std::memory_order_release);
         const auto n = uint32_t(want);
         for (uint32_t ch = 0; ch < outChannels; ++ch) std::fill_n(channels[ch] + done, n, 0.0f);
         done += n;

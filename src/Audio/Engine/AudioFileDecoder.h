@@ -2,6 +2,7 @@
 
 #include "Audio/Engine/AudioTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,13 @@ public:
     // The last read or seek hit damaged data; the missing frames were given as
     // silence so frame numbers stay right.
     bool hadDecodeError() const { return decodeErrors > 0; }
+    // The frame just past the last one the file really holds, once a read met the end
+    // of the input before length() (a file cut short while it was open); those reads
+    // gave silence for the rest. Any thread: a deck asks while its reader reads.
+    std::optional<int64_t> endMetEarly() const {
+        const int64_t end = earlyEnd.load(std::memory_order_acquire);
+        return end < 0 ? std::nullopt : std::optional<int64_t>(end);
+    }
 
 private:
     struct Packet {
@@ -106,6 +114,7 @@ private:
     size_t restartIndex = 0; // the packet the last restart sought
     size_t nextIndex = 0;    // the packet expected next
     int decodeErrors = 0;
+    std::atomic<int64_t> earlyEnd{-1};
 };
 
 struct AudioFileDecoder::OpenResult {

@@ -15,7 +15,7 @@ namespace {
 const QString kUrl = QStringLiteral("url"), kLoop = QStringLiteral("loop"), kPlaylist = QStringLiteral("playlist"),
               kCarts = QStringLiteral("carts"), kJingles = QStringLiteral("jingles"),
               kJinglePages = QStringLiteral("jinglePages"), kJinglePageNames = QStringLiteral("jinglePageNames"),
-              kJinglePage = QStringLiteral("jinglePage");
+              kJinglePage = QStringLiteral("jinglePage"), kHistoryToWrite = QStringLiteral("historyToWrite");
 
 bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
 
@@ -89,6 +89,11 @@ QJsonObject Station::SavedState::toJson() const {
     }
     if (jinglePageNames) object[kJinglePageNames] = QJsonArray::fromStringList(*jinglePageNames);
     if (jinglePage) object[kJinglePage] = *jinglePage;
+    if (!historyToWrite.isEmpty()) {
+        QJsonArray rows;
+        for (const OwedHistoryRow& row : historyToWrite) rows.append(row.toJson());
+        object[kHistoryToWrite] = rows;
+    }
     return object;
 }
 
@@ -123,6 +128,13 @@ std::optional<Station::SavedState> Station::SavedState::fromJson(const QJsonObje
             number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max()))
             return std::nullopt;
         state.jinglePage = int(number);
+    }
+    if (const QJsonValue value = object.value(kHistoryToWrite); !absent(value)) {
+        auto rows = listOf<OwedHistoryRow>(value, [](const QJsonValue& row) {
+            return row.isObject() ? OwedHistoryRow::fromJson(row.toObject()) : std::nullopt;
+        });
+        if (!rows) return std::nullopt;
+        state.historyToWrite = std::move(*rows);
     }
     return state;
 }

@@ -34,6 +34,7 @@ struct Station::SavedState {
     std::optional<QList<QList<JingleSlotConfig>>> jinglePages;
     std::optional<QStringList> jinglePageNames;
     std::optional<int> jinglePage;
+    QList<OwedHistoryRow> historyToWrite; // written only when it holds rows
 
     QJsonObject toJson() const;
     static std::optional<SavedState> fromJson(const QJsonObject& object);

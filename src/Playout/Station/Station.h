@@ -11,6 +11,7 @@
 #include "Core/ProcessActivity.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/ScheduledTrack.h"
+#include "Playout/Station/OwedHistoryRow.h"
 #include "Core/SerialQueue.h"
 
 #include <QDateTime>
@@ -141,6 +142,9 @@ public:
     static std::optional<double> transitionWait(const DeckPlayer& deck, double point, double lead);
     DeckPlayer* nextReadyPlayer() const;
     bool isLinked(const QUuid& id) const;
+    // An item loaded ahead for a start at a set moment (a timed event's hard start):
+    // the automation does not start it before then; the presenter still can.
+    void holdForTimedStart(const QUuid& itemID, bool hold);
 
     // ---- deck starts, ends and airing ---------------------------------------------
     void load(const QUuid& itemID, DeckPlayer& deck);
@@ -181,8 +185,9 @@ public:
     void insert(const QMimeData& providers, std::optional<int> at);
     // Made items as the next to play, in one block: right after the last playing item,
     // else after the last played one, else at the top. Signals and saves also for an
-    // empty list.
-    void insertAsNext(const QList<PlaylistItem>& made);
+    // empty list. `startWhenSilent` false: the caller starts them itself (a timed
+    // event, at its moment).
+    void insertAsNext(const QList<PlaylistItem>& made, bool startWhenSilent = true);
     // The local file URLs of dropped data ("text/uri-list"), handed to the
     // completion later on the main thread. The data is read at once: a drop's data
     // does not outlive its event.
@@ -273,6 +278,9 @@ public:
     void saveNow();
     // Returns when every write queued before it has finished (the quit path).
     static void flushSave();
+    // Returns when the history rows handed to the track database so far have been
+    // written there or found there (the quit path, after flushSave).
+    static void flushHistory();
     // "state.json" in the application-support folder, created when missing.
     static QUrl stateURL();
 
@@ -330,7 +338,20 @@ private:
     // Empties a main deck, ending the pre-fade listening of its item first.
     void ejectDeck(DeckPlayer& deck);
     void markAired(const PlaylistItem& item, DeckPlayer& deck);
+    // StationHistory.cpp: an aired item's history row is owed until the track
+    // database holds it; it goes into the database only once the state that owes it
+    // is on disk, and leaves the state once the database is found to hold it.
+    void oweHistory(OwedHistoryRow row);
+    void settleOwedHistory(const QList<OwedHistoryRow>& rows);
+    void historyWritten(const QUuid& rowID);
+    static SerialQueue& historyQueue();
     void startNextIfIdle();
+    // The next ready player the automation may start: none held for a timed start.
+    DeckPlayer* nextAutomaticPlayer() const;
+    bool isHeldForTimedStart(const DeckPlayer& deck) const;
+    // New items in a silent automatic station ON AIR: the next one starts, as the
+    // automation would have started it had it been there.
+    void startWhenSilent();
     void stoppedAllCheck();
     DeckPlayer& otherMainDeck(const DeckPlayer& deck) const;
     bool isMainDeck(const DeckPlayer& deck) const;
@@ -363,7 +384,9 @@ private:
     bool jinglesOn = true;
     RepeatingTimer::Handle timer;
     QSet<QUuid> triggered;
+    QSet<QUuid> timedStarts; // items held for a start at a set moment
     RepeatingTimer::Handle gapWork;
+    const DeckPlayer* startingDeck = nullptr; // its start waits for its file to open
     RepeatingTimer::Handle saveWork;
     std::unique_ptr<ProcessActivity> activity; // no idle sleep while the station lives
     bool restoring = false;
@@ -386,7 +409,7 @@ private:
     void playPFLCopy(const PlaylistItem& item, double position);
     void prepareDeck(DeckPlayer& deck) const;
     // ---- playlist editing, item marks and stream items ----
-    void insertMade(QList<PlaylistItem> made, std::optional<int> at);
+    void insertMade(QList<PlaylistItem> made, std::optional<int> at, bool startWhenSilent = true);
     std::optional<PlaylistDrag> lastRowDrag;
     StreamDialog streamDialog;
     // ---- voice-track placement and tag re-reading ----
@@ -416,6 +439,7 @@ private:
     // still to come; read and cleared on the save queue only.
     std::shared_ptr<bool> firstWriteToCome = std::make_shared<bool>(true);
     bool atOnceAsked = false;
+    QList<OwedHistoryRow> owedHistory; // in the order the items aired
     std::vector<std::function<void()>> afterSaving;
 };
 

@@ -5,7 +5,6 @@
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/TimeFormat.h"
-#include "Library/TrackDatabase.h"
 
 #include <cmath>
 
@@ -69,7 +68,8 @@ void Station::loadIdleDecks() {
     for (DeckPlayer* deck : {deckA.get(), deckB.get()}) {
         if (deck->item()) continue;
         for (int i = 0; i < items.size(); ++i) {
-            if (items[i].status != PlaylistItem::Status::pending) continue;
+            // An item held for a timed start is loaded by whoever set its moment.
+            if (items[i].status != PlaylistItem::Status::pending || timedStarts.contains(items[i].id)) continue;
             const PlaylistItem item = items[i];
             if (deck->load(item)) {
                 setStatus(item.id, PlaylistItem::Status::error); // the file is gone: on to the next one
@@ -107,8 +107,11 @@ void Station::start(DeckPlayer& deck, bool fadeOther, double delay) {
         const QUuid id = deck.item()->id;
         std::weak_ptr<bool> living = alive;
         DeckPlayer* target = &deck;
+        startingDeck = target;
         deck.whenReady([this, living, target, id, fadeOther] {
-            if (living.expired() || !target->item() || target->item()->id != id) return;
+            if (living.expired()) return;
+            if (startingDeck == target) startingDeck = nullptr;
+            if (!target->item() || target->item()->id != id) return;
             start(*target, fadeOther, 0);
         });
         return;
@@ -158,7 +161,7 @@ void Station::notSounding(DeckPlayer& deck, const PlaylistItem& item, bool fadeO
     ejectDeck(deck);
     loadIdleDecks();
     if (!automatic) return;
-    if (DeckPlayer* next = nextReadyPlayer()) start(*next, fadeOther, 0);
+    if (DeckPlayer* next = nextAutomaticPlayer()) start(*next, fadeOther, 0);
 }
 
 void Station::fadeOut(DeckPlayer& deck) {
@@ -168,7 +171,7 @@ void Station::fadeOut(DeckPlayer& deck) {
         if (automatic && deck.item()) {
             triggered.insert(deck.item()->id); // the manual fade takes over the transition
             DeckPlayer& other = otherMainDeck(deck);
-            if (other.state() == DeckPlayer::State::ready) start(other, false, 0);
+            if (other.state() == DeckPlayer::State::ready && !isHeldForTimedStart(other)) start(other, false, 0);
         }
         AppLog::shared().log(AppLog::Kind::control,
                              L("Fade-out %1 (%2)").arg(deck.name(), TimeFormat::precise(fadeManualSeconds)));
@@ -242,20 +245,24 @@ void Station::markAired(const PlaylistItem& item, DeckPlayer& deck) {
     if (!OnAir::shared().isOn()) return;
     const double played = deck.airTime();
     const QDateTime started = Clock::now().addMSecs(-qint64(std::llround(played * 1000.0)));
-    // The play count and the history row follow the saved status: a crash between
-    // the two finds the item played, so it never airs twice (a row may be missing,
-    // but none is doubled).
-    TrackDatabase& database = TrackDatabase::shared();
-    saveAtOnce([&database, item, started, played, player = deck.name()] {
-        database.markPlayed(item.url.path());
-        database.addHistory(item, started, played, player);
-    });
+    oweHistory({QUuid::createUuid(), item, started, played, deck.name()});
 }
 
 void Station::startNextIfIdle() {
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})
         if (deck->state() == DeckPlayer::State::playing && !deck->isPFL()) return;
-    if (DeckPlayer* next = nextReadyPlayer()) start(*next, true, 0);
+    if (DeckPlayer* next = nextAutomaticPlayer()) start(*next, true, 0);
+}
+
+void Station::startWhenSilent() {
+    if (!automatic || !OnAir::shared().isOn() || startingDeck) return;
+    // A paused player is the presenter's hold, not silence to fill.
+    for (DeckPlayer* deck : {deckA.get(), deckB.get()})
+        if (deck->isActive() && !deck->isPFL()) return;
+    DeckPlayer* next = nextAutomaticPlayer();
+    if (!next) return;
+    AppLog::shared().log(AppLog::Kind::info, L("Automatisch: er speelde niets – %1 start").arg(next->name()));
+    start(*next, true, 0);
 }
 
 void Station::stoppedAllCheck() {

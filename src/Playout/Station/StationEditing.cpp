@@ -53,7 +53,7 @@ void Station::insert(const QList<QUrl>& urls, std::optional<int> at, std::functi
     });
 }
 
-void Station::insertMade(QList<PlaylistItem> made, std::optional<int> at) {
+void Station::insertMade(QList<PlaylistItem> made, std::optional<int> at, bool startWhenSilent) {
     const int length = int(items.size());
     const int index = std::clamp(at.value_or(length), 0, length);
     // One new list, so a large drop on a long playlist moves every item once.
@@ -66,9 +66,10 @@ void Station::insertMade(QList<PlaylistItem> made, std::optional<int> at) {
     items = std::move(list);
     scheduleSave();
     loadIdleDecks();
+    if (startWhenSilent) this->startWhenSilent();
 }
 
-void Station::insertAsNext(const QList<PlaylistItem>& made) {
+void Station::insertAsNext(const QList<PlaylistItem>& made, bool startWhenSilent) {
     const auto lastWith = [this](PlaylistItem::Status status) {
         for (int i = int(items.size()) - 1; i >= 0; --i)
             if (items[i].status == status) return i;
@@ -76,7 +77,7 @@ void Station::insertAsNext(const QList<PlaylistItem>& made) {
     };
     int after = lastWith(PlaylistItem::Status::playing);
     if (after < 0) after = lastWith(PlaylistItem::Status::played);
-    insertMade(made, after + 1);
+    insertMade(made, after + 1, startWhenSilent);
 }
 
 void Station::insert(const QMimeData& providers, std::optional<int> at) {

@@ -114,6 +114,7 @@ Station::SavedState Station::snapshot() const {
         state.carts.append(cart);
     }
     takeJinglePages(state);
+    state.historyToWrite = owedHistory;
     return state;
 }
 
@@ -140,6 +141,7 @@ void Station::restoreState() {
     setPlaylist(std::move(list)); // signals, stores and loads the idle main decks
     applyCarts(*state);
     restoreJinglePages(*state);
+    settleOwedHistory(state->historyToWrite);
     restoring = false;
 }
 

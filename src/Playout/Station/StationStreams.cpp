@@ -48,6 +48,7 @@ void Station::addStream(const QUrl& url, const QString& title, double minutes, s
     items.insert(index, std::move(item));
     scheduleSave();
     loadIdleDecks();
+    startWhenSilent();
 }
 
 void Station::updateStream(const QUuid& id, const QString& title, double minutes, double fadeOut) {

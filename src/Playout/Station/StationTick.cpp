@@ -60,6 +60,23 @@ DeckPlayer* Station::nextReadyPlayer() const {
     return best;
 }
 
+void Station::holdForTimedStart(const QUuid& itemID, bool hold) {
+    if (hold) timedStarts.insert(itemID);
+    else timedStarts.remove(itemID);
+}
+
+bool Station::isHeldForTimedStart(const DeckPlayer& deck) const {
+    return deck.item() && timedStarts.contains(deck.item()->id);
+}
+
+DeckPlayer* Station::nextAutomaticPlayer() const {
+    DeckPlayer* next = nextReadyPlayer();
+    if (!next || !isHeldForTimedStart(*next)) return next;
+    DeckPlayer& other = otherMainDeck(*next);
+    const bool otherReady = other.item() && (other.state() == DeckPlayer::State::ready || other.isPFL());
+    return otherReady && !isHeldForTimedStart(other) ? &other : nullptr;
+}
+
 bool Station::isLinked(const QUuid& id) const {
     const int index = indexOf(id);
     return index >= 0 && items[index].linkNext.value_or(false);
@@ -118,7 +135,7 @@ void Station::fireTransition(DeckPlayer& deck, DeckPlayer& partner) {
     const double w = *wait;
     triggered.insert(item.id);
 
-    if (partner.state() == DeckPlayer::State::ready) {
+    if (partner.state() == DeckPlayer::State::ready && !isHeldForTimedStart(partner)) {
         start(partner, false, w);
         const auto rendered = deck.renderedFilePosition();
         const double deviation = rendered ? (deck.livePosition() - *rendered) * 1000.0 : 0.0;

@@ -1,10 +1,11 @@
 // A second process for the airing reliability test: a station on air in automatic
 // mode that plays its playlist in real time, as the program does, with the
 // application's own timers. On its first start it takes the WAV files of the folder
-// it is given; later starts restore "state.json". It says "aired <title>" once an
-// item has aired and everything that was queued for it (the saved state, the play
-// count, the history row) has been written. The test kills it with SIGKILL at random
-// moments after such a line and starts it again.
+// it is given; later starts restore "state.json". It says "playing" once it has
+// started, and "aired <title>" once an item has aired and everything that was queued
+// for it (the saved state, the play count, the history row) has been written. The
+// test kills it with SIGKILL at random moments and starts it again. Started with
+// "settle" after the folder, it only writes the history rows the state still owes.
 #include "Audio/Engine/AudioTypes.h"
 #include "Core/OnAir.h"
 #include "Core/Product.h"
@@ -57,6 +58,17 @@ int main(int argc, char** argv) {
                 qPrintable(TrackDatabase::filePath()));
     std::fflush(stdout);
     station.setCrossfade(0);
+    if (argc > 2 && QByteArray(argv[2]) == "settle") {
+        // A start that only writes what the state still owes, then ends.
+        Station::flushHistory();
+        TrackDatabase::shared().waitForWrites();
+        QCoreApplication::processEvents(); // the rows found written leave the state
+        station.saveNow();
+        Station::flushSave();
+        std::printf("settled\n");
+        std::fflush(stdout);
+        return 0;
+    }
     if (station.playlist().isEmpty()) station.setPlaylist(filesOf(QString::fromLocal8Bit(argv[1])));
 
     QHash<QUuid, PlaylistItem::Status> seen;
@@ -68,6 +80,7 @@ int main(int argc, char** argv) {
             if (before == PlaylistItem::Status::played || item.status != PlaylistItem::Status::played) continue;
             // Whatever the station queued for it is written before the line goes out.
             Station::flushSave();
+            Station::flushHistory();
             TrackDatabase::shared().waitForWrites();
             std::printf("aired %s\n", qPrintable(item.title));
             std::fflush(stdout);
@@ -83,6 +96,8 @@ int main(int argc, char** argv) {
 
     station.setAutoMode(true);
     if (DeckPlayer* next = station.nextReadyPlayer()) station.start(*next, true, 0);
+    std::printf("playing\n");
+    std::fflush(stdout);
 
     // Every bus rendered as a sound card would pull it: block by block on the wall clock.
     std::vector<float> l(block), r(block);

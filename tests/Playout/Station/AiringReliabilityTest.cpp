@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -162,4 +163,92 @@ TEST(AiringReliability, AnItemKilledAfterItsEndIsNeverAiredAgain) {
                 lanes * roundsPerLane, rounds, duplicates);
 }
 
+// Starts the station of a lane and reads its lines until one starts with `until`.
+bool startUntil(QProcess& station, Lane& lane, const QStringList& arguments, const QString& until) {
+    station.setProcessEnvironment(environmentOf(lane.home));
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.start(QStringLiteral(VORN_AIRING_PROCESS), QStringList{lane.files} + arguments);
+    if (!station.waitForStarted(10000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        if (!station.canReadLine() && !station.waitForReadyRead(1000)) continue;
+        while (station.canReadLine()) {
+            const QString line = QString::fromUtf8(station.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("state "))) lane.statePath = line.mid(6);
+            else if (line.startsWith(QLatin1String("database "))) lane.databasePath = line.mid(9);
+            else if (line.startsWith(until)) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+TEST(AiringReliability, KillsAroundItemEndsLoseNoHistoryRowAndDoubleNone) {
+    // Items of 1.5 s and kills 0.7 to 3.7 s after the start: every kill falls within
+    // 0.75 s of an item's end, before or after it, also in the moment its history row
+    // is on its way to the database. A last start writes what the state still owes.
+    const QString files = test::TestEnvironment::home() + QStringLiteral("/rondom");
+    QDir().mkpath(files);
+    for (int k = 0; k < 40; ++k)
+        ASSERT_TRUE(test::writeConstantWav(files + QStringLiteral("/stuk%1.wav").arg(k, 3, 10, QLatin1Char('0')), 48000,
+                                           72000, 0.5f, 0.5f));
+    constexpr int killLanes = 4, killsPerLane = 5;
+    std::vector<Lane> all(killLanes);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int n = 0; n < killLanes; ++n) {
+        Lane& lane = all[size_t(n)];
+        lane.home = test::TestEnvironment::home() + QStringLiteral("/rond%1").arg(n);
+        lane.files = files;
+        threads.emplace_back(QThread::create([&lane, n] {
+            std::mt19937 random(20270101u + unsigned(n));
+            std::uniform_int_distribution<int> killAfterMilliseconds(700, 3700);
+            for (int round = 0; round < killsPerLane; ++round) {
+                QProcess station;
+                if (!startUntil(station, lane, {}, QStringLiteral("playing"))) {
+                    lane.problems << QStringLiteral("round %1: no start").arg(round);
+                    station.kill();
+                    station.waitForFinished(10000);
+                    return;
+                }
+                QThread::msleep(unsigned(killAfterMilliseconds(random)));
+                ::kill(pid_t(station.processId()), SIGKILL);
+                station.waitForFinished(10000);
+            }
+            QProcess settle;
+            if (!startUntil(settle, lane, {QStringLiteral("settle")}, QStringLiteral("settled")))
+                lane.problems << QStringLiteral("the last start did not settle");
+            settle.waitForFinished(10000);
+        }));
+        threads.back()->start();
+    }
+    for (auto& thread : threads) thread->wait();
+
+    int aired = 0, lost = 0, doubled = 0;
+    for (const Lane& lane : all) {
+        EXPECT_TRUE(lane.problems.isEmpty()) << lane.problems.join(QStringLiteral("; ")).toStdString();
+        QFile file(lane.statePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << lane.statePath.toStdString();
+        const auto state = Station::SavedState::decode(file.readAll());
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(state->historyToWrite.isEmpty()) << "still owed after the last start";
+        const QMap<QString, int> rows = historyRows(lane.databasePath);
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            EXPECT_EQ(row.value(), 1) << row.key().toStdString() << " in the history more than once";
+            doubled += std::max(0, row.value() - 1);
+        }
+        // Every item the state holds as played aired (1.5 s is past its 1.2 s threshold).
+        for (const PlaylistItem& item : state->playlist) {
+            if (item.status != PlaylistItem::Status::played) continue;
+            ++aired;
+            if (rows.value(item.url.toLocalFile()) == 0) {
+                ++lost;
+                ADD_FAILURE() << item.title.toStdString() << ": played, but no history row";
+            }
+        }
+    }
+    EXPECT_GE(aired, killLanes); // the kills found items aired
+    std::printf("%d kills around item ends; %d items aired; %d history rows lost, %d doubled\n",
+                killLanes * killsPerLane, aired, lost, doubled);
+}

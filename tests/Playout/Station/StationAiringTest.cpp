@@ -6,6 +6,7 @@
 #include "Playout/StationTestRig.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -25,6 +26,7 @@ struct StationAiring : ::testing::Test {
         // The rows follow the state write at the end of the main-thread turn.
         QCoreApplication::processEvents();
         Station::flushSave();
+        Station::flushHistory();
         TrackDatabase::shared().waitForWrites();
         QList<TrackDatabase::HistoryEntry> rows;
         const QDateTime day(QDate(2026, 6, 1), QTime(0, 0));
@@ -268,6 +270,55 @@ TEST_F(StationAiring, GapAfterAStartNextMarkerPastTheEnd) {
 
 // A bus routed again carries its decks over: a paused one waits ready where it
 // stood, a playing one plays on from where it was, without a new start.
+TEST_F(StationAiring, AFileCutShortWhileLoadedEndsWhereItsAudioEnds) {
+    for (const double crossfade : {0.0, 2.0, 3.0}) {
+        SCOPED_TRACE(crossfade);
+        StationRig rig;
+        Station& s = *rig.station;
+        s.setCrossfade(crossfade);
+        s.setAutoMode(true);
+        const PlaylistItem before = rig.item("voor", 8);
+        const PlaylistItem cut = rig.item("ingekort", 10);
+        const PlaylistItem after = rig.item("na", 6);
+        s.setPlaylist({before, cut, after});
+        ASSERT_TRUE(rig.ready(s.playerA()));
+        ASSERT_TRUE(rig.ready(s.playerB()));
+        s.start(s.playerA(), true, 0);
+        rig.render(1.0);
+        // Cut to half while it waits loaded, as `dd` over the file would.
+        const QString path = cut.url.toLocalFile();
+        ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() / 2));
+        const qsizetype lines = test::caseLog().size();
+        const auto from = int64_t(rig.outA.size());
+        ASSERT_TRUE(rig.renderUntil([&] { return statusOf(s, after.id) == PlaylistItem::Status::playing; }, 20));
+        rig.render(crossfade + 1);
+
+        // Silence on the programme: neither player sounds.
+        int64_t longest = 0, run = 0;
+        for (size_t i = size_t(from); i < rig.outA.size(); ++i) {
+            run = std::fabs(rig.outA[i]) < 1e-6f && std::fabs(rig.outB[i]) < 1e-6f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LE(double(longest) / StationRig::rate, 0.3) << "dead air";
+        int said = 0;
+        for (const auto& line : test::caseLog().mid(lines))
+            said += line.text == "B: bestand eindigt eerder dan verwacht, na 4 s: ingekort";
+        EXPECT_EQ(said, 1);
+        // The next item comes in with the crossfade before the real end (about 4.95 s
+        // into the cut item) or, where that has passed when the reader meets the end,
+        // at once: never after the real end. "voor" has left A by the crossfade into it.
+        const int64_t cutStart = StationRig::firstSound(rig.outB, from);
+        ASSERT_GE(cutStart, 0);
+        const int64_t nextStart =
+            StationRig::firstSound(rig.outA, cutStart + std::llround((crossfade + 0.3) * StationRig::rate));
+        ASSERT_GE(nextStart, 0);
+        const double into = double(nextStart - cutStart) / StationRig::rate;
+        EXPECT_LE(into, 4.95 + 0.05);
+        EXPECT_GE(into, 4.95 - crossfade - 0.05);
+        EXPECT_EQ(statusOf(s, cut.id), PlaylistItem::Status::played);
+    }
+}
+
 TEST_F(StationAiring, ReappliedBusCarriesItsDecksOver) {
     StationRig rig;
     Station& s = *rig.station;

@@ -1,5 +1,6 @@
 #include "Playout/Station/Station.h"
 
+#include "Core/OnAir.h"
 #include "Playout/StationTestRig.h"
 
 #include <QDir>
@@ -220,6 +221,62 @@ TEST_F(StationEditing, InsertAsNextFillsAnIdleMainPlayer) {
     ASSERT_TRUE(s.playerA().item());
     EXPECT_EQ(s.playerA().item()->id, report.id);
     EXPECT_EQ(s.playlist()[0].status, Status::loaded);
+}
+
+TEST_F(StationEditing, NewItemsInASilentAutomaticStationOnAirStart) {
+    using Add = std::function<void(StationRig&, const QString& path)>;
+    const struct {
+        const char* name;
+        Add add;
+    } adds[] = {
+        {"appended", [](StationRig& rig, const QString& path) { rig.station->insert({QUrl::fromLocalFile(path)}, {}); }},
+        {"from the library as next",
+         [](StationRig& rig, const QString& path) { rig.station->addFromLibrary({QUrl::fromLocalFile(path)}, true); }},
+        {"as next", [](StationRig& rig, const QString& path) {
+             rig.station->insertAsNext({PlaylistItem(QUrl::fromLocalFile(path), "nieuw", "Artiest", 3.0)});
+         }}};
+    for (const auto& c : adds) {
+        SCOPED_TRACE(c.name);
+        StationRig rig;
+        Station& s = *rig.station;
+        s.setAutoMode(true);
+        // Only played items: the automation has nothing to start, dead air.
+        QList<PlaylistItem> played = letters(rig, 2);
+        for (auto& item : played) item.status = Status::played;
+        s.setPlaylist(played);
+        c.add(rig, rig.file("nieuw", 3.0));
+        ASSERT_TRUE(rig.renderUntil([&] { return rig.firstSound(rig.outA) >= 0; }, 1.0)) << "no sound within 1 s";
+        EXPECT_EQ(s.playerA().state(), DeckPlayer::State::playing);
+        EXPECT_TRUE(test::logHas("Automatisch: er speelde niets – A start"));
+    }
+}
+
+TEST_F(StationEditing, NewItemsWaitInLiveModeOffAirOrBehindAPause) {
+    const struct {
+        const char* name;
+        bool automatic;
+        bool onAir;
+        bool paused;
+    } waits[] = {{"live", false, true, false}, {"off air", true, false, false}, {"paused", true, true, true}};
+    for (const auto& c : waits) {
+        SCOPED_TRACE(c.name);
+        StationRig rig;
+        Station& s = *rig.station;
+        OnAir::shared().setIsOn(c.onAir);
+        s.setAutoMode(c.automatic);
+        if (c.paused) {
+            s.setPlaylist({rig.item("gepauzeerd", 5.0)});
+            ASSERT_TRUE(rig.ready(s.playerA()));
+            s.start(s.playerA(), false, 0);
+            s.playerA().pause();
+        }
+        s.insertAsNext({rig.item("wacht", 3.0)});
+        rig.render(0.5);
+        OnAir::shared().setIsOn(true);
+        EXPECT_NE(s.playerB().state(), DeckPlayer::State::playing);
+        if (!c.paused) EXPECT_NE(s.playerA().state(), DeckPlayer::State::playing);
+        EXPECT_FALSE(test::lastLogContaining("Automatisch: er speelde niets"));
+    }
 }
 
 TEST_F(StationEditing, RowDraggedOutAndDroppedBack) {

@@ -1,5 +1,6 @@
 #include "Playout/Station/SavedState.h"
 
+#include "Library/TrackDatabase.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Jingles/JingleSlot.h"
 #include "Playout/StationTestRig.h"
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -109,6 +111,71 @@ TEST_F(StationState, StoredFormIsWrittenWholeWithSortedKeys) {
     ASSERT_TRUE(emptyPages);
     ASSERT_TRUE(emptyPages->jinglePages);
     EXPECT_TRUE(emptyPages->jinglePages->isEmpty()) << "read; the pads then come from \"jingles\"";
+}
+
+TEST_F(StationState, OwedHistoryRowsAreStoredWhole) {
+    Station::SavedState state = stateWith({wav("schuld", 1, Status::played)});
+    const QDateTime started = QDateTime::fromMSecsSinceEpoch(1780315200123, QTimeZone::utc());
+    state.historyToWrite = {OwedHistoryRow{QUuid("{0b6a3c52-7f0e-4f6e-9a63-2d5c3e8f1a47}"), state.playlist[0], started,
+                                           61.25, "B"}};
+    const QByteArray text = state.encode();
+    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    const QJsonArray rows = object["historyToWrite"].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(row.keys(), (QStringList{"id", "item", "played", "player", "started"}));
+    EXPECT_EQ(row["id"], "0B6A3C52-7F0E-4F6E-9A63-2D5C3E8F1A47");
+    EXPECT_EQ(row["item"].toObject(), state.playlist[0].toJson());
+    EXPECT_EQ(row["played"], 61.25);
+    EXPECT_EQ(row["player"], "B");
+    EXPECT_EQ(row["started"], 1780315200123.0) << "milliseconds since 1970";
+    const auto read = Station::SavedState::decode(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->historyToWrite, state.historyToWrite);
+    EXPECT_EQ(read->historyToWrite[0].started.toMSecsSinceEpoch(), 1780315200123);
+    // A row that cannot be read makes the state unreadable, like any of its parts.
+    for (const char* key : {"id", "item", "played", "player", "started"}) {
+        SCOPED_TRACE(key);
+        QJsonObject broken = object;
+        QJsonObject one = row;
+        one.remove(key);
+        broken["historyToWrite"] = QJsonArray{one};
+        EXPECT_FALSE(Station::SavedState::decode(QJsonDocument(broken).toJson()));
+    }
+    QJsonObject fraction = object;
+    QJsonObject one = row;
+    one["started"] = 1780315200123.5;
+    fraction["historyToWrite"] = QJsonArray{one};
+    EXPECT_FALSE(Station::SavedState::decode(QJsonDocument(fraction).toJson()));
+}
+
+TEST_F(StationState, AnOwedHistoryRowIsWrittenOnceByTheNextStart) {
+    const PlaylistItem aired = wav("geschuld", 30, Status::played);
+    // A start time of its own, unlike any other row of the database.
+    const QDateTime started = QDateTime::currentDateTimeUtc().addDays(-3).addMSecs(457);
+    Station::SavedState state = stateWith({aired});
+    state.historyToWrite = {OwedHistoryRow{QUuid::createUuid(), aired, started, 29.5, "A"}};
+    const auto rows = [&] {
+        TrackDatabase::shared().waitForWrites();
+        int n = 0;
+        for (const auto& row : TrackDatabase::shared().history(started.addSecs(-1), started.addSecs(1)))
+            n += row.path == aired.url.toLocalFile() && row.player == "A" && row.started == started;
+        return n;
+    };
+    ASSERT_EQ(rows(), 0);
+    // Killed before the database had the row, twice over: the second start finds it.
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        writeFile(statePath(), state.encode());
+        StationRig rig;
+        Station::flushHistory();
+        EXPECT_EQ(rows(), 1);
+        // Found in the database, the row leaves the state with the next save.
+        rig.render(1.2);
+        Station::flushSave();
+        ASSERT_TRUE(stored());
+        EXPECT_TRUE(stored()->historyToWrite.isEmpty());
+    }
 }
 
 TEST_F(StationState, FirstStartWritesAllSixKeysOneSecondAfterTheFirstChange) {
