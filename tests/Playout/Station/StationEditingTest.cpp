@@ -274,7 +274,9 @@ TEST_F(StationEditing, NewItemsWaitInLiveModeOffAirOrBehindAPause) {
         rig.render(0.5);
         OnAir::shared().setIsOn(true);
         EXPECT_NE(s.playerB().state(), DeckPlayer::State::playing);
-        if (!c.paused) EXPECT_NE(s.playerA().state(), DeckPlayer::State::playing);
+        if (!c.paused) {
+            EXPECT_NE(s.playerA().state(), DeckPlayer::State::playing);
+        }
         EXPECT_FALSE(test::lastLogContaining("Automatisch: er speelde niets"));
     }
 }
