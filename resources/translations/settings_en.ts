@@ -216,5 +216,31 @@
     <message><source>Opnieuw laden</source><translation>Reload</translation></message>
     <message><source>Voor uitgang</source><translation>For output</translation></message>
     <message><source>Voor stream</source><translation>For stream</translation></message>
+    <message><source>Aangesloten panelen</source><translation>Connected panels</translation></message>
+    <message><source>Geen X-Keys of Stream Deck gevonden. Sluit er een aan via USB.</source><translation>No X-Keys or Stream Deck found. Connect one over USB.</translation></message>
+    <message><source>X-Keys → jingles</source><translation>X-Keys → jingles</translation></message>
+    <message><source>Eerste toets (linksboven) = jingle %1</source><translation>First key (top left) = jingle %1</translation></message>
+    <message><source>XK-80: dubbele caps (twee toetsen naast elkaar = één jingle, 5 per rij × 8 rijen)</source><translation>XK-80: double caps (two keys side by side = one jingle, 5 per row × 8 rows)</translation></message>
+    <message><source>Drukken = starten (wat een tweede druk doet, bepaalt de modus van de jingle-knop). De toetsen volgen de jingle-knoppen op volgorde. Lampjes: blauw = geladen, rood = speelt, knipperend rood = PFL. De jog en shuttle van de XK-12 worden nog niet gebruikt.</source><translation>Press = start (what a second press does depends on the jingle button's mode). The keys follow the jingle buttons in order. Lamps: blue = loaded, red = playing, flashing red = PFL. The jog and shuttle of the XK-12 are not used yet.</translation></message>
+    <message><source>Stream Deck: sluit er een aan (MK.2, XL of +) om de toetsen in te delen. Sluit de Stream Deck-app van Elgato af; Vorn stuurt de toetsen zelf aan.</source><translation>Stream Deck: connect one (MK.2, XL or +) to lay out its keys. Quit Elgato's Stream Deck app; Vorn drives the keys itself.</translation></message>
+    <message><source>%1 toetsen</source><translation>%1 keys</translation></message>
+    <message><source>Laatste: %1</source><translation>Last: %1</translation></message>
+    <message><source>%1: toetsen indelen</source><translation>%1: lay out keys</translation></message>
+    <message><source>Jingle player</source><translation>Jingle player</translation></message>
+    <message><source>Alle toetsen worden jingles: 1, 2, 3 …</source><translation>All keys become jingles: 1, 2, 3 …</translation></message>
+    <message><source>Standaard</source><translation>Default</translation></message>
+    <message><source>Players, carts, PFL en een paar jingles</source><translation>Players, carts, PFL and a few jingles</translation></message>
+    <message><source>Elke toets toont live wat hij doet: titel, resterende tijd, rood = speelt, groene rand = volgende.</source><translation>Each key shows live what it does: title, remaining time, red = playing, green border = next.</translation></message>
+    <message><source>Elk kanaal</source><translation>Any channel</translation></message>
+    <message><source>Kanaal %1</source><translation>Channel %1</translation></message>
+    <message><source>Druk nu op een toets van je MIDI-controller…</source><translation>Now press a key on your MIDI controller…</translation></message>
+    <message><source>Leer</source><translation>Learn</translation></message>
+    <message><source>MIDI-bediening aan</source><translation>MIDI control on</translation></message>
+    <message><source>Apparaten opnieuw zoeken</source><translation>Look for devices again</translation></message>
+    <message><source>Laatst ontvangen:</source><translation>Last received:</translation></message>
+    <message><source>Koppeling toevoegen</source><translation>Add mapping</translation></message>
+    <message><source>Toevoegen → druk op de knop van je MIDI-controller → kies de actie. Noot = drukken; controller = als de waarde over de helft (64) gaat; program change = altijd.</source><translation>Add → press the button on your MIDI controller → choose the action. Note = press; controller = when the value goes past half (64); program change = always.</translation></message>
+    <message><source>Geen MIDI-apparaten gevonden.</source><translation>No MIDI devices found.</translation></message>
+    <message><source>Apparaten: %1</source><translation>Devices: %1</translation></message>
 </context>
 </TS>

@@ -96,6 +96,12 @@ void SurfaceManager::start() {
     refreshTimer.start();
 }
 
+void SurfaceManager::reconnect() {
+    retryAfter.clear();
+    setProblem(std::nullopt);
+    scan();
+}
+
 void SurfaceManager::scan() {
     dropClosedUnits();
     if (!started || !backend) {

@@ -66,7 +66,10 @@ public:
     const std::optional<QString>& problem() const { return currentProblem; }
 
     void start();      // once; later calls do nothing
-    void scan();       // one discovery pass; also the settings window's reconnect
+    void scan();       // one discovery pass
+    // Every unit may be opened again at once: the retry times go, the problem is cleared
+    // (and said so) before the pass, then a pass.
+    void reconnect();
     void refreshAll(); // lights and key images of every open unit
 
     // "vendor-product-location" in decimal: one physical unit.
@@ -76,11 +79,13 @@ public:
     static int xkeysStartJingle();
     static bool xkeysDoubleCaps(const QString& modelID);
     void setXkeysDoubleCaps(const QString& modelID, bool value);
+    void setXkeysStartJingle(int jingle); // stored within 1…40
 
     // ---- Stream Deck ----
     static QStringList streamDeckLayout(const QString& modelID);
     void setStreamDeckAction(const QString& modelID, int key, const SurfaceAction& action);
     void streamDeckAllJingles(const QString& modelID);
+    void useDefaultStreamDeckLayout(const QString& modelID); // the stored layout goes
     // One image cut into key image reports and written in order; on the unit's queue.
     static void sendImage(const QByteArray& jpeg, int key, HidDevice& device);
 

@@ -62,6 +62,12 @@ void SurfaceManager::streamDeckAllJingles(const QString& modelID) {
     refreshAll();
 }
 
+void SurfaceManager::useDefaultStreamDeckLayout(const QString& modelID) {
+    Settings::remove(Keys::streamDeckLayout(modelID));
+    emit settingsChanged();
+    refreshAll();
+}
+
 void SurfaceManager::handleStreamDeck(SurfaceDevice& unit, const StreamDeckModel& model,
                                       const QByteArray& report) {
     const std::optional<std::vector<bool>> keys = StreamDeckReports::keys(report, model);

@@ -28,6 +28,12 @@ void SurfaceManager::setXkeysDoubleCaps(const QString& modelID, bool value) {
     refreshAll();
 }
 
+void SurfaceManager::setXkeysStartJingle(int jingle) {
+    Settings::setInteger(Keys::xkeysStart, std::clamp(jingle, 1, 40));
+    emit settingsChanged();
+    refreshAll();
+}
+
 void SurfaceManager::handleXKeys(SurfaceDevice& unit, const XKeysModel& model, const QByteArray& report) {
     const QByteArray old = unit.previous;
     unit.previous = report;

@@ -13,18 +13,22 @@
 #include "Playout/Station/Station.h"
 #include "Playout/Stored/StreamStore.h"
 #include "Plugins/PluginManager.h"
+#include "Surfaces/MIDIControl.h"
 #include "Surfaces/OnAirScreenLink.h"
 #include "Surfaces/RemoteControl.h"
+#include "Surfaces/SurfaceManager.h"
 #include "Traffic/TrafficInfo.h"
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Settings/AudioRoutingSettings.h"
 #include "Views/Settings/GeneralSettings.h"
+#include "Views/Settings/MIDISettings.h"
 #include "Views/Settings/NetworkSettings.h"
 #include "Views/Settings/OutputSettings.h"
 #include "Views/Settings/PlayoutSettings.h"
 #include "Views/Settings/PluginSettings.h"
 #include "Views/Settings/StereoToolSettings.h"
+#include "Views/Settings/SurfaceSettings.h"
 #include "Views/Windows/FullScreenAuxiliary.h"
 
 #include <QTabBar>
@@ -78,10 +82,10 @@ SettingsView::SettingsView(const Services& services, QWidget* parent) : QWidget(
     add(new PluginSettings(station, given(services.plugins)), PluginSettings::title(), "puzzlepiece.extension");
     add(new PlayoutSettings(station, given(services.logger), given(services.info)), PlayoutSettings::title(),
         "dot.radiowaves.left.and.right");
-    add(emptyPage("surfacesPage"), L("Bediening"), "keyboard");
+    add(new SurfaceSettings(given(services.surfaces)), SurfaceSettings::title(), "keyboard");
     add(new OutputSettings(given(services.nowPlaying), given(services.onAirScreen)), OutputSettings::title(),
         "antenna.radiowaves.left.and.right");
-    add(emptyPage("midiPage"), L("MIDI"), "pianokeys");
+    add(new MIDISettings(given(services.midi)), MIDISettings::title(), "pianokeys");
     add(emptyPage("dhdPage"), L("DHD"), "slider.vertical.3");
     add(new NetworkSettings(given(services.remote), given(services.encoder), given(services.streams)),
         NetworkSettings::title(), "network");

@@ -7,6 +7,7 @@ class QTabWidget;
 namespace vorn {
 
 class AppLanguage;
+class MIDIControl;
 class NowPlaying;
 class OnAirScreenLink;
 class ProcessedOutput;
@@ -20,6 +21,7 @@ class StereoToolLink;
 class StreamEncoder;
 class StreamMonitor;
 class StreamStore;
+class SurfaceManager;
 class TrackInfoStore;
 class TrafficInfo;
 class TrafficSpeech;
@@ -48,6 +50,8 @@ public:
         StereoTool* stereoTool = nullptr;
         ProcessedOutput* processedOutput = nullptr;
         StereoToolLink* stereoToolLink = nullptr;
+        SurfaceManager* surfaces = nullptr;
+        MIDIControl* midi = nullptr;
     };
 
     static constexpr int width = 800;

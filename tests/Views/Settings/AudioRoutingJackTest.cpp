@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -15,6 +16,18 @@ using namespace vorn::test;
 namespace {
 
 const QString cardName = QStringLiteral("vorn-settings-card");
+
+// Player A's unit is a client of its own, "Vorn playerA" (JACK numbers it while an older one
+// of that name is still leaving); its port on the device port, and nothing else.
+bool playerASide(const JackTestClient& looker, const QString& devicePort, const QString& side) {
+    return QTest::qWaitFor(
+        [&] {
+            const QStringList found = looker.connections(devicePort);
+            return found.size() == 1 &&
+                   QRegularExpression("^Vorn playerA(-\\d+)?:out_" + side + "$").match(found[0]).hasMatch();
+        },
+        5000);
+}
 
 QStringList entries(QComboBox* picker) {
     QStringList texts;
@@ -68,14 +81,14 @@ TEST_F(AudioRoutingJackTest, MovingAPlayerToTheCardStoresItsRouteAndConnectsItsP
     EXPECT_EQ(picker("device.playerA")->currentData().toString(), "system");
     EXPECT_EQ(entries(picker("channel.playerA")), (QStringList{"1 / 2", "3 / 4", "5 / 6", "7 / 8"}));
     EXPECT_EQ(picker("channel.playerA")->currentText(), "5 / 6");
-    card->expectConnections("system:playback_5", {"Vorn playerA:out_left"});
+    EXPECT_TRUE(playerASide(*card, "system:playback_5", "left")) << card->connections("system:playback_5").join(",").toStdString();
 
     chooseData(picker("device.playerA"), cardName);
     const QJsonObject routes = QJsonDocument::fromJson(Settings::text("routes")->toUtf8()).object();
     EXPECT_EQ(routes["playerA"].toObject()["firstChannel"].toInt(-1), 0);
     EXPECT_EQ(routes["playerA"].toObject()["deviceUID"].toString(), cardName);
-    card->expectConnections(cardName + ":playback_1", {"Vorn playerA:out_left"});
-    card->expectConnections(cardName + ":playback_2", {"Vorn playerA:out_right"});
+    EXPECT_TRUE(playerASide(*card, cardName + ":playback_1", "left"));
+    EXPECT_TRUE(playerASide(*card, cardName + ":playback_2", "right"));
     card->expectConnections("system:playback_5", {});
 }
 

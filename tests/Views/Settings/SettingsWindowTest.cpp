@@ -1,6 +1,8 @@
 #include "Views/Settings/SettingsWindow.h"
 
 #include "PluginTestRig.h"
+#include "Surfaces/MIDIControl.h"
+#include "Surfaces/SurfaceManager.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/PluginSettings.h"
 #include "Views/Settings/SettingsTestRig.h"
@@ -17,6 +19,8 @@ class SettingsWindowTest : public SettingsCase {
 protected:
     void TearDown() override {
         window.reset();
+        midi.reset();
+        surfaces.reset();
         plugins.reset();
         SettingsCase::TearDown();
     }
@@ -38,6 +42,14 @@ protected:
         services.stereoTool = &tool;
         services.processedOutput = &output;
         services.stereoToolLink = &link;
+        SurfaceManager::Options surfaceOptions;
+        surfaceOptions.station = [this]() -> Station& { return station(); };
+        surfaces = std::make_unique<SurfaceManager>(std::move(surfaceOptions));
+        services.surfaces = surfaces.get();
+        MIDIControl::Options midiOptions;
+        midiOptions.station = [this]() -> Station& { return station(); };
+        midi = std::make_unique<MIDIControl>(midiOptions);
+        services.midi = midi.get();
         window = std::make_unique<SettingsWindow>(services);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
@@ -58,6 +70,8 @@ protected:
     }
 
     std::unique_ptr<ManagerRig> plugins;
+    std::unique_ptr<SurfaceManager> surfaces;
+    std::unique_ptr<MIDIControl> midi;
     std::unique_ptr<SettingsWindow> window;
 };
 
