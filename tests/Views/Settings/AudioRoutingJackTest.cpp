@@ -17,14 +17,15 @@ namespace {
 
 const QString cardName = QStringLiteral("vorn-settings-card");
 
-// Player A's unit is a client of its own, "Vorn playerA" (JACK numbers it while an older one
-// of that name is still leaving); its port on the device port, and nothing else.
+// Player A's unit is a port pair of the program's one client, "Vorn Playout:playerA out_left"
+// and "… out_right" (numbered "-2" … while an older pair of that name is still leaving); its
+// port on the device port, and nothing else.
 bool playerASide(const JackTestClient& looker, const QString& devicePort, const QString& side) {
     return QTest::qWaitFor(
         [&] {
             const QStringList found = looker.connections(devicePort);
             return found.size() == 1 &&
-                   QRegularExpression("^Vorn playerA(-\\d+)?:out_" + side + "$").match(found[0]).hasMatch();
+                   QRegularExpression("^Vorn Playout:playerA(-\\d+)? out_" + side + "$").match(found[0]).hasMatch();
         },
         5000);
 }
