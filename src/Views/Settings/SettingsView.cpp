@@ -8,6 +8,7 @@
 #include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
+#include "Console/DHDControl.h"
 #include "Core/AppLanguage.h"
 #include "Info/TrackInfoStore.h"
 #include "Playout/Station/Station.h"
@@ -19,6 +20,7 @@
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Settings/AudioRoutingSettings.h"
+#include "Views/Settings/DHDSettings.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/NetworkSettings.h"
 #include "Views/Settings/OutputSettings.h"
@@ -82,7 +84,7 @@ SettingsView::SettingsView(const Services& services, QWidget* parent) : QWidget(
     add(new OutputSettings(given(services.nowPlaying), given(services.onAirScreen)), OutputSettings::title(),
         "antenna.radiowaves.left.and.right");
     add(emptyPage("midiPage"), L("MIDI"), "pianokeys");
-    add(emptyPage("dhdPage"), L("DHD"), "slider.vertical.3");
+    add(new DHDSettings(given(services.dhd)), DHDSettings::title(), "slider.vertical.3");
     add(new NetworkSettings(given(services.remote), given(services.encoder), given(services.streams)),
         NetworkSettings::title(), "network");
     add(new StereoToolSettings(given(services.stereoTool), given(services.processedOutput),

@@ -7,6 +7,7 @@ class QTabWidget;
 namespace vorn {
 
 class AppLanguage;
+class DHDControl;
 class NowPlaying;
 class OnAirScreenLink;
 class ProcessedOutput;
@@ -48,6 +49,7 @@ public:
         StereoTool* stereoTool = nullptr;
         ProcessedOutput* processedOutput = nullptr;
         StereoToolLink* stereoToolLink = nullptr;
+        DHDControl* dhd = nullptr;
     };
 
     static constexpr int width = 800;
