@@ -29,6 +29,16 @@ QLabel* plain(const QString& text) {
     return label;
 }
 
+// 190 wide where the row has room; narrower, with the label cut short, in a row that also
+// holds the source picker and the learn prompt.
+void fitPicker(QComboBox* picker) {
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(24);
+    picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    picker->setMinimumWidth(110);
+    picker->setMaximumWidth(190);
+}
+
 } // namespace
 
 DHDMappingRow::DHDMappingRow(const State& state, Handlers given, QWidget* parent)
@@ -55,7 +65,7 @@ DHDMappingRow::DHDMappingRow(const State& state, Handlers given, QWidget* parent
 
     prompt = plain(L("beweeg fader / druk knop…"));
     prompt->setObjectName(QStringLiteral("learnPrompt"));
-    prompt->setFixedWidth(150);
+    prompt->setMinimumWidth(std::max(150, prompt->sizeHint().width()));
     setTextColor(prompt, Theme::warn());
     number = SettingsForm::wholeNumberField(65535, 70);
     number->setObjectName(QStringLiteral("logic"));
@@ -68,6 +78,7 @@ DHDMappingRow::DHDMappingRow(const State& state, Handlers given, QWidget* parent
     name->setObjectName(QStringLiteral("name"));
     applyTextStyle(name, TextStyle::caption);
     makeSecondary(name);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     name->setMaximumWidth(120);
 
     learn = new QPushButton;
@@ -76,13 +87,13 @@ DHDMappingRow::DHDMappingRow(const State& state, Handlers given, QWidget* parent
 
     onAction = new ActionPicker;
     onAction->setObjectName(QStringLiteral("onAction"));
-    onAction->setFixedWidth(190);
+    fitPicker(onAction);
     connect(onAction, &ActionPicker::codeChosen, this, [this](const QString& code) {
         handlers.edit([code](DHDMapping& mapping) { mapping.onAction = code; });
     });
     offAction = new ActionPicker;
     offAction->setObjectName(QStringLiteral("offAction"));
-    offAction->setFixedWidth(190);
+    fitPicker(offAction);
     connect(offAction, &ActionPicker::codeChosen, this, [this](const QString& code) {
         handlers.edit([code](DHDMapping& mapping) { mapping.offAction = code; });
     });

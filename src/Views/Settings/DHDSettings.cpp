@@ -119,6 +119,8 @@ OneLineLabel* nameLabel() {
     label->setObjectName(QStringLiteral("name"));
     applyTextStyle(label, TextStyle::caption);
     makeSecondary(label);
+    // As wide as the name while there is room, cut short with an ellipsis where there is not.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -136,6 +138,7 @@ public:
         auto* line = new QHBoxLayout(cell);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
+        line->setAlignment(Qt::AlignLeft);
         channelWord = styledLabel(L("kanaal"), TextStyle::caption, true);
         fader = SettingsForm::wholeNumberField(65535, 60);
         fader->setObjectName(QStringLiteral("fader"));
@@ -153,7 +156,6 @@ public:
         line->addWidget(fader);
         line->addWidget(channels);
         line->addWidget(name);
-        line->addStretch(1);
         pfl = new QCheckBox;
         pfl->setObjectName(QStringLiteral("pfl%1").arg(gridRow));
         QObject::connect(pfl, &QCheckBox::clicked, pfl,
@@ -717,6 +719,7 @@ QWidget* DHDSettings::playersPart() {
         header->setFont(bold);
         playerGrid->addWidget(header, 0, column++);
     }
+    playerGrid->setColumnStretch(4, 1);
     rows->addWidget(grid);
     commands = caption();
     commands->setObjectName(QStringLiteral("commands"));
