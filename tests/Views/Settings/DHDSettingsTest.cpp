@@ -469,6 +469,32 @@ TEST_F(DHDSettingsTest, LogicMenusOfferTheExportInTheirOrder) {
     EXPECT_EQ(control->mappings().front().source, std::nullopt);
 }
 
+TEST_F(DHDSettingsTest, ALargeExportWithAwkwardNamesIsShownAsPlainText) {
+    DHDExport large;
+    large.fileName = "groot.dpx";
+    for (uint32_t i = 1; i <= 3000; ++i)
+        large.logics << DHDExport::Logic{i, QString("Logic %1").arg(i), "Key", false};
+    large.logics[6].name = "Mic\nGast";
+    large.logics[7].name = QString::fromUtf8("\u05D0\u05D5\u05E8 & <i>x</i>");
+    auto made = make(nullptr, devices);
+    made->setExport(large);
+    DHDMapping mapping;
+    mapping.logic = 7;
+    made->setMappings({mapping});
+    open(std::move(made));
+    DHDMappingRow* row = mappingRows().front();
+    EXPECT_EQ(find<QLabel>("name", row)->text(), "Mic Gast");
+    EXPECT_EQ(find<QLabel>("name", row)->toolTip(), "Mic\nGast");
+    QMenu* menu = opened(find<DHDLogicMenu>("logicMenu", row));
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QList<QAction*> entries = menu->actions().front()->menu()->actions();
+    ASSERT_EQ(entries.size(), 3000);
+    EXPECT_EQ(entries[6]->text(), "7: Mic Gast");
+    EXPECT_EQ(entries[7]->text(), QString::fromUtf8("8: \u05D0\u05D5\u05E8 && <i>x</i>"));
+    entries[7]->trigger();
+    ASSERT_TRUE(shows([&] { return find<QLabel>("name", row)->text() == large.logics[7].name; }));
+}
+
 TEST_F(DHDSettingsTest, MappingRowsShowTheirSourceAndNumberWithoutRewritingThem) {
     auto made = make(nullptr, devices);
     ASSERT_FALSE(made->importExport(writeFile("studio.dpx", studioExport)));
