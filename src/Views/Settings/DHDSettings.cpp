@@ -618,6 +618,7 @@ QWidget* DHDSettings::exportPart() {
     exportSummary->setObjectName(QStringLiteral("exportSummary"));
     applyTextStyle(exportSummary, TextStyle::caption);
     makeSecondary(exportSummary);
+    exportSummary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     exportMixer = new QComboBox;
     exportMixer->setObjectName(QStringLiteral("exportMixer"));
     exportMixer->setFixedWidth(240);
@@ -630,10 +631,11 @@ QWidget* DHDSettings::exportPart() {
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(import);
-    layout->addWidget(exportSummary, 1);
+    layout->addWidget(exportSummary);
     layout->addWidget(mixerLabel);
     layout->addWidget(exportMixer);
     layout->addWidget(clearExport);
+    layout->addStretch(1);
     rows->addWidget(line);
     exportProblem = caption();
     exportProblem->setObjectName(QStringLiteral("exportError"));
