@@ -264,6 +264,12 @@ void DHDControl::log(const QString& text) {
     emit monitorChanged();
 }
 
+void DHDControl::clearMonitor() {
+    if (monitorLines.isEmpty()) return;
+    monitorLines.clear();
+    emit monitorChanged();
+}
+
 QString DHDControl::nameSuffix(int fader) const {
     const auto label = apiFaderLabels.constFind(fader);
     return label == apiFaderLabels.cend() ? QString() : QStringLiteral(" (") + *label + QLatin1Char(')');

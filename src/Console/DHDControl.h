@@ -148,6 +148,7 @@ public:
 
     // One line in the message monitor, stamped with the time of day.
     void log(const QString& text);
+    void clearMonitor();
     // What may follow from a received block: everything, everything but taking its
     // identifier as the template, or only its monitor line.
     enum class BlockTrust { full, keepLogicID, monitorOnly };

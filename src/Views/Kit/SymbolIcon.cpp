@@ -541,6 +541,13 @@ void drawMusicNote(QPainter& painter, const QRectF& r) {
     fillWith(painter, head);
 }
 
+void drawBulletList(QPainter& painter, const QRectF& r) {
+    for (const double y : {0.26, 0.5, 0.74}) {
+        painter.drawPoint(at(r, 0.18, y));
+        painter.drawLine(at(r, 0.36, y), at(r, 0.86, y));
+    }
+}
+
 const QHash<QString, Symbol>& table() {
     static const QHash<QString, Symbol> symbols{
         {QStringLiteral("book"), {"help-contents", drawBook}},
@@ -609,6 +616,7 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("pianokeys"), {"audio-midi", drawGrid}},
         {QStringLiteral("slider.vertical.3"), {"", drawSliders}},
         {QStringLiteral("network"), {"network-wired", drawLink}},
+        {QStringLiteral("list.bullet"), {"view-list", drawBulletList}},
         {QStringLiteral("waveform.badge.magnifyingglass"), {"", drawWaveform}},
     };
     return symbols;

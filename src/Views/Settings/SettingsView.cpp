@@ -8,6 +8,7 @@
 #include "Broadcast/StereoToolLink.h"
 #include "Broadcast/StreamEncoder.h"
 #include "Broadcast/StreamMonitor.h"
+#include "Console/DHDControl.h"
 #include "Core/AppLanguage.h"
 #include "Info/TrackInfoStore.h"
 #include "Playout/Station/Station.h"
@@ -21,6 +22,7 @@
 #include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Settings/AudioRoutingSettings.h"
+#include "Views/Settings/DHDSettings.h"
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/MIDISettings.h"
 #include "Views/Settings/NetworkSettings.h"
@@ -40,13 +42,6 @@ namespace vorn {
 namespace {
 
 template <typename T> T& given(T* service) { return service ? *service : T::shared(); }
-
-// A tab whose page is still to come.
-QWidget* emptyPage(const char* name) {
-    auto* page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    return page;
-}
 
 } // namespace
 
@@ -86,7 +81,7 @@ SettingsView::SettingsView(const Services& services, QWidget* parent) : QWidget(
     add(new OutputSettings(given(services.nowPlaying), given(services.onAirScreen)), OutputSettings::title(),
         "antenna.radiowaves.left.and.right");
     add(new MIDISettings(given(services.midi)), MIDISettings::title(), "pianokeys");
-    add(emptyPage("dhdPage"), L("DHD"), "slider.vertical.3");
+    add(new DHDSettings(given(services.dhd)), DHDSettings::title(), "slider.vertical.3");
     add(new NetworkSettings(given(services.remote), given(services.encoder), given(services.streams)),
         NetworkSettings::title(), "network");
     add(new StereoToolSettings(given(services.stereoTool), given(services.processedOutput),

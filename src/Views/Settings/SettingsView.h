@@ -7,6 +7,7 @@ class QTabWidget;
 namespace vorn {
 
 class AppLanguage;
+class DHDControl;
 class MIDIControl;
 class NowPlaying;
 class OnAirScreenLink;
@@ -52,6 +53,7 @@ public:
         StereoToolLink* stereoToolLink = nullptr;
         SurfaceManager* surfaces = nullptr;
         MIDIControl* midi = nullptr;
+        DHDControl* dhd = nullptr;
     };
 
     static constexpr int width = 800;
