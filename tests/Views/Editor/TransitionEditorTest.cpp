@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 using namespace vorn;
@@ -266,6 +267,28 @@ TEST_F(TransitionEditorTest, FromAfterBsStartBothStartTogether) {
     EXPECT_EQ(previewNext().state(), DeckPlayer::State::playing);
     EXPECT_NEAR(previewNext().position(), 1.25, 0.06);
     EXPECT_NEAR(preview().position(), 4, 0.06);
+}
+
+// Each mode's Ctrl+P is live only while that mode shows: never ambiguous.
+TEST_F(TransitionEditorTest, CtrlPPlaysTheShownMode) {
+    PlaylistItem first = rig->item("a", 4), second = rig->item("b", 4);
+    first.startNext = 3;
+    open(first, second);
+    int ambiguous = 0;
+    for (QShortcut* key : editor->findChildren<QShortcut*>())
+        QObject::connect(key, &QShortcut::activatedAmbiguously, [&] { ++ambiguous; });
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QTest::keyClick(editor.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(previewNext().item());
+    EXPECT_EQ(previewNext().item()->id, b.id);
+    EXPECT_FALSE(editor->previewIsFull());
+    editor->setMode(EditorView::Mode::track);
+    QTest::keyClick(editor.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(editor->previewIsFull());
+    QTest::keyClick(editor.get(), Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_FALSE(preview().isActive());
+    EXPECT_EQ(ambiguous, 0);
 }
 
 } // namespace
