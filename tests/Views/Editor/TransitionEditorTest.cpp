@@ -128,7 +128,7 @@ protected:
         editor->resize(1240, 680);
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-        view = static_cast<TransitionEditor*>(editor->transitionEditor());
+        view = editor->transitionTimeline();
     }
     void type(QLineEdit* field, const QString& text) {
         field->setFocus();
