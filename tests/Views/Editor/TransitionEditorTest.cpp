@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -289,6 +290,32 @@ TEST_F(TransitionEditorTest, CtrlPPlaysTheShownMode) {
     QTest::keyClick(editor.get(), Qt::Key_Period, Qt::ControlModifier);
     EXPECT_FALSE(preview().isActive());
     EXPECT_EQ(ambiguous, 0);
+}
+
+// A preview deck whose file cannot be opened drops what waited on it; the next stop
+// clears the station's waiting transition.
+TEST_F(TransitionEditorTest, AFailedLoadStartsNothingThatWaitedOnIt) {
+    PlaylistItem first = rig->item("a", 4), second = rig->item("b", 4);
+    first.startNext = 2;
+    const QString broken = FreshStationCase::folder() + "/kapot.wav";
+    QFile text(broken);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("geen audio");
+    text.close();
+    second.url = QUrl::fromLocalFile(broken);
+    open(first, second);
+
+    editor->playTransition(3); // after B's start: both wait until both have loaded
+    ASSERT_TRUE(rig->settleUntil([&] { return !preview().isLoading() && !previewNext().isLoading(); }));
+    rig->render(0.1);
+    EXPECT_EQ(preview().state(), DeckPlayer::State::ready);
+    EXPECT_EQ(previewNext().state(), DeckPlayer::State::empty);
+
+    editor->playTransition(0.5); // B inside A: left to the tick
+    EXPECT_EQ(rig->station->previewTransitionAt(), 2);
+    editor->stopPreview();
+    EXPECT_FALSE(rig->station->previewTransitionAt());
+    EXPECT_FALSE(preview().isActive());
 }
 
 } // namespace
