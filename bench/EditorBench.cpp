@@ -4,11 +4,21 @@
 // playhead's repaint over a lane that is already drawn.
 #include "Playout/Station/Station.h"
 #include "QtBenchMain.h"
+#include "Audio/Decks/DecoderFrameSource.h"
+#include "Views/Editor/EditableLane.h"
+#include "Views/Editor/EditorView.h"
 #include "Views/Editor/EditorWindow.h"
 #include "Views/Editor/LaneWaveform.h"
+#include "Views/Editor/TrackEditor.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QWheelEvent>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -118,8 +128,64 @@ void PlayheadFrameOverALane(benchmark::State& run) {
     }
 }
 
+// Ten minutes of a mono 16-bit tone at 8 kHz whose level rises and falls.
+QUrl tenMinuteFile() {
+    const QString path = QDir::homePath() + QStringLiteral("/zes-honderd.wav");
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QDataStream out(&file);
+        out.setByteOrder(QDataStream::LittleEndian);
+        const quint32 rate = 8000, frames = 600 * rate;
+        file.write("RIFF");
+        out << quint32(36 + frames * 2);
+        file.write("WAVEfmt ");
+        out << quint32(16) << quint16(1) << quint16(1) << rate << rate * 2 << quint16(2) << quint16(16);
+        file.write("data");
+        out << frames * 2;
+        for (quint32 n = 0; n < frames; ++n)
+            out << qint16(12000 * std::sin(n * 0.3) * (0.5 + 0.5 * std::sin(n / 40000.0)));
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+// A wheel step over the track timeline of a 10-minute file, 1700 points wide: the zoom, the
+// lane laid out again and its picture drawn anew, until the frame is on screen.
+void WheelZoomOnTheTrackLane(benchmark::State& run) {
+    Station::Options options;
+    options.offline = true;
+    options.rereadTags = [] {};
+    options.safeStartAsked = [] { return false; };
+    Station station(options);
+    PlaylistItem item(tenMinuteFile(), QStringLiteral("Lang"), QStringLiteral("Artiest"), 600);
+    EditorView editor(station, item, std::nullopt, AuxClose{});
+    editor.resize(1900, 680);
+    editor.show();
+    for (int waited = 0; !editor.wave() && waited < 30000; waited += 10) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    if (!editor.wave()) {
+        run.SkipWithError("no waveform");
+        return;
+    }
+    QWidget* timeline = editor.trackEditor()->timeline();
+    int direction = 1;
+    for (auto _ : run) {
+        QWheelEvent wheel(QPointF(850, 100), timeline->mapToGlobal(QPointF(850, 100)), QPoint(),
+                          QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        direction = -direction;
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::sendEvent(timeline, &wheel);
+        editor.trackEditor()->lane()->repaint();
+        run.SetIterationTime(double(step.nsecsElapsed()) * 1e-9);
+    }
+}
+
 } // namespace
 
+BENCHMARK(WheelZoomOnTheTrackLane)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LaneColumnRule)->Arg(600)->Arg(60)->Arg(6)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LanePaint)->Arg(600)->Arg(60)->Arg(6)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayheadFrameOverALane)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -127,5 +193,5 @@ BENCHMARK(ChangeSignalWithThreeEditors)->Arg(10000)->Iterations(200)->UseManualT
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return vorn::bench::runInPrivateHome<QApplication>(argc, argv);
+    return vorn::bench::runInPrivateHome<QApplication>(argc, argv, [] { DecoderFrameSource::install(); });
 }

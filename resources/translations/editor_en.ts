@@ -56,5 +56,27 @@
     <message><source>Tikken: speel af en druk Ctrl+1–Ctrl+6 op het juiste moment (Ctrl+3 = einde intro). Stil: op de cursor.</source><translation>Tapping: play and press Ctrl+1–Ctrl+6 at the right moment (Ctrl+3 = end of intro). Stopped: at the cursor.</translation></message>
     <message><source>Bezig…</source><translation>Working…</translation></message>
     <message><source>Voorstel</source><translation>Suggest</translation></message>
+    <message><source>Open de editor vanuit de playlist bij een nummer met een nummer erna (of in de andere player).</source><translation>Open the editor from the playlist on a track that has a track after it (or in the other player).</translation></message>
+    <message><source>gat</source><translation>gap</translation></message>
+    <message><source>aansluitend</source><translation>butted</translation></message>
+    <message><source>overlap zonder fades</source><translation>overlap without fades</translation></message>
+    <message><source>gedeeltelijke crossfade</source><translation>partial crossfade</translation></message>
+    <message><source>Geen eigen overgang: in Automatisch de algemene crossfade (%1 s)</source><translation>No own transition: in Automatic the general crossfade (%1 s)</translation></message>
+    <message><source>B start op %1</source><translation>B starts at %1</translation></message>
+    <message><source>  ·  gat %1 s</source><translation>  ·  gap %1 s</translation></message>
+    <message><source>  ·  aansluitend</source><translation>  ·  butted</translation></message>
+    <message><source>Overlap</source><translation>Overlap</translation></message>
+    <message><source>Hoe lang A en B samen klinken. 0 = B begint precies als A eindigt.</source><translation>How long A and B sound together. 0 = B starts exactly as A ends.</translation></message>
+    <message><source>Start B na start A</source><translation>Start of B after start of A</translation></message>
+    <message><source>Minuten:seconden, bijv. 3:21,500 (of alleen seconden)</source><translation>Minutes:seconds, e.g. 3:21.500 (or seconds only)</translation></message>
+    <message><source>Vorm van de crossfade. Equal power houdt het volume in het midden gelijk.</source><translation>Shape of the crossfade. Equal power keeps the level even in the middle.</translation></message>
+    <message><source>Maak crossfade</source><translation>Make Crossfade</translation></message>
+    <message><source>Precies aansluiten</source><translation>Butt Exactly</translation></message>
+    <message><source>B start direct als A klaar is</source><translation>B starts right when A has finished</translation></message>
+    <message><source>5 s ervoor</source><translation>5 s Before</translation></message>
+    <message><source>sleep B om te verschuiven (klikt vast op het einde van A) · randen = inkorten · ◆ = fades</source><translation>drag B to move it (snaps to the end of A) · edges = trim · ◆ = fades</translation></message>
+    <message><source>Fade-out van A en fade-in van B gelijk aan de overlap (%1 s)</source><translation>Fade-out of A and fade-in of B equal to the overlap (%1 s)</translation></message>
+    <message><source>Speel vanaf cursor</source><translation>Play from Cursor</translation></message>
+    <message><source>Speel overgang</source><translation>Play Transition</translation></message>
 </context>
 </TS>

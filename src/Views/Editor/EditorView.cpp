@@ -12,9 +12,12 @@
 #include "Views/Editor/EditorStyle.h"
 #include "Views/Editor/PreviewHold.h"
 #include "Views/Editor/TrackEditor.h"
+#include "Views/Editor/TransitionEditor.h"
 #include "Views/Editor/ViewWindow.h"
 #include "Views/Kit/Divider.h"
 #include "Views/Kit/SegmentedControl.h"
+#include "Views/Kit/SymbolIcon.h"
+#include "Views/Kit/Theme.h"
 #include "Views/Kit/TextStyle.h"
 
 #include <QApplication>
@@ -67,6 +70,12 @@ EditorView::EditorView(Station& station, PlaylistItem original, std::optional<Pl
     trackSpan = std::max(finite(edited.duration), 1.0);
     trackAt = finite(edited.cueIn);
     previewHold = new PreviewHold(station.preview(), this);
+    pendingNextStart = new QTimer(this);
+    pendingNextStart->setSingleShot(true);
+    pendingNextStart->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % late
+    connect(pendingNextStart, &QTimer::timeout, this, [this] {
+        if (this->station) this->station->previewNext().play(0);
+    });
     previewNextHold = new PreviewHold(station.previewNext(), this);
 
     connect(&waveWatcherA, &QFutureWatcherBase::finished, this, [this] {
@@ -136,12 +145,21 @@ void EditorView::build() {
     editors = new QStackedWidget;
     trackPage = new TrackEditor(*this, *station);
     transitionArea = new QStackedWidget;
-    transitionPage = new QWidget;
+    transitionPage = new TransitionEditor(*this, *station);
+    auto* empty = new QWidget;
+    empty->setMinimumHeight(300);
+    auto* emptyStack = new QVBoxLayout(empty);
+    emptyStack->setSpacing(8);
+    auto* merge = new QLabel;
+    merge->setPixmap(SymbolIcon::icon(QStringLiteral("arrow.triangle.merge"), grey(0.6)).pixmap(34, 34));
     noPartner = styledLabel(QString(), TextStyle::body, true);
-    noPartner->setAlignment(Qt::AlignCenter);
+    noPartnerHint = styledLabel(QString(), TextStyle::caption, true);
+    emptyStack->addStretch(1);
+    for (QLabel* each : {merge, noPartner, noPartnerHint}) emptyStack->addWidget(each, 0, Qt::AlignHCenter);
+    emptyStack->addStretch(1);
     transitionArea->addWidget(transitionPage);
-    transitionArea->addWidget(noPartner);
-    transitionArea->setCurrentWidget(editedNext ? transitionPage : static_cast<QWidget*>(noPartner));
+    transitionArea->addWidget(empty);
+    transitionArea->setCurrentWidget(editedNext ? static_cast<QWidget*>(transitionPage) : empty);
     editors->addWidget(transitionArea);
     editors->addWidget(trackPage);
     stack->addWidget(editors, 1);
@@ -179,6 +197,8 @@ void EditorView::retranslate() {
     helpLine->setText(L("klik = cursor · dubbelklik = afspelen · ◆ = fades · S/E = inkorten · scrollen = "
                         "verschuiven · pinch/Alt = zoomen"));
     noPartner->setText(L("Er is geen volgend nummer voor een overgang."));
+    noPartnerHint->setText(L("Open de editor vanuit de playlist bij een nummer met een nummer erna (of in de andere "
+                             "player)."));
     resetPress->setText(resetLabel());
     resetPress->setToolTip(L("Cue in/out, fades, fadevorm, intro, overgang, niveau en snelheid terugzetten"));
     note->setText(L("Bewaren gaat naar de Vorn-database (geldt overal waar het nummer gebruikt wordt)"));
@@ -310,6 +330,61 @@ void EditorView::trackClicked(double t) {
     if (station && station->preview().state() == DeckPlayer::State::playing && wholeFile) playTrack(t);
 }
 
+// MARK: the transition mode
+
+void EditorView::makeCrossfade() {
+    if (!editedNext || !(overlap() > 0)) return;
+    PlaylistItem a = edited, b = *editedNext;
+    TransitionEditor::makeCrossfade(a, b, crossfadeShape);
+    setItem(a);
+    setNextItem(b);
+}
+
+void EditorView::snapToEnd() {
+    const Transition numbers = transition();
+    if (const std::optional<double> to = TransitionEditor::snapped(numbers.sB, numbers.airA, transSpan)) setSB(*to);
+}
+
+void EditorView::playTransition(double t0) {
+    if (!editedNext || !station) return;
+    stopPreview();
+    wholeFile = false;
+    DeckPlayer& first = station->preview();
+    DeckPlayer& second = station->previewNext();
+    (void)loadPreview(first, edited); // a failed load drops what waits on it
+    (void)loadPreview(second, *editedNext);
+    const Transition numbers = transition();
+    const double t = std::isnan(t0) ? 0.0 : std::max(t0, 0.0);
+    const bool aSounds = numbers.airA > t;
+    if (aSounds) {
+        first.seek(edited.cueIn + t * numbers.rateA);
+        if (numbers.sB > t) first.play(0);
+    }
+    if (numbers.sB <= t) {
+        second.seek(editedNext->cueIn + (t - numbers.sB) * numbers.rateB);
+        // Both start together once both files are open.
+        QPointer<DeckPlayer> a(&first), b(&second);
+        const auto startBoth = [a, b, aSounds] {
+            if (a && aSounds) a->play(0);
+            if (b) b->play(0);
+        };
+        const auto afterSecond = [b, startBoth] {
+            if (b && b->isLoading()) b->whenReady(startBoth);
+            else startBoth();
+        };
+        if (first.isLoading()) first.whenReady(afterSecond);
+        else afterSecond();
+    } else {
+        second.seek(editedNext->cueIn);
+        if (numbers.sB <= numbers.airA + 0.005 / numbers.rateA && aSounds) {
+            station->setPreviewTransitionAt(numbers.previewTransitionPoint);
+        } else {
+            pendingNextStart->start(int(std::lround((numbers.sB - t) * 1000)));
+        }
+    }
+    if (transFrom > t || t > transFrom + transSpan) setTransWindow(t - 0.1 * transSpan, transSpan);
+}
+
 // MARK: markers by tapping and by suggestion
 
 void EditorView::tapMarker(MarkerKind kind) {
@@ -428,7 +503,12 @@ bool EditorView::holdsTransitionPreview() const {
     return station && station->previewTransitionAt() && previewHold->holds();
 }
 
+QWidget* EditorView::transitionEditor() const { return transitionPage; }
+
+bool EditorView::nextStartPending() const { return pendingNextStart->isActive(); }
+
 void EditorView::stopPreview() {
+    pendingNextStart->stop();
     if (!station) return;
     station->setPreviewTransitionAt(std::nullopt);
     for (DeckPlayer* deck : {&station->preview(), &station->previewNext()})

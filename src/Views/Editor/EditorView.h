@@ -15,6 +15,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace vorn {
 
@@ -23,6 +24,7 @@ class PreviewHold;
 class SegmentedControl;
 class Station;
 class TrackEditor;
+class TransitionEditor;
 
 // The audio editor of one playlist item A and the item B that follows it at its
 // transition. It edits copies of both: only "Bewaren" stores them, through the station.
@@ -85,6 +87,17 @@ public:
     void playTrack(double t);
     void trackClicked(double t);
 
+    // The transition mode: A on "Preview", B on "Preview 2", B entering where the timeline
+    // shows it (with the automation tick's timing when it starts inside A).
+    void playTransition(double t);
+    void makeCrossfade();
+    void snapToEnd();
+    FadeShape crossShape() const { return crossfadeShape; }
+    void setCrossShape(FadeShape shape) { crossfadeShape = shape; }
+    double preroll() const { return 5; }
+    bool nextStartPending() const;
+    TransitionEditor* transitionTimeline() const { return transitionPage; }
+
     // Sets the marker where the item plays now (a preview deck, the partner on "Preview 2",
     // an on-air player, a cart or a pad, in that order), else at the track cursor.
     void tapMarker(MarkerKind kind);
@@ -115,7 +128,7 @@ public:
     // The parts of the frame.
     SegmentedControl* modeSwitch() const { return modes; }
     TrackEditor* trackEditor() const { return trackPage; }
-    QWidget* transitionEditor() const { return transitionPage; }
+    QWidget* transitionEditor() const;
     QLabel* noPartnerText() const { return noPartner; }
     QPushButton* resetButton() const { return resetPress; }
     QPushButton* cancelButton() const { return cancelPress; }
@@ -173,6 +186,8 @@ private:
     bool suggestionRuns = false;
     QFutureWatcher<std::optional<double>> suggestion;
     bool keysInstalled = false;
+    FadeShape crossfadeShape = FadeShape::equalPower;
+    QTimer* pendingNextStart = nullptr; // B's start after a gap in a transition preview
 
     PreviewHold* previewHold = nullptr;
     PreviewHold* previewNextHold = nullptr;
@@ -182,8 +197,9 @@ private:
     QStackedWidget* editors = nullptr;
     TrackEditor* trackPage = nullptr;
     QStackedWidget* transitionArea = nullptr;
-    QWidget* transitionPage = nullptr;
+    TransitionEditor* transitionPage = nullptr;
     QLabel* noPartner = nullptr;
+    QLabel* noPartnerHint = nullptr;
     QPushButton* resetPress = nullptr;
     QLabel* note = nullptr;
     QPushButton* cancelPress = nullptr;

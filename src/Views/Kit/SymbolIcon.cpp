@@ -149,6 +149,25 @@ QPainterPath polygon(const QRectF& r, std::initializer_list<std::pair<double, do
 
 void drawPlay(QPainter& painter, const QRectF& r) { fillWith(painter, polygon(r, {{0.3, 0.2}, {0.8, 0.5}, {0.3, 0.8}})); }
 
+void drawGoBackward(QPainter& painter, const QRectF& r) {
+    const QRectF ring = r.adjusted(r.width() * 0.18, r.height() * 0.18, -r.width() * 0.18, -r.height() * 0.18);
+    painter.drawArc(ring, 100 * 16, 260 * 16);
+    fillWith(painter, polygon(r, {{0.5, 0.06}, {0.36, 0.2}, {0.52, 0.32}}));
+}
+
+void drawZoom(QPainter& painter, const QRectF& r, bool plus) {
+    painter.drawEllipse(QRectF(at(r, 0.14, 0.14), at(r, 0.62, 0.62)));
+    painter.drawLine(at(r, 0.56, 0.56), at(r, 0.86, 0.86));
+    painter.drawLine(at(r, 0.27, 0.38), at(r, 0.49, 0.38));
+    if (plus) painter.drawLine(at(r, 0.38, 0.27), at(r, 0.38, 0.49));
+}
+
+void drawMerge(QPainter& painter, const QRectF& r) {
+    painter.drawLine(at(r, 0.25, 0.15), at(r, 0.5, 0.5));
+    painter.drawLine(at(r, 0.75, 0.15), at(r, 0.5, 0.5));
+    painter.drawLine(at(r, 0.5, 0.5), at(r, 0.5, 0.88));
+}
+
 void drawTriangleDown(QPainter& painter, const QRectF& r) { fillWith(painter, polygon(r, {{0.1, 0.2}, {0.9, 0.2}, {0.5, 0.85}})); }
 
 void drawPause(QPainter& painter, const QRectF& r) {
@@ -555,6 +574,10 @@ const QHash<QString, Symbol>& table() {
         {QStringLiteral("hourglass"), {"appointment-soon", drawHourglass}},
         {QStringLiteral("speaker.wave.2.fill"), {"audio-volume-high", drawSpeakerWaves}},
         {QStringLiteral("arrowtriangle.down.fill"), {"pan-down-symbolic", drawTriangleDown}},
+        {QStringLiteral("gobackward.5"), {"media-seek-backward", drawGoBackward}},
+        {QStringLiteral("plus.magnifyingglass"), {"zoom-in", [](QPainter& p, const QRectF& r) { drawZoom(p, r, true); }}},
+        {QStringLiteral("minus.magnifyingglass"), {"zoom-out", [](QPainter& p, const QRectF& r) { drawZoom(p, r, false); }}},
+        {QStringLiteral("arrow.triangle.merge"), {"merge", drawMerge}},
         {QStringLiteral("chevron.up"), {"go-up", drawChevronUp}},
         {QStringLiteral("plus"), {"list-add", drawPlus}},
         {QStringLiteral("arrow.clockwise"), {"view-refresh", drawArrowClockwise}},
