@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -67,6 +68,7 @@ void deckPlays(DeckPlayer& deck, std::function<void()> action) {
 VoiceTrackView::VoiceTrackView(Station& hub, const QUuid& after, AuxClose closeAction, QWidget* parent)
     : QWidget(parent), station(hub), recorder(VoiceRecorder::shared()), close(std::move(closeAction)),
       afterID(after) {
+    ++openViews;
     setMinimumSize(620, 440);
     outroHold = new PreviewHold(station.preview(), this);
     nextHold = new PreviewHold(station.previewNext(), this);
@@ -144,6 +146,12 @@ VoiceTrackView::VoiceTrackView(Station& hub, const QUuid& after, AuxClose closeA
     cancel = new QPushButton;
     keep = new QPushButton;
     keep->setDefault(true);
+    // The default action: Return keeps the take while the take box shows.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, keep);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, keep, &QPushButton::click);
+    }
     takeButtons->addWidget(again);
     takeButtons->addStretch(1);
     takeButtons->addWidget(cancel);
@@ -190,7 +198,9 @@ VoiceTrackView::VoiceTrackView(Station& hub, const QUuid& after, AuxClose closeA
 
 VoiceTrackView::~VoiceTrackView() {
     abort();
-    recorder.stopMonitoring();
+    // A recorder window opened for another item replaces this one before this one goes,
+    // and listens on the same input.
+    if (--openViews == 0) recorder.stopMonitoring();
     if (keyWindow) keyWindow->removeEventFilter(this);
 }
 
@@ -305,12 +315,6 @@ void VoiceTrackView::installKeys() {
 bool VoiceTrackView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != keyWindow || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    // The take box's default button: Return keeps the take.
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && currentPhase == Phase::done && take &&
-        key->modifiers() == Qt::NoModifier) {
-        if (!key->isAutoRepeat()) save();
-        return true;
-    }
     const VoiceTrackSteps::KeyResult result =
         VoiceTrackSteps::forKey(key->key(), key->isAutoRepeat(), currentPhase, noted.nextAt.has_value());
     switch (result.action) {

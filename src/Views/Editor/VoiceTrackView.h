@@ -85,6 +85,7 @@ private:
     void retranslate();
     void stopPreviews();
 
+    static inline int openViews = 0; // main thread
     Station& station;
     VoiceRecorder& recorder;
     AuxClose close;

@@ -10,6 +10,7 @@
 #include "Views/Editor/VoiceTrackItemBox.h"
 #include "Views/Editor/VoiceTrackView.h"
 #include "Views/Kit/LabelledStepper.h"
+#include "Views/Windows/AuxWindows.h"
 #include "support/JackServer.h"
 
 #include <QComboBox>
@@ -172,7 +173,10 @@ TEST_F(VoiceTrackViewTest, FourSpacesAndReturnPlaceTheTakeAfterThePreviousItem) 
     sf_close(file);
 
     const double outroAt = *v.outroAt(), nextAt = *v.nextAt();
-    EXPECT_TRUE(press(Qt::Key_Return));
+    // Return is the take box's default action; the key goes the way the system sends it.
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    QTest::keyClick(v.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(v.result());
     EXPECT_EQ(v.phase(), Phase::idle);
@@ -299,4 +303,27 @@ TEST_F(VoiceTrackViewTest, TheInputRowChoosesTheDeviceAndChannelAndShowsTheLevel
     view.reset();
     VoiceTrackView& again = open(p->id);
     EXPECT_EQ(again.inputRow()->devicePicker()->currentIndex(), -1);
+}
+
+// The window for another item replaces the open one, which goes a moment later: the
+// input the new one listens on stays on.
+TEST_F(VoiceTrackViewTest, ARecorderForAnotherItemKeepsListening) {
+    AuxWindows::Contents contents = AuxWindows::shared().contents();
+    contents.voiceTrack = [this](const QUuid& afterID, const AuxClose& close) {
+        return new VoiceTrackView(*rig->station, afterID, close);
+    };
+    AuxWindows::shared().setContents(contents);
+    AuxWindows::shared().openVoiceTrack(p->id);
+    ASSERT_TRUE(QTest::qWaitFor([] { return VoiceRecorder::shared().monitoring(); }, 10000));
+    AuxWindows::shared().openVoiceTrack(x->id);
+    const QString key = "voicetrack-" + AuxWindows::editorKey(x->id);
+    ASSERT_NE(AuxWindows::shared().window(key), nullptr);
+    QPointer<QWidget> first = AuxWindows::shared().window("voicetrack-" + AuxWindows::editorKey(p->id));
+    EXPECT_FALSE(first);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(VoiceRecorder::shared().monitoring());
+    AuxWindows::shared().window(key)->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !VoiceRecorder::shared().monitoring(); }, 5000));
 }
