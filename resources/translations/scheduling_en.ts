@@ -66,6 +66,7 @@
     <message><source>Opgehaald: %1 (%2)</source><translation>Fetched: %1 (%2)</translation></message>
     <message><source>Ophalen mislukt: %1 – %2. Het vorige bestand blijft staan.</source><translation>Fetch failed: %1 – %2. The previous file stays in place.</translation></message>
     <message><source>Event “%1” overgeslagen: OFF AIR</source><translation>Event “%1” skipped: OFF AIR</translation></message>
+    <message><source>Event “%1”: het klaargezette item staat niet meer klaar – niet gestart</source><translation>Event “%1”: the prepared item is no longer waiting – not started</translation></message>
     <message><source>Event “%1” overgeslagen: OFF AIR – het klaargezette item is uit de playlist gehaald</source><translation>Event “%1” skipped: OFF AIR – the prepared item was taken out of the playlist</translation></message>
     <message><source>Event “%1” overgeslagen: OFF AIR – de %2 klaargezette items zijn uit de playlist gehaald</source><translation>Event “%1” skipped: OFF AIR – the %2 prepared items were taken out of the playlist</translation></message>
     <message><source>Event “%1”: %2</source><translation>Event “%1”: %2</translation></message>

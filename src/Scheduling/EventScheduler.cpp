@@ -137,22 +137,12 @@ void EventScheduler::releaseStalePreparations(const QDateTime& now) {
 void EventScheduler::fire(const ScheduledEvent& event, const QString& key) {
     const QString name = event.name.isEmpty() ? event.summary() : event.name;
     // Gone before any item completion can arrive.
-    QList<QUuid> ids = preparedItems.take(key);
+    const QList<QUuid> ids = preparedItems.take(key);
     armedKeys.remove(key);
     if (!ids.isEmpty()) station().holdForTimedStart(ids.first(), false);
     if (!OnAir::shared().isOn()) {
         skipPrepared(name, ids);
         return;
-    }
-    // Prepared items the presenter has removed or played meanwhile: made anew.
-    if (!ids.isEmpty()) {
-        const auto& list = station().playlist();
-        const auto first = std::find_if(list.begin(), list.end(), [&](const PlaylistItem& item) {
-            return item.id == ids.first();
-        });
-        if (first == list.end() || first->status == PlaylistItem::Status::played ||
-            first->status == PlaylistItem::Status::error)
-            ids.clear();
     }
     Station& s = station();
     switch (event.kind) {
@@ -283,6 +273,14 @@ void EventScheduler::startPrepared(const QUuid& id, const QString& name, bool ma
     for (DeckPlayer* deck : {&s.playerA(), &s.playerB()})
         if (!player && deck->item() && deck->item()->id == id) player = deck;
     if (!player) {
+        const auto& list = s.playlist();
+        const auto item =
+            std::find_if(list.begin(), list.end(), [&](const PlaylistItem& one) { return one.id == id; });
+        // Removed by the presenter, or aired already: not brought back.
+        if (item == list.end() || item->status != PlaylistItem::Status::pending) {
+            log(AppLog::Kind::info, L("Event “%1”: het klaargezette item staat niet meer klaar – niet gestart").arg(name));
+            return;
+        }
         // Not loaded ahead, though a player is free now: loaded and started late
         // rather than left waiting.
         if (DeckPlayer* free = freePlayer()) {

@@ -557,6 +557,18 @@ TEST_F(EventsOnAir, BothPlayersBusyLeavesTheItemsAsNext) {
     EXPECT_EQ(rig.station->playerB().item()->title, "Tweede");
 }
 
+TEST_F(EventsOnAir, APreparedItemThePresenterRemovedIsNotBroughtBack) {
+    scheduler->setEvents({news});
+    prepare();
+    rig.station->remove({rig.station->playerB().item()->id});
+    ASSERT_EQ(indexOf(news.path), -1);
+    tickUntil(at(14, 0, 1));
+    EXPECT_EQ(count("Event “Nieuws”: het klaargezette item staat niet meer klaar – niet gestart"), 1);
+    EXPECT_FALSE(lastLogContaining("beide players bezig"));
+    EXPECT_EQ(indexOf(news.path), -1);
+    EXPECT_FALSE(rig.station->playerA().isFading());
+}
+
 TEST_F(EventsOnAir, NothingToPlayNamesThePath) {
     const QString latin = TestEnvironment::home() + "/latin.m3u";
     writeBytes(latin, "#EXTINF:1,Caf\xe9\n/muziek/caf\xe9.mp3\n");

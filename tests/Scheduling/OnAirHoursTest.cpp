@@ -170,6 +170,19 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
             }
             nextCut = nextCut.addSecs(7 * 60);
         }
+        // Simulated time must not outrun the files: a player opening one, or one whose
+        // reader has fallen behind, is waited for (a slow machine, a sanitizer build).
+        air.settleUntil(
+            [&] {
+                for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
+                    if (deck->isLoading()) return false;
+                    if (deck->state() == DeckPlayer::State::playing && deck->remaining() > 0.5 &&
+                        deck->node().streamedAheadFrames() < 4800)
+                        return false;
+                }
+                return true;
+            },
+            2000);
         air.render(0.1);
         eventTick();
         for (size_t i = 0; i < air.outA.size(); ++i, ++index) {
