@@ -139,9 +139,9 @@ void SaveAsTurn(benchmark::State& run) {
 
 } // namespace
 
-BENCHMARK(RereadApplyTurn)->Arg(10000)->Arg(30000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BacktimeUpdate)->Args({10000, 0})->Args({10000, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BacktimeCompute)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RereadApplyTurn)->Arg(1000)->Arg(10000)->Arg(30000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BacktimeUpdate)->ArgsProduct({{1000, 10000, 30000}, {0, 1}})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BacktimeCompute)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsTurn)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return vorn::bench::runInPrivateHome(argc, argv); }

@@ -66,7 +66,7 @@ sleep 2
 mpv_cpu="$(cpu_of "$mpv_pid")"
 kill "$mpv_pid"
 
-QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+QT_QPA_PLATFORM=xcb LC_ALL="$callers_lc_all" "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
 press() { curl -s --max-time 5 -X POST "http://127.0.0.1:$port/api/press?code=$1" >/dev/null; }
