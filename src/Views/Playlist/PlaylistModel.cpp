@@ -10,6 +10,14 @@
 
 namespace vorn {
 
+namespace {
+
+std::optional<QUuid> heldBy(const DeckPlayer& deck) {
+    return deck.item() ? std::optional<QUuid>(deck.item()->id) : std::nullopt;
+}
+
+} // namespace
+
 PlaylistModel::PlaylistModel(Station& hub, BacktimeStore& store, QObject* parent)
     : QAbstractListModel(parent), station(hub), backtime(store) {
     // The station signals before it changes: what changed is read on the next turn.
@@ -18,8 +26,11 @@ PlaylistModel::PlaylistModel(Station& hub, BacktimeStore& store, QObject* parent
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.playerA(), &DeckPlayer::itemChanged, this, later);
     connect(&station.playerB(), &DeckPlayer::itemChanged, this, later);
-    connect(&backtime, &BacktimeStore::startTextsChanged, this, later);
-    refresh();
+    connect(&backtime, &BacktimeStore::startTextsChanged, this, [this] {
+        ++startsGeneration;
+        refreshes.request();
+    });
+    rebuild(heldBy(station.playerA()), heldBy(station.playerB()));
 }
 
 bool PlaylistModel::isSearch(const QString& query) { return !TextTools::trimBlanksAndTabs(query).isEmpty(); }
@@ -57,23 +68,72 @@ std::vector<PlaylistRow> PlaylistModel::rowsFor(const QList<PlaylistItem>& playl
 void PlaylistModel::setQuery(const QString& query) {
     if (query == search) return;
     search = query;
+    madeFrom.clear(); // the rows are made again
     refresh();
 }
 
 void PlaylistModel::setScale(double scale) {
     if (scale == rowScale) return;
     rowScale = scale;
+    madeFrom.clear();
     refresh();
 }
 
-
 void PlaylistModel::refresh() {
-    const auto held = [](const DeckPlayer& deck) {
-        return deck.item() ? std::optional<QUuid>(deck.item()->id) : std::nullopt;
-    };
-    std::vector<PlaylistRow> fresh =
-        rowsFor(station.playlist(), held(station.playerA()), held(station.playerB()), backtime.startTexts(),
-                rowScale, search);
+    const std::optional<QUuid> onA = heldBy(station.playerA()), onB = heldBy(station.playerB());
+    const QList<PlaylistItem>& playlist = station.playlist();
+    const bool sameItems = playlist.size() == madeFrom.size() && playlist.constData() == madeFrom.constData();
+    if (!sameItems) return rebuild(onA, onB);
+    if (onA != heldByA || onB != heldByB) markPlayers(onA, onB);
+    // New starts: compared for the rows on screen; the others take theirs when read.
+    if (startsAnnounced == startsGeneration || shown.empty()) return;
+    startsAnnounced = startsGeneration;
+    const auto [first, last] = onScreen ? onScreen() : std::pair<int, int>(0, int(shown.size()) - 1);
+    for (int at = std::max(first, 0); at <= std::min(last, int(shown.size()) - 1); ++at) {
+        if (startRead[size_t(at)] == startsGeneration) continue;
+        const std::optional<QString> before = shown[size_t(at)].start;
+        if (row(at).start != before) emit dataChanged(index(at), index(at));
+    }
+}
+
+void PlaylistModel::setRowsOnScreen(std::function<std::pair<int, int>()> range) { onScreen = std::move(range); }
+
+void PlaylistModel::markPlayers(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB) {
+    for (const std::optional<QUuid>& id : {heldByA, heldByB, onA, onB}) {
+        if (!id) continue;
+        const std::optional<int> at = rowOf(*id);
+        if (!at) continue;
+        PlaylistRow& row = shown[size_t(*at)];
+        const std::optional<QString> name = onA == id   ? std::optional<QString>(QStringLiteral("A"))
+                                            : onB == id ? std::optional<QString>(QStringLiteral("B"))
+                                                        : std::nullopt;
+        if (row.playerName == name) continue;
+        row.playerName = name;
+        emit dataChanged(index(*at), index(*at));
+    }
+    heldByA = onA;
+    heldByB = onB;
+}
+
+const PlaylistRow& PlaylistModel::row(int at) const {
+    PlaylistRow& shownRow = shown[size_t(at)];
+    quint64& read = startRead[size_t(at)];
+    if (read != startsGeneration) {
+        const auto& starts = backtime.startTexts();
+        const auto start = starts.constFind(shownRow.item.id);
+        shownRow.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
+        read = startsGeneration;
+    }
+    return shownRow;
+}
+
+void PlaylistModel::rebuild(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB) {
+    madeFrom = station.playlist();
+    heldByA = onA;
+    heldByB = onB;
+    std::vector<PlaylistRow> fresh = rowsFor(madeFrom, onA, onB, backtime.startTexts(), rowScale, search);
+    startRead.assign(fresh.size(), startsGeneration);
+    startsAnnounced = startsGeneration;
     const bool sameOrder =
         fresh.size() == shown.size() &&
         std::equal(fresh.begin(), fresh.end(), shown.begin(), [](const PlaylistRow& a, const PlaylistRow& b) {
@@ -105,7 +165,7 @@ int PlaylistModel::rowCount(const QModelIndex& parent) const {
 
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(shown.size())) return {};
-    const PlaylistRow& row = shown[size_t(index.row())];
+    const PlaylistRow& row = this->row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.item.title;
