@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 using namespace vorn;
 
@@ -79,11 +80,22 @@ template <typename Done> double longestTurn(Done done) {
     return longest;
 }
 
-// The turn in which the results of a re-read of every entry are applied.
+// The longest main-thread turn while the results of a re-read of every entry are
+// applied: the station alone, and with the playlist panel following it as in the program.
 void RereadApplyTurn(benchmark::State& run) {
     auto station = offlineStation();
     const int count = int(run.range(0));
     station->setPlaylist(playlistOf(count));
+    BacktimeStore::Options options;
+    options.station = station.get();
+    options.timer = [](int, std::function<void()>) { return RepeatingTimer::Handle(); };
+    BacktimeStore store(options);
+    std::optional<PlaylistModel> panel;
+    if (run.range(1)) {
+        panel.emplace(*station, store);
+        panel->setRowsOnScreen([] { return std::pair<int, int>(0, 30); });
+    }
+    run.SetLabel(run.range(1) ? "with the panel" : "station alone");
     int changes = 0;
     QObject::connect(&station->playlistChanges(), &ChangeNotifier::changed, [&] { ++changes; });
     for (auto _ : run) {
@@ -168,7 +180,7 @@ void SaveAsTurn(benchmark::State& run) {
 
 } // namespace
 
-BENCHMARK(RereadApplyTurn)->Arg(1000)->Arg(10000)->Arg(30000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RereadApplyTurn)->ArgsProduct({{1000, 10000, 30000}, {0, 1}})->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BacktimeUpdate)->ArgsProduct({{1000, 10000, 30000}, {0, 1}})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PanelRefresh)->ArgsProduct({{1000, 10000, 30000}, {0, 1}})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BacktimeCompute)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);

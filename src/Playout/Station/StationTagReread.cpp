@@ -4,15 +4,17 @@
 #include "Library/Library.h"
 #include "Library/PlaylistItemFactory.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 namespace vorn {
 
 namespace {
 
-// Results applied in one main-thread turn: the tick and the views get their turn
-// between two parts of a re-read of a long playlist.
-constexpr qsizetype resultsPerTurn = 500;
+// The time one main-thread turn spends applying results: the tick and the views get
+// their turn between two parts of a re-read of a long playlist. The part ends when the
+// time is spent, however long the playlist (what one result costs grows with it).
+constexpr qint64 nanosecondsPerTurn = 1'500'000;
 
 bool isVoiceTrack(const PlaylistItem& item) { return item.voiceTrack.value_or(false); }
 
@@ -91,9 +93,11 @@ void Station::applyReread(const std::shared_ptr<RereadBatch>& batch) {
             mappedThisTurn = true;
         }
     };
-    const qsizetype last = std::min(batch->results.size(), batch->next + resultsPerTurn);
+    QElapsedTimer turn;
+    turn.start();
     bool replaced = false;
-    for (; batch->next < last; ++batch->next) {
+    for (; batch->next < batch->results.size() && (!replaced || turn.nsecsElapsed() < nanosecondsPerTurn);
+         ++batch->next) {
         PlaylistItem& result = batch->results[batch->next];
         const int index = indexOf(result.id);
         if (index < 0) continue;

@@ -68,23 +68,22 @@ std::vector<PlaylistRow> PlaylistModel::rowsFor(const QList<PlaylistItem>& playl
 void PlaylistModel::setQuery(const QString& query) {
     if (query == search) return;
     search = query;
-    madeFrom.clear(); // the rows are made again
+    madeAt.reset(); // the rows are made again
     refresh();
 }
 
 void PlaylistModel::setScale(double scale) {
     if (scale == rowScale) return;
     rowScale = scale;
-    madeFrom.clear();
+    madeAt.reset();
     refresh();
 }
 
 void PlaylistModel::refresh() {
     const std::optional<QUuid> onA = heldBy(station.playerA()), onB = heldBy(station.playerB());
-    const QList<PlaylistItem>& playlist = station.playlist();
-    const bool sameItems = playlist.size() == madeFrom.size() && playlist.constData() == madeFrom.constData();
-    if (!sameItems) return rebuild(onA, onB);
-    if (onA != heldByA || onB != heldByB) markPlayers(onA, onB);
+    // The station signals every change of its list, before it makes it: by now it is made.
+    if (madeAt != station.playlistChanges().count()) rebuild(onA, onB);
+    else if (onA != heldByA || onB != heldByB) markPlayers(onA, onB);
     // New starts: compared for the rows on screen; the others take theirs when read.
     if (startsAnnounced == startsGeneration || shown.empty()) return;
     startsAnnounced = startsGeneration;
@@ -128,29 +127,55 @@ const PlaylistRow& PlaylistModel::row(int at) const {
 }
 
 void PlaylistModel::rebuild(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB) {
-    madeFrom = station.playlist();
+    const QList<PlaylistItem>& playlist = station.playlist();
+    madeAt = station.playlistChanges().count();
     heldByA = onA;
     heldByB = onB;
-    std::vector<PlaylistRow> fresh = rowsFor(madeFrom, onA, onB, backtime.startTexts(), rowScale, search);
-    startRead.assign(fresh.size(), startsGeneration);
-    startsAnnounced = startsGeneration;
+    // The rows the playlist gives, as places in it: the same rows in the same order are
+    // compared in place, and only a changed one is made again.
+    const bool filtering = isSearch(search);
+    std::vector<qsizetype> places;
+    places.reserve(size_t(playlist.size()));
+    for (qsizetype i = 0; i < playlist.size(); ++i)
+        if (!filtering || playlist[i].matches(search)) places.push_back(i);
     const bool sameOrder =
-        fresh.size() == shown.size() &&
-        std::equal(fresh.begin(), fresh.end(), shown.begin(), [](const PlaylistRow& a, const PlaylistRow& b) {
-            return a.item.id == b.item.id && a.index == b.index;
+        places.size() == shown.size() &&
+        std::equal(places.begin(), places.end(), shown.begin(), [&](qsizetype place, const PlaylistRow& row) {
+            return row.index == place && row.item.id == playlist[place].id;
         });
     if (!sameOrder) {
         beginResetModel();
-        shown = std::move(fresh);
+        shown = rowsFor(playlist, onA, onB, backtime.startTexts(), rowScale, search);
+        startRead.assign(shown.size(), startsGeneration);
+        startsAnnounced = startsGeneration;
         endResetModel();
         emit rebuilt();
         return;
     }
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        if (fresh[i] == shown[i]) continue;
-        shown[i] = std::move(fresh[i]);
-        emit dataChanged(index(int(i)), index(int(i)));
+    // One signal for all the changed rows: a re-read changes thousands in a turn.
+    std::optional<int> firstChanged, lastChanged;
+    const auto& starts = backtime.startTexts();
+    for (size_t k = 0; k < places.size(); ++k) {
+        const qsizetype i = places[k];
+        const PlaylistItem& item = playlist[i];
+        PlaylistRow& row = shown[k];
+        const std::optional<QString> player = onA == item.id   ? std::optional<QString>(QStringLiteral("A"))
+                                              : onB == item.id ? std::optional<QString>(QStringLiteral("B"))
+                                                               : std::nullopt;
+        const bool prevLinked = i > 0 && playlist[i - 1].linkNext == true;
+        if (row.item == item && row.playerName == player && row.prevLinked == prevLinked && row.scale == rowScale)
+            continue;
+        row.item = item;
+        row.playerName = player;
+        row.prevLinked = prevLinked;
+        row.scale = rowScale;
+        const auto start = starts.constFind(item.id);
+        row.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
+        startRead[k] = startsGeneration;
+        if (!firstChanged) firstChanged = int(k);
+        lastChanged = int(k);
     }
+    if (firstChanged) emit dataChanged(index(*firstChanged), index(*lastChanged));
 }
 
 std::optional<int> PlaylistModel::rowOf(const QUuid& id) const {

@@ -90,9 +90,8 @@ private:
     QString search;
     double rowScale = 1.0;
     mutable std::vector<PlaylistRow> shown;
-    // The station's list as the rows were made from it, sharing its items: any change the
-    // station makes to its list detaches it from this copy.
-    QList<PlaylistItem> madeFrom;
+    // The station's count of playlist changes the rows were made at; none: made again.
+    std::optional<quint64> madeAt;
     std::optional<QUuid> heldByA, heldByB;
     // The backtime's texts change every second: rows take theirs when they are read.
     quint64 startsGeneration = 0;

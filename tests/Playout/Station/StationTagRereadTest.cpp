@@ -211,8 +211,11 @@ TEST_F(TagRereadTest, StatusesAndLinksAreThoseOfWhenTheResultsArrive) {
 TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
     Station& s = *rig->station;
     const PlaylistItem file = made("kort", 0.1);
+    // Enough entries that applying them all takes several turns on any machine: a part
+    // ends when its turn's time is spent.
+    constexpr int count = 6000;
     QList<PlaylistItem> list;
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < count; ++i) {
         PlaylistItem entry = file;
         entry.id = QUuid::createUuid();
         entry.title = QStringLiteral("n%1").arg(i);
@@ -222,21 +225,22 @@ TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
     QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
     s.rereadTags(std::nullopt);
     ASSERT_TRUE(rig->settleUntil([&] { return changes.count() > 0; }, 20000));
-    EXPECT_EQ(changes.count(), 500) << "the first part";
+    const int firstPart = int(changes.count());
+    ASSERT_LT(firstPart, count - 1) << "the first part";
     QSet<int> firstHundred;
     for (int i = 0; i < 100; ++i) firstHundred.insert(i);
-    s.move(firstHundred, 1200);
+    s.move(firstHundred, count);
     const QUuid gone = list.constLast().id; // not re-read yet
     s.remove({gone});
     const int edits = int(changes.count());
-    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + 1200 - 500 - 1; }, 20000));
-    ASSERT_EQ(s.playlist().size(), 1199);
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + count - firstPart - 1; }, 20000));
+    ASSERT_EQ(s.playlist().size(), count - 1);
     QSet<QUuid> ids;
     for (const PlaylistItem& entry : s.playlist()) {
         EXPECT_EQ(entry.title, file.title);
         ids.insert(entry.id);
     }
-    EXPECT_EQ(ids.size(), 1199);
+    EXPECT_EQ(ids.size(), count - 1);
     EXPECT_FALSE(ids.contains(gone));
     EXPECT_EQ(s.playlist().constLast().id, list[99].id) << "the moved entries stay where they were moved";
 }
