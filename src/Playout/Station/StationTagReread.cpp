@@ -11,11 +11,6 @@ namespace vorn {
 
 namespace {
 
-// The time one main-thread turn spends applying results: the tick and the views get
-// their turn between two parts of a re-read of a long playlist. The part ends when the
-// time is spent, however long the playlist (what one result costs grows with it).
-constexpr qint64 nanosecondsPerTurn = 1'500'000;
-
 bool isVoiceTrack(const PlaylistItem& item) { return item.voiceTrack.value_or(false); }
 
 } // namespace
@@ -93,11 +88,13 @@ void Station::applyReread(const std::shared_ptr<RereadBatch>& batch) {
             mappedThisTurn = true;
         }
     };
+    // A part per turn, ended when the turn's time is spent: the tick and the views get
+    // their turn between two parts of a re-read of a long playlist, however long it is.
     QElapsedTimer turn;
     turn.start();
+    const qint64 budget = options.rereadTurn.count();
     bool replaced = false;
-    for (; batch->next < batch->results.size() && (!replaced || turn.nsecsElapsed() < nanosecondsPerTurn);
-         ++batch->next) {
+    for (; batch->next < batch->results.size() && (!replaced || turn.nsecsElapsed() < budget); ++batch->next) {
         PlaylistItem& result = batch->results[batch->next];
         const int index = indexOf(result.id);
         if (index < 0) continue;

@@ -209,11 +209,12 @@ TEST_F(TagRereadTest, StatusesAndLinksAreThoseOfWhenTheResultsArrive) {
 // A long playlist takes the results a part per main-thread turn; an edit between two
 // parts (entries moved, one removed) is followed, and nothing is brought back.
 TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
+    // A turn's time so short that every part is one result, on any machine.
+    rig.reset();
+    rig = std::make_unique<StationRig>([](Station::Options& options) { options.rereadTurn = std::chrono::nanoseconds(1); });
     Station& s = *rig->station;
     const PlaylistItem file = made("kort", 0.1);
-    // Enough entries that applying them all takes several turns on any machine: a part
-    // ends when its turn's time is spent.
-    constexpr int count = 6000;
+    constexpr int count = 300;
     QList<PlaylistItem> list;
     for (int i = 0; i < count; ++i) {
         PlaylistItem entry = file;
@@ -223,16 +224,28 @@ TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
     }
     s.setPlaylist(list);
     QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
-    s.rereadTags(std::nullopt);
-    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() > 0; }, 20000));
-    const int firstPart = int(changes.count());
-    ASSERT_LT(firstPart, count - 1) << "the first part";
-    QSet<int> firstHundred;
-    for (int i = 0; i < 100; ++i) firstHundred.insert(i);
-    s.move(firstHundred, count);
+    // Edits between the first part and the next: queued at the first result, they run
+    // right after the turn that applies the first part.
+    int firstPart = -1, edits = -1;
     const QUuid gone = list.constLast().id; // not re-read yet
-    s.remove({gone});
-    const int edits = int(changes.count());
+    QObject::connect(&s.playlistChanges(), &ChangeNotifier::changed, &s, [&] {
+        if (firstPart >= 0 || edits >= 0) return;
+        edits = 0;
+        QMetaObject::invokeMethod(
+            &s,
+            [&] {
+                firstPart = int(changes.count());
+                QSet<int> firstHundred;
+                for (int i = 0; i < 100; ++i) firstHundred.insert(i);
+                s.move(firstHundred, count);
+                s.remove({gone});
+                edits = int(changes.count());
+            },
+            Qt::QueuedConnection);
+    });
+    s.rereadTags(std::nullopt);
+    ASSERT_TRUE(rig->settleUntil([&] { return firstPart >= 0; }, 20000));
+    EXPECT_EQ(firstPart, 1) << "the first part";
     ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + count - firstPart - 1; }, 20000));
     ASSERT_EQ(s.playlist().size(), count - 1);
     QSet<QUuid> ids;
