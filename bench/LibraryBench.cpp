@@ -205,9 +205,13 @@ void loadLibrary() {
     std::printf("the rows stepped over alone: %.0f ms (%.0f ms with a memory-mapped file)\n",
                 rawStepMilliseconds(nullptr), rawStepMilliseconds("PRAGMA mmap_size=268435456"));
     // What opening the file costs at start-up (schema check, the duplicate-path check
-    // over every row), measured on a copy: the live file has its one connection.
+    // over every row), measured on a copy: the live file has its one connection. The
+    // copy is the library's own (VACUUM INTO): a file descriptor of the live file
+    // opened and closed beside SQLite's would drop the process's POSIX locks on it, and
+    // the next sqlite3 program to close would then take the database for its own and
+    // delete the -wal and -shm under this process's connection.
     const QString copy = TrackDatabase::filePath() + QStringLiteral(".copy");
-    QFile::copy(TrackDatabase::filePath(), copy);
+    TrackDatabase::shared().exportCopy(copy);
     QElapsedTimer opening;
     opening.start();
     double opened = 0;

@@ -1,10 +1,12 @@
 // The station's main-thread turns with a long playlist: applying the results of a
-// tag re-read, the backtime store's update of every second, and "save as". The
-// automation tick runs every 40 ms, so each of these has a few milliseconds at most.
+// tag re-read, the backtime store's update of every second, the playlist panel's
+// refresh, and "save as". The automation tick runs every 40 ms, so each of these has a
+// few milliseconds at most.
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Playout/Backtime.h"
 #include "Playout/Station/Station.h"
+#include "Views/Playlist/PlaylistModel.h"
 #include "QtBenchMain.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 using namespace vorn;
 
@@ -77,11 +80,22 @@ template <typename Done> double longestTurn(Done done) {
     return longest;
 }
 
-// The turn in which the results of a re-read of every entry are applied.
+// The longest main-thread turn while the results of a re-read of every entry are
+// applied: the station alone, and with the playlist panel following it as in the program.
 void RereadApplyTurn(benchmark::State& run) {
     auto station = offlineStation();
     const int count = int(run.range(0));
     station->setPlaylist(playlistOf(count));
+    BacktimeStore::Options options;
+    options.station = station.get();
+    options.timer = [](int, std::function<void()>) { return RepeatingTimer::Handle(); };
+    BacktimeStore store(options);
+    std::optional<PlaylistModel> panel;
+    if (run.range(1)) {
+        panel.emplace(*station, store);
+        panel->setRowsOnScreen([] { return std::pair<int, int>(0, 30); });
+    }
+    run.SetLabel(run.range(1) ? "with the panel" : "station alone");
     int changes = 0;
     QObject::connect(&station->playlistChanges(), &ChangeNotifier::changed, [&] { ++changes; });
     for (auto _ : run) {
@@ -115,6 +129,33 @@ void BacktimeUpdate(benchmark::State& run) {
     run.SetLabel(run.range(1) ? "A on air" : "nothing playing");
 }
 
+// The playlist panel's refresh with a screen of rows shown: after a station signal with
+// nothing changed, and after the second's new projected starts (nothing playing, so
+// every start moved on).
+void PanelRefresh(benchmark::State& run) {
+    ManualClock clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+    auto station = offlineStation();
+    station->setPlaylist(playlistOf(int(run.range(0))));
+    BacktimeStore::Options options;
+    options.station = station.get();
+    options.timer = [](int, std::function<void()>) { return RepeatingTimer::Handle(); };
+    BacktimeStore store(options);
+    store.update();
+    PlaylistModel model(*station, store);
+    model.setRowsOnScreen([] { return std::pair<int, int>(0, 30); });
+    const bool newStarts = run.range(1) != 0;
+    for (auto _ : run) {
+        if (newStarts) {
+            clock.advance(1.0);
+            store.update();
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        model.refresh();
+        run.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    run.SetLabel(newStarts ? "new starts" : "nothing changed");
+}
+
 // The whole projection, as the top bar's backtime display computes it every second.
 void BacktimeCompute(benchmark::State& run) {
     auto station = offlineStation();
@@ -139,9 +180,10 @@ void SaveAsTurn(benchmark::State& run) {
 
 } // namespace
 
-BENCHMARK(RereadApplyTurn)->Arg(10000)->Arg(30000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BacktimeUpdate)->Args({10000, 0})->Args({10000, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BacktimeCompute)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RereadApplyTurn)->ArgsProduct({{1000, 10000, 30000}, {0, 1}})->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BacktimeUpdate)->ArgsProduct({{1000, 10000, 30000}, {0, 1}})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PanelRefresh)->ArgsProduct({{1000, 10000, 30000}, {0, 1}})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BacktimeCompute)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAsTurn)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return vorn::bench::runInPrivateHome(argc, argv); }

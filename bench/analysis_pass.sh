@@ -4,6 +4,8 @@
 # peak resident memory over N pairs.
 #   bench/analysis_pass.sh BUILD_DIR FILE [PAIRS]
 set -euo pipefail
+# Numbers read, sorted and printed with a decimal point, whatever locale the script runs under.
+export LC_ALL=C
 build=$1 file=$2 pairs=${3:-7}
 ours=("$build/bench/vorn_analysis_pass_run" "$file")
 theirs=(ffmpeg -v error -nostats -i "$file" -af ebur128 -f null -)

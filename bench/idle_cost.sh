@@ -40,7 +40,7 @@ program_once() {
     port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
     printf '[General]\nappLanguage=nl\nremote.enabled=true\nremote.port=%s\n' "$port" >"$home/config/Vorn/Vorn Playout.ini"
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-        XDG_RUNTIME_DIR="$home/run" "$program" >"$home/program.log" 2>&1 &
+        XDG_RUNTIME_DIR="$home/run" LC_ALL="$callers_lc_all" "$program" >"$home/program.log" 2>&1 &
     pid=$!
     until curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$port/api/status"; do
         kill -0 "$pid" 2>/dev/null || { echo "the program ended; see $home/program.log" >&2; exit 1; }

@@ -138,7 +138,7 @@ INI
 
 launch() {
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-        XDG_RUNTIME_DIR="$home/run" "$program" >"$home/program.log" 2>&1 &
+        XDG_RUNTIME_DIR="$home/run" LC_ALL="$callers_lc_all" "$program" >"$home/program.log" 2>&1 &
     pid=$!
 }
 finish() {

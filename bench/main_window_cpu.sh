@@ -13,8 +13,6 @@
 #   flock /tmp/vorn-jack.lock bench/main_window_cpu.sh [build folder]   (default build/test)
 # (under the machine-wide JACK lock, as every JACK server of the project runs)
 set -euo pipefail
-# Numbers are read and printed in the C locale whatever the language of the machine.
-export LC_ALL=C
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/test}"
@@ -96,7 +94,7 @@ state_of() { curl -s --max-time 5 "http://127.0.0.1:$port/api/status" | python3 
 
 program_pid=""
 start_program() {
-    QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+    QT_QPA_PLATFORM=xcb LC_ALL="$callers_lc_all" "$program" >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=($program_pid)
     for _ in $(seq 1 60); do [ "$(state_of a)" = "ready" ] && break; sleep 0.5; done

@@ -3,6 +3,11 @@
 # (removed at the end, with every process in $pids stopped).
 #   source "$root/bench/program_run.sh" TOOL...
 #   start_jack NAME      a server at 48 kHz, 256 frames, as the program's default
+# The scripts read and print their numbers, and parse the tools' output, in the C locale
+# whatever locale they run under (a Dutch one writes "0,338" and "Gemiddeld:"); the
+# program itself is started with LC_ALL="$callers_lc_all", in the caller's locale.
+callers_lc_all="${LC_ALL-}"
+export LC_ALL=C
 program="$build/src/App/vorn-playout"
 [ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
 for tool in jackd "$@"; do

@@ -55,8 +55,8 @@ std::vector<Backtime::Player> Backtime::playersOf(const Station& station) {
     return players;
 }
 
-Backtime Backtime::compute(const Station& station, const QDateTime& now) {
-    return compute(station.playlist(), playersOf(station), now);
+Backtime Backtime::compute(const Station& station, const QDateTime& now, qsizetype startsKept) {
+    return compute(station.playlist(), playersOf(station), now, startsKept);
 }
 
 double Backtime::lead(const std::vector<Player>& players, bool& kept) {
@@ -78,7 +78,7 @@ double Backtime::lead(const std::vector<Player>& players, bool& kept) {
 }
 
 Backtime Backtime::compute(const QList<PlaylistItem>& playlist, const std::vector<Player>& players,
-                           const QDateTime& now) {
+                           const QDateTime& now, qsizetype startsKept) {
     // 1. The lead.
     bool kept = false;
     double t = lead(players, kept);
@@ -93,11 +93,13 @@ Backtime Backtime::compute(const QList<PlaylistItem>& playlist, const std::vecto
     // The starts are moments in UTC: a local date-time for each of thousands of items
     // would cost a look-up of the local offset each.
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    result.starts.reserve(playlist.size());
+    result.starts.reserve(std::min(playlist.size(), startsKept));
     const PlaylistItem* last = nullptr;
     for (const PlaylistItem& item : playlist) {
         if (item.status != PlaylistItem::Status::pending && item.status != PlaylistItem::Status::loaded) continue;
-        result.starts.insert(item.id, QDateTime::fromMSecsSinceEpoch(nowMs + std::llround(finite(t) * 1000.0), Qt::UTC));
+        if (result.starts.size() < startsKept)
+            result.starts.insert(item.id,
+                                 QDateTime::fromMSecsSinceEpoch(nowMs + std::llround(finite(t) * 1000.0), Qt::UTC));
         t += timeToTransition(item);
         candidates.push_back(t);
         last = &item;
@@ -229,21 +231,33 @@ void BacktimeStore::publishFrom(qint64 anchor, bool sameItems) {
         collected.reserve(qsizetype(order.size()));
         for (size_t k = 0; k < order.size(); ++k)
             collected.insert(order[k].id, TimeFormat::wallSeconds(seconds[k], offsets[k]));
-        if (collected == texts) return;
-        texts = std::move(collected);
-        emit startTextsChanged();
+        const bool same = collected == texts;
+        if (!same) texts = std::move(collected);
+        findSlots();
+        if (!same) emit startTextsChanged();
         return;
     }
-    // The same items as published: their texts are changed in place.
+    // The same items as published: their texts are changed in place, found without a look-up.
+    if (!texts.isDetached()) {
+        texts.detach();
+        findSlots();
+    }
     bool changed = false;
     for (size_t k = 0; k < order.size(); ++k) {
         QString text = TimeFormat::wallSeconds(seconds[k], offsets[k]);
-        QString& shown = texts[order[k].id];
+        QString& shown = *textOf[k];
         if (shown == text) continue;
         shown = std::move(text);
         changed = true;
     }
     if (changed) emit startTextsChanged();
+}
+
+// Where each pending item's text lies in the published texts: valid until the texts are
+// made anew (nothing is inserted into them in between).
+void BacktimeStore::findSlots() {
+    textOf.resize(order.size());
+    for (size_t k = 0; k < order.size(); ++k) textOf[k] = &texts[order[k].id];
 }
 
 } // namespace vorn

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,11 +37,14 @@ struct Backtime {
         double livePosition = 0;
     };
 
-    // Main thread: reads the playlist and players A and B, changes nothing.
-    static Backtime compute(const Station& station, const QDateTime& now);
+    // Main thread: reads the playlist and players A and B, changes nothing. `startsKept`:
+    // how many of the pending items, from the first, get their start in `starts` (a
+    // display of the end or the hour needs none; the rest is the same).
+    static constexpr qsizetype allStarts = std::numeric_limits<qsizetype>::max();
+    static Backtime compute(const Station& station, const QDateTime& now, qsizetype startsKept = allStarts);
     // The same from the parts themselves (players in the order A, B).
     static Backtime compute(const QList<PlaylistItem>& playlist, const std::vector<Player>& players,
-                            const QDateTime& now);
+                            const QDateTime& now, qsizetype startsKept = allStarts);
     // The next top of the hour: the start of the local clock hour holding `date`, plus an hour.
     static QDateTime nextHour(const QDateTime& date);
 
@@ -90,6 +94,7 @@ private:
     void readOrder();
     // `sameItems`: the pending items are those of the published texts.
     void publishFrom(qint64 anchor, bool sameItems);
+    void findSlots();
 
     Options options;
     QHash<QUuid, QString> texts;
@@ -102,6 +107,7 @@ private:
         qint64 offset;
     };
     std::vector<Pending> order;
+    std::vector<QString*> textOf; // order's texts in `texts`, by position
     bool orderStale = true;
     bool watching = false;
     std::optional<qint64> anchorShown; // when the first pending item starts, in ms since 1970

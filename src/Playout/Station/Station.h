@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,9 @@ public:
         std::function<bool()> safeStartAsked;
         // The modal alert of a safe start; empty: a message box.
         std::function<void()> safeStartAlert;
+        // The time one main-thread turn may spend applying the results of a tag re-read
+        // (at least one result a turn).
+        std::chrono::nanoseconds rereadTurn = std::chrono::microseconds(1500);
     };
 
     // The stored keys of the station's own settings.

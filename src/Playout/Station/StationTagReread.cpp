@@ -4,15 +4,12 @@
 #include "Library/Library.h"
 #include "Library/PlaylistItemFactory.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 namespace vorn {
 
 namespace {
-
-// Results applied in one main-thread turn: the tick and the views get their turn
-// between two parts of a re-read of a long playlist.
-constexpr qsizetype resultsPerTurn = 500;
 
 bool isVoiceTrack(const PlaylistItem& item) { return item.voiceTrack.value_or(false); }
 
@@ -91,9 +88,13 @@ void Station::applyReread(const std::shared_ptr<RereadBatch>& batch) {
             mappedThisTurn = true;
         }
     };
-    const qsizetype last = std::min(batch->results.size(), batch->next + resultsPerTurn);
+    // A part per turn, ended when the turn's time is spent: the tick and the views get
+    // their turn between two parts of a re-read of a long playlist, however long it is.
+    QElapsedTimer turn;
+    turn.start();
+    const qint64 budget = options.rereadTurn.count();
     bool replaced = false;
-    for (; batch->next < last; ++batch->next) {
+    for (; batch->next < batch->results.size() && (!replaced || turn.nsecsElapsed() < budget); ++batch->next) {
         PlaylistItem& result = batch->results[batch->next];
         const int index = indexOf(result.id);
         if (index < 0) continue;

@@ -89,7 +89,7 @@ void PlaylistFooter::apply() {
 
 void PlaylistFooter::tick() {
     const QDateTime now = Clock::now();
-    timeLabel->setText(timeText(station.remainingTotal(), Backtime::compute(station, now).end));
+    timeLabel->setText(timeText(station.remainingTotal(), Backtime::compute(station, now, 0).end));
 }
 
 } // namespace vorn

@@ -10,6 +10,14 @@
 
 namespace vorn {
 
+namespace {
+
+std::optional<QUuid> heldBy(const DeckPlayer& deck) {
+    return deck.item() ? std::optional<QUuid>(deck.item()->id) : std::nullopt;
+}
+
+} // namespace
+
 PlaylistModel::PlaylistModel(Station& hub, BacktimeStore& store, QObject* parent)
     : QAbstractListModel(parent), station(hub), backtime(store) {
     // The station signals before it changes: what changed is read on the next turn.
@@ -18,8 +26,11 @@ PlaylistModel::PlaylistModel(Station& hub, BacktimeStore& store, QObject* parent
     connect(&station.statusChanges(), &ChangeNotifier::changed, this, later);
     connect(&station.playerA(), &DeckPlayer::itemChanged, this, later);
     connect(&station.playerB(), &DeckPlayer::itemChanged, this, later);
-    connect(&backtime, &BacktimeStore::startTextsChanged, this, later);
-    refresh();
+    connect(&backtime, &BacktimeStore::startTextsChanged, this, [this] {
+        ++startsGeneration;
+        refreshes.request();
+    });
+    rebuild(heldBy(station.playerA()), heldBy(station.playerB()));
 }
 
 bool PlaylistModel::isSearch(const QString& query) { return !TextTools::trimBlanksAndTabs(query).isEmpty(); }
@@ -57,40 +68,114 @@ std::vector<PlaylistRow> PlaylistModel::rowsFor(const QList<PlaylistItem>& playl
 void PlaylistModel::setQuery(const QString& query) {
     if (query == search) return;
     search = query;
+    madeAt.reset(); // the rows are made again
     refresh();
 }
 
 void PlaylistModel::setScale(double scale) {
     if (scale == rowScale) return;
     rowScale = scale;
+    madeAt.reset();
     refresh();
 }
 
-
 void PlaylistModel::refresh() {
-    const auto held = [](const DeckPlayer& deck) {
-        return deck.item() ? std::optional<QUuid>(deck.item()->id) : std::nullopt;
-    };
-    std::vector<PlaylistRow> fresh =
-        rowsFor(station.playlist(), held(station.playerA()), held(station.playerB()), backtime.startTexts(),
-                rowScale, search);
+    const std::optional<QUuid> onA = heldBy(station.playerA()), onB = heldBy(station.playerB());
+    // The station signals every change of its list, before it makes it: by now it is made.
+    if (madeAt != station.playlistChanges().count()) rebuild(onA, onB);
+    else if (onA != heldByA || onB != heldByB) markPlayers(onA, onB);
+    // New starts: compared for the rows on screen; the others take theirs when read.
+    if (startsAnnounced == startsGeneration || shown.empty()) return;
+    startsAnnounced = startsGeneration;
+    const auto [first, last] = onScreen ? onScreen() : std::pair<int, int>(0, int(shown.size()) - 1);
+    for (int at = std::max(first, 0); at <= std::min(last, int(shown.size()) - 1); ++at) {
+        if (startRead[size_t(at)] == startsGeneration) continue;
+        const std::optional<QString> before = shown[size_t(at)].start;
+        if (row(at).start != before) emit dataChanged(index(at), index(at));
+    }
+}
+
+void PlaylistModel::setRowsOnScreen(std::function<std::pair<int, int>()> range) { onScreen = std::move(range); }
+
+void PlaylistModel::markPlayers(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB) {
+    for (const std::optional<QUuid>& id : {heldByA, heldByB, onA, onB}) {
+        if (!id) continue;
+        const std::optional<int> at = rowOf(*id);
+        if (!at) continue;
+        PlaylistRow& row = shown[size_t(*at)];
+        const std::optional<QString> name = onA == id   ? std::optional<QString>(QStringLiteral("A"))
+                                            : onB == id ? std::optional<QString>(QStringLiteral("B"))
+                                                        : std::nullopt;
+        if (row.playerName == name) continue;
+        row.playerName = name;
+        emit dataChanged(index(*at), index(*at));
+    }
+    heldByA = onA;
+    heldByB = onB;
+}
+
+const PlaylistRow& PlaylistModel::row(int at) const {
+    PlaylistRow& shownRow = shown[size_t(at)];
+    quint64& read = startRead[size_t(at)];
+    if (read != startsGeneration) {
+        const auto& starts = backtime.startTexts();
+        const auto start = starts.constFind(shownRow.item.id);
+        shownRow.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
+        read = startsGeneration;
+    }
+    return shownRow;
+}
+
+void PlaylistModel::rebuild(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB) {
+    const QList<PlaylistItem>& playlist = station.playlist();
+    madeAt = station.playlistChanges().count();
+    heldByA = onA;
+    heldByB = onB;
+    // The rows the playlist gives, as places in it: the same rows in the same order are
+    // compared in place, and only a changed one is made again.
+    const bool filtering = isSearch(search);
+    std::vector<qsizetype> places;
+    places.reserve(size_t(playlist.size()));
+    for (qsizetype i = 0; i < playlist.size(); ++i)
+        if (!filtering || playlist[i].matches(search)) places.push_back(i);
     const bool sameOrder =
-        fresh.size() == shown.size() &&
-        std::equal(fresh.begin(), fresh.end(), shown.begin(), [](const PlaylistRow& a, const PlaylistRow& b) {
-            return a.item.id == b.item.id && a.index == b.index;
+        places.size() == shown.size() &&
+        std::equal(places.begin(), places.end(), shown.begin(), [&](qsizetype place, const PlaylistRow& row) {
+            return row.index == place && row.item.id == playlist[place].id;
         });
     if (!sameOrder) {
         beginResetModel();
-        shown = std::move(fresh);
+        shown = rowsFor(playlist, onA, onB, backtime.startTexts(), rowScale, search);
+        startRead.assign(shown.size(), startsGeneration);
+        startsAnnounced = startsGeneration;
         endResetModel();
         emit rebuilt();
         return;
     }
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        if (fresh[i] == shown[i]) continue;
-        shown[i] = std::move(fresh[i]);
-        emit dataChanged(index(int(i)), index(int(i)));
+    // One signal for all the changed rows: a re-read changes thousands in a turn.
+    std::optional<int> firstChanged, lastChanged;
+    const auto& starts = backtime.startTexts();
+    for (size_t k = 0; k < places.size(); ++k) {
+        const qsizetype i = places[k];
+        const PlaylistItem& item = playlist[i];
+        PlaylistRow& row = shown[k];
+        const std::optional<QString> player = onA == item.id   ? std::optional<QString>(QStringLiteral("A"))
+                                              : onB == item.id ? std::optional<QString>(QStringLiteral("B"))
+                                                               : std::nullopt;
+        const bool prevLinked = i > 0 && playlist[i - 1].linkNext == true;
+        if (row.item == item && row.playerName == player && row.prevLinked == prevLinked && row.scale == rowScale)
+            continue;
+        row.item = item;
+        row.playerName = player;
+        row.prevLinked = prevLinked;
+        row.scale = rowScale;
+        const auto start = starts.constFind(item.id);
+        row.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
+        startRead[k] = startsGeneration;
+        if (!firstChanged) firstChanged = int(k);
+        lastChanged = int(k);
     }
+    if (firstChanged) emit dataChanged(index(*firstChanged), index(*lastChanged));
 }
 
 std::optional<int> PlaylistModel::rowOf(const QUuid& id) const {
@@ -105,7 +190,7 @@ int PlaylistModel::rowCount(const QModelIndex& parent) const {
 
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(shown.size())) return {};
-    const PlaylistRow& row = shown[size_t(index.row())];
+    const PlaylistRow& row = this->row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.item.title;

@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -19,10 +21,12 @@ class Station;
 
 // The running playlist as the list shows it: one row per item (or per matching item while
 // a search runs), each with its place in the whole playlist. It follows the station and
-// the backtime store on the next turn of the event loop after they signal; a row whose
-// six values are unchanged is not touched, and the list is only rebuilt when the items or
-// their order change. Rows drag out as their files and are moved within the list; files
-// dropped between rows go to the station. Main thread only.
+// the backtime store on the next turn of the event loop after they signal. The rows are
+// made again only when the playlist itself changed; a row whose six values are unchanged
+// is not touched, and the list is only rebuilt when the items or their order change. A
+// new projected start reaches a row when the row is read through row(), so a second of
+// the clock costs only the rows on screen. Rows drag out as their files and are moved
+// within the list; files dropped between rows go to the station. Main thread only.
 class PlaylistModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -49,8 +53,14 @@ public:
     double scale() const { return rowScale; }
     // Takes the station's state now (the signals are followed by themselves).
     void refresh();
+    // The first and last row on screen, for a view that shows only some: new starts are
+    // compared and signalled for those alone. Without it, for every row.
+    void setRowsOnScreen(std::function<std::pair<int, int>()> range);
 
+    // Every row; their starts as of the last time each was read through row().
     const std::vector<PlaylistRow>& rows() const { return shown; }
+    // One row with its start up to date.
+    const PlaylistRow& row(int at) const;
     std::optional<int> rowOf(const QUuid& id) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -70,6 +80,8 @@ signals:
     void rebuilt();
 
 private:
+    void rebuild(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB);
+    void markPlayers(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB);
     QByteArray ownToken() const;
     std::optional<QSet<int>> ownRows(const QMimeData* data) const;
 
@@ -77,7 +89,15 @@ private:
     BacktimeStore& backtime;
     QString search;
     double rowScale = 1.0;
-    std::vector<PlaylistRow> shown;
+    mutable std::vector<PlaylistRow> shown;
+    // The station's count of playlist changes the rows were made at; none: made again.
+    std::optional<quint64> madeAt;
+    std::optional<QUuid> heldByA, heldByB;
+    // The backtime's texts change every second: rows take theirs when they are read.
+    quint64 startsGeneration = 0;
+    quint64 startsAnnounced = 0;
+    mutable std::vector<quint64> startRead; // per row: the generation its start is of
+    std::function<std::pair<int, int>()> onScreen;
     OncePerPass refreshes{this, [this] { refresh(); }};
 };
 

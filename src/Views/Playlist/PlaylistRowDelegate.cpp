@@ -32,7 +32,7 @@ void PlaylistRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     // Rows touch: the link line of one meets the next at the edge.
     painter->setClipRect(option.rect);
-    rows.rows()[size_t(index.row())].paint(*painter, contentArea(option.rect));
+    rows.row(index.row()).paint(*painter, contentArea(option.rect));
     painter->restore();
 }
 
@@ -44,7 +44,7 @@ bool PlaylistRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease && index.row() < int(rows.rows().size())) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const PlaylistRow& row = rows.rows()[size_t(index.row())];
+        const PlaylistRow& row = rows.row(index.row());
         if (mouse->button() == Qt::LeftButton &&
             row.layout(contentArea(option.rect)).link.contains(mouse->position())) {
             toggleLink(row.item.id);
@@ -58,7 +58,7 @@ bool PlaylistRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || index.row() >= int(rows.rows().size()))
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString tip = rows.rows()[size_t(index.row())].tooltipAt(contentArea(option.rect), event->pos());
+    const QString tip = rows.row(index.row()).tooltipAt(contentArea(option.rect), event->pos());
     if (tip.isEmpty()) QToolTip::hideText();
     else QToolTip::showText(event->globalPos(), tip, view);
     return true;

@@ -286,6 +286,12 @@ QWidget* PlaylistView::makeList() {
     listView = new QListView;
     listView->setObjectName(QStringLiteral("playlistRows"));
     listView->setModel(rows);
+    rows->setRowsOnScreen([this] {
+        const QModelIndex top = listView->indexAt(QPoint(1, 0));
+        const QModelIndex bottom = listView->indexAt(QPoint(1, listView->viewport()->height() - 1));
+        const int last = rows->rowCount() - 1;
+        return std::pair<int, int>(top.isValid() ? top.row() : 0, bottom.isValid() ? bottom.row() : last);
+    });
     listView->setItemDelegate(new PlaylistRowDelegate(
         *rows, [this](const QUuid& id) { station.toggleLink({id}); }, listView));
     listView->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -170,7 +170,7 @@ FreeHourTab::FreeHourTab(Station& hub, QWidget* parent)
 
 void FreeHourTab::tick() {
     const QDateTime now = Clock::now();
-    const Backtime projected = Backtime::compute(station, now);
+    const Backtime projected = Backtime::compute(station, now, upcomingRows);
     figureViews[0]->setFace(timeFigure(now));
     figureViews[1]->setFace(toHourFigure(projected.hour, now));
     figureViews[2]->setFace(offsetFigure(projected.hourOffset));

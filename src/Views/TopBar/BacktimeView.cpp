@@ -78,7 +78,7 @@ BacktimeView::BacktimeView(Station& hub, QWidget* parent) : QWidget(parent), sta
 
 void BacktimeView::tick() {
     const QDateTime now = Clock::now();
-    const Backtime projected = Backtime::compute(station, now);
+    const Backtime projected = Backtime::compute(station, now, 0);
     hour->setText(hourLine(projected.hour));
     offset->setText(offsetText(projected.hourOffset));
     const QColor colour = offsetColor(projected.hourOffset);

@@ -209,10 +209,14 @@ TEST_F(TagRereadTest, StatusesAndLinksAreThoseOfWhenTheResultsArrive) {
 // A long playlist takes the results a part per main-thread turn; an edit between two
 // parts (entries moved, one removed) is followed, and nothing is brought back.
 TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
+    // A turn's time so short that every part is one result, on any machine.
+    rig.reset();
+    rig = std::make_unique<StationRig>([](Station::Options& options) { options.rereadTurn = std::chrono::nanoseconds(1); });
     Station& s = *rig->station;
     const PlaylistItem file = made("kort", 0.1);
+    constexpr int count = 300;
     QList<PlaylistItem> list;
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < count; ++i) {
         PlaylistItem entry = file;
         entry.id = QUuid::createUuid();
         entry.title = QStringLiteral("n%1").arg(i);
@@ -220,23 +224,36 @@ TEST_F(TagRereadTest, ALongPlaylistTakesItsResultsInPartsAcrossEdits) {
     }
     s.setPlaylist(list);
     QSignalSpy changes(&s.playlistChanges(), &ChangeNotifier::changed);
-    s.rereadTags(std::nullopt);
-    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() > 0; }, 20000));
-    EXPECT_EQ(changes.count(), 500) << "the first part";
-    QSet<int> firstHundred;
-    for (int i = 0; i < 100; ++i) firstHundred.insert(i);
-    s.move(firstHundred, 1200);
+    // Edits between the first part and the next: queued at the first result, they run
+    // right after the turn that applies the first part.
+    int firstPart = -1, edits = -1;
     const QUuid gone = list.constLast().id; // not re-read yet
-    s.remove({gone});
-    const int edits = int(changes.count());
-    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + 1200 - 500 - 1; }, 20000));
-    ASSERT_EQ(s.playlist().size(), 1199);
+    QObject::connect(&s.playlistChanges(), &ChangeNotifier::changed, &s, [&] {
+        if (firstPart >= 0 || edits >= 0) return;
+        edits = 0;
+        QMetaObject::invokeMethod(
+            &s,
+            [&] {
+                firstPart = int(changes.count());
+                QSet<int> firstHundred;
+                for (int i = 0; i < 100; ++i) firstHundred.insert(i);
+                s.move(firstHundred, count);
+                s.remove({gone});
+                edits = int(changes.count());
+            },
+            Qt::QueuedConnection);
+    });
+    s.rereadTags(std::nullopt);
+    ASSERT_TRUE(rig->settleUntil([&] { return firstPart >= 0; }, 20000));
+    EXPECT_EQ(firstPart, 1) << "the first part";
+    ASSERT_TRUE(rig->settleUntil([&] { return changes.count() == edits + count - firstPart - 1; }, 20000));
+    ASSERT_EQ(s.playlist().size(), count - 1);
     QSet<QUuid> ids;
     for (const PlaylistItem& entry : s.playlist()) {
         EXPECT_EQ(entry.title, file.title);
         ids.insert(entry.id);
     }
-    EXPECT_EQ(ids.size(), 1199);
+    EXPECT_EQ(ids.size(), count - 1);
     EXPECT_FALSE(ids.contains(gone));
     EXPECT_EQ(s.playlist().constLast().id, list[99].id) << "the moved entries stay where they were moved";
 }

@@ -575,6 +575,43 @@ TEST_F(PlaylistPanel, OneChangedRowIsRedrawnAlone) {
     EXPECT_EQ(selected[0].row(), 4);
 }
 
+// The clock moves every projected start of a long playlist: only the rows on screen are
+// compared and redrawn; any other row has its new start when it is read.
+TEST_F(PlaylistPanel, NewStartsTouchOnlyTheRowsOnScreen) {
+    QStringList titles;
+    for (int i = 0; i < 300; ++i) titles << QStringLiteral("Nummer %1").arg(i);
+    playlistOf(titles);
+    PlaylistView& panel = show({760, 400});
+    backtime->start();
+    settle();
+    QSignalSpy changed(panel.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(panel.model(), &QAbstractItemModel::modelReset);
+    const QModelIndex bottom = panel.list()->indexAt(QPoint(1, panel.list()->viewport()->height() - 1));
+    ASSERT_TRUE(bottom.isValid());
+    ASSERT_LT(bottom.row(), 100);
+
+    const QString firstBefore = panel.model()->row(0).start.value_or("");
+    rig->clock.advance(1.0);
+    backtime->update();
+    settle();
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_LE(changed.count(), bottom.row() + 1);
+    for (const QList<QVariant>& signal : changed) EXPECT_LE(signal[0].value<QModelIndex>().row(), bottom.row());
+    EXPECT_NE(panel.model()->row(0).start.value_or(""), firstBefore);
+    // A row far below: not touched, and up to date once read.
+    const PlaylistItem& far = station().playlist()[250];
+    EXPECT_NE(panel.model()->rows()[250].start, backtime->startTexts().value(far.id));
+    EXPECT_EQ(panel.model()->row(250).start, backtime->startTexts().value(far.id));
+
+    // Nothing changed: a station signal leaves every row as it is.
+    changed.clear();
+    station().statusChanges().notify();
+    settle();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+}
+
 TEST_F(PlaylistPanel, HeaderMenuEmptyStateAndReset) {
     PlaylistView& panel = show();
     auto* body = panel.findChild<QStackedWidget*>();
