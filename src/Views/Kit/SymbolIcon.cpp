@@ -1,5 +1,6 @@
 #include "Views/Kit/SymbolIcon.h"
 
+#include <QCache>
 #include <QHash>
 #include <cmath>
 #include <QPainter>
@@ -645,6 +646,16 @@ const QHash<QString, Symbol>& table() {
     return symbols;
 }
 
+// The drawn icons, one per symbol and colour. Handing out the same icon again matters
+// beyond the drawing it saves: Qt keeps the sizes an icon is painted at in its pixmap
+// cache under the icon's own key, so a fresh icon per paint fills that cache with
+// copies. Bounded, as colours may come from the user's settings.
+QCache<QString, QIcon>& drawnIcons() {
+    // Main thread; kept for the whole run (its pixmaps must not outlive the application).
+    static auto* const cache = new QCache<QString, QIcon>(SymbolIcon::drawnIconLimit);
+    return *cache;
+}
+
 } // namespace
 
 QString SymbolIcon::themeName(const QString& symbol) {
@@ -657,6 +668,8 @@ QIcon SymbolIcon::icon(const QString& symbol, const QColor& colour) {
     if (found == table().cend()) return {};
     const QIcon themed = QIcon::fromTheme(QString::fromLatin1(found->themeName));
     if (!themed.isNull()) return themed;
+    const QString key = symbol + u'#' + colour.name(QColor::HexArgb);
+    if (const QIcon* kept = drawnIcons().object(key)) return *kept;
     QIcon drawn;
     for (const int size : {16, 24, 32, 48}) {
         QPixmap pixmap(size, size);
@@ -669,7 +682,10 @@ QIcon SymbolIcon::icon(const QString& symbol, const QColor& colour) {
         painter.end();
         drawn.addPixmap(pixmap);
     }
+    drawnIcons().insert(key, new QIcon(drawn));
     return drawn;
 }
+
+int SymbolIcon::drawnIconsKept() { return int(drawnIcons().count()); }
 
 } // namespace vorn

@@ -14,6 +14,10 @@ public:
     static QIcon icon(const QString& symbol, const QColor& colour = Qt::white);
     // Empty for a symbol not in the table, and for one always drawn in its given colour.
     static QString themeName(const QString& symbol);
+
+    // Drawn icons are kept per symbol and colour, at most this many.
+    static constexpr int drawnIconLimit = 128;
+    static int drawnIconsKept();
 };
 
 } // namespace vorn

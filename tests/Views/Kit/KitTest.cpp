@@ -358,3 +358,21 @@ TEST(Surfaces, TheShadowFallsBelowTheShapeAndFadesOut) {
     EXPECT_EQ(alphaAt(0, 0), 0);                             // nothing at the far corner
     EXPECT_TRUE(DropShadow::render(QSize(0, 40), look, 0, 1).isNull());
 }
+
+// A view that paints a drawn icon on every frame gets the same icon each time: Qt keeps
+// the sizes it is painted at under the icon's key, so a new icon per frame would pile
+// up copies. The icons kept stay at their bound, whatever colours are asked for.
+TEST(SymbolIconTable, ADrawnIconIsHandedOutAgainAndTheKeptOnesStayBounded) {
+    const QString drawnOnly = "checkmark.circle.fill"; // no theme icon: always drawn
+    ASSERT_TRUE(vorn::SymbolIcon::themeName(drawnOnly).isEmpty());
+    const QIcon red = vorn::SymbolIcon::icon(drawnOnly, Qt::red);
+    EXPECT_EQ(vorn::SymbolIcon::icon(drawnOnly, Qt::red).cacheKey(), red.cacheKey());
+    EXPECT_NE(vorn::SymbolIcon::icon(drawnOnly, Qt::green).cacheKey(), red.cacheKey());
+    for (int i = 0; i < 3 * vorn::SymbolIcon::drawnIconLimit; ++i)
+        vorn::SymbolIcon::icon(drawnOnly, QColor(i % 256, i / 256, 7));
+    EXPECT_EQ(vorn::SymbolIcon::drawnIconsKept(), vorn::SymbolIcon::drawnIconLimit);
+    // One pushed out is drawn again, the same as before.
+    const QIcon again = vorn::SymbolIcon::icon(drawnOnly, Qt::red);
+    EXPECT_EQ(again.pixmap(16).toImage(), red.pixmap(16).toImage());
+    EXPECT_EQ(vorn::SymbolIcon::drawnIconsKept(), vorn::SymbolIcon::drawnIconLimit);
+}

@@ -231,6 +231,30 @@ TEST_F(PluginSettingsTest, OutsideTextStaysOnOneLine) {
     EXPECT_TRUE(in<QLabel>(0, "name")->text().endsWith(QChar(0x2026)));
 }
 
+// A slot left switched off after a crash while loading says so, and the page's retry
+// switches it on for good.
+TEST_F(PluginSettingsTest, ASwitchedOffSlotIsSwitchedOnByItsRetry) {
+    PluginSlot off{QUuid::createUuid(), amp(), false, std::nullopt, std::nullopt};
+    off.enabled = false;
+    Settings::setText(PluginManager::Keys::chains, QString::fromUtf8(PluginChainStore::encode({{playerA, {off}}})));
+    rig->start();
+    show();
+    settle();
+    EXPECT_EQ(in<QLabel>(0, "error")->text(),
+              "Uitgezet omdat Vorn eerder stopte bij het laden van deze plugin. Klik op Opnieuw proberen om hem weer "
+              "aan te zetten.");
+    EXPECT_FALSE(rig->manager->unit(off.id));
+    if (const QString folder = qEnvironmentVariable("VORN_TEST_SCREENSHOTS"); !folder.isEmpty())
+        page->grab().save(folder + "/plugin-settings-switched-off.png");
+
+    ASSERT_TRUE(rig->connects(playerA, [&] { in<QPushButton>(0, "retry")->click(); }));
+    settle();
+    EXPECT_TRUE(rig->manager->unit(off.id));
+    EXPECT_FALSE(in<QLabel>(0, "error"));
+    EXPECT_TRUE(rig->manager->chains().at(playerA).at(0).enabled);
+    EXPECT_FALSE(Settings::text(PluginManager::Keys::chains)->contains("enabled"));
+}
+
 TEST_F(PluginSettingsTest, TheTwoColumnsAtTheirWidths) {
     show();
     Theme::applyDarkScheme(page.get());
