@@ -129,8 +129,8 @@ private:
 };
 
 // Watches the program's client from a thread of its own, started with the first
-// client: after a loss it says so once and opens the client again every quarter of
-// a second until a server answers (which puts every unit back on it); while the
+// client: after a loss it says so once and, from a second later, opens the client
+// again every quarter of a second until a server answers (which puts every unit back on it); while the
 // client is there, process cycles that stop for the answer limit count as a server
 // that does not answer.
 class ServerWatch {
@@ -332,6 +332,7 @@ namespace {
 void ServerWatch::run() {
     using Clock = std::chrono::steady_clock;
     bool lossSaid = false;
+    Clock::time_point lostAt;
     uint64_t cyclesSeen = RunningUnits::cycles();
     Clock::time_point lastCycle = Clock::now();
     for (;;) {
@@ -344,11 +345,14 @@ void ServerWatch::run() {
         if (sharedLost()) {
             if (!lossSaid) {
                 lossSaid = true;
+                lostAt = Clock::now();
                 AppLog::shared().log(AppLog::Kind::error,
                                      QStringLiteral("JACK-server weg; Vorn verbindt opnieuw zodra hij er weer is"));
                 RunningUnits::unlistAll();
             }
-            if (!shared()) continue;
+            // A server that is ending tells its clients before it stops taking new
+            // ones, and a client that opens then holds it up for seconds.
+            if (Clock::now() - lostAt < std::chrono::seconds(1) || !shared()) continue;
             lossSaid = false;
             AppLog::shared().log(AppLog::Kind::info,
                                  QStringLiteral("JACK-server is er weer; in- en uitgangen opnieuw verbonden"));
