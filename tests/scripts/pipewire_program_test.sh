@@ -97,5 +97,5 @@ program_pid=""
 [ "$status" -eq 0 ] || fail "het programma eindigde met status $status:
 $(cat "$work/program.log")"
 
-echo "ok   acht uitgangsnodes op de PipeWire-standaarduitgang"
+echo "ok   één node met de acht uitgangen als poortparen op de PipeWire-standaarduitgang"
 echo "1 passed, 0 failed"
