@@ -255,6 +255,9 @@ std::shared_ptr<Client> openShared() {
 Opened openClient(const char* name, jack_options_t options, jack_status_t* status, std::atomic<bool>* gone) {
     State& s = state();
     std::lock_guard lock(s.openLock);
+    // Once the process ends no open starts: one still running while the C library
+    // unloads (its exit handlers) can deadlock on its locale and loader locks.
+    if (s.ending.load()) return {};
     constexpr int attempts = 4;
     for (int attempt = 1;; ++attempt) {
         // An open after a loss frees whatever the lost server left open in libjack.
