@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,11 +47,15 @@ QList<BusID> AudioRoutingSettings::shownBuses(int cartCount, bool jinglesEnabled
         const bool has = [&] {
             switch (bus) {
             case BusID::cart1:
-            case BusID::cart2: return cartCount > 1;
+            case BusID::cart2:
+                return cartCount > 1;
             case BusID::cart3:
-            case BusID::cart4: return cartCount > 3;
-            case BusID::jingles: return jinglesEnabled;
-            default: return true;
+            case BusID::cart4:
+                return cartCount > 3;
+            case BusID::jingles:
+                return jinglesEnabled;
+            default:
+                return true;
             }
         }();
         if (has) shown << bus;
@@ -63,17 +66,7 @@ QList<BusID> AudioRoutingSettings::shownBuses(int cartCount, bool jinglesEnabled
 AudioRoutingSettings::AudioRoutingSettings(Station& station, StreamMonitor& monitor, ProgramInput& input,
                                            QWidget* parent)
     : QWidget(parent), station(station) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    auto* column = SettingsForm::scrollingPage(this, 20, 12);
 
     QLabel* intro = plain(L("Kies per player de audio-interface en het stereo-kanaalpaar (L/R)."));
     setTextColor(intro, grey(0.6));
@@ -81,7 +74,8 @@ AudioRoutingSettings::AudioRoutingSettings(Station& station, StreamMonitor& moni
     grid = new QWidget;
     grid->setObjectName(QStringLiteral("routing"));
     column->addWidget(grid, 0, Qt::AlignLeft);
-    QLabel* processed = plain(L("Bewerkte program-uitgang (Stereo Tool → interface): zie het tabblad Stereo Tool."));
+    QLabel* processed =
+        plain(L("Bewerkte program-uitgang (Stereo Tool → interface): zie het tabblad Stereo Tool."));
     setTextColor(processed, grey(0.6));
     column->addWidget(processed);
     monitorRow = new StreamMonitorSettings(monitor);
@@ -93,7 +87,8 @@ AudioRoutingSettings::AudioRoutingSettings(Station& station, StreamMonitor& moni
     connect(again, &QPushButton::clicked, this, &AudioRoutingSettings::readDevices);
     bottom->addWidget(again);
     bottom->addStretch(1);
-    QLabel* warning = SettingsForm::help(L("Let op: wijzigen tijdens uitzending onderbreekt die player even."));
+    QLabel* warning =
+        SettingsForm::help(L("Let op: wijzigen tijdens uitzending onderbreekt die player even."));
     warning->setWordWrap(false);
     setTextColor(warning, Theme::warn());
     bottom->addWidget(warning);
@@ -197,7 +192,8 @@ void AudioRoutingSettings::redraw() {
             pfl->setObjectName(QStringLiteral("pfl.") + id);
             pfl->setFixedWidth(130);
             for (const PFLTarget target : allPFLTargets()) pfl->addItem(label(target), toString(target));
-            pfl->setCurrentIndex(pfl->findData(toString(station.pflTargets().value(bus, PFLTarget::pflOutput))));
+            pfl->setCurrentIndex(
+                pfl->findData(toString(station.pflTargets().value(bus, PFLTarget::pflOutput))));
             connect(pfl, &QComboBox::activated, this, [this, bus, pfl](int index) {
                 if (const auto target = pflTargetFromString(pfl->itemData(index).toString()))
                     station.setPFLTarget(*target, bus);

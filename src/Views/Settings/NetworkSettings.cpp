@@ -40,7 +40,8 @@ const QList<int> bitrates{64, 96, 128, 160, 192, 256, 320};
 // Runs `pressed` when Return or Enter is pressed in the watched field.
 class ReturnWatcher : public QObject {
 public:
-    ReturnWatcher(QObject* field, std::function<void()> pressed) : QObject(field), pressed(std::move(pressed)) {
+    ReturnWatcher(QObject* field, std::function<void()> pressed)
+        : QObject(field), pressed(std::move(pressed)) {
         field->installEventFilter(this);
     }
 
@@ -56,21 +57,6 @@ protected:
 private:
     std::function<void()> pressed;
 };
-
-QLineEdit* textField(const StoredSetting& setting, const QString& placeholder) {
-    auto* field = new QLineEdit;
-    field->setObjectName(setting.key());
-    field->setPlaceholderText(placeholder);
-    setting.bind(field);
-    return field;
-}
-
-QSpinBox* portField(const StoredSetting& setting) {
-    auto* field = SettingsForm::wholeNumberField(65535, 90);
-    field->setObjectName(setting.key());
-    setting.bind(field);
-    return field;
-}
 
 QWidget* leftAligned(QWidget* control) {
     auto* row = new QWidget;
@@ -99,27 +85,33 @@ NetworkSettings::Status NetworkSettings::remoteStatus(bool running, int clients,
 NetworkSettings::Status NetworkSettings::encoderStatus(const StreamEncoder::Phase& phase, qint64 sentBytes) {
     using Kind = StreamEncoder::Phase::Kind;
     switch (phase.kind) {
-    case Kind::off: return {L("Uit"), grey(0.6)};
-    case Kind::connecting: return {L("Verbinden…"), Theme::warn()};
+    case Kind::off:
+        return {L("Uit"), grey(0.6)};
+    case Kind::connecting:
+        return {L("Verbinden…"), Theme::warn()};
     case Kind::live:
-        return {L("Live · %1 verstuurd").arg(interfaceLocale().formattedDataSize(sentBytes, 1, QLocale::DataSizeSIFormat)),
+        return {L("Live · %1 verstuurd")
+                    .arg(interfaceLocale().formattedDataSize(sentBytes, 1, QLocale::DataSizeSIFormat)),
                 Theme::ready()};
-    case Kind::waiting: return {phase.reason, Theme::onAir()};
+    case Kind::waiting:
+        return {phase.reason, Theme::onAir()};
     }
     return {};
 }
 
-NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, StreamStore& streams, QWidget* parent)
+NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, StreamStore& streams,
+                                 QWidget* parent)
     : QWidget(parent), remote(remote), encoder(encoder), streams(streams) {
     QVBoxLayout* sections = FormRows::scrollingForm(this);
     QVBoxLayout* rows = nullptr;
 
-    sections->addWidget(FormRows::section(L("Bediening op afstand (telefoon, tablet, andere computer)"), &rows));
+    sections->addWidget(
+        FormRows::section(L("Bediening op afstand (telefoon, tablet, andere computer)"), &rows));
     auto* serve = new QCheckBox(menuText(L("Webpagina aanzetten")));
     serve->setObjectName(remoteOn.key());
     remoteOn.bind(serve, [&remote](const QVariant&) { remote.restart(); });
     rows->addWidget(serve);
-    QSpinBox* port = portField(remotePort);
+    QSpinBox* port = SettingsForm::portField(remotePort);
     new ReturnWatcher(port, [&remote] { remote.restart(); });
     rows->addWidget(FormRows::labelled(L("Poort"), leftAligned(port)));
     SecretField::Store pinStore{
@@ -146,10 +138,12 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     addressRows = new QVBoxLayout;
     stateRows->addLayout(addressRows);
     rows->addWidget(remoteState);
-    rows->addWidget(SettingsForm::help(
-        L("Open een van deze adressen in de browser van een apparaat in hetzelfde netwerk: hetzelfde scherm als VtPanel "
-          "(co-host, jingles, playlist, verkeer). Voor een telefoon is /eenvoudig achter het adres prettiger. Op een "
-          "iPhone: deel → Zet op beginscherm. Een firewall op deze computer moet de poort misschien doorlaten.")));
+    rows->addWidget(SettingsForm::help(L("Open een van deze adressen in de browser van een apparaat in "
+                                         "hetzelfde netwerk: hetzelfde scherm als VtPanel "
+                                         "(co-host, jingles, playlist, verkeer). Voor een telefoon is "
+                                         "/eenvoudig achter het adres prettiger. Op een "
+                                         "iPhone: deel → Zet op beginscherm. Een firewall op deze computer "
+                                         "moet de poort misschien doorlaten.")));
     remoteOn.follow(remoteState, [this](const QVariant& on) { remoteState->setVisible(on.toBool()); });
     remotePort.follow(this, [this](const QVariant&) { showAddresses(); });
     showRemoteStatus();
@@ -165,10 +159,14 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
         else encoder.stop();
     });
     rows->addWidget(send);
-    rows->addWidget(FormRows::labelled(L("Server"), textField(StoredSetting::text("enc.host", {}), "stream.example.nl")));
-    rows->addWidget(FormRows::labelled(L("Poort"), leftAligned(portField(StoredSetting::integer("enc.port", 8000)))));
-    rows->addWidget(FormRows::labelled(L("Mountpoint"), textField(StoredSetting::text("enc.mount", "/live"), "/live")));
-    rows->addWidget(FormRows::labelled(L("Gebruiker"), textField(StoredSetting::text("enc.user", "source"), "source")));
+    rows->addWidget(FormRows::labelled(
+        L("Server"), SettingsForm::textField(StoredSetting::text("enc.host", {}), "stream.example.nl")));
+    rows->addWidget(FormRows::labelled(
+        L("Poort"), leftAligned(SettingsForm::portField(StoredSetting::integer("enc.port", 8000)))));
+    rows->addWidget(FormRows::labelled(
+        L("Mountpoint"), SettingsForm::textField(StoredSetting::text("enc.mount", "/live"), "/live")));
+    rows->addWidget(FormRows::labelled(
+        L("Gebruiker"), SettingsForm::textField(StoredSetting::text("enc.user", "source"), "source")));
     auto* password = new SecretField(SecretField::keychain(QStringLiteral("encoder")), {});
     password->setObjectName(QStringLiteral("encoderPassword"));
     rows->addWidget(FormRows::labelled(L("Wachtwoord (source)"), password));
@@ -177,8 +175,9 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     for (const int rate : bitrates) bitrate->addItem(QString::number(rate) + QStringLiteral(" kbit/s"), rate);
     StoredSetting::integer("enc.bitrate", 128).bind(bitrate);
     rows->addWidget(FormRows::labelled(L("Bitrate"), bitrate));
-    rows->addWidget(FormRows::labelled(L("Naam van de stream"),
-                                       textField(StoredSetting::text("enc.name", "Vorn Playout"), {})));
+    rows->addWidget(
+        FormRows::labelled(L("Naam van de stream"),
+                           SettingsForm::textField(StoredSetting::text("enc.name", "Vorn Playout"), {})));
     encoderText = new QLabel;
     encoderText->setObjectName(QStringLiteral("encoderStatus"));
     encoderText->setTextFormat(Qt::PlainText);
@@ -188,15 +187,17 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     rows->addWidget(reconnect, 0, Qt::AlignRight);
     connect(reconnect, &QPushButton::clicked, this, [&encoder] { encoder.restart(); });
     encOn.follow(reconnect, [reconnect](const QVariant& on) { reconnect->setEnabled(on.toBool()); });
-    rows->addWidget(SettingsForm::help(
-        L("Bron is de program-ingang (tabblad Audio → Program-ingang): wat er echt uit de tafel komt, met microfoons. Zet "
-          "die eerst aan. De titel in de player van de luisteraar stel je in bij Uitvoer → Stream (zelfde server, "
-          "admin-gegevens).")));
+    rows->addWidget(SettingsForm::help(L("Bron is de program-ingang (tabblad Audio → Program-ingang): wat er "
+                                         "echt uit de tafel komt, met microfoons. Zet "
+                                         "die eerst aan. De titel in de player van de luisteraar stel je in "
+                                         "bij Uitvoer → Stream (zelfde server, "
+                                         "admin-gegevens).")));
     showEncoderStatus();
     connect(&encoder, &StreamEncoder::phaseChanged, this, &NetworkSettings::showEncoderStatus);
     connect(&encoder, &StreamEncoder::sentBytesChanged, this, &NetworkSettings::showEncoderStatus);
 
-    sections->addWidget(FormRows::section(L("Favoriete streams (externe streams in de playlist)"), &streamRows));
+    sections->addWidget(
+        FormRows::section(L("Favoriete streams (externe streams in de playlist)"), &streamRows));
     noStreams = new QLabel(L("Nog geen. Voeg een stream toe met Bestand → Stream toevoegen… (Ctrl+U)."));
     noStreams->setObjectName(QStringLiteral("noStreams"));
     noStreams->setTextFormat(Qt::PlainText);
@@ -234,7 +235,8 @@ void NetworkSettings::showAddresses() {
         text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         auto* copy = FormRows::smallButton(L("Kopieer"));
         copy->setObjectName(QStringLiteral("copy"));
-        connect(copy, &QPushButton::clicked, copy, [address] { QApplication::clipboard()->setText(address); });
+        connect(copy, &QPushButton::clicked, copy,
+                [address] { QApplication::clipboard()->setText(address); });
         line->addWidget(text);
         line->addWidget(copy);
         line->addStretch(1);

@@ -26,21 +26,6 @@ namespace {
 const StoredSetting oasEnabled = StoredSetting::flag("oas.enabled", false);
 const StoredSetting streamType = StoredSetting::text("stream.type", "icecast");
 
-QLineEdit* textField(const StoredSetting& setting, const QString& placeholder) {
-    auto* field = new QLineEdit;
-    field->setObjectName(setting.key());
-    field->setPlaceholderText(placeholder);
-    setting.bind(field);
-    return field;
-}
-
-QSpinBox* portField(const StoredSetting& setting) {
-    auto* field = SettingsForm::wholeNumberField(65535, 90);
-    field->setObjectName(setting.key());
-    setting.bind(field);
-    return field;
-}
-
 QCheckBox* toggle(const QString& label, const StoredSetting& setting) {
     auto* box = new QCheckBox(menuText(label));
     box->setObjectName(setting.key());
@@ -68,16 +53,20 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
 
     sections->addWidget(FormRows::section(L("Algemeen"), &rows));
     rows->addWidget(FormRows::labelled(
-        L("Opmaak"), textField(StoredSetting::text("np.format", "%artist% - %title%"), "%artist% - %title%")));
+        L("Opmaak"), SettingsForm::textField(StoredSetting::text("np.format", "%artist% - %title%"),
+                                             "%artist% - %title%")));
     rows->addWidget(SettingsForm::help(L("Gebruik %artist% en %title%.")));
-    rows->addWidget(toggle(L("Jingles en korte items (< 30 s) niet doorgeven"), StoredSetting::flag("np.skipShort", true)));
-    rows->addWidget(FormRows::labelled(L("Tekst als er niets speelt"), textField(StoredSetting::text("np.idle", {}),
-                                                                                 L("leeg = laatste titel laten staan"))));
+    rows->addWidget(toggle(L("Jingles en korte items (< 30 s) niet doorgeven"),
+                           StoredSetting::flag("np.skipShort", true)));
+    rows->addWidget(FormRows::labelled(
+        L("Tekst als er niets speelt"),
+        SettingsForm::textField(StoredSetting::text("np.idle", {}), L("leeg = laatste titel laten staan"))));
 
     sections->addWidget(FormRows::section(L("Astra Studio OnAirScreen"), &rows));
     rows->addWidget(toggle(L("OnAirScreen aansturen"), oasEnabled));
-    rows->addWidget(FormRows::labelled(L("IP-adres"), textField(StoredSetting::text("oas.host", "127.0.0.1"), "127.0.0.1")));
-    auto* oasPort = portField(StoredSetting::integer("oas.port", 3310));
+    rows->addWidget(FormRows::labelled(
+        L("IP-adres"), SettingsForm::textField(StoredSetting::text("oas.host", "127.0.0.1"), "127.0.0.1")));
+    auto* oasPort = SettingsForm::portField(StoredSetting::integer("oas.port", 3310));
     auto* oasPortRow = new QWidget;
     auto* oasPortLine = new QHBoxLayout(oasPortRow);
     oasPortLine->setContentsMargins(0, 0, 0, 0);
@@ -87,9 +76,10 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
     QLabel* lastOAS = lastSend("lastOAS");
     rows->addWidget(FormRows::labelled(L("Laatste"), lastOAS));
     auto* resendRow = new QHBoxLayout;
-    resendRow->addWidget(SettingsForm::help(L("Standaardpoort van OnAirScreen: 3310. Elk commando hieronder staat los aan "
-                                              "of uit, zodat bijvoorbeeld de DHD-tafel een LED of timer zelf kan aansturen.")),
-                         1);
+    resendRow->addWidget(
+        SettingsForm::help(L("Standaardpoort van OnAirScreen: 3310. Elk commando hieronder staat los aan "
+                             "of uit, zodat bijvoorbeeld de DHD-tafel een LED of timer zelf kan aansturen.")),
+        1);
     auto* resend = new QPushButton(menuText(L("Opnieuw versturen")));
     resend->setObjectName(QStringLiteral("resendScreen"));
     resendRow->addWidget(resend);
@@ -99,7 +89,8 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
     QVBoxLayout* streamRows = nullptr;
     QGroupBox* streamBox = FormRows::section(L("Stream (titel in de player van de luisteraar)"), &streamRows);
     sections->addWidget(streamBox);
-    streamRows->addWidget(toggle(L("Titel naar de streamserver sturen"), StoredSetting::flag("stream.enabled", false)));
+    streamRows->addWidget(
+        toggle(L("Titel naar de streamserver sturen"), StoredSetting::flag("stream.enabled", false)));
     auto* server = new QComboBox;
     server->setObjectName(streamType.key());
     for (const auto type : NowPlaying::allStreamTypes()) {
@@ -108,14 +99,18 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
     }
     streamType.bind(server);
     streamRows->addWidget(FormRows::labelled(L("Server"), server));
-    streamRows->addWidget(FormRows::labelled(
-        L("Server (host)"), textField(StoredSetting::text("stream.host", {}), QStringLiteral("stream.example.nl"))));
-    streamRows->addWidget(FormRows::labelled(L("Poort"), portField(StoredSetting::integer("stream.port", 8000))));
-    QWidget* mountRow = FormRows::labelled(L("Mountpoint"), textField(StoredSetting::text("stream.mount", "/stream"), "/stream"));
+    streamRows->addWidget(
+        FormRows::labelled(L("Server (host)"), SettingsForm::textField(StoredSetting::text("stream.host", {}),
+                                                                       QStringLiteral("stream.example.nl"))));
+    streamRows->addWidget(
+        FormRows::labelled(L("Poort"), SettingsForm::portField(StoredSetting::integer("stream.port", 8000))));
+    QWidget* mountRow = FormRows::labelled(
+        L("Mountpoint"), SettingsForm::textField(StoredSetting::text("stream.mount", "/stream"), "/stream"));
     streamRows->addWidget(mountRow);
-    QWidget* sidRow = FormRows::labelled(L("Stream-ID (sid)"), portField(StoredSetting::integer("stream.sid", 1)));
+    QWidget* sidRow = FormRows::labelled(L("Stream-ID (sid)"),
+                                         SettingsForm::portField(StoredSetting::integer("stream.sid", 1)));
     streamRows->addWidget(sidRow);
-    QLineEdit* user = textField(StoredSetting::text("stream.user", "admin"), {});
+    QLineEdit* user = SettingsForm::textField(StoredSetting::text("stream.user", "admin"), {});
     QWidget* userRow = FormRows::labelled(L("Gebruiker"), user);
     streamRows->addWidget(userRow);
     auto* password = new SecretField(SecretField::keychain(QStringLiteral("stream")), {});
@@ -128,19 +123,21 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
     passwordLine->addWidget(passwordLabel, 0, Qt::AlignTop);
     passwordLine->addWidget(password, 1);
     streamRows->addWidget(passwordRow);
-    streamRows->addWidget(SettingsForm::help(
-        L("Het wachtwoord staat in de sleutelbos. Icecast: admin-gebruiker, of 'source' met het source-wachtwoord.")));
+    streamRows->addWidget(SettingsForm::help(L("Het wachtwoord staat in de sleutelbos. Icecast: "
+                                               "admin-gebruiker, of 'source' met het source-wachtwoord.")));
     QLabel* lastStream = lastSend("lastStream");
     streamRows->addWidget(FormRows::labelled(L("Laatste"), lastStream));
     // A stored type that is none of the three shows the Icecast fields.
     streamType.follow(streamBox, [=](const QVariant& value) {
-        const auto type = NowPlaying::streamTypeFromString(value.toString()).value_or(NowPlaying::StreamType::icecast);
+        const auto type =
+            NowPlaying::streamTypeFromString(value.toString()).value_or(NowPlaying::StreamType::icecast);
         mountRow->setVisible(type == NowPlaying::StreamType::icecast);
         sidRow->setVisible(type == NowPlaying::StreamType::shoutcast2);
         userRow->setVisible(type != NowPlaying::StreamType::shoutcast1);
         user->setPlaceholderText(type == NowPlaying::StreamType::shoutcast2 ? QStringLiteral("admin")
-                                                                           : L("admin of source"));
-        passwordLabel->setText(type == NowPlaying::StreamType::shoutcast1 ? L("Wachtwoord (admin)") : L("Wachtwoord"));
+                                                                            : L("admin of source"));
+        passwordLabel->setText(type == NowPlaying::StreamType::shoutcast1 ? L("Wachtwoord (admin)")
+                                                                          : L("Wachtwoord"));
     });
 
     sections->addWidget(FormRows::section(QString(), &rows));

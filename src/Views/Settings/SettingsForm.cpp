@@ -2,14 +2,18 @@
 
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/TextStyle.h"
+#include "Views/Settings/StoredSetting.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QFontDatabase>
+#include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace vorn::SettingsForm {
@@ -88,5 +92,35 @@ QSpinBox* wholeNumberField(int maximum, int width) {
 }
 
 QLabel* help(const QString& text) { return FormRows::note(text); }
+
+QLineEdit* textField(const StoredSetting& setting, const QString& placeholder) {
+    auto* field = new QLineEdit;
+    field->setObjectName(setting.key());
+    field->setPlaceholderText(placeholder);
+    setting.bind(field);
+    return field;
+}
+
+QSpinBox* portField(const StoredSetting& setting) {
+    auto* field = wholeNumberField(65535, 90);
+    field->setObjectName(setting.key());
+    setting.bind(field);
+    return field;
+}
+
+QVBoxLayout* scrollingPage(QWidget* page, int margin, int spacing) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    return column;
+}
 
 } // namespace vorn::SettingsForm

@@ -3,9 +3,15 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QSlider;
 class QSpinBox;
+class QVBoxLayout;
 class QWidget;
+
+namespace vorn {
+class StoredSetting;
+}
 
 namespace vorn::SettingsForm {
 
@@ -26,5 +32,11 @@ void fitToPhrase(QSpinBox* stepper);
 QSpinBox* wholeNumberField(int maximum, int width);
 // A help text under a control: caption size, secondary colour, wrapped.
 QLabel* help(const QString& text);
+// A text field and a port field bound to a stored setting, named after its key.
+QLineEdit* textField(const StoredSetting& setting, const QString& placeholder);
+QSpinBox* portField(const StoredSetting& setting);
+// Makes `page` a frameless scroll area over a content widget and gives that content's
+// column, with the margins and spacing given.
+QVBoxLayout* scrollingPage(QWidget* page, int margin, int spacing);
 
 } // namespace vorn::SettingsForm

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,18 +49,9 @@ void clear(QVBoxLayout* rows, QWidget* keep = nullptr) {
 
 QString SurfaceSettings::title() { return L("Bediening"); }
 
-SurfaceSettings::SurfaceSettings(SurfaceManager& manager, QWidget* parent) : QWidget(parent), manager(manager) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+SurfaceSettings::SurfaceSettings(SurfaceManager& manager, QWidget* parent)
+    : QWidget(parent), manager(manager) {
+    auto* column = SettingsForm::scrollingPage(this, 20, 14);
 
     auto* top = new QHBoxLayout;
     top->addWidget(headline(L("Aangesloten panelen")));
@@ -72,7 +62,8 @@ SurfaceSettings::SurfaceSettings(SurfaceManager& manager, QWidget* parent) : QWi
     top->addWidget(reconnect);
     column->addLayout(top);
     deviceRows = new QVBoxLayout;
-    none = styledLabel(L("Geen X-Keys of Stream Deck gevonden. Sluit er een aan via USB."), TextStyle::body, true);
+    none = styledLabel(L("Geen X-Keys of Stream Deck gevonden. Sluit er een aan via USB."), TextStyle::body,
+                       true);
     none->setObjectName(QStringLiteral("noDevices"));
     deviceRows->addWidget(none);
     column->addLayout(deviceRows);
@@ -87,7 +78,8 @@ SurfaceSettings::SurfaceSettings(SurfaceManager& manager, QWidget* parent) : QWi
     column->addWidget(divider());
 
     column->addWidget(headline(L("X-Keys → jingles")));
-    firstKey = new LabelledStepper(1, 40, 1, [](int value) { return L("Eerste toets (linksboven) = jingle %1").arg(value); });
+    firstKey = new LabelledStepper(
+        1, 40, 1, [](int value) { return L("Eerste toets (linksboven) = jingle %1").arg(value); });
     firstKey->setObjectName(QStringLiteral("firstKey"));
     firstKey->setFixedWidth(360);
     connect(firstKey, &QSpinBox::valueChanged, this, [this](int value) {
@@ -100,16 +92,18 @@ SurfaceSettings::SurfaceSettings(SurfaceManager& manager, QWidget* parent) : QWi
     connect(doubleCaps, &QCheckBox::clicked, this,
             [this](bool on) { this->manager.setXkeysDoubleCaps(QStringLiteral("xk80"), on); });
     column->addWidget(doubleCaps);
-    column->addWidget(SettingsForm::help(
-        L("Drukken = starten (wat een tweede druk doet, bepaalt de modus van de jingle-knop). De toetsen volgen de "
-          "jingle-knoppen op volgorde. Lampjes: blauw = geladen, rood = speelt, knipperend rood = PFL. De jog en "
-          "shuttle van de XK-12 worden nog niet gebruikt.")));
+    column->addWidget(SettingsForm::help(L("Drukken = starten (wat een tweede druk doet, bepaalt de modus "
+                                           "van de jingle-knop). De toetsen volgen de "
+                                           "jingle-knoppen op volgorde. Lampjes: blauw = geladen, rood = "
+                                           "speelt, knipperend rood = PFL. De jog en "
+                                           "shuttle van de XK-12 worden nog niet gebruikt.")));
     column->addWidget(divider());
 
     editors = new QVBoxLayout;
     editors->setSpacing(14);
-    noStreamDeck = SettingsForm::help(L("Stream Deck: sluit er een aan (MK.2, XL of +) om de toetsen in te delen. Sluit "
-                                        "de Stream Deck-app van Elgato af; Vorn stuurt de toetsen zelf aan."));
+    noStreamDeck =
+        SettingsForm::help(L("Stream Deck: sluit er een aan (MK.2, XL of +) om de toetsen in te delen. Sluit "
+                             "de Stream Deck-app van Elgato af; Vorn stuurt de toetsen zelf aan."));
     noStreamDeck->setObjectName(QStringLiteral("noStreamDeck"));
     editors->addWidget(noStreamDeck);
     column->addLayout(editors);
@@ -146,7 +140,8 @@ void SurfaceSettings::showDevices() {
         const bool xkeys = device.kind == QLatin1String("X-Keys");
         auto* symbol = new QLabel;
         symbol->setPixmap(
-            SymbolIcon::icon(xkeys ? QStringLiteral("keyboard") : QStringLiteral("square.grid.3x3")).pixmap(16, 16));
+            SymbolIcon::icon(xkeys ? QStringLiteral("keyboard") : QStringLiteral("square.grid.3x3"))
+                .pixmap(16, 16));
         auto* name = new QLabel(device.name);
         name->setTextFormat(Qt::PlainText);
         QFont bold = name->font();
@@ -210,7 +205,8 @@ QWidget* SurfaceSettings::streamDeckEditor(const QString& id, const QString& nam
     standard->setObjectName(QStringLiteral("standard"));
     standard->setToolTip(L("Players, carts, PFL en een paar jingles"));
     connect(jingles, &QPushButton::clicked, this, [this, modelID] { manager.streamDeckAllJingles(modelID); });
-    connect(standard, &QPushButton::clicked, this, [this, modelID] { manager.useDefaultStreamDeckLayout(modelID); });
+    connect(standard, &QPushButton::clicked, this,
+            [this, modelID] { manager.useDefaultStreamDeckLayout(modelID); });
     top->addWidget(jingles);
     top->addWidget(standard);
     rows->addLayout(top);
@@ -240,8 +236,8 @@ QWidget* SurfaceSettings::streamDeckEditor(const QString& id, const QString& nam
     }
     for (int column = 0; column < columns; ++column) grid->setColumnStretch(column, 1);
     rows->addLayout(grid);
-    rows->addWidget(SettingsForm::help(
-        L("Elke toets toont live wat hij doet: titel, resterende tijd, rood = speelt, groene rand = volgende.")));
+    rows->addWidget(SettingsForm::help(L("Elke toets toont live wat hij doet: titel, resterende tijd, rood = "
+                                         "speelt, groene rand = volgende.")));
     return editor;
 }
 
