@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -469,10 +468,7 @@ TEST_F(ConsoleNetwork, TheTokenStaysInTheKeyringAndInputsReachTheMappings) {
     const QString token = QStringLiteral("tok-3e1f9a");
     ASSERT_TRUE(DHDTokenStore::write(token));
     ASSERT_TRUE(DHDTokenStore::write(token + "2")); // replaced in place
-    QProcess lookup;
-    lookup.start("secret-tool", {"lookup", "service", "nl.vorn.playout.dhd.token"});
-    ASSERT_TRUE(lookup.waitForFinished());
-    EXPECT_EQ(lookup.readAllStandardOutput(), (token + "2").toUtf8());
+    EXPECT_EQ(vorn::test::KeyringSession::lookup({"service", "nl.vorn.playout.dhd.token"}), (token + "2").toUtf8());
 
     auto control = makeNetworked(DHDControl::Transport::controlAPI, core.host(), 0, &rig);
     control->setMappings({row(7, "", "OFFAIR")});

@@ -69,4 +69,11 @@ void KeyringSession::stop() {
     bus.stop();
 }
 
+QByteArray KeyringSession::lookup(const QStringList& attributes) {
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), QStringList{QStringLiteral("lookup")} + attributes);
+    tool.waitForFinished(10000);
+    return tool.readAllStandardOutput();
+}
+
 } // namespace vorn::test

@@ -2,7 +2,9 @@
 
 #include "support/DBusSession.h"
 
+#include <QByteArray>
 #include <QProcess>
+#include <QStringList>
 #include <memory>
 
 namespace vorn::test {
@@ -22,6 +24,9 @@ public:
     // SIGSTOP and SIGCONT of our daemon: it keeps its name on the bus and answers nothing.
     void pauseDaemon();
     void resumeDaemon();
+    // What the keyring holds for these attributes, as `secret-tool lookup` reads it: the
+    // program's own peer, not our keychain code.
+    static QByteArray lookup(const QStringList& attributes);
 
 private:
     KeyringSession();

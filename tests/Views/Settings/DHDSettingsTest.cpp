@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -42,12 +41,7 @@ QString writeFile(const QString& name, const QByteArray& bytes) {
     return path;
 }
 
-QByteArray secretToolLookup() {
-    QProcess tool;
-    tool.start("secret-tool", {"lookup", "service", "nl.vorn.playout.dhd.token"});
-    tool.waitForFinished(10000);
-    return tool.readAllStandardOutput();
-}
+QByteArray secretToolLookup() { return KeyringSession::lookup({"service", "nl.vorn.playout.dhd.token"}); }
 
 // Three mixers, a global group listed first in the file, a logic whose identifier has bits
 // above its number, one whose number would be 0, and names that look like markup.

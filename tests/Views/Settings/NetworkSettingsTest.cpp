@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -24,10 +23,7 @@ using namespace vorn::test;
 namespace {
 
 QByteArray secretToolLookup(const QString& account) {
-    QProcess tool;
-    tool.start("secret-tool", {"lookup", "service", "nl.vorn.playout", "account", account});
-    tool.waitForFinished(10000);
-    return tool.readAllStandardOutput();
+    return KeyringSession::lookup({"service", "nl.vorn.playout", "account", account});
 }
 
 class NetworkSettingsTest : public SettingsCase {

@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -24,10 +23,7 @@ using namespace vorn::test;
 namespace {
 
 QByteArray secretToolLookup(const QString& account) {
-    QProcess tool;
-    tool.start("secret-tool", {"lookup", "service", "nl.vorn.playout", "account", account});
-    tool.waitForFinished(10000);
-    return tool.readAllStandardOutput();
+    return KeyringSession::lookup({"service", "nl.vorn.playout", "account", account});
 }
 
 class OutputSettingsTest : public SettingsCase {
