@@ -90,17 +90,18 @@ QWidget* PlayoutSettings::stationSlider(const QString& label, const char* name, 
     connect(slider, &QSlider::valueChanged, value,
             [value, scale, decimals](int position) { value->setText(SettingsForm::seconds(position / scale, decimals)); });
     const auto filling = std::make_shared<bool>(false);
-    const auto show = [this, slider, get, scale, filling] {
+    Station* hub = &station;
+    const auto show = [hub, slider, get, scale, filling] {
         *filling = true;
-        const double seconds = (station.*get)();
+        const double seconds = (hub->*get)();
         slider->setValue(std::isfinite(seconds) ? int(std::lround(seconds * scale)) : slider->minimum());
         *filling = false;
     };
     show();
     value->setText(SettingsForm::seconds(slider->value() / scale, decimals));
     connect(&station, changed, slider, show);
-    connect(slider, &QSlider::valueChanged, slider, [this, set, scale, filling](int position) {
-        if (!*filling) (station.*set)(position / scale);
+    connect(slider, &QSlider::valueChanged, slider, [hub, set, scale, filling](int position) {
+        if (!*filling) (hub->*set)(position / scale);
     });
     return SettingsForm::sliderRow(label, slider, value, 50);
 }

@@ -1,6 +1,7 @@
 // Markers from the table and by tapping: the key routing and the table's rules as tables,
 // taps against real decks of an offline station, and Ctrl+digit keys sent to a main window
 // and two editor windows.
+#include "Core/AppLanguage.h"
 #include "Core/TimeFormat.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Editor/EditorFocus.h"
@@ -104,6 +105,7 @@ TEST(MarkerTableRules, TextsNudgesAndClearing) {
 class TappingTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AppLanguage::shared().set("nl"); // the texts checked are the Dutch ones
         clearStationSettings();
         rig = std::make_unique<StationRig>();
         a = rig->item("a", 8);

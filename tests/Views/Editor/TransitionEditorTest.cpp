@@ -1,5 +1,6 @@
 // The transition mode: its kinds, snap, typed numbers, summary and crossfade as tables,
 // then the controls and the preview on the two preview decks of an offline station.
+#include "Core/AppLanguage.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Editor/EditableLane.h"
 #include "Views/Editor/EditorView.h"
@@ -114,6 +115,7 @@ TEST(TransitionRules, SummaryAndCrossfade) {
 class TransitionEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AppLanguage::shared().set("nl"); // the texts checked are the Dutch ones
         clearStationSettings();
         rig = std::make_unique<StationRig>();
     }

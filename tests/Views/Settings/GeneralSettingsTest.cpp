@@ -62,7 +62,8 @@ protected:
 TEST_F(GeneralSettingsTest, WithNothingStoredItShowsTheDefaultsAndWritesNothing) {
     AppLanguage::shared().set("system");
     show();
-    EXPECT_EQ(find<QComboBox>("language")->currentText(), "Systeem");
+    // The system's choice, in the language the system gives ("Systeem" on a Dutch desktop).
+    EXPECT_EQ(find<QComboBox>("language")->currentText(), L("Systeem"));
     EXPECT_FALSE(find<QCheckBox>("traffic")->isChecked());
     EXPECT_FALSE(find<QCheckBox>("performance")->isChecked());
     EXPECT_EQ(page->trafficSpeech(), nullptr);
