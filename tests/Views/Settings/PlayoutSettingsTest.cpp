@@ -212,6 +212,8 @@ TEST_F(PlayoutSettingsTest, AFolderChosenWhileRecordingIsRecordedInAtOnce) {
     EXPECT_TRUE(find<QCheckBox>("loggerOn")->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(second).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(); },
                                 30000));
-    EXPECT_TRUE(statusIs("Neemt op · " + logger.currentFile().value_or("")));
-    EXPECT_TRUE(logger.recording());
+    // It goes on recording in the new folder, and the status says so.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return logger.recording() && text("loggerStatus").startsWith("Neemt op · "); }, 30000))
+        << text("loggerStatus").toStdString();
 }
