@@ -51,8 +51,10 @@ void JackServer::start() {
         process->setStandardOutputFile(QProcess::nullDevice());
         // The server must not outlive a test that crashes: it would hold a slot.
         process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // Real-time, as a studio runs it: on a loaded machine a server without it drops
+        // periods. Without the right to real-time scheduling jackd carries on without.
         process->start(QStringLiteral("jackd"),
-                       {QStringLiteral("--no-realtime"), QStringLiteral("-n"), serverName,
+                       {QStringLiteral("--realtime"), QStringLiteral("-n"), serverName,
                         QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
                         QString::number(rate), QStringLiteral("-p"), QString::number(period()),
                         QStringLiteral("-P"), QString::number(playback), QStringLiteral("-C"),
