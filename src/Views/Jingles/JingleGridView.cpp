@@ -26,6 +26,8 @@ namespace vorn {
 
 namespace {
 
+constexpr int leastButtonHeight = 48;
+
 QToolButton* headerButton(const char* name, const char* symbol) {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
@@ -38,7 +40,15 @@ QToolButton* headerButton(const char* name, const char* symbol) {
 
 int JingleGridView::buttonHeight(int gridHeight, int rows) {
     rows = std::max(rows, 1);
-    return std::max((gridHeight - (rows - 1) * spacing) / rows, 48);
+    return std::max((gridHeight - (rows - 1) * spacing) / rows, leastButtonHeight);
+}
+
+int JingleGridView::shownRowsHeight(int gridHeight, int rows) {
+    rows = std::max(rows, 1);
+    if ((gridHeight - (rows - 1) * spacing) / rows >= leastButtonHeight) return gridHeight;
+    const int pitch = leastButtonHeight + spacing;
+    const int whole = std::max(1, (gridHeight + spacing) / pitch);
+    return whole * pitch - spacing;
 }
 
 QString JingleGridView::layoutTitle(int count) { return L("%1 knoppen").arg(count); }
@@ -87,8 +97,11 @@ JingleGridView::JingleGridView(Station& hub, bool isDetached, QWidget* parent)
     for (QToolButton* button : {fadeAll, stopAll, windowButton}) header->addWidget(button);
     stack->addLayout(header);
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(8);
+    gridRow = new QWidget;
+    gridRow->setObjectName(QStringLiteral("jingleGridRow"));
+    gridRowLayout = new QHBoxLayout(gridRow);
+    gridRowLayout->setContentsMargins(0, 0, 0, 0);
+    gridRowLayout->setSpacing(8);
     scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("jingleScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -104,10 +117,15 @@ JingleGridView::JingleGridView(Station& hub, bool isDetached, QWidget* parent)
     grid->setAlignment(Qt::AlignTop);
     for (int i = 0; i < JingleBank::slotCount; ++i) buttons.push_back(new JingleButton(station, bank, i, gridHolder));
     scroll->setWidget(gridHolder);
-    scroll->viewport()->installEventFilter(this);
-    body->addWidget(scroll, 1);
-    body->addWidget(new MeterView(BusID::jingles));
-    stack->addLayout(body, 1);
+    gridRow->installEventFilter(this);
+    QScrollBar* rowsBar = scroll->verticalScrollBar();
+    connect(rowsBar, &QScrollBar::valueChanged, this, [this, rowsBar] {
+        if (!rowsBar->isSliderDown()) snapToRows();
+    });
+    connect(rowsBar, &QScrollBar::sliderReleased, this, &JingleGridView::snapToRows);
+    gridRowLayout->addWidget(scroll, 1);
+    gridRowLayout->addWidget(new MeterView(BusID::jingles));
+    stack->addWidget(gridRow, 1);
     setMinimumHeight(110);
 
     connect(&bank, &JingleBank::layoutIDChanged, this, &JingleGridView::arrange);
@@ -161,12 +179,26 @@ void JingleGridView::arrange() {
         arrangedCols = layout.cols;
         arrangedCount = layout.count;
     }
-    const int height = buttonHeight(scroll->viewport()->height(), layout.rows);
+    // The rows shown lie at the top of the grid's place; what is left below them stays free.
+    const int given = gridRow->height();
+    const int free = given - shownRowsHeight(given, layout.rows);
+    if (gridRowLayout->contentsMargins().bottom() != free) gridRowLayout->setContentsMargins(0, 0, 0, free);
+    const int height = buttonHeight(given, layout.rows);
     for (int i = 0; i < layout.count; ++i) buttons[size_t(i)]->setButtonHeight(height);
+    rowPitch = height + spacing;
+    scroll->verticalScrollBar()->setSingleStep(rowPitch);
+    snapToRows();
+}
+
+// The grid rests on a row's top edge, so the rows in sight are whole.
+void JingleGridView::snapToRows() {
+    QScrollBar* rowsBar = scroll->verticalScrollBar();
+    const int snapped = (rowsBar->value() + rowPitch / 2) / rowPitch * rowPitch;
+    if (snapped != rowsBar->value()) rowsBar->setValue(std::min(snapped, rowsBar->maximum()));
 }
 
 bool JingleGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll->viewport() && event->type() == QEvent::Resize) arrange();
+    if (watched == gridRow && event->type() == QEvent::Resize) arrange();
     return QWidget::eventFilter(watched, event);
 }
 

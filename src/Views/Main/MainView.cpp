@@ -22,6 +22,16 @@ namespace {
 const QString detachedKey = QStringLiteral("jinglesDetached");
 const QString sidePanelKey = QStringLiteral("freeSpace.panel");
 
+// A column of the split: never narrower than its least width, nor than its content needs.
+class SplitColumn : public QWidget {
+public:
+    explicit SplitColumn(int leastWidth) : least(leastWidth) {}
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(QSize(least, 0)); }
+
+private:
+    int least;
+};
+
 } // namespace
 
 MainView::Bottom MainView::bottomFor(bool jinglesEnabled, bool detached, bool sidePanel) {
@@ -54,9 +64,8 @@ MainView::MainView(Station& hub, std::function<void()> openSettings, QWidget* pa
     stack->addWidget(split, 1);
 
     // The players column.
-    auto* players = new QWidget;
+    auto* players = new SplitColumn(600);
     players->setObjectName(QStringLiteral("playersColumn"));
-    players->setMinimumWidth(600);
     players->setMaximumWidth(1000);
     auto* left = new QVBoxLayout(players);
     left->setContentsMargins(10, 10, 10, 10);
@@ -92,9 +101,8 @@ MainView::MainView(Station& hub, std::function<void()> openSettings, QWidget* pa
     split->addWidget(players);
 
     // The right column.
-    auto* right = new QWidget;
+    auto* right = new SplitColumn(440);
     right->setObjectName(QStringLiteral("rightColumn"));
-    right->setMinimumWidth(440);
     rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(2, 10, 10, 10);
     rightColumn->setSpacing(8);
@@ -102,7 +110,8 @@ MainView::MainView(Station& hub, std::function<void()> openSettings, QWidget* pa
     rightColumn->addWidget(control);
     setPlaylistView(nullptr);
     split->addWidget(right);
-    split->setStretchFactor(0, 0);
+    // A wider window widens both columns, the players' up to its most.
+    split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     split->setSizes({720, 780});
 

@@ -59,6 +59,8 @@ CartView::CartView(Station& hub, DeckPlayer& deck, BusID busID, QWidget* parent)
     apply();
 }
 
+QSize CartView::sizeHint() const { return {QWidget::sizeHint().width(), minimumSizeHint().height()}; }
+
 CartSnapshot CartView::snapshot() const { return CartSnapshot::of(station, cart); }
 
 void CartView::build() {

@@ -42,6 +42,9 @@ public:
     // the cart, unless it is active (at the drop or once the file is known).
     void dropFiles(const QList<QUrl>& urls);
 
+    // As high as its content needs: the meter follows the height the panel gets.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

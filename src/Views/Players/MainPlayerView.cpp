@@ -10,11 +10,14 @@
 #include "Views/Kit/LiveViews.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/OneLineLabel.h"
+#include "Views/Kit/PlainToolTip.h"
 #include "Views/Kit/ProgressBar.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Kit/TimerBox.h"
 #include "Views/Players/PFLButton.h"
+#include "Views/Players/TransportButton.h"
+#include "Views/Playlist/PlaylistRow.h"
 
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
@@ -41,6 +44,10 @@ QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
+constexpr int titleGap = 8 + 4 + 8; // the row's spacing around the least space between title and times
+constexpr int introGap = 10;        // between the intro and the remaining box
+constexpr int leastCapsule = 40;    // a narrower capsule shows too little to read
+
 QColor introInk(bool runs) { return runs ? QColor::fromRgbF(0.23f, 0.15f, 0.0f) : QColor::fromRgbF(0.54f, 0.56f, 0.63f); }
 
 void setTip(QWidget* widget, const QString& tip) {
@@ -61,10 +68,7 @@ void setTint(BevelButton* button, const QColor& tint) {
 }
 
 BevelButton* transportButton(int minimumWidth) {
-    auto* button = new BevelButton(QString(), {grey(0.32), false, true, 30});
-    if (minimumWidth > 0) button->setMinimumWidth(minimumWidth);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
+    return new TransportButton(QString(), {grey(0.32), false, true, 30}, minimumWidth);
 }
 
 } // namespace
@@ -157,6 +161,7 @@ void MainPlayerView::build() {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
+    panelRow = row;
 
     // 1. The state column.
     stateColumn = new StateColumn(PlayerSnapshot::playerColor(own.name()), this);
@@ -187,15 +192,16 @@ void MainPlayerView::build() {
     // 2. The centre column.
     auto* centre = new QVBoxLayout;
     centre->setSpacing(6);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow = new QHBoxLayout;
+    titleRow->setSpacing(titleGap);
     auto* titleBlock = new QVBoxLayout;
+    titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(0);
     title = new OneLineLabel;
     title->setObjectName(QStringLiteral("title"));
     title->setFont(sized(20, QFont::DemiBold));
     titleBlock->addWidget(title);
-    auto* artistRow = new QHBoxLayout;
+    artistRow = new QHBoxLayout;
     artistRow->setSpacing(6);
     artist = new OneLineLabel;
     artist->setObjectName(QStringLiteral("artist"));
@@ -239,12 +245,11 @@ void MainPlayerView::build() {
     titleHolder->setMinimumWidth(0);
     titleHolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleRow->addWidget(titleHolder, 1, Qt::AlignTop);
-    titleRow->addSpacing(4);
 
     auto* times = new QVBoxLayout;
     times->setSpacing(6);
     auto* boxes = new QHBoxLayout;
-    boxes->setSpacing(10);
+    boxes->setSpacing(introGap);
     introText = new LiveTextView(34, QFont::Bold, introInk(false), Qt::AlignCenter, [this] {
         const DeckPlayer& shown = shownDeck();
         return PlayerSnapshot::introText(shown.item(), shown.livePosition());
@@ -396,8 +401,7 @@ void MainPlayerView::apply() {
     // The title block.
     title->setLine(item ? item->title : L("— leeg —"));
     artist->setLine(item && !item->artist.isEmpty() ? item->artist : QStringLiteral(" "));
-    genre->setText(item && item->genre ? OneLineLabel::oneLine(*item->genre) : QString());
-    genre->setVisible(item && item->genre);
+    genreText = item && item->genre ? OneLineLabel::oneLine(*item->genre) : QString();
     year->setText(item && item->year ? OneLineLabel::oneLine(*item->year) : QString());
     year->setVisible(item && item->year);
     const auto stream = s.streamLine();
@@ -470,6 +474,49 @@ void MainPlayerView::apply() {
     airLength->setText(s.airLengthText());
 
     flash->setOn(s.unlinkedFlashOn());
+    fitTitleRow();
+}
+
+// The width left to the title block beside the time column, with or without the intro box.
+int MainPlayerView::titleRoomBesideTimes(bool withIntro) const {
+    const QMargins margins = panelRow->contentsMargins();
+    const int centre = width() - margins.left() - margins.right() - stateColumn->width() - meter->width() -
+                       2 * panelRow->spacing();
+    const int boxes = remainingBox->sizeHint().width() + (withIntro ? introBox->sizeHint().width() + introGap : 0);
+    const int times = std::max(boxes, elapsedText->sizeHint().width());
+    return centre - times - titleRow->spacing();
+}
+
+// The title block has the room first. An intro box with nothing to count down gives its
+// place to a title or an artist line that needs it, and the genre capsule narrows, then
+// goes, before the artist is cut.
+void MainPlayerView::fitTitleRow() {
+    const int gap = artistRow->spacing();
+    const int artistNeeds = artist->sizeHint().width();
+    const int yearNeeds = year->isHidden() ? 0 : year->sizeHint().width() + gap;
+    // The capsule's padding and rim, besides its text.
+    const int capsuleChrome = genre->sizeHint().width() - genre->fontMetrics().horizontalAdvance(genre->text());
+    const int capsuleNatural =
+        genreText.isEmpty() ? 0 : genre->fontMetrics().horizontalAdvance(genreText) + capsuleChrome;
+    const int blockNeeds = std::max(title->sizeHint().width(),
+                                    artistNeeds + (capsuleNatural > 0 ? gap + capsuleNatural : 0) + yearNeeds);
+
+    const bool introShown =
+        introBox->style() != TimerBox::Style::off || blockNeeds <= titleRoomBesideTimes(true);
+    if (introBox->isHidden() == introShown) introBox->setVisible(introShown);
+
+    const int room = titleRoomBesideTimes(introShown) - yearNeeds;
+    const int capsule =
+        capsuleNatural > 0 ? int(PlaylistRow::genreWidth(capsuleNatural, room, artistNeeds, gap, leastCapsule)) : 0;
+    if (capsule > 0) {
+        const QString shown = capsule >= capsuleNatural
+                                  ? genreText
+                                  : genre->fontMetrics().elidedText(genreText, Qt::ElideRight, capsule - capsuleChrome);
+        if (genre->text() != shown) genre->setText(shown);
+        if (genre->minimumWidth() != capsule || genre->maximumWidth() != capsule) genre->setFixedWidth(capsule);
+        genre->setToolTip(shown == genreText ? QString() : plainToolTip(genreText));
+    }
+    if (genre->isHidden() == (capsule > 0)) genre->setVisible(capsule > 0);
 }
 
 void MainPlayerView::applyStateColor(const QColor& color) {
@@ -521,6 +568,7 @@ void MainPlayerView::startPressed() {
 void MainPlayerView::resizeEvent(QResizeEvent*) {
     background->setGeometry(rect());
     flash->setGeometry(rect());
+    fitTitleRow();
     followContrast();
 }
 

@@ -60,6 +60,8 @@ private:
     void apply();
     void applyStateColor(const QColor& color);
     void followContrast();
+    void fitTitleRow();
+    int titleRoomBesideTimes(bool withIntro) const;
     void startPressed();
 
     Station& station;
@@ -68,6 +70,9 @@ private:
     OncePerPass updates{this, [this] { apply(); }};
     bool segmentMode = false;
 
+    QHBoxLayout* panelRow = nullptr;
+    QHBoxLayout* titleRow = nullptr;
+    QHBoxLayout* artistRow = nullptr;
     DepthPanel* background = nullptr;
     StateColumn* stateColumn = nullptr;
     QLabel* nameLabel = nullptr;
@@ -75,6 +80,7 @@ private:
     OneLineLabel* title = nullptr;
     OneLineLabel* artist = nullptr;
     QLabel* genre = nullptr;
+    QString genreText; // the whole genre; the capsule shows what fits of it
     QLabel* year = nullptr;
     QWidget* streamRow = nullptr;
     QLabel* streamIcon = nullptr;

@@ -15,9 +15,9 @@ BevelButtonStyle pflStyle(bool active, bool large) {
 } // namespace
 
 PFLButton::PFLButton(bool isLarge, std::function<void()> action, QWidget* parent)
-    : BevelButton(isLarge ? QStringLiteral("PFL") : QString(), pflStyle(false, isLarge), parent), large(isLarge) {
+    : TransportButton(isLarge ? QStringLiteral("PFL") : QString(), pflStyle(false, isLarge), isLarge ? 60 : 0, parent),
+      large(isLarge) {
     setIcon(SymbolIcon::icon(QStringLiteral("headphones")));
-    if (large) setFixedWidth(60);
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Kit/BevelButtonStyle.h"
+#include "Views/Players/TransportButton.h"
 
 #include <functional>
 
@@ -8,10 +8,10 @@ namespace vorn {
 
 // The pre-fade-listen toggle of the player and cart panels. It holds no state of its own:
 // its user says whether PFL is on and what a press does.
-class PFLButton : public BevelButton {
+class PFLButton : public TransportButton {
     Q_OBJECT
 public:
-    // Large: "PFL" with the headphones, 60 wide; small: the headphones alone.
+    // Large: "PFL" with the headphones, at least 60 wide; small: the headphones alone.
     PFLButton(bool large, std::function<void()> action, QWidget* parent = nullptr);
 
     void setActive(bool active);

@@ -30,6 +30,13 @@ QFont sized(QFont font, double points, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
+// The row stands in the player panel, whose texts are sized in pixels.
+QFont pixelSized(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -62,12 +69,12 @@ TrackInfoLine::TrackInfoLine(TrackInfoStore& store, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    setFont(sized(font(), 11));
+    setFont(pixelSized(font(), 11));
 
     button->setText(L("Info"));
     button->setToolTip(L("Informatie en notities bij dit nummer"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFont(sized(font(), 12, QFont::DemiBold));
+    button->setFont(pixelSized(font(), 12, QFont::DemiBold));
     button->setMinimumHeight(20);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setAutoFillBackground(true);

@@ -198,6 +198,10 @@ TEST_F(MainViewTest, GridSizesAndPadPresses) {
     EXPECT_DOUBLE_EQ(JingleButton::scale(48), 0.85);
     EXPECT_DOUBLE_EQ(JingleButton::padding(48), 4.25);
     EXPECT_EQ(JingleButton::titleLines(150), 2);
+    // Rows that do not all fit show whole: as many as the height holds, one at least.
+    for (const auto& [given, rows, shown] : {std::tuple{300, 1, 300}, std::tuple{264, 5, 264}, std::tuple{200, 5, 156},
+                                            std::tuple{101, 5, 48}, std::tuple{102, 5, 102}, std::tuple{30, 5, 48}})
+        EXPECT_EQ(JingleGridView::shownRowsHeight(given, rows), shown) << given << " " << rows;
     EXPECT_EQ(JingleButton::timeText(true, false, 4.2, 10), "-0:05");
     EXPECT_EQ(JingleButton::timeText(false, false, 0, 10.0), "0:10");
     EXPECT_EQ(JingleButton::timeText(false, true, 0, 10.0), "");
