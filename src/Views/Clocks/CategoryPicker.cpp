@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-CategoryPicker::CategoryPicker(QWidget* parent) : QComboBox(parent) {
+CategoryPicker::CategoryPicker(QWidget* parent) : ElidedComboBox(parent) {
     setFixedWidth(160);
     connect(this, &QComboBox::activated, this, [this](int index) {
         const Write writeNow = write; // the row shows this picker again while the write runs

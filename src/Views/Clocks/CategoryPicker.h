@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QComboBox>
+#include "Views/Kit/ElidedComboBox.h"
+
 #include <QString>
 #include <functional>
 
@@ -8,7 +9,7 @@ namespace vorn {
 
 // The category of a category slot: the category list's names, and the stored name after
 // them when the list lacks it, so that it stays shown until another one is chosen.
-class CategoryPicker : public QComboBox {
+class CategoryPicker : public ElidedComboBox {
     Q_OBJECT
 public:
     using Write = std::function<void(const QString&)>;

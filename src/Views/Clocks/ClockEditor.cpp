@@ -8,12 +8,12 @@
 #include "Views/Clocks/SlotRow.h"
 #include "Views/Kit/GenreList.h"
 #include "Views/Kit/SymbolIcon.h"
+#include "Views/Kit/VerticalScrollArea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vorn {
@@ -54,10 +54,8 @@ ClockEditor::ClockEditor(ClockStore& clockStore, QWidget* parent)
     rowColumn->setContentsMargins(0, 2, 0, 2);
     rowColumn->setSpacing(6);
     rowColumn->addStretch();
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
+    auto* scroll = new VerticalScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidget(rowArea);
     column->addWidget(scroll, 1);
 

@@ -2,9 +2,9 @@
 
 #include "Core/AppLanguage.h"
 #include "Views/Clocks/ClockLook.h"
+#include "Views/Kit/ElidedToolButton.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/NumberField.h"
-#include "Views/Kit/PlainToolTip.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@ namespace vorn {
 
 MusicCriteria::MusicCriteria(QWidget* parent)
     : QWidget(parent), tempo(new QComboBox(this)), bpmMin(new NumberField(NumberField::Style::rounded, this)),
-      bpmMax(new NumberField(NumberField::Style::rounded, this)), genreMenuButton(new QToolButton(this)),
+      bpmMax(new NumberField(NumberField::Style::rounded, this)), genreMenuButton(new ElidedToolButton(this)),
       menu(new QMenu(genreMenuButton)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -57,10 +57,7 @@ void MusicCriteria::setSlot(const ClockSlot& slot, const QStringList& genres, Wr
     bpmMax->setVisible(custom);
     bpmMin->setValue(slot.bpmMin);
     bpmMax->setValue(slot.bpmMax);
-    const QString label = genreLabel(slot);
-    const QFontMetrics metrics(genreMenuButton->font());
-    genreMenuButton->setText(menuText(metrics.elidedText(label, Qt::ElideRight, 220 - 24)));
-    genreMenuButton->setToolTip(plainToolTip(label));
+    genreMenuButton->setFullText(genreLabel(slot));
     fillGenreMenu(genres);
 }
 

@@ -8,10 +8,10 @@
 
 class QComboBox;
 class QMenu;
-class QToolButton;
 
 namespace vorn {
 
+class ElidedToolButton;
 class NumberField;
 
 // The tempo class, the custom BPM band and the genres of a music slot. Every choice is
@@ -30,7 +30,7 @@ public:
     QComboBox* tempoBox() const { return tempo; }
     NumberField* bpmMinField() const { return bpmMin; }
     NumberField* bpmMaxField() const { return bpmMax; }
-    QToolButton* genreButton() const { return genreMenuButton; }
+    ElidedToolButton* genreButton() const { return genreMenuButton; }
     QMenu* genreMenu() const { return menu; }
 
 private:
@@ -41,7 +41,7 @@ private:
     QComboBox* tempo;
     NumberField* bpmMin;
     NumberField* bpmMax;
-    QToolButton* genreMenuButton;
+    ElidedToolButton* genreMenuButton;
     QMenu* menu;
     ClockSlot current;
     QStringList offered;

@@ -62,6 +62,7 @@ EventEditor::EventEditor(EventScheduler& scheduler, StreamStore& streams, const 
 void EventEditor::bind(const QUuid& id) {
     binding.rebind(id);
     refresh();
+    FormRows::fromStart({nameEdit, addressEdit});
 }
 
 bool EventEditor::isPlaceholderName(const QString& name) { return name.isEmpty() || name == L("Nieuw event"); }

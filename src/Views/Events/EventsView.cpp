@@ -9,7 +9,9 @@
 #include "Views/Events/ExplanationPane.h"
 #include "Views/Events/FetchView.h"
 #include "Views/Events/SwitchRowDelegate.h"
+#include "Views/Kit/LeastSizeBox.h"
 #include "Views/Kit/MenuText.h"
+#include "Views/Kit/PlainToolTip.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
@@ -43,7 +45,6 @@ EventsView::EventsView(EventScheduler& scheduler, FetchScheduler& fetcher, Strea
                        QWidget* parent)
     : QWidget(parent), scheduler(scheduler), fetcher(fetcher), streams(streams), panels(std::move(panels)),
       rows(new EventListModel(scheduler, this)) {
-    setMinimumSize(820, 480);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -69,6 +70,8 @@ EventsView::EventsView(EventScheduler& scheduler, FetchScheduler& fetcher, Strea
     showSelection();
     showNext();
 }
+
+QSize EventsView::minimumSizeHint() const { return QWidget::minimumSizeHint().expandedTo(leastSize); }
 
 int EventsView::storedTab() { return Settings::integer(tabKey, 0) == 1 ? 1 : 0; }
 
@@ -100,7 +103,6 @@ QWidget* EventsView::buildActions() {
     split->setChildrenCollapsible(false);
 
     auto* left = new QWidget;
-    left->setMinimumWidth(320);
     auto* leftStack = new QVBoxLayout(left);
     leftStack->setContentsMargins(0, 0, 0, 0);
     leftStack->setSpacing(0);
@@ -130,18 +132,18 @@ QWidget* EventsView::buildActions() {
     bar->addWidget(duplicate);
     bar->addStretch(1);
     leftStack->addLayout(bar);
-    next = new QLabel;
-    next->setTextFormat(Qt::PlainText);
+    // A long title ends in an ellipsis; the whole line is its hover help.
+    next = new OneLineLabel;
     next->setContentsMargins(8, 0, 8, 8);
     QFont caption = next->font();
     caption.setPointSizeF(std::max(6.0, caption.pointSizeF() * 0.85));
     next->setFont(caption);
     setTextColor(next, Theme::ready());
     leftStack->addWidget(next);
-    split->addWidget(left);
+    // Each pane at least as wide as its own figure, wider where its content needs it.
+    split->addWidget(new LeastSizeBox(left, {320, 0}));
 
     rightPane = new QStackedWidget;
-    rightPane->setMinimumWidth(460);
     empty = new ExplanationPane(
         L("Tijdgestuurde acties"),
         {L("Bijvoorbeeld het nieuws elk uur om :00 met een harde start, een programma op zaterdag 14:00 als stream, "
@@ -151,7 +153,7 @@ QWidget* EventsView::buildActions() {
     eventEditor = new EventEditor(scheduler, streams, panels);
     rightPane->addWidget(empty);
     rightPane->addWidget(eventEditor);
-    split->addWidget(rightPane);
+    split->addWidget(new LeastSizeBox(rightPane, {460, 0}));
     split->setStretchFactor(1, 1);
     split->setSizes({380, 600});
 
@@ -219,7 +221,8 @@ QString EventsView::nextLine() const {
 
 void EventsView::showNext() {
     const QString line = nextLine();
-    next->setText(line);
+    next->setLine(line);
+    next->setToolTip(plainToolTip(line));
     next->setVisible(!line.isEmpty());
 }
 

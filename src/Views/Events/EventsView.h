@@ -4,6 +4,7 @@
 #include "Scheduling/EventScheduler.h"
 #include "Scheduling/FetchScheduler.h"
 #include "Views/Events/EventsPanels.h"
+#include "Views/Kit/OneLineLabel.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -35,6 +36,10 @@ public:
     EventsView(QWidget* parent = nullptr);
     EventsView(EventScheduler& scheduler, FetchScheduler& fetcher, StreamStore& streams, EventsPanels panels = {},
                QWidget* parent = nullptr);
+
+    // At least this, or what the panes need in the language in force where that is more.
+    static constexpr QSize leastSize{820, 480};
+    QSize minimumSizeHint() const override;
 
     // 1: the fetch tab; any other stored value: the timed actions.
     static int storedTab();
@@ -85,7 +90,7 @@ private:
     QToolButton* add = nullptr;
     QToolButton* remove = nullptr;
     QPushButton* duplicate = nullptr;
-    QLabel* next = nullptr;
+    OneLineLabel* next = nullptr;
     QStackedWidget* rightPane = nullptr;
     QWidget* empty = nullptr;
     EventEditor* eventEditor = nullptr;

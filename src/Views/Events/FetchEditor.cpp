@@ -47,6 +47,7 @@ void FetchEditor::bind(const QUuid& id) {
     binding.rebind(id);
     loadPassword();
     refresh();
+    FormRows::fromStart({nameEdit, addressEdit});
 }
 
 // Reading never writes: a password the keyring cannot hand over (not UTF-8, a keyring

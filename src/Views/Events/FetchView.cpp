@@ -6,6 +6,7 @@
 #include "Views/Events/FetchListModel.h"
 #include "Views/Events/ListBinding.h"
 #include "Views/Events/SwitchRowDelegate.h"
+#include "Views/Kit/LeastSizeBox.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 
@@ -31,7 +32,6 @@ FetchView::FetchView(FetchScheduler& scheduler, const EventsPanels& panels, QWid
     layout->addWidget(split);
 
     auto* left = new QWidget;
-    left->setMinimumWidth(320);
     auto* leftStack = new QVBoxLayout(left);
     leftStack->setContentsMargins(0, 0, 0, 0);
     leftStack->setSpacing(0);
@@ -60,10 +60,10 @@ FetchView::FetchView(FetchScheduler& scheduler, const EventsPanels& panels, QWid
     footer->addWidget(remove);
     footer->addStretch(1);
     leftStack->addLayout(footer);
-    split->addWidget(left);
+    // Each pane at least as wide as its own figure, wider where its content needs it.
+    split->addWidget(new LeastSizeBox(left, {320, 0}));
 
     rightPane = new QStackedWidget;
-    rightPane->setMinimumWidth(460);
     explanation = new ExplanationPane(
         L("Bestanden ophalen"),
         {L("Bijvoorbeeld het nieuws dat elk uur om :55 klaarstaat op een website, of een aangeleverd programma op "
@@ -74,7 +74,7 @@ FetchView::FetchView(FetchScheduler& scheduler, const EventsPanels& panels, QWid
     jobEditor = new FetchEditor(scheduler, panels);
     rightPane->addWidget(explanation);
     rightPane->addWidget(jobEditor);
-    split->addWidget(rightPane);
+    split->addWidget(new LeastSizeBox(rightPane, {460, 0}));
     split->setStretchFactor(1, 1);
     split->setSizes({380, 600});
 

@@ -63,6 +63,10 @@ void show(QLineEdit* field, const QString& text) {
     if (field->text() != text) field->setText(text);
 }
 
+void fromStart(std::initializer_list<QLineEdit*> fields) {
+    for (QLineEdit* field : fields) field->setCursorPosition(0);
+}
+
 QPushButton* smallButton(const QString& text) {
     auto* button = new QPushButton(menuText(text));
     QFont font = button->font();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 class QGroupBox;
 class QLabel;
@@ -26,6 +27,9 @@ QLabel* note(const QString& text);
 // Shows the text unless the field already holds it, so that a field whose own edit comes
 // back keeps its caret and selection.
 void show(QLineEdit* field, const QString& text);
+// Shows the fields' texts from their start: a long name or address of a record just
+// chosen reads from its beginning, not from its end.
+void fromStart(std::initializer_list<QLineEdit*> fields);
 // A button in the caption size ("Alle", "Werkdagen").
 QPushButton* smallButton(const QString& text);
 // A day's toggle, titled with its short name; clearly lit while on.

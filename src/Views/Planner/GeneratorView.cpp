@@ -15,6 +15,7 @@
 #include "Views/Clocks/ClockEditor.h"
 #include "Views/Clocks/ClockListView.h"
 #include "Views/Kit/Divider.h"
+#include "Views/Kit/LeastSizeBox.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
 
@@ -43,7 +44,6 @@ GeneratorView::GeneratorView(Station& station, ClockStore& clocks, WeekPlanStore
     : QWidget(parent), station(station), clocks(clocks), library(library),
       random(options.random ? *options.random : PlaylistGenerator::systemRandom()),
       previewStart(Clock::now()) {
-    setMinimumSize(1180, 600);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
@@ -88,16 +88,12 @@ QWidget* GeneratorView::buildClockMode() {
     auto* split = new QSplitter(Qt::Horizontal);
     split->setObjectName(QStringLiteral("clockMode"));
     split->setChildrenCollapsible(false);
-    QWidget* listPane = buildClockList();
-    listPane->setMinimumWidth(170);
+    // Each pane at least as wide as its own figure, wider where its content needs it.
+    auto* listPane = new LeastSizeBox(buildClockList(), {170, 0});
     listPane->setMaximumWidth(260);
-    QWidget* editorPane = buildEditorPane();
-    editorPane->setMinimumWidth(600);
-    QWidget* panel = buildGeneratePanel();
-    panel->setMinimumWidth(380);
     split->addWidget(listPane);
-    split->addWidget(editorPane);
-    split->addWidget(panel);
+    split->addWidget(new LeastSizeBox(buildEditorPane(), {600, 0}));
+    split->addWidget(new LeastSizeBox(buildGeneratePanel(), {380, 0}));
     split->setStretchFactor(1, 1);
     split->setSizes({200, 680, 460});
     return split;
@@ -165,6 +161,8 @@ QWidget* GeneratorView::buildGeneratePanel() {
     column->addWidget(new LibraryHealth(library));
     return panel;
 }
+
+QSize GeneratorView::minimumSizeHint() const { return QWidget::minimumSizeHint().expandedTo(leastSize); }
 
 std::optional<int> GeneratorView::clockIndex() const {
     const QList<ProgramClock>& all = clocks.clocks();

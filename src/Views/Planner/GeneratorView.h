@@ -42,6 +42,10 @@ public:
     GeneratorView(Station& station, ClockStore& clocks, WeekPlanStore& weekPlan, Library& library,
                   Options options = {}, QWidget* parent = nullptr);
 
+    // At least this, or what the panes need in the language in force where that is more.
+    static constexpr QSize leastSize{1180, 600};
+    QSize minimumSizeHint() const override;
+
     // The clock the window works on: the chosen one, or the first when none is chosen.
     std::optional<int> clockIndex() const;
     const std::optional<QUuid>& selectedID() const { return selected; }

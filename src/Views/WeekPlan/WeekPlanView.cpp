@@ -10,10 +10,13 @@
 #include "Views/Generator/GeneratorOptions.h"
 #include "Views/Generator/GeneratorPreferences.h"
 #include "Views/Generator/ResultList.h"
+#include "Views/Kit/ElidedComboBox.h"
 #include "Views/Kit/LabelledStepper.h"
+#include "Views/Kit/LeastSizeBox.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/VerticalScrollArea.h"
 #include "Views/WeekPlan/WeekPlanGrid.h"
 
 #include <QCheckBox>
@@ -28,7 +31,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -80,12 +82,9 @@ WeekPlanView::WeekPlanView(Station& station, WeekPlanStore& store, ClockStore& c
     row->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
-    QWidget* left = buildGridPane();
-    left->setMinimumWidth(640);
-    QWidget* right = buildSidePanel();
-    right->setMinimumWidth(380);
-    split->addWidget(left);
-    split->addWidget(right);
+    // Each pane at least as wide as its own figure, wider where its content needs it.
+    split->addWidget(new LeastSizeBox(buildGridPane(), {640, 0}));
+    split->addWidget(new LeastSizeBox(buildSidePanel(), {380, 0}));
     split->setStretchFactor(0, 1);
     split->setSizes({760, 440});
     row->addWidget(split);
@@ -106,7 +105,7 @@ QWidget* WeekPlanView::buildGridPane() {
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(8);
     toolbar->addWidget(styledLabel(L("Penseel:"), TextStyle::body, true));
-    brushBox = new QComboBox;
+    brushBox = new ElidedComboBox;
     brushBox->setObjectName(QStringLiteral("brush"));
     brushBox->setFixedWidth(200);
     connect(brushBox, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -124,7 +123,7 @@ QWidget* WeekPlanView::buildGridPane() {
     copyButton = new QToolButton;
     copyButton->setObjectName(QStringLiteral("copyDay"));
     copyButton->setText(L("Kopieer dag"));
-    copyButton->setFixedWidth(130);
+    copyButton->setMinimumWidth(130);
     copyButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(copyButton);
     const QStringList days = WeekPlan::dayNames();
@@ -151,10 +150,8 @@ QWidget* WeekPlanView::buildGridPane() {
 
     plan = new WeekPlanGrid(store, clocks);
     plan->setObjectName(QStringLiteral("grid"));
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
+    auto* scroll = new VerticalScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidget(plan);
     column->addWidget(scroll, 1);
     return pane;
@@ -176,7 +173,7 @@ QWidget* WeekPlanView::buildSidePanel() {
     auto [planning, planningColumn] = group(L("Planning"));
     auto* defaultRow = new QHBoxLayout;
     defaultRow->addWidget(styledLabel(L("Standaardklok"), TextStyle::body));
-    defaultBox = new QComboBox;
+    defaultBox = new ElidedComboBox;
     defaultBox->setObjectName(QStringLiteral("defaultClock"));
     connect(defaultBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (filling || index < 0) return;
@@ -249,7 +246,7 @@ QWidget* WeekPlanView::buildSidePanel() {
     useButton->setText(L("Gebruiken"));
     useButton->setIcon(SymbolIcon::icon(QStringLiteral("text.badge.plus")));
     useButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    useButton->setFixedWidth(130);
+    useButton->setMinimumWidth(130);
     useButton->setPopupMode(QToolButton::InstantPopup);
     auto* use = new QMenu(useButton);
     use->addAction(L("Onderaan in de playlist zetten"), this, &WeekPlanView::apply);

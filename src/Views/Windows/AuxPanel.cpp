@@ -4,10 +4,11 @@
 #include "Views/Kit/Theme.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QSpacerItem>
 
 namespace vorn {
 
@@ -41,15 +42,23 @@ AuxPanel::AuxPanel(AuxContent content, AuxClose close, std::optional<QString> na
     // An auxiliary window is never the reason the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
     Theme::applyDarkScheme(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    least = new QSpacerItem(0, 0);
+    grid->addItem(least, 0, 0);
     buildContent();
 }
 
 void AuxPanel::buildContent() {
     releaseContent();
     body = builder ? builder(closer) : nullptr;
-    if (body) layout()->addWidget(body);
+    if (body) grid->addWidget(body, 0, 0);
+}
+
+void AuxPanel::setLeastSize(QSize size) {
+    least->changeSize(size.width(), size.height());
+    grid->invalidate();
+    grid->activate(); // the window's least size holds at once, also before it shows
 }
 
 void AuxPanel::releaseContent() {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+class QGridLayout;
+class QSpacerItem;
 
 namespace vorn {
 
@@ -24,6 +28,9 @@ public:
     const std::optional<QString>& autosaveName() const { return autosave; }
     void restoreFrame();
     static QString frameKey(const QString& autosave);
+    // The window's own least size; the window grows beyond it to what its content needs
+    // (its texts in the language in force), so at its least size it cuts nothing off.
+    void setLeastSize(QSize size);
 
 signals:
     void closing(AuxPanel* panel);
@@ -40,6 +47,8 @@ private:
     AuxClose closer;
     std::optional<QString> autosave;
     QPointer<QWidget> body;
+    QGridLayout* grid;
+    QSpacerItem* least; // shares the content's cell, so the window is as big as the larger
     bool restoring = false;
 };
 

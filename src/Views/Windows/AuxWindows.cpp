@@ -78,7 +78,7 @@ void AuxWindows::show(Request request) {
     panel->setWindowTitle(request.title());
     titles.insert(key, request.title);
     if (request.floating) panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    panel->setMinimumSize(request.minSize);
+    panel->setLeastSize(request.minSize);
     connect(panel, &AuxPanel::closing, this, &AuxWindows::windowWillClose);
     // Deleted by someone else without closing: the key must not outlive it.
     connect(panel, &QObject::destroyed, this, [this, key] {

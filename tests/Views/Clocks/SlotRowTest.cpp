@@ -5,6 +5,7 @@
 #include "Views/Clocks/ClockEditor.h"
 #include "Views/Clocks/MusicCriteria.h"
 #include "Views/Clocks/MusicExtraCriteria.h"
+#include "Views/Kit/ElidedToolButton.h"
 #include "Views/Kit/NumberField.h"
 #include "Views/Kit/Theme.h"
 

@@ -3,6 +3,8 @@
 #include "Core/AppLanguage.h"
 #include "Views/Events/FetchView.h"
 #include "Views/Kit/SegmentedControl.h"
+#include "Views/CutOffParts.h"
+#include "Views/Windows/AuxPanel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -247,6 +249,55 @@ TEST_F(EventsWindow, TextsFollowTheInterfaceLanguage) {
     window.addButton()->click();
     EXPECT_NE(only().name, "Nieuw event");
     EXPECT_EQ(only().name, L("Nieuw event"));
+}
+
+} // namespace
+
+namespace {
+
+// The events window as its panel holds it, at the least size it asks for.
+TEST_F(EventsWindow, AtItsLeastSizeNothingIsCutOff) {
+    ScheduledEvent stream = event(10 * 3600, longName, ScheduledEvent::Kind::stream);
+    stream.path = "https://stream.example.org/" + longName;
+    ScheduledEvent file = event(11 * 3600, longName + " 2");
+    file.path = "/muziek/" + longName + ".mp3";
+    scheduler->setEvents({stream, file, event(12 * 3600, "", ScheduledEvent::Kind::autoOn)});
+    FetchJob job;
+    job.name = longName;
+    job.url = "https://nieuws.example.org/" + longName + ".mp3";
+    fetcher->setJobs({job});
+    clock.advance(2);
+    scheduler->tick();
+    ASSERT_TRUE(scheduler->upcoming());
+    for (const char* language : {"nl", "en"}) {
+        AppLanguage::shared().set(language);
+        AuxPanel panel([&](const AuxClose&) { return new EventsView(*scheduler, *fetcher, streams, panels); }, {},
+                       std::nullopt);
+        panel.setLeastSize({820, 480});
+        auto* window = panel.findChild<EventsView*>();
+        panel.show();
+        for (const int shown : {-1, 0, 1, 2}) {
+            if (shown < 0) window->select(std::nullopt);
+            else window->select(scheduler->events()[shown].id);
+            for (const QSize size : {QSize(0, 0), QSize(1600, 1000), QSize(1920, 1200)}) {
+                ASSERT_TRUE(sizeSettled(panel, size));
+                const QString shot = QStringLiteral("events-%1-%2-%3x%4").arg(language).arg(shown)
+                                         .arg(panel.width()).arg(panel.height());
+                shoot(panel, shot);
+                EXPECT_EQ(cutOffParts(panel), QStringList()) << shot.toStdString();
+            }
+        }
+        window->tabPicker()->segment(1)->click();
+        window->fetchView()->select(job.id);
+        for (const QSize size : {QSize(0, 0), QSize(1920, 1200)}) {
+            ASSERT_TRUE(sizeSettled(panel, size));
+            const QString shot = QStringLiteral("fetch-%1-%2x%3").arg(language).arg(panel.width()).arg(panel.height());
+            shoot(panel, shot);
+            EXPECT_EQ(cutOffParts(panel), QStringList()) << shot.toStdString();
+        }
+        window->tabPicker()->segment(0)->click();
+    }
+    AppLanguage::shared().set("nl");
 }
 
 } // namespace

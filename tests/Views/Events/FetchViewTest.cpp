@@ -137,6 +137,7 @@ TEST_F(FetchTab, APasswordThatCannotBeReadIsShownEmptyAndKept) {
     EXPECT_TRUE(shows(editor.passwordRow()));
     EXPECT_TRUE(editor.passwordField()->text().isEmpty());
     editor.nameField()->setFocus();
+    QTest::keyClick(editor.nameField(), Qt::Key_End); // a chosen job's name shows from its start
     QTest::keyClicks(editor.nameField(), " 2");
     EXPECT_EQ(lookup(job.passwordAccount()), QByteArray("\xff\xfe\x80pw", 5));
 

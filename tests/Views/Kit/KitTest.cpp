@@ -3,14 +3,18 @@
 #include "Views/Kit/BevelButtonStyle.h"
 #include "Views/Kit/DepthPanel.h"
 #include "Views/Kit/DropShadow.h"
+#include "Views/Kit/ElidedComboBox.h"
+#include "Views/Kit/ElidedToolButton.h"
 #include "Views/Kit/FileDropModifier.h"
 #include "Views/Kit/GenreField.h"
 #include "Views/Kit/GenreList.h"
+#include "Views/Kit/LeastSizeBox.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/ProgressBar.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Kit/TimerBox.h"
+#include "Views/Kit/VerticalScrollArea.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
@@ -375,4 +380,59 @@ TEST(SymbolIconTable, ADrawnIconIsHandedOutAgainAndTheKeptOnesStayBounded) {
     const QIcon again = vorn::SymbolIcon::icon(drawnOnly, Qt::red);
     EXPECT_EQ(again.pixmap(16).toImage(), red.pixmap(16).toImage());
     EXPECT_EQ(vorn::SymbolIcon::drawnIconsKept(), vorn::SymbolIcon::drawnIconLimit);
+}
+
+// A pane's least width is its own figure, or what it holds where that needs more; rows in
+// a scroll area ask for their width beside the bar instead of scrolling sideways.
+TEST(LeastSizes, PanesAndRowAreasGrowWithWhatTheyHold) {
+    auto* part = new QWidget;
+    part->setMinimumSize(100, 20);
+    LeastSizeBox box(part, {300, 50});
+    EXPECT_EQ(box.minimumSizeHint(), QSize(300, 50));
+    part->setMinimumWidth(400);
+    EXPECT_EQ(box.minimumSizeHint(), QSize(400, 50));
+
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* area = new VerticalScrollArea;
+    auto* rows = new QWidget;
+    auto* rowColumn = new QVBoxLayout(rows);
+    auto* row = new QWidget;
+    row->setMinimumSize(500, 40);
+    rowColumn->addWidget(row);
+    area->setWidget(rows);
+    column->addWidget(area);
+    window.resize(200, 200);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_GT(area->width(), 500);
+    EXPECT_GE(area->viewport()->width(), 500);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    row->setMinimumWidth(640); // a row that shows more fields
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->viewport()->width() >= 640; }, 5000));
+}
+
+TEST(ElidedControls, AMenuAndAButtonShortenTheirTextToTheirWidth) {
+    const QString name = QStringLiteral("Zaterdagavond met de allerlangste namen die een programma kan krijgen.");
+    ElidedComboBox menu;
+    menu.addItem(name);
+    EXPECT_LT(menu.minimumSizeHint().width(), menu.fontMetrics().horizontalAdvance(name))
+        << "it does not ask for the width of its longest choice";
+    menu.resize(160, menu.sizeHint().height());
+    EXPECT_TRUE(menu.elides());
+    menu.resize(menu.fontMetrics().horizontalAdvance(name) + 80, menu.sizeHint().height());
+    EXPECT_FALSE(menu.elides());
+
+    ElidedToolButton button;
+    button.setFullText(QStringLiteral("Pop, Rock & Roll, ") + name);
+    EXPECT_EQ(button.text(), QStringLiteral("Pop, Rock && Roll, ") + name) << "an ampersand is a character";
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Pop, Rock & Roll, ") + name);
+    button.resize(button.sizeHint());
+    EXPECT_EQ(button.shownText(), button.fullText());
+    button.resize(120, button.sizeHint().height());
+    EXPECT_TRUE(button.shownText().startsWith(QStringLiteral("Pop"))) << button.shownText().toStdString();
+    EXPECT_TRUE(button.shownText().endsWith(QChar(0x2026))) << button.shownText().toStdString();
+    EXPECT_LE(button.fontMetrics().horizontalAdvance(button.shownText()),
+              120 - (button.sizeHint().width() - button.fontMetrics().horizontalAdvance(button.fullText())));
 }

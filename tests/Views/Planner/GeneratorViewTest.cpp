@@ -21,6 +21,8 @@
 #include "Views/Generator/ResultRow.h"
 #include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/SegmentedControl.h"
+#include "Views/CutOffParts.h"
+#include "Views/Windows/AuxPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -445,4 +447,59 @@ TEST_F(GeneratorWindow, LibraryHealthFollowsTheLibrary) {
     EXPECT_TRUE(Library::shared().importStatus()->endsWith(" van 2 nummers"))
         << Library::shared().importStatus()->toStdString();
     Library::shared().setImportStatus(std::nullopt);
+}
+
+// MARK: sizes
+
+// The window at its least size and at a large one, in both languages, with the longest
+// names, a preview with warnings and the lines after putting it in, in either mode, cuts
+// no text off and hides nothing behind a sideways scroll bar.
+TEST_F(GeneratorWindow, AtItsLeastSizeNothingIsCutOff) {
+    addSongs(2);
+    PlaylistItem song = rig->item(longName, 0.2, longName);
+    song.duration = 200;
+    TrackDatabase::shared().registerItem(song);
+    reloadUntil([] { return Library::shared().tracks().size() == 3; });
+    ClockSlot genres = musicSlot(2, {"Nederpop", "Singer-songwriter", "Rock"});
+    genres.tempo = TempoClass::custom;
+    genres.notPlayedDays = 14;
+    clocks.setClocks({clockOf({genres, categorySlot(longName), musicSlot(3)}, longName),
+                      clockOf({musicSlot()}, longName + "2")});
+    weekPlan = makeWeekPlan();
+    WeekPlan plan = weekPlan->plan();
+    plan.defaultClock = clocks.clocks()[0].id;
+    plan.cells[0][0] = clocks.clocks()[1].id;
+    weekPlan->setPlan(plan);
+    for (const char* language : {"nl", "en"}) {
+        AppLanguage::shared().set(language);
+        GeneratorView::Options options;
+        options.random = PlaylistGenerator::RandomSource(7);
+        AuxPanel panel([&](const AuxClose&) { return new GeneratorView(*rig->station, clocks, *weekPlan,
+                                                                       Library::shared(), options); },
+                       {}, std::nullopt);
+        panel.setLeastSize({1150, 600});
+        auto* window = panel.findChild<GeneratorView*>();
+        panel.show();
+        window->generate();
+        window->weekPlan()->generate();
+        for (const char* state : {"preview", "applied"}) {
+            if (state == std::string("applied")) {
+                // The longer label of the apply button, and the lines after putting it in.
+                window->options()->replaceBox()->click();
+                window->apply();
+                window->weekPlan()->apply();
+            }
+            for (const int mode : {0, 1}) {
+                window->modePicker()->segment(mode)->click();
+                for (const QSize size : {QSize(0, 0), QSize(1920, 1200)}) {
+                    ASSERT_TRUE(sizeSettled(panel, size));
+                    const QString shot = QStringLiteral("generator-%1-%2-%3-%4x%5")
+                                             .arg(language, state).arg(mode).arg(panel.width()).arg(panel.height());
+                    shoot(panel, shot);
+                    EXPECT_EQ(cutOffParts(panel), QStringList()) << shot.toStdString();
+                }
+            }
+        }
+    }
+    AppLanguage::shared().set("nl");
 }

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QScreen>
@@ -306,6 +308,35 @@ TEST_F(AuxWindowsTest, ASavedFrameWinsOverTheCentredOne) {
         aux().window("log")->close();
         settle();
     }
+}
+
+// A window's least size is its own figure, or what its content needs where that is more,
+// also for a saved frame, and it follows the content when that needs more later on.
+TEST_F(AuxWindowsTest, TheLeastSizeFollowsWhatTheContentNeeds) {
+    QPointer<QWidget> part;
+    AuxWindows::Contents contents;
+    contents.generator = [&](const AuxClose&) {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        part = new QWidget;
+        part->setMinimumSize(1300, 300);
+        row->addWidget(part);
+        return content;
+    };
+    aux().setContents(contents);
+    Settings::setText(AuxWindows::frameKey("VornGenerator"), "30 40 900 500");
+    aux().openGenerator();
+    QWidget* window = aux().window("generator");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->minimumSize(), QSize(1300, 600));
+    EXPECT_EQ(window->geometry(), QRect(30, 40, 1300, 600));
+    part->setMinimumWidth(1400); // a longer text in another language
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->minimumWidth() == 1400 && window->width() >= 1400; }, 5000));
+    EXPECT_EQ(window->minimumHeight(), 600);
+    window->close();
+    settle();
+    Settings::remove(AuxWindows::frameKey("VornGenerator"));
 }
 
 TEST(FullScreenAuxiliary, MakesItsWindowFloatOnceShownInIt) {
