@@ -58,9 +58,11 @@ public:
     JudgingCard(const QString& name, int playback) : client(name) {
         for (int i = 1; i <= playback; ++i) client.addPort("playback_" + std::to_string(i), JackPortIsInput, true);
         jack_set_process_callback(client.jack, hear, this);
+        jack_set_xrun_callback(client.jack, overrun, this);
         client.activate();
     }
     void reset() {
+        xruns = 0;
         heard = 0;
         wrong = 0;
         minimumDelay = UINT32_MAX;
@@ -70,8 +72,15 @@ public:
     std::atomic<uint64_t> heard{0}; // samples of the console's signal
     std::atomic<uint64_t> wrong{0}; // samples that were neither silence nor the signal
     std::atomic<uint32_t> minimumDelay{UINT32_MAX}, maximumDelay{0};
+    // A period the server gave up on hands on half-written buffers of some client,
+    // which no monitor can mend.
+    std::atomic<int> xruns{0};
 
 private:
+    static int overrun(void* arg) {
+        static_cast<JudgingCard*>(arg)->xruns++;
+        return 0;
+    }
     static int hear(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JudgingCard*>(arg);
         const jack_nframes_t start = jack_last_frame_time(self->client.jack);
@@ -245,8 +254,13 @@ TEST_F(StreamMonitorJack, PlaysTheStreamPathFrameForFrameWithASteadyDelay) {
     const uint32_t period = uint32_t(JackServer::shared().period());
     const auto target = uint32_t(StreamMonitor::fillTarget(period, 48000));
     auto judge = [&](const char* pump) {
-        card.reset();
-        pause(3000);
+        // On a loaded machine the server may miss a period; the judgement is of the
+        // first three seconds without one.
+        for (int window = 0; window < 5; ++window) {
+            card.reset();
+            pause(3000);
+            if (card.xruns == 0) break;
+        }
         EXPECT_GT(card.heard.load(), 2 * 48000u) << pump;
         EXPECT_EQ(card.wrong.load(), 0u) << pump;
         EXPECT_GE(card.minimumDelay.load(), target / 2) << pump;

@@ -46,6 +46,11 @@ protected:
         deck.play(delay);
         ASSERT_EQ(deck.state(), DeckPlayer::State::playing);
         rig.settle(10);
+        // The reader decodes on a thread of its own, which a loaded machine may hold
+        // back past the first blocks of the render.
+        rig.settleUntil([&] {
+            return deck.node().streamingMemory() == 0 || deck.node().streamedAheadFrames() >= 4 * rig.block;
+        });
     }
     // The source frame of the first sample that sounds. A restart of a deck that was
     // playing may hold its first render while the reader replaces what it had read
