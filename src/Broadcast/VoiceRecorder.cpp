@@ -165,7 +165,8 @@ void VoiceRecorder::startUnit() {
     unit = std::move(newUnit);
     serverLossSaid = false;
     setMonitoring(true);
-    setStatus(AudioMessage("%1 · kanaal %2").arg(device->name).arg(channel + 1));
+    runningStatus = AudioMessage("%1 · kanaal %2").arg(device->name).arg(channel + 1);
+    setStatus(runningStatus);
     meterTimer = options.meterTimer(meterMS, [this] { meterTick(); });
 }
 
@@ -203,11 +204,13 @@ void VoiceRecorder::meterTick() {
         emit levelChanged();
     }
     if (isRecording) setSeconds(double(writer->frames.load()) / rate);
-    // The server went away under the unit: it hears nothing more; a take keeps what it has.
-    if (unit && !unit->running() && !serverLossSaid) {
-        serverLossSaid = true;
-        setStatus(AudioMessage("JACK niet beschikbaar"));
-    }
+    // The server went away under the unit: it hears nothing until the server is back
+    // with the unit on its ports; a take keeps what it has and goes on then.
+    if (!unit) return;
+    const bool away = !unit->running();
+    if (away == serverLossSaid) return;
+    serverLossSaid = away;
+    setStatus(away ? AudioMessage("JACK niet beschikbaar") : runningStatus);
 }
 
 // ---- Recording ---------------------------------------------------------------

@@ -96,6 +96,7 @@ private:
     Options options;
     std::optional<QString> takePath;
     bool serverLossSaid = false;
+    AudioMessage runningStatus; // what the status says while the unit hears its channel
     std::unique_ptr<Writer> writer; // used on `writeQueue` only
     EventQueue writeQueue{QStringLiteral("Vorn voicetrack")};
     // Stopping a JACK client can take a moment: old units stop here, off the main thread.

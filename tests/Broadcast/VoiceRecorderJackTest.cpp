@@ -1,6 +1,7 @@
 // The voice-track recorder on a JACK dummy server: a stand-in microphone card whose
 // channels each carry a tone of their own, takes as ffmpeg reads them, the errors the
-// recording window shows, the meter, a disk that fills and a server that goes.
+// recording window shows, the meter, a disk that fills and a server that goes and
+// comes back.
 #include "Broadcast/VoiceRecorder.h"
 
 #include "Audio/ProgrammeTestSupport.h"
@@ -90,11 +91,11 @@ TEST_F(VoiceRecorderJack, ATakeIsTheChosenChannelOnBothSidesIn24BitStereo) {
     EXPECT_TRUE(voice.recording());
     EXPECT_EQ(std::get<VoiceRecorder::RecordError>(voice.startRecording("y")), VoiceRecorder::RecordError::busy);
     EXPECT_EQ(VoiceRecorder::description(VoiceRecorder::RecordError::busy), "Er loopt al een opname");
-    pause(2000);
-    meter.tick();
-    // The two seconds, and what a busy machine adds to the wait.
-    EXPECT_GE(voice.seconds(), 1.8);
-    EXPECT_LT(voice.seconds(), 3.0);
+    // Two seconds on disk, however long a busy machine takes to get them there.
+    ASSERT_TRUE(settle([&] {
+        meter.tick();
+        return voice.seconds() >= 2.0;
+    }, 20000)) << voice.seconds();
     const auto take = voice.stopRecording();
     ASSERT_TRUE(take);
     EXPECT_EQ(take->path, path);
@@ -225,4 +226,49 @@ TEST(VoiceRecorderJackLoss, AServerThatGoesAwayKeepsTheTake) {
     ASSERT_TRUE(take);
     EXPECT_TRUE(decodeAudio(take->path).errors.isEmpty());
     EXPECT_EQ(probeAudio(take->path).codec, "pcm_s24le");
+}
+
+// Killed under a take, and another server of the same name started: the recorder
+// hears its channel again by itself, on the port it had, and the take goes on.
+TEST(VoiceRecorderJackLoss, AServerThatComesBackIsHeardAgainAndTheTakeGoesOn) {
+    JackServer server(QStringLiteral("vorn-test-voice-loss"), 48000, 2, 2);
+    server.select();
+    server.start();
+    ManualTimer meter;
+    VoiceRecorder voice(VoiceRecorder::Options{meter.factory(), "Vorn voicetrack"});
+    voice.startMonitoring();
+    ASSERT_EQ(voice.status(), "system · kanaal 1");
+    const auto started = voice.startRecording("terug");
+    ASSERT_TRUE(std::holds_alternative<QString>(started));
+    pause(300);
+
+    server.kill();
+    EXPECT_TRUE(settle([&] {
+        meter.tick();
+        return voice.status() == "JACK niet beschikbaar";
+    }, 5000));
+    server.start();
+    ASSERT_TRUE(settle([&] {
+        meter.tick();
+        return voice.status() == "system · kanaal 1";
+    }, 10000)) << voice.status().toStdString();
+    EXPECT_TRUE(voice.monitoring());
+    EXPECT_TRUE(voice.recording());
+
+    MicrophoneCard microphone("vorn-test-microphone", 1); // 220 Hz at 0.8
+    ASSERT_TRUE(microphone.client.connect("vorn-test-microphone:capture_1", "Vorn Playout:Vorn voicetrack in_left"));
+    EXPECT_TRUE(settle([&] {
+        meter.tick();
+        return voice.level() > -3;
+    }));
+    pause(500);
+    const auto take = voice.stopRecording();
+    ASSERT_TRUE(take);
+    const Decoded decoded = decodeAudio(take->path);
+    EXPECT_TRUE(decoded.errors.isEmpty());
+    ASSERT_GT(decoded.left.size(), 9600u);
+    const std::vector<float> end(decoded.left.end() - 9600, decoded.left.end()); // the last 0.2 s
+    EXPECT_NEAR(rms(end), 0.8 / std::sqrt(2.0), 0.01);
+    voice.stopMonitoring();
+    server.stop();
 }

@@ -58,9 +58,10 @@ QStringList capturePorts(uint32_t id);
 
 // Devices coming and going. Every list above reads the server afresh; these tell
 // a watcher when to read again. The count rises with every port or client change
-// on the server (also our own units' ports) once any device query has been made;
-// the notifier signals the same moments from JACK's thread (queued to receivers
-// on the main thread).
+// on the server (also our own units' ports), and once a lost server is back with
+// the units running on it again, once any device query has been made; the notifier
+// signals the same moments from JACK's thread (queued to receivers on the main
+// thread).
 uint64_t changeCount();
 ChangeNotifier& changes();
 

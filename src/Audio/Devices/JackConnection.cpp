@@ -245,6 +245,7 @@ std::shared_ptr<Client> openShared() {
         if (jack_activate(client->jack) != 0) return;
         *activated = true;
         RunningUnits::restore(client);
+        noteChange(); // the units run again: whoever watches them looks once more
     }, [] { RunningUnits::unlistAll(); }); // the client that came late is closed again
     if (!answered || !client->jack || !*activated) return nullptr;
     return client;

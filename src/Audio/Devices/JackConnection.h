@@ -79,8 +79,9 @@ struct Client {
 // keeps the client open, so a caller never sees it closed under its feet.
 std::shared_ptr<Client> shared();
 
-// Counts every port or client (un)registration on the server and every loss of
-// the server, as seen by the shared client once it has been opened.
+// Counts every port or client (un)registration on the server, every loss of the
+// server and every opening of the program's client (the units back on it after a
+// loss), as seen by the shared client once it has been opened.
 uint64_t changeCount();
 // Signals the same moments; emitted from JACK's notification thread, so a
 // receiver on the main thread gets it queued.

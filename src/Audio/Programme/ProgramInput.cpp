@@ -187,6 +187,7 @@ void ProgramInput::stopUnit() {
     openedDevice.reset();
     openedName.clear();
     lost.store(false, std::memory_order_relaxed);
+    loss = Loss::none;
 }
 
 void ProgramInput::startUnit() {
@@ -224,8 +225,10 @@ void ProgramInput::startUnit() {
     openedDevice = device->id;
     openedName = device->name;
     const int shownSecond = std::min(device->inputChannels, first + 2);
-    if (const auto mapFailure = unit->channelMapError()) setStatus(*mapFailure);
-    else setStatus(AudioMessage("%1 · kanaal %2/%3").arg(device->name).arg(first + 1).arg(shownSecond));
+    const auto mapFailure = unit->channelMapError();
+    runningStatus =
+        mapFailure ? *mapFailure : AudioMessage("%1 · kanaal %2/%3").arg(device->name).arg(first + 1).arg(shownSecond);
+    setStatus(runningStatus);
 
     if (Settings::flag(processedOutputKey, false)) processed.restart();
     if (hooks.streamMonitorEnabled && hooks.streamMonitorEnabled())
@@ -243,24 +246,46 @@ void ProgramInput::rateChanged(void* noticePointer, double) {
 }
 
 void ProgramInput::checkDevice() {
-    if (!unit || lost.load(std::memory_order_relaxed)) return;
-    if (unit->running() && !AudioDeviceManager::capturePorts(*openedDevice).isEmpty()) return;
+    if (!unit) return;
+    const bool runs = unit->running();
+    if (loss == Loss::device && runs) return; // silence until the next restart
+    if (runs && !AudioDeviceManager::capturePorts(*openedDevice).isEmpty()) {
+        if (loss == Loss::server) resumeAfterServer();
+        return;
+    }
+    if (loss == Loss::server && !runs) return; // still away
     // The server's end reaches the device list and the unit's own client one after the
     // other, in either order: a device that went with the server counts as the server.
-    const bool serverGone = !unit->running() || !AudioDeviceManager::serverAvailable();
+    // A server that comes back without the device leaves the device gone.
+    const bool serverGone = !runs || !AudioDeviceManager::serverAvailable();
     lost.store(true, std::memory_order_relaxed);
     // Once per loss: the status says it for as long as it lasts, the log says when.
     if (serverGone) {
+        loss = Loss::server;
+        holdsUnit.store(false, std::memory_order_release);
         setStatus(AudioMessage("JACK niet beschikbaar"));
         AppLog::shared().log(
             AppLog::Kind::error,
             QStringLiteral("Program-ingang: JACK-server weg; stilte tot de ingang opnieuw start"));
         return;
     }
+    loss = Loss::device;
+    holdsUnit.store(true, std::memory_order_release); // it runs on, on silence
     setStatus(AudioMessage("%1 is weg – geen programmasignaal").arg(openedName));
     AppLog::shared().log(
         AppLog::Kind::error,
         QStringLiteral("Program-ingang: %1 is weg; stilte tot de ingang opnieuw start").arg(openedName));
+}
+
+// The server is back and the unit with it, on its ports and connections as they were:
+// the programme goes on, and what follows the input (the logger, the encoder) sees it
+// start again. A processed output that was asked to start meanwhile waits for this.
+void ProgramInput::resumeAfterServer() {
+    loss = Loss::none;
+    lost.store(false, std::memory_order_relaxed);
+    holdsUnit.store(true, std::memory_order_release);
+    setStatus(runningStatus);
+    if (Settings::flag(processedOutputKey, false) && !processed.running()) processed.restart();
 }
 
 void ProgramInput::captured(void* self, const float* left, const float* right, uint32_t frames) noexcept {

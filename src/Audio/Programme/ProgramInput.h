@@ -77,8 +77,9 @@ public:
 
     // Whether the capture unit runs (also while its device is gone and it captures silence).
     bool hasUnit() const { return unit && unit->running(); }
-    // Whether the input holds its capture unit, readable from any thread (the stream
-    // encoder's and the logger's queues ask it).
+    // Whether the input holds its capture unit and its server is there, readable from
+    // any thread (the stream encoder's and the logger's queues ask it). A server that
+    // goes away takes it down until the server is back with the unit on its ports.
     bool capturing() const { return holdsUnit.load(std::memory_order_acquire); }
     bool deviceLost() const { return lost.load(std::memory_order_relaxed); }
     double sampleRate() const { return rate.load(std::memory_order_relaxed); } // any thread
@@ -113,6 +114,7 @@ private:
     void startUnit();
     void stopUnit();
     void checkDevice();
+    void resumeAfterServer();
     void setStatus(const AudioMessage& message);
 
     AudioMessage statusText;
@@ -134,8 +136,12 @@ private:
     std::atomic<int> sourceCodeNow{0};
     std::atomic<double> altStamp{0};
     // The device went away under the running unit: the callback hands on silence
-    // until the next restart, never what was last in the ports' buffers.
+    // until the next restart, never what was last in the ports' buffers. After the
+    // whole server went, the unit comes back with it and so does the signal.
     std::atomic<bool> lost{false};
+    enum class Loss { none, device, server };
+    Loss loss = Loss::none;
+    AudioMessage runningStatus; // what the status says while the unit captures
     std::unique_ptr<float[]> silence; // maximumFrames zeros
     Hooks hooks;
     bool watchingDevices = false;

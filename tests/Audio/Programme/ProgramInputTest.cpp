@@ -369,8 +369,10 @@ TEST_F(ProgramInputTest, SettingsAndMeterSourcesAsStored) {
     EXPECT_EQ(numbers.interval, 250);
 }
 
-// The whole server goes away under the running input and comes back.
-TEST(ProgramInputServer, TheLossOfTheServerIsShownOnceAndARestartCapturesAgain) {
+// The whole server goes away under the running input, stopped or killed, and another
+// of the same name starts: the input is back by itself on the ports it had, and what
+// reaches them reaches its taps (no silence in its place).
+TEST(ProgramInputServer, TheLossOfTheServerIsShownOnceAndTheInputComesBackWithIt) {
     auto server = std::make_unique<JackServer>(QStringLiteral("vorn-test-pgm"), 48000, 2, 2);
     server->select();
     server->start();
@@ -380,23 +382,45 @@ TEST(ProgramInputServer, TheLossOfTheServerIsShownOnceAndARestartCapturesAgain) 
     ProgramInput input(output, ProgramInput::Options{{}, false});
     input.setEnabled(true);
     ASSERT_EQ(input.status(), "system · kanaal 1/2");
-
-    server->stop();
-    // The unit's own client hears of the end on JACK's thread, maybe after the device list.
-    ASSERT_TRUE(settle([&] { return input.deviceLost() && !input.hasUnit(); }, 5000));
-    EXPECT_EQ(input.status(), "JACK niet beschikbaar");
-    const QString line = "Program-ingang: JACK-server weg; stilte tot de ingang opnieuw start";
-    pause(100);
-    EXPECT_EQ(logCount(AppLog::Kind::error, line), 1);
-
-    server->start();
-    ASSERT_TRUE(settle([] { return !AudioDeviceManager::inputDevices().isEmpty(); }, 10000));
-    input.restart();
-    EXPECT_EQ(input.status(), "system · kanaal 1/2");
-    EXPECT_TRUE(input.hasUnit());
+    const QStringList ports = input.unitPortNames();
+    ASSERT_EQ(ports.size(), 2);
     input.tap().setActive(true);
-    EXPECT_TRUE(settle([&] { return input.tap().state().write > 4800; }));
-    EXPECT_EQ(logCount(AppLog::Kind::error, line), 1);
+    const QString line = "Program-ingang: JACK-server weg; stilte tot de ingang opnieuw start";
+
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "stopped");
+        const int losses = killed ? 2 : 1;
+        if (killed) server->kill();
+        else server->stop();
+        // The unit's own client hears of the end on JACK's thread, maybe after the device list.
+        ASSERT_TRUE(settle([&] { return input.deviceLost() && !input.hasUnit(); }, 5000));
+        EXPECT_EQ(input.status(), "JACK niet beschikbaar");
+        EXPECT_FALSE(input.capturing());
+        pause(100);
+        EXPECT_EQ(logCount(AppLog::Kind::error, line), losses);
+        if (killed) {
+            // A processed output asked to start meanwhile waits for the input, and
+            // starts once the input is back.
+            Settings::setFlag("stereotool.output.enabled", true);
+            output.restart();
+            EXPECT_EQ(output.status(), "Wacht op de program-ingang");
+        }
+
+        server->start();
+        ASSERT_TRUE(settle([&] { return input.capturing(); }, 10000)) << input.status().toStdString();
+        EXPECT_EQ(input.status(), "system · kanaal 1/2");
+        EXPECT_TRUE(input.hasUnit());
+        EXPECT_FALSE(input.deviceLost());
+        EXPECT_EQ(input.unitPortNames(), ports);
+        if (killed) {
+            EXPECT_EQ(output.status(), "Stereo Tool draait niet"); // restarted, stopped at the chain
+        }
+        ToneCard tone("vorn-test-tone", 2, 0.5);
+        ASSERT_TRUE(tone.client.connect("vorn-test-tone:capture_1", ports[0]));
+        ASSERT_TRUE(tone.client.connect("vorn-test-tone:capture_2", ports[1]));
+        EXPECT_TRUE(settle([&] { return std::fabs(drain(input.tap()).peak - 0.5f) < 1e-3f; }));
+        EXPECT_EQ(logCount(AppLog::Kind::error, line), losses);
+    }
     input.setEnabled(false);
     server->stop();
 }
