@@ -243,7 +243,7 @@ struct TimedDecks {
     static void seek(Deck& deck, int64_t frame, float rate) {
         deck.player->stop();
         deck.stretch->setRate(rate);
-        auto primer = deck.stretch->restartPrimed({44100, 2, 1.0f, 0});
+        auto primer = deck.stretch->restartPrimed({44100, 1.0f, 0});
         deck.player->scheduleSegment(deck.file, frame, 44100 * 20, {}, std::move(primer));
         deck.player->play();
     }

@@ -497,7 +497,6 @@ std::shared_ptr<StretchPrimer> DeckPlayer::restartPitchFor(uint32_t lead) {
     }
     StretchPrimer::Start start;
     start.fileRate = file->format.sampleRate;
-    start.fileChannels = file->format.channels;
     start.leadFrames = lead;
     const float itemGain = gain->bypass() ? 1.0f : std::pow(10.0f, gain->globalGain() / 20.0f);
     start.gain = nodeVolume() * faderNode->outputVolume() * itemGain;

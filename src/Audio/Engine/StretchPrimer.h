@@ -10,8 +10,6 @@ class RubberBandStretcher;
 
 namespace vorn {
 
-class RateConverter;
-
 // One stretcher of a time-pitch unit and what it was prepared for.
 struct TimePitchStretch {
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
@@ -49,10 +47,9 @@ public:
 
     // What the time-pitch unit's input is at the start.
     struct Start {
-        double fileRate = 0;         // the frames the reader decodes
-        uint32_t fileChannels = 2;
-        float gain = 1.0f;           // the level between the player and the unit
-        uint32_t leadFrames = 0;     // silence ahead of the file, at the file's rate
+        double fileRate = 0;     // the frames the reader decodes
+        float gain = 1.0f;       // the level between the player and the unit
+        uint32_t leadFrames = 0; // silence ahead of the file, at the file's rate
     };
 
     // `stretch` has its start pad pushed through at `rate` already; `unitRate` and
@@ -66,7 +63,6 @@ public:
     uint64_t generation() const noexcept { return owner; }
     Phase phase() const noexcept { return state.load(std::memory_order_acquire); }
     TimePitchStretch* stretch() const noexcept { return prepared.get(); }
-    const std::shared_ptr<TimePitchStretch>& sharedStretch() const { return prepared; }
 
     // Reader: the segment's next decoded frames, and its end.
     void consume(const float* const* frames, uint32_t channels, uint32_t count);

@@ -380,7 +380,7 @@ TEST(EngineRender, APrimedSeekAndTheStalePrimersAllocateNothing) {
     };
     const auto seek = [&](int64_t frame) {
         deck.player->stop();
-        auto primer = deck.stretch->restartPrimed({44100, 2, 1.0f, 0});
+        auto primer = deck.stretch->restartPrimed({44100, 1.0f, 0});
         deck.player->scheduleSegment(decoder, frame, 44100 / 2, [] {}, primer);
         deck.player->play();
         return primer;

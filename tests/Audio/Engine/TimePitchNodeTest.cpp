@@ -304,7 +304,7 @@ struct PrimedChain {
     // A seek on a time-pitched deck: stop, a fresh primed stretch, the new segment.
     std::shared_ptr<StretchPrimer> seek(int64_t frame, uint32_t count) {
         player->stop();
-        auto primer = stretch->restartPrimed({fileRate(), file->format().channels, 1.0f, 0});
+        auto primer = stretch->restartPrimed({fileRate(), 1.0f, 0});
         EXPECT_TRUE(primer);
         completed = false;
         player->scheduleSegment(file, frame, count, [this] { completed = true; }, primer);
