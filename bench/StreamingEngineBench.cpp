@@ -192,38 +192,32 @@ void TimePitch(benchmark::State& state) {
 }
 BENCHMARK(TimePitch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The command storm: two decks play the MP3 through the time-pitch unit at speeds
-// in one range while the main thread changes their rates, resets them (a seek)
-// and pauses and resumes them every 10 ms; a FIFO thread renders a 256-frame
-// period every 5.33 ms as a JACK thread would. Reported: the worst and the 99th
-// percentile render time in µs (a period is 5333 µs; the aim is 1333 at most),
-// and the same decks without the storm beside it.
-//   StreamingEngineBench --benchmark_filter=CommandStorm
-void CommandStorm(benchmark::State& state) {
-    const double slowest = double(state.range(0)) / 100, fastest = double(state.range(1)) / 100;
-    const bool storm = state.range(2) != 0;
-    const std::string mp3 = signal("storm.mp3", "-c:a libmp3lame -b:a 192k");
-    constexpr uint32_t period = 256;
-    std::vector<double> renders;
-    renders.reserve(10000);
-    for (auto _ : state) {
-        Bus bus;
-        struct Deck {
-            std::shared_ptr<PlayerNode> player;
-            std::shared_ptr<TimePitchNode> stretch;
-            std::shared_ptr<AudioFileDecoder> file; // each deck reads its own
-        };
-        std::vector<Deck> decks;
-        for (int d = 0; d < 2; ++d) {
+// Two decks playing the MP3 through the time-pitch unit on one bus, rendered by a
+// FIFO thread a 256-frame period every 5.33 ms as a JACK thread would, while the
+// main thread sends commands; every render is timed.
+struct TimedDecks {
+    struct Deck {
+        std::shared_ptr<PlayerNode> player;
+        std::shared_ptr<TimePitchNode> stretch;
+        std::shared_ptr<AudioFileDecoder> file; // each deck reads its own
+    };
+    static constexpr uint32_t period = 256;
+    Bus bus;
+    std::vector<Deck> decks;
+    std::vector<double>& renders;
+    std::atomic<bool> quit{false};
+    std::thread renderer;
+
+    TimedDecks(const std::string& mp3, const std::vector<float>& rates, std::vector<double>& times) : renders(times) {
+        for (const float rate : rates) {
             auto stretch = std::make_shared<TimePitchNode>();
-            stretch->setRate(float(slowest));
+            stretch->setRate(rate);
             auto file = open(mp3);
             decks.push_back({bus.addDeck(file, stretch), stretch, file});
         }
         bus.engine.start();
         for (auto& deck : decks) deck.player->play();
-        std::atomic<bool> quit{false};
-        std::thread renderer([&] {
+        renderer = std::thread([this] {
             sched_param param{};
             param.sched_priority = 70;
             pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
@@ -233,11 +227,60 @@ void CommandStorm(benchmark::State& state) {
                 const auto start = std::chrono::steady_clock::now();
                 AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), period);
                 bus.engine.renderOffline(period, list);
-                renders.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+                renders.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
                 deadline += std::chrono::microseconds(period * 1000000 / 48000);
                 std::this_thread::sleep_until(deadline);
             }
         });
+    }
+    ~TimedDecks() {
+        quit = true;
+        renderer.join();
+    }
+    // A seek as a deck makes it: stop, a fresh stretch primed by the file reader
+    // with the new position's frames, the new segment, play.
+    static void seek(Deck& deck, int64_t frame, float rate) {
+        deck.player->stop();
+        deck.stretch->setRate(rate);
+        auto primer = deck.stretch->restartPrimed({44100, 1.0f, 0});
+        deck.player->scheduleSegment(deck.file, frame, 44100 * 20, {}, std::move(primer));
+        deck.player->play();
+    }
+    uint64_t primedStarts() const {
+        uint64_t primed = 0;
+        for (const Deck& deck : decks) primed += deck.stretch->primedStarts();
+        return primed;
+    }
+    int stretchersMade() const {
+        int made = 0;
+        for (const Deck& deck : decks) made += deck.stretch->stretchersMade();
+        return made;
+    }
+};
+
+void reportRenders(benchmark::State& state, std::vector<double>& renders) {
+    std::sort(renders.begin(), renders.end());
+    state.counters["worst_us"] = renders.empty() ? 0 : renders.back();
+    state.counters["p99_us"] = renders.empty() ? 0 : renders[renders.size() * 99 / 100];
+    state.counters["median_us"] = renders.empty() ? 0 : renders[renders.size() / 2];
+    state.counters["renders"] = double(renders.size());
+}
+
+// The command storm: two decks at speeds in one range while the main thread
+// changes their rates, seeks them and pauses and resumes them every 10 ms.
+// Reported: the worst and the 99th percentile render time in µs (a period is
+// 5333 µs; the aim is 1333 at most), and the same decks without the storm beside it.
+//   StreamingEngineBench --benchmark_filter=CommandStorm
+void CommandStorm(benchmark::State& state) {
+    const double slowest = double(state.range(0)) / 100, fastest = double(state.range(1)) / 100;
+    const bool storm = state.range(2) != 0;
+    const std::string mp3 = signal("storm.mp3", "-c:a libmp3lame -b:a 192k");
+    std::vector<double> renders;
+    renders.reserve(10000);
+    uint64_t seeks = 0, primed = 0;
+    for (auto _ : state) {
+        TimedDecks timed(mp3, {float(slowest), float(slowest)}, renders);
         uint32_t seed = 7;
         auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -246,35 +289,62 @@ void CommandStorm(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
-            Deck& deck = decks[next() % 2];
+            TimedDecks::Deck& deck = timed.decks[next() % 2];
             const float rate = float(slowest + (fastest - slowest) * double(next() % 1000) / 999.0);
             switch (next() % 4) {
             case 0: deck.stretch->setRate(rate); break;
-            case 1: // a seek: stop, a new segment, a fresh stretch
-                deck.player->stop();
-                deck.stretch->reset();
-                deck.player->scheduleSegment(deck.file, int64_t(next() % 5000000), 44100 * 20);
-                deck.stretch->setRate(rate);
-                deck.player->play();
+            case 1:
+                TimedDecks::seek(deck, int64_t(next() % 5000000), rate);
+                ++seeks;
                 break;
             case 2: deck.player->pause(); break;
             default: deck.player->play(); break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        quit = true;
-        renderer.join();
+        primed = timed.primedStarts();
     }
-    std::sort(renders.begin(), renders.end());
-    state.counters["worst_us"] = renders.empty() ? 0 : renders.back();
-    state.counters["p99_us"] = renders.empty() ? 0 : renders[renders.size() * 99 / 100];
-    state.counters["median_us"] = renders.empty() ? 0 : renders[renders.size() / 2];
-    state.counters["renders"] = double(renders.size());
+    reportRenders(state, renders);
+    state.counters["seeks"] = double(seeks);
+    state.counters["primed"] = double(primed);
 }
 BENCHMARK(CommandStorm)
     ->ArgNames({"slowest", "fastest", "storm"})
     ->Args({50, 80, 1})->Args({80, 125, 1})->Args({125, 200, 1})
     ->Args({50, 80, 0})->Args({80, 125, 0})->Args({125, 200, 0})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two time-pitched decks (at the two speeds given, in hundredths) that each stop,
+// seek and play again every 100 ms, the second 50 ms after the first, for 10 s.
+//   StreamingEngineBench --benchmark_filter=SeekEvery100ms
+void SeekEvery100ms(benchmark::State& state) {
+    const auto first = float(state.range(0)) / 100, second = float(state.range(1)) / 100;
+    const std::string mp3 = signal("storm.mp3", "-c:a libmp3lame -b:a 192k");
+    std::vector<double> renders;
+    renders.reserve(10000);
+    uint64_t seeks = 0, primed = 0;
+    int stretchers = 0;
+    for (auto _ : state) {
+        TimedDecks timed(mp3, {first, second}, renders);
+        uint32_t seed = 11;
+        auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+        for (int round = 0; round < 200; ++round) { // 10 s
+            TimedDecks::Deck& deck = timed.decks[size_t(round % 2)];
+            TimedDecks::seek(deck, int64_t(next() % 5000000), round % 2 ? second : first);
+            ++seeks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        primed = timed.primedStarts();
+        stretchers = timed.stretchersMade();
+    }
+    reportRenders(state, renders);
+    state.counters["seeks"] = double(seeks);
+    state.counters["primed"] = double(primed);
+    state.counters["stretchers"] = stretchers;
+}
+BENCHMARK(SeekEvery100ms)
+    ->ArgNames({"first", "second"})
+    ->Args({80, 125})->Args({150, 200})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -313,13 +313,17 @@ void DeckPlayer::start(double from, double delay) {
         return;
     }
     if (!file || !loaded) return;
-    hardStop();
-    if (!busRuns()) return;
+    hardStop(false); // the time-pitch unit starts afresh below, primed when it stretches
+    if (!busRuns()) {
+        pitch->reset();
+        return;
+    }
     const double r = file->format.sampleRate;
     const int64_t first = wholeFrames(std::max(from, 0.0), r);
     const int64_t last = std::min(file->length, wholeFrames(end(), r));
     const int64_t count = last - first;
     if (count < 1) {
+        pitch->reset();
         setPosition(loaded->cueIn);
         setState(State::ready);
         return;
@@ -345,7 +349,7 @@ void DeckPlayer::start(double from, double delay) {
         playerNode->scheduleBuffer(std::move(silence));
         leadFrames = frames;
     }
-    schedule(first, count, current);
+    schedule(first, count, current, restartPitchFor(uint32_t(leadFrames)));
     if (looping) scheduleLoopSegment(current);
     playerNode->play();
     anchorPosition = from;
@@ -484,7 +488,22 @@ void DeckPlayer::carryOver() {
     }
 }
 
-void DeckPlayer::hardStop() {
+// A time-pitched start has its stretch primed by the file reader with what the
+// unit will be given: the file's first frames at the start's level.
+std::shared_ptr<StretchPrimer> DeckPlayer::restartPitchFor(uint32_t lead) {
+    if (pitch->bypass()) {
+        pitch->reset();
+        return nullptr;
+    }
+    StretchPrimer::Start start;
+    start.fileRate = file->format.sampleRate;
+    start.leadFrames = lead;
+    const float itemGain = gain->bypass() ? 1.0f : std::pow(10.0f, gain->globalGain() / 20.0f);
+    start.gain = nodeVolume() * faderNode->outputVolume() * itemGain;
+    return pitch->restartPrimed(start);
+}
+
+void DeckPlayer::hardStop(bool restartsPitch) {
     closeAirInterval();
     ++token;
     pendingSegments = 0;
@@ -497,7 +516,7 @@ void DeckPlayer::hardStop() {
     fadeTimer.reset();
     setFading(false);
     playerNode->stop();
-    pitch->reset();
+    if (restartsPitch) pitch->reset();
     setNodeVolume(level);
 }
 

@@ -153,9 +153,11 @@ private:
     void applyItemSettings();
     void finishLoad(std::optional<OpenedFile> file, int token, const PlaylistItem& item);
     void prepareLoad();
-    void hardStop();
+    // `restartsPitch` false: the caller starts the time-pitch unit afresh itself.
+    void hardStop(bool restartsPitch = true);
     void start(double from, double delay);
     void startStream(const PlaylistItem& item, double at);
+    std::shared_ptr<StretchPrimer> restartPitchFor(uint32_t leadFrames);
     void finish(bool atEnd);
     bool busRuns();
     void openAirInterval();
@@ -177,7 +179,7 @@ private:
     // 2.113
     double end() const;
     double estimate(const PlaylistItem& item, double at) const;
-    void schedule(int64_t from, int64_t count, int token);
+    void schedule(int64_t from, int64_t count, int token, std::shared_ptr<StretchPrimer> primer = {});
     void segmentDone(int token);
     void scheduleLoopSegment(int token);
     std::optional<double> renderedPosition(const PlaylistItem& item, double expected) const;

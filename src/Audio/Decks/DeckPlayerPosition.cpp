@@ -42,7 +42,7 @@ double DeckPlayer::livePosition() const {
     return publishedPosition;
 }
 
-void DeckPlayer::schedule(int64_t from, int64_t count, int current) {
+void DeckPlayer::schedule(int64_t from, int64_t count, int current, std::shared_ptr<StretchPrimer> primer) {
     if (!file) return;
     ++pendingSegments;
     std::weak_ptr<bool> living = alive;
@@ -53,7 +53,8 @@ void DeckPlayer::schedule(int64_t from, int64_t count, int current) {
                                     MainThread::post([this, living, current] {
                                         if (!living.expired()) segmentDone(current);
                                     });
-                                });
+                                },
+                                std::move(primer));
 }
 
 void DeckPlayer::segmentDone(int current) {

@@ -30,6 +30,7 @@ struct PlayerNode::Item final : DeferredTask {
     int64_t dueAt = 0;  // node time just past its last frame
     int64_t dueByPlayerTime = 0; // a bound, should no news of the output come
     Completion completion;
+    std::shared_ptr<StretchPrimer> primer; // freed with the item, off the audio thread
     Item* following = nullptr; // the play queue; `next` belongs to the completion thread
 
     void run() override {
@@ -89,7 +90,7 @@ void PlayerNode::scheduleSegment(std::shared_ptr<const PCMBuffer> file, int64_t 
 }
 
 void PlayerNode::scheduleSegment(std::shared_ptr<AudioFileDecoder> file, int64_t startingFrame,
-                                 uint32_t frameCount, Completion completion) {
+                                 uint32_t frameCount, Completion completion, std::shared_ptr<StretchPrimer> primer) {
     if (!stream) {
         const double rate = file ? std::max(48000.0, file->format().sampleRate) : 48000.0;
         stream = std::make_shared<StreamingFileSource>(2.0, rate);
@@ -102,7 +103,8 @@ void PlayerNode::scheduleSegment(std::shared_ptr<AudioFileDecoder> file, int64_t
     item->source = stream.get();
     item->completion = std::move(completion);
     const uint64_t epoch = stopEpoch.load(std::memory_order_relaxed);
-    item->serial = stream->schedule(std::move(file), item->first, item->count, epoch);
+    item->primer = primer;
+    item->serial = stream->schedule(std::move(file), item->first, item->count, epoch, std::move(primer));
     enqueue(item);
 }
 
@@ -166,6 +168,7 @@ void PlayerNode::applyStop(uint64_t epoch) noexcept {
     tail = keptTail;
     completeDue(true);
     appliedEpoch = epoch;
+    primedStartFile = nullptr;
     stopped = true;
     playerFrames = 0;
 }
@@ -185,8 +188,12 @@ void PlayerNode::completeDue(bool all) noexcept {
 }
 
 bool PlayerNode::isIdle() const noexcept {
-    return stopped && !wantPlaying.load(std::memory_order_acquire) && !head && !finishing &&
-           !incoming.load(std::memory_order_acquire) && stopEpoch.load(std::memory_order_acquire) == appliedEpoch;
+    const bool noCommand =
+        !incoming.load(std::memory_order_acquire) && stopEpoch.load(std::memory_order_acquire) == appliedEpoch;
+    if (primedStartFile) // holds while its stretch is primed
+        return noCommand && !finishing && wantPlaying.load(std::memory_order_acquire) && !startHeldLong() &&
+               primedStartFile->primer->phase() == StretchPrimer::Phase::priming;
+    return stopped && !wantPlaying.load(std::memory_order_acquire) && !head && !finishing && noCommand;
 }
 
 void PlayerNode::givenOut(int64_t through) noexcept {
@@ -220,23 +227,61 @@ void PlayerNode::publishClock(int64_t nodeTime, int64_t playerTime) noexcept {
     clockSequence.fetch_add(1, std::memory_order_release);
 }
 
+bool PlayerNode::startHeldLong() const noexcept {
+    return double(heldFrames) >= longestStartHold * renderFormat().sampleRate;
+}
+
 // The first file segment after a start waits for its first frames and a reserve
-// beyond them (or the end of its decoding) rather than start with a run-dry.
+// beyond them (or the end of its decoding) rather than start with a run-dry. A
+// primed start (lead-in silence and all) waits while the reader primes its stretch,
+// then takes the stretch over for the time-pitch unit and plays from its first
+// frame in the same render, so both begin on the same frame; a start held too
+// long gives its primer up and goes on as an unprimed one.
 bool PlayerNode::holdingStart(uint32_t frames) noexcept {
+    primedStartFile = nullptr;
     if (!starting) return false;
     Item* item = head;
-    if (!item || !item->source || item->played > 0) {
+    if (!item || item->played > 0) {
         starting = item == nullptr; // an empty queue may still get a first file segment
+        return false;
+    }
+    const bool heldLong = startHeldLong();
+    Item* file = item->buffer && item->following ? item->following : item;
+    if (StretchPrimer* primer = file->primer.get()) {
+        if (primer->phase() == StretchPrimer::Phase::priming && !heldLong) {
+            heldFrames += frames;
+            primedStartFile = file;
+            file->source->readyFrames(file->serial, 0); // frees what a stop left in the ring
+            return true;
+        }
+        if (primer->take() || primer->phase() == StretchPrimer::Phase::taken) {
+            starting = false;
+            return false;
+        }
+        primer->giveUp();
+    }
+    if (!item->source) {
+        starting = false;
         return false;
     }
     const auto wanted = uint32_t(std::min<int64_t>(int64_t(frames) + startReserve, item->count));
     if (item->source->readyFrames(item->serial, 0) >= wanted || item->source->finishedDecoding(item->serial) ||
-        double(heldFrames) >= longestStartHold * renderFormat().sampleRate) {
+        heldLong) {
         starting = false;
         return false;
     }
     heldFrames += frames;
     return true;
+}
+
+// Real-time: a primed start left out while it holds counts its wait and keeps
+// the ring free for the reader, as its render would.
+void PlayerNode::skip(uint32_t frames) noexcept {
+    if (!primedStartFile) return;
+    heldFrames += frames;
+    primedStartFile->source->readyFrames(primedStartFile->serial, 0);
+    publishClock(renderedThrough, playerFrames);
+    renderedThrough += frames;
 }
 
 uint32_t PlayerNode::renderItem(Item& item, float* const* out, uint32_t channels, uint32_t offset,

@@ -47,9 +47,12 @@ public:
     void scheduleSegment(std::shared_ptr<const PCMBuffer> file, int64_t startingFrame, uint32_t frameCount,
                          Completion completion = {});
     // The same from a file on disk, frame-exact in the file's own frames. The
-    // decoder is read by the reader pool from now on.
+    // decoder is read by the reader pool from now on. With a primer (the first
+    // segment of a time-pitched start), the reader primes the stretch with the
+    // segment's first frames, and the start holds until the stretch is taken over
+    // (or given up), so the stretch and the player begin on the same frame.
     void scheduleSegment(std::shared_ptr<AudioFileDecoder> file, int64_t startingFrame, uint32_t frameCount,
-                         Completion completion = {});
+                         Completion completion = {}, std::shared_ptr<StretchPrimer> primer = {});
 
     void play();  // starts, or resumes after pause()
     void pause(); // holds the position and what is scheduled
@@ -87,8 +90,11 @@ public:
     size_t streamingMemory() const { return stream ? stream->memoryBytes() : 0; }
 
     void givenOut(int64_t through) noexcept override;
-    // Stopped, with no command, piece or completion waiting: it would only render silence.
+    // Stopped, with no command, piece or completion waiting: it would only render
+    // silence. Also while a primed start holds for the reader to prime its stretch
+    // (then a converter after it stays untouched, as if the start had not begun).
     bool isIdle() const noexcept override;
+    void skip(uint32_t frames) noexcept override;
 
 protected:
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
@@ -100,6 +106,7 @@ private:
     void applyStop(uint64_t epoch) noexcept;
     void completeDue(bool all) noexcept;
     bool holdingStart(uint32_t frames) noexcept;
+    bool startHeldLong() const noexcept;
     void publishClock(int64_t nodeTime, int64_t playerTime) noexcept;
     uint32_t renderItem(Item& item, float* const* out, uint32_t channels, uint32_t offset, uint32_t frames) noexcept;
 
@@ -119,6 +126,7 @@ private:
     bool stopped = true;
     bool starting = false;   // nothing sounded yet since the start
     int64_t heldFrames = 0;  // frames the start has waited for its first file frames
+    Item* primedStartFile = nullptr; // the file piece of a primed start that holds for its primer
     int64_t playerFrames = 0;
     int64_t renderedThrough = 0; // node time just past the last render
     int64_t heardThrough = 0;    // node time the output has given out

@@ -22,7 +22,7 @@ size_t StreamingFileSource::memoryBytes() const {
 }
 
 uint64_t StreamingFileSource::schedule(std::shared_ptr<AudioFileDecoder> file, int64_t first, uint32_t count,
-                                       uint64_t epoch) {
+                                       uint64_t epoch, std::shared_ptr<StretchPrimer> primer) {
     uint64_t serial;
     {
         std::lock_guard lock(requestsMutex);
@@ -30,7 +30,7 @@ uint64_t StreamingFileSource::schedule(std::shared_ptr<AudioFileDecoder> file, i
         const int64_t length = file ? file->length() : 0;
         first = std::clamp<int64_t>(first, 0, length);
         count = uint32_t(std::min<int64_t>(count, length - first));
-        requests.push_back({serial, epoch, std::move(file), first, count});
+        requests.push_back({serial, epoch, std::move(file), first, count, 0, std::move(primer)});
     }
     FileReaderPool::wake();
     return serial;
@@ -77,6 +77,11 @@ bool StreamingFileSource::fill(uint32_t budget) {
         blocks[slot] = Block{segment.serial, int64_t(segment.decoded), n, channels};
         writeIndex.store(write + 1, std::memory_order_release);
         progressed = true;
+        // The block stays this thread's to read until it writes the slot again.
+        if (segment.primer) {
+            segment.primer->consume(out, channels, n);
+            if (segment.decoded + n >= segment.count) segment.primer->segmentEnded();
+        }
 
         std::lock_guard lock(requestsMutex);
         if (!requests.empty() && requests.front().serial == segment.serial) {

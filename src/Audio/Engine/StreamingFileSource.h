@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Engine/AudioFileDecoder.h"
+#include "Audio/Engine/StretchPrimer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,8 +35,10 @@ public:
     StreamingFileSource& operator=(const StreamingFileSource&) = delete;
 
     // Queues frames first … first + count of `file` for decoding; answers the
-    // segment's serial number (never 0).
-    uint64_t schedule(std::shared_ptr<AudioFileDecoder> file, int64_t first, uint32_t count, uint64_t epoch);
+    // segment's serial number (never 0). A primer is handed the segment's frames
+    // as they are decoded.
+    uint64_t schedule(std::shared_ptr<AudioFileDecoder> file, int64_t first, uint32_t count, uint64_t epoch,
+                      std::shared_ptr<StretchPrimer> primer = {});
     // Drops every segment scheduled in an epoch before `epoch`.
     void discardBefore(uint64_t epoch);
     size_t memoryBytes() const;
@@ -71,6 +74,7 @@ private:
         int64_t first;
         uint32_t count;
         uint32_t decoded = 0;
+        std::shared_ptr<StretchPrimer> primer;
     };
     struct Block {
         uint64_t serial = 0;

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "Audio/Engine/AudioNode.h"
+#include "Audio/Engine/RenderEpoch.h"
+#include "Audio/Engine/StretchPrimer.h"
 
 #include <atomic>
 #include <memory>
 #include <vector>
-
-namespace RubberBand {
-class RubberBandStretcher;
-}
 
 namespace vorn {
 
@@ -34,6 +32,15 @@ namespace vorn {
 // (at 256-frame renders, 11–16 ms). Stretchers are made when the unit is first used
 // unbypassed, not before, and the render hands the ones it is done with back for
 // the next priming.
+//
+// A start of file audio can do better (restartPrimed): the file reader analyses the
+// first window of the new audio off the audio thread (StretchPrimer) while the
+// player holds its start; the player then starts in the render that takes that
+// stretch over, and the unit skips the frames the stretch has seen and sounds from
+// that render on.
+// A primer of an older generation, or primed at another rate than is wanted when
+// it is taken, is never used; a start whose primer is not ready in time starts as
+// above.
 class TimePitchNode : public AudioNode {
 public:
     TimePitchNode();
@@ -46,11 +53,17 @@ public:
     void setBypass(bool value);
     // Drops what the stretcher holds (after a hard stop), at the next render.
     void reset();
+    // reset() for a start of file audio at the current rate: answers the primer to
+    // hand with the start's first file segment to the player (none while bypassed
+    // or not yet allocated, where reset() is all there is to do).
+    std::shared_ptr<StretchPrimer> restartPrimed(const StretchPrimer::Start& start);
 
     uint32_t latencyFrames() const override { return delay.load(std::memory_order_relaxed); }
     void givenOut(int64_t through) noexcept override;
     // Stretchers made so far (tests: none while it is only bypassed).
     int stretchersMade() const { return made; }
+    // Starts that sounded from a primed stretch (tests).
+    uint64_t primedStarts() const { return primedTaken.load(std::memory_order_relaxed); }
 
 protected:
     void didAllocate(const AudioFormat& format, uint32_t maximumFrames) override;
@@ -58,12 +71,19 @@ protected:
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
 
 private:
-    struct Stretch;
+    using Stretch = TimePitchStretch;
+    enum class Awaited { silent, taken, gaveUp, gaveUpAfterPull };
+    Stretch* obtainStretch(bool mayTakePrimed);
+    void padPrime(Stretch& stretch, float rate);
     void primeNext();
+    void retireJob();
     void freeStretches();
     void takeStretch(Stretch* fresh) noexcept;
     void restartInPlace() noexcept;
     bool feed(uint32_t frames) noexcept;
+    void pullInputAway(uint32_t frames) noexcept;
+    Awaited awaitPrimer(StretchPrimer& job, float rate, const AudioTimeStamp& time, uint32_t frames,
+                        AudioBufferList& out) noexcept;
 
     std::unique_ptr<float[]> scratch; // 2 × maximum frames, the render's
     double stretchRate = 0;           // the rate stretchers are made for; 0 before allocation
@@ -77,8 +97,19 @@ private:
     // stack) back again.
     std::atomic<Stretch*> primed{nullptr};
     std::atomic<Stretch*> spent{nullptr};
-    std::vector<std::unique_ptr<Stretch>> owned; // controlling thread: every stretch there is
+    std::vector<std::shared_ptr<Stretch>> owned; // controlling thread: every stretch there is
+    std::vector<Stretch*> idle;                   // controlling thread: in no one's hands
     int made = 0;
+
+    // The primer of the latest primed start, published to the render as the Stereo
+    // Tool instance is: replaced by one pointer store, the old one kept until no
+    // render can still read it. Primers that may still hold a stretch wait in
+    // `retired` until it can be used again.
+    std::atomic<StretchPrimer*> primer{nullptr};
+    RenderEpoch primerReaders;
+    std::shared_ptr<StretchPrimer> currentJob;           // controlling thread
+    std::vector<std::shared_ptr<StretchPrimer>> retired; // controlling thread
+    std::atomic<uint64_t> primedTaken{0};
 
     // Audio thread.
     Stretch* running = nullptr;
@@ -91,6 +122,9 @@ private:
     int64_t outputEnd = 0;   // this node's timeline: just past the last render
     double inputHeardEnd = 0; // input time that output frame `outputEnd` stands for
     bool passThroughTime = true; // bypassed: input and output share the timeline
+    bool awaiting = false;       // a primed start waits for its primer
+    int64_t awaitedFrames = 0;
+    int64_t skipLeft = 0;        // input the primed stretch has analysed already
 };
 
 } // namespace vorn

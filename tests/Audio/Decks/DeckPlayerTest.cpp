@@ -869,3 +869,30 @@ TEST_F(DeckOffline, ASeekDuringAFadeEndsTheFadeAndPlaysOnAtTheDeckLevel) {
     EXPECT_EQ(deck->state(), DeckPlayer::State::playing);
     EXPECT_NEAR(rig.right.back(), 0.5 * 0.8, 1e-6);
 }
+
+// A start and a seek of a time-pitched deck begin with a stretch the file reader primed: it
+// sounds from the render that takes it over, and the clock and what was heard
+// agree from there on at the speed.
+TEST_F(DeckOffline, ATimePitchedSeekSoundsFromAPrimedStretchAndKeepsItsClock) {
+    const QString p = path("tone.wav");
+    ASSERT_TRUE(test::makeSignalFile(p, 48000, 8 * 48000));
+    rig.block = 256;
+    auto deck = rig.deck("A");
+    PlaylistItem item = fileItem(p, 8);
+    item.speed = 1.5;
+    loadReady(*deck, item);
+    playAndSettle(*deck);
+    rig.render(0.5);
+    EXPECT_EQ(deck->timePitch().primedStarts(), 1u); // the first start too
+    deck->seek(3);
+    const int64_t seekFrame = rig.frames();
+    rig.render(1.0);
+    EXPECT_EQ(deck->timePitch().primedStarts(), 2u);
+    int64_t sounds = seekFrame;
+    while (sounds < rig.frames() && rig.right[size_t(sounds)] == 0) ++sounds;
+    ASSERT_LT(sounds, rig.frames());
+    const double heard = double(rig.frames() - sounds) / 48000;
+    ASSERT_TRUE(deck->renderedFilePosition());
+    EXPECT_NEAR(*deck->renderedFilePosition(), 3 + heard * 1.5, 0.05);
+    EXPECT_NEAR(deck->livePosition(), 3 + heard * 1.5, 0.05);
+}

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -324,6 +325,105 @@ TEST(EngineRender, AReloadStormOnTheRenderThreadsCPUNeverCostsAPeriod) {
     EXPECT_EQ(silentPeriods.load(), 0);
     EXPECT_EQ(wrongPeriods.load(), 0);
     EXPECT_EQ(engine.failedInputRenders(), 0u);
+    EXPECT_EQ(audioAllocations.load(), 0);
+    EXPECT_EQ(audioFrees.load(), 0);
+}
+
+// A time-pitched seek primed on the file reader is taken over by the render without
+// an allocation or a free there, and so are the primers it must not use: one
+// overtaken by a second seek, one primed for a rate changed meanwhile, one of a
+// start a hard stop ended. Renders wait while a primer is being prepared, so each
+// case is the one it means; the segments are short, so what a seek leaves in the
+// player's ring leaves room for the next while no render frees it.
+TEST(EngineRender, APrimedSeekAndTheStalePrimersAllocateNothing) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("a.mp3");
+    ASSERT_TRUE(vorn::test::makeSignalFile(file, 44100, 30 * 44100, {"-c:a", "libmp3lame"}));
+    auto opened = AudioFileDecoder::open(file.toStdString());
+    ASSERT_TRUE(opened.decoder) << opened.error;
+    std::shared_ptr<AudioFileDecoder> decoder(std::move(opened.decoder));
+
+    AudioEngine engine;
+    auto bus = std::make_shared<MixerNode>();
+    bus->setMaximumFramesToRender(maximumRenderFrames);
+    engine.attach(bus);
+    DeckChain deck(engine, 1.5f);
+    const AudioFormat busFormat{48000, 2};
+    ASSERT_FALSE(engine.enableManualRenderingMode(busFormat, maximumRenderFrames));
+    deck.connect(engine, *bus, decoder->format());
+    ASSERT_FALSE(engine.connect(*bus, engine.outputNode(), 0, busFormat));
+    ASSERT_FALSE(engine.start());
+
+    std::atomic<bool> rendering{false}, quit{false};
+    std::atomic<int> renders{0};
+    std::thread renderer([&] {
+        std::vector<float> l(256), r(256);
+        onAudioThread = true;
+        while (!quit) {
+            if (!rendering) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+            engine.renderOffline(256, list);
+            renders.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        onAudioThread = false;
+    });
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    const auto isPrimed = [](const std::shared_ptr<StretchPrimer>& primer) {
+        return primer->phase() == StretchPrimer::Phase::primed;
+    };
+    const auto seek = [&](int64_t frame) {
+        deck.player->stop();
+        auto primer = deck.stretch->restartPrimed({44100, 1.0f, 0});
+        deck.player->scheduleSegment(decoder, frame, 44100 / 2, [] {}, primer);
+        deck.player->play();
+        return primer;
+    };
+    const auto renderAWhile = [&] {
+        rendering = true;
+        const int seen = renders.load();
+        while (renders.load() < seen + 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rendering = false;
+    };
+
+    renderAWhile(); // the stretcher made and running
+    const auto first = seek(44100);
+    ASSERT_TRUE(waitFor([&] { return isPrimed(first); }));
+    renderAWhile();
+    EXPECT_EQ(first->phase(), StretchPrimer::Phase::taken);
+
+    const auto overtaken = seek(5 * 44100);
+    ASSERT_TRUE(waitFor([&] { return isPrimed(overtaken); }));
+    const auto second = seek(7 * 44100);
+    ASSERT_TRUE(waitFor([&] { return isPrimed(second); }));
+    renderAWhile();
+    EXPECT_EQ(overtaken->phase(), StretchPrimer::Phase::abandoned);
+    EXPECT_EQ(second->phase(), StretchPrimer::Phase::taken);
+
+    const auto rateChanged = seek(9 * 44100);
+    ASSERT_TRUE(waitFor([&] { return isPrimed(rateChanged); }));
+    deck.stretch->setRate(0.9f);
+    renderAWhile();
+    EXPECT_EQ(rateChanged->phase(), StretchPrimer::Phase::abandoned);
+
+    const auto stopped = seek(11 * 44100);
+    ASSERT_TRUE(waitFor([&] { return isPrimed(stopped); }));
+    deck.player->stop();
+    deck.stretch->reset();
+    deck.player->scheduleSegment(decoder, 13 * 44100, 44100 / 2, [] {});
+    deck.player->play();
+    renderAWhile();
+    EXPECT_EQ(stopped->phase(), StretchPrimer::Phase::abandoned);
+
+    quit = true;
+    renderer.join();
+    EXPECT_EQ(deck.stretch->primedStarts(), 2u);
     EXPECT_EQ(audioAllocations.load(), 0);
     EXPECT_EQ(audioFrees.load(), 0);
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -56,7 +57,7 @@ std::vector<int64_t> clickOnsets(const std::vector<float>& samples) {
 // less the latency names the frame that sounds. The same after a hard stop and a
 // restart, which swaps in a stretcher that was primed again.
 TEST(TimePitchNode, EveryClickIsHeardWhereItBelongsAtEachStart) {
-    for (const float speed : {2.0f, 1.5f, 0.8f}) {
+    for (const float speed : {2.0f, 1.5f, 1.05f, 0.8f}) {
         SCOPED_TRACE(speed);
         AudioEngine engine;
         auto player = std::make_shared<PlayerNode>();
@@ -237,5 +238,196 @@ TEST(TimePitchNode, AStartAtAnySpeedHasNoUnderrun) {
             }
         }
         EXPECT_EQ(player->underruns().frames, 0u);
+    }
+}
+
+namespace {
+
+// The click track as a file at `rate` (a click every 0.25 s of it), for starts the
+// file reader primes.
+QString clickFile(const QTemporaryDir& folder, int rate) {
+    const uint32_t every = uint32_t(rate / 4);
+    const uint32_t frames = every * clicks;
+    QByteArray raw(int(frames * 2 * sizeof(float)), '\0');
+    auto* samples = reinterpret_cast<float*>(raw.data());
+    for (uint32_t k = 0; k < clicks; ++k)
+        for (uint32_t i = 0; i < uint32_t(rate / 500); ++i) // 2 ms of a 1.5 kHz burst
+            samples[2 * (k * every + i)] = samples[2 * (k * every + i) + 1] =
+                float(0.8 * std::sin(2 * M_PI * 1500 * i / double(rate)));
+    const QString rawPath = folder.filePath(QString("clicks-%1.raw").arg(rate));
+    const QString wavPath = folder.filePath(QString("clicks-%1.wav").arg(rate));
+    QFile file(rawPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(raw) != raw.size()) return {};
+    file.close();
+    if (!vorn::test::runFfmpeg({"-f", "f32le", "-ar", QString::number(rate), "-ac", "2", "-i", rawPath, "-c:a",
+                                "pcm_f32le", wavPath}))
+        return {};
+    return wavPath;
+}
+
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 20000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// A file player → fader (to 48 kHz) → time-pitch chain, rendered offline in
+// 256-frame blocks, and started as a deck starts a time-pitched file.
+struct PrimedChain {
+    AudioEngine engine;
+    std::shared_ptr<PlayerNode> player = std::make_shared<PlayerNode>();
+    std::shared_ptr<MixerNode> fader = std::make_shared<MixerNode>();
+    std::shared_ptr<TimePitchNode> stretch = std::make_shared<TimePitchNode>();
+    std::shared_ptr<AudioFileDecoder> file;
+    std::vector<float> out;
+    std::vector<std::pair<int64_t, int64_t>> heardAt; // (output frames, heard file frame)
+    std::atomic<bool> completed{false};
+    int64_t completedAt = -1;
+
+    explicit PrimedChain(const QString& path, float speed) {
+        auto opened = AudioFileDecoder::open(path.toStdString());
+        EXPECT_TRUE(opened.decoder) << opened.error;
+        file = std::shared_ptr<AudioFileDecoder>(std::move(opened.decoder));
+        for (AudioNode* node : {static_cast<AudioNode*>(player.get()), static_cast<AudioNode*>(fader.get()),
+                                static_cast<AudioNode*>(stretch.get())})
+            node->setMaximumFramesToRender(maximumRenderFrames);
+        engine.attach(player);
+        engine.attach(fader);
+        engine.attach(stretch);
+        EXPECT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
+        EXPECT_FALSE(engine.connect(*player, *fader, 0, file->format()));
+        EXPECT_FALSE(engine.connect(*fader, *stretch, 0, stereo48k));
+        EXPECT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+        EXPECT_FALSE(engine.start());
+        stretch->setRate(speed);
+    }
+    double fileRate() const { return file->format().sampleRate; }
+    // A seek on a time-pitched deck: stop, a fresh primed stretch, the new segment.
+    std::shared_ptr<StretchPrimer> seek(int64_t frame, uint32_t count) {
+        player->stop();
+        auto primer = stretch->restartPrimed({fileRate(), 1.0f, 0});
+        EXPECT_TRUE(primer);
+        completed = false;
+        player->scheduleSegment(file, frame, count, [this] { completed = true; }, primer);
+        player->play();
+        return primer;
+    }
+    // `paced`: a millisecond between renders, so the reader (which decodes far faster)
+    // stays ahead of renders that come five times as fast as a device's.
+    void render(int renders, bool paced = false) {
+        for (int n = 0; n < renders; ++n) {
+            if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::vector<float> l(256), r(256);
+            AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
+            ASSERT_EQ(engine.renderOffline(256, list), RenderStatus::success);
+            out.insert(out.end(), l.begin(), l.end());
+            if (const auto time = player->playerTimeAtLastRender())
+                heardAt.emplace_back(int64_t(out.size()), time->playerSampleTime - int64_t(time->latencyFrames));
+            CompletionThread::drain();
+            if (completed && completedAt < 0) completedAt = int64_t(out.size());
+        }
+    }
+};
+
+} // namespace
+
+// A seek whose stretch the file reader primed sounds from the first render that
+// takes it: the first click after the seek point is heard where it lies from the
+// point at the speed (no lead-in of silence), the rest follow at the speed, the
+// segment completes once its end was heard, and the player's clock names the
+// frame that sounds. For a file at the bus rate and one that is converted.
+TEST(TimePitchNode, APrimedSeekSoundsFromItsFirstRender) {
+    QTemporaryDir folder;
+    for (const int fileRate : {48000, 44100}) {
+        const QString path = clickFile(folder, fileRate);
+        ASSERT_FALSE(path.isEmpty());
+        for (const float speed : {2.0f, 1.5f, 1.05f, 0.8f}) {
+            SCOPED_TRACE(testing::Message() << fileRate << " Hz at " << speed);
+            PrimedChain chain(path, speed);
+            chain.render(4); // playing something else first is no condition
+            chain.out.clear();
+            chain.heardAt.clear();
+            const auto every = int64_t(fileRate / 4);
+            const int64_t from = 4 * every - fileRate / 20; // 50 ms before click 4
+            const auto count = uint32_t(every * 6);         // clicks 4 to 9
+            const auto primer = chain.seek(from, count);
+            ASSERT_TRUE(waitFor([&] { return primer->phase() == StretchPrimer::Phase::primed; }));
+            // The renders come faster than a device's: the reader is let finish the segment first.
+            ASSERT_TRUE(waitFor([&] { return chain.player->streamedAheadFrames() + 1024 >= count; }));
+            const double outPerFile = 48000.0 / fileRate / speed;
+            chain.render(int(count * outPerFile / 256) + 40);
+            EXPECT_EQ(chain.stretch->primedStarts(), 1u);
+            EXPECT_EQ(primer->phase(), StretchPrimer::Phase::taken);
+            EXPECT_EQ(chain.player->underruns().frames, 0u);
+
+            const auto onsets = clickOnsets(chain.out);
+            ASSERT_EQ(onsets.size(), 6u);
+            // The first within the stretch's hop (an unprimed start would sound its lead-in
+            // of 11–16 ms later), the rest within its placement on the hop grid.
+            EXPECT_NEAR(double(onsets[0]), double(fileRate / 20) * outPerFile, 400);
+            for (size_t k = 1; k < onsets.size(); ++k)
+                EXPECT_NEAR(double(onsets[k]), double(fileRate / 20 + int64_t(k) * every) * outPerFile, 512)
+                    << "click " << k;
+            EXPECT_GT(chain.completedAt, onsets.back());
+            EXPECT_NEAR(double(chain.completedAt), count * outPerFile, 2 * 256);
+            int64_t worst = 0;
+            for (const auto& [frames, heard] : chain.heardAt) {
+                const double truth = double(frames) / outPerFile;
+                if (frames > 4 * 256 && truth < 0.9 * count)
+                    worst = std::max<int64_t>(worst, std::llabs(heard - int64_t(truth)));
+            }
+            EXPECT_LE(worst, 4 * 256);
+        }
+    }
+}
+
+// A stretch primed for a start that is no longer wanted is never heard: a second
+// seek before the first was taken, a rate change meanwhile, a hard stop meanwhile.
+// The stale primer was primed right on a click, so using it would put a click at
+// the very start (or space the clicks for the old speed).
+TEST(TimePitchNode, AStalePrimedStretchIsNeverUsed) {
+    QTemporaryDir folder;
+    const QString path = clickFile(folder, 48000);
+    ASSERT_FALSE(path.isEmpty());
+    constexpr int64_t every = 12000;
+    enum class Then { seekAgain, changeRate, hardStop };
+    for (const Then then : {Then::seekAgain, Then::changeRate, Then::hardStop}) {
+        SCOPED_TRACE(int(then));
+        PrimedChain chain(path, 1.5f);
+        const auto stale = chain.seek(3 * every, uint32_t(5 * every));
+        ASSERT_TRUE(waitFor([&] { return stale->phase() == StretchPrimer::Phase::primed; }));
+        const int64_t later = 7 * every - 4800; // 100 ms before click 7
+        float speed = 1.5f;
+        uint64_t primedStarts = 0;
+        switch (then) {
+        case Then::seekAgain: {
+            const auto wanted = chain.seek(later, uint32_t(5 * every));
+            ASSERT_TRUE(waitFor([&] { return wanted->phase() == StretchPrimer::Phase::primed; }));
+            primedStarts = 1;
+            break;
+        }
+        case Then::changeRate:
+            speed = 0.8f;
+            chain.stretch->setRate(speed);
+            break;
+        case Then::hardStop:
+            chain.player->stop();
+            chain.stretch->reset();
+            chain.player->scheduleSegment(chain.file, later, uint32_t(5 * every));
+            chain.player->play();
+            break;
+        }
+        chain.render(int(5 * every / speed / 256), true);
+        EXPECT_EQ(stale->phase(), StretchPrimer::Phase::abandoned);
+        EXPECT_EQ(chain.stretch->primedStarts(), primedStarts);
+        const auto onsets = clickOnsets(chain.out);
+        ASSERT_GE(onsets.size(), 3u);
+        if (then == Then::changeRate) { // the start itself goes on, at the new speed
+            EXPECT_LE(onsets[0], 1200);
+            EXPECT_NEAR(double(onsets[1] - onsets[0]), every / speed, 400);
+        } else if (then == Then::seekAgain) { // the wanted primed start, from its first render
+            EXPECT_NEAR(double(onsets[0]), 4800 / speed, 400);
+        } else { // an unprimed start: nothing before the lead-in
+            EXPECT_GT(double(onsets[0]), 4800 / speed - 400);
+        }
     }
 }
