@@ -14,6 +14,7 @@
 #include "Playout/Station/SavedState.h"
 #include "Traffic/TrafficFixtures.h"
 #include "Plugins/PluginSlot.h"
+#include "support/FreePort.h"
 #include "support/JackServer.h"
 #include "support/KeyringSession.h"
 #include "support/TestEnvironment.h"
@@ -99,14 +100,9 @@ protected:
     }
 
     // A port no one listens on now, for the program's remote control.
-    static quint16 freePort() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
     // A free port for the remote, switched on.
     quint16 enableRemote() {
-        const quint16 port = freePort();
+        const quint16 port = test::freePort();
         Settings::setFlag("remote.enabled", true);
         Settings::setInteger("remote.port", port);
         Settings::sync();
@@ -336,7 +332,7 @@ TEST_F(ProgramTest, SigtermKeepsEveryRecordedSecondInTheHourFile) {
 // the remote's traffic route, and the status names the traffic window's stamps.
 TEST_F(ProgramTest, TheFeedReachesTheRemoteTrafficRoute) {
     Settings::setFlag("stereotool.enabled", false);
-    const quint16 port = freePort();
+    const quint16 port = test::freePort();
     Settings::setFlag("remote.enabled", true);
     Settings::setInteger("remote.port", port);
     Settings::setFlag("traffic.enabled", true);

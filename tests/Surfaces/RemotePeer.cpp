@@ -99,10 +99,4 @@ ParsedAnswer parseAnswer(const QByteArray& bytes) {
     return answer;
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
-
 } // namespace vorn::test

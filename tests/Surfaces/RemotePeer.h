@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FreePort.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -41,8 +43,5 @@ struct ParsedAnswer {
     QByteArray header(const QByteArray& name) const; // the value of "Name: value"
 };
 ParsedAnswer parseAnswer(const QByteArray& bytes);
-
-// A port nothing listens on at the moment.
-quint16 freePort();
 
 } // namespace vorn::test

@@ -1,4 +1,5 @@
 #include "support/IcecastServer.h"
+#include "support/FreePort.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,12 +17,6 @@
 namespace vorn::test {
 
 namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("no free loopback port");
-    return probe.serverPort();
-}
 
 // Children must not outlive a test that crashes: they would hold ports and CPU.
 void dieWithParent(QProcess& process) {
