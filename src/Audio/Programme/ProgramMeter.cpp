@@ -1,7 +1,9 @@
 #include "Audio/Programme/ProgramMeter.h"
+
 #include "Audio/Analysis/Loudness.h"
 
 #include "Audio/Engine/HostClock.h"
+#include "Audio/Engine/MeterActivity.h"
 #include "Core/Clock.h"
 
 #include <algorithm>
@@ -181,6 +183,7 @@ void ProgramMeter::publishPending(double now) noexcept {
     s.stamp = now;
     for (int i = 0; i < pendingCount; ++i) appendSubBlock(s, pendingSubBlocks[size_t(i)]);
     lock.unlock();
+    MeterActivity::levelPublished(std::max(pendingPeakL, pendingPeakR));
     pendingCount = 0;
     pendingPeakL = pendingPeakR = 0;
 }

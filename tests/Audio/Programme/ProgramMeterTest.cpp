@@ -4,6 +4,7 @@
 #include "Audio/Programme/ProgramMeter.h"
 
 #include "Audio/Engine/HostClock.h"
+#include "Audio/Engine/MeterActivity.h"
 #include "Core/Clock.h"
 
 #include <atomic>
@@ -293,4 +294,18 @@ TEST_F(ProgramMeterTest, NothingIsLostWhileTheMainThreadReads) {
     EXPECT_EQ(state.totalCount, 197);
     EXPECT_EQ(state.subBlockCount, 30);
     EXPECT_NEAR(10 * std::log10(state.totalPower / 197.0) - 0.691, -20.0, 0.1);
+}
+
+// The display's meter thread sleeps while its bars rest: a block with a level that can
+// show ends the rest, digital silence or a level under every floor does not.
+TEST_F(ProgramMeterTest, ALevelThatCanShowEndsTheMetersRest) {
+    const uint32_t ticket = MeterActivity::beginRest();
+    silence(0.1);
+    Tone underTheFloor(-95);
+    play(underTheFloor, 0.1);
+    EXPECT_TRUE(MeterActivity::resting());
+    Tone quiet(-70);
+    play(quiet, 0.02);
+    EXPECT_FALSE(MeterActivity::resting());
+    MeterActivity::rest(ticket); // returns at once: the rest was woken
 }
