@@ -7,6 +7,7 @@
 #include "Audio/Engine/MeterActivity.h"
 #include "Core/Clock.h"
 
+#include <QPointer>
 #include <atomic>
 #include <cmath>
 #include <ebur128.h>
@@ -244,11 +245,15 @@ TEST_F(ProgramMeterTest, InputOffReadsInactive) {
     EXPECT_EQ(off.sharedState().stamp, 0) << "nothing analysed without a started unit";
 
     std::function<void()> tick;
-    int interval = 0;
+    int interval = 0, timers = 0;
+    QPointer<QObject> timer;
     meter.startNumberTimer([&](int ms, std::function<void()> step) {
         interval = ms;
         tick = std::move(step);
-        return std::make_unique<QObject>();
+        ++timers;
+        auto made = std::make_unique<QObject>();
+        timer = made.get();
+        return made;
     });
     EXPECT_EQ(interval, 250);
     Tone tone(-20);
@@ -256,6 +261,8 @@ TEST_F(ProgramMeterTest, InputOffReadsInactive) {
     tick();
     EXPECT_TRUE(meter.display().numbers().active);
     meter.stopUnit();
+    EXPECT_EQ(meter.display().numbers(), ProgramLevels::inactive()) << "at once";
+    EXPECT_TRUE(timer.isNull()) << "no numbers timer while the input is off";
     const double stamp = meter.sharedState().stamp;
     play(tone, 0.1);
     EXPECT_EQ(meter.sharedState().stamp, stamp);
@@ -264,6 +271,8 @@ TEST_F(ProgramMeterTest, InputOffReadsInactive) {
     EXPECT_EQ(meter.momentaryNow(), -90);
 
     meter.startUnit(rate, 20); // a new start measures afresh
+    EXPECT_EQ(timers, 2);
+    EXPECT_FALSE(timer.isNull());
     EXPECT_EQ(meter.sharedState().subBlockCount, 0);
     EXPECT_EQ(meter.sharedState().envL, -90);
 }
