@@ -22,12 +22,37 @@ window=30
 hz="$(getconf CLK_TCK)"
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
-# "cpu% switches/s" of a running process over the window.
+# "name=ticks,switches" of every thread of a process, one a line.
+thread_counts() {
+    for task in /proc/"$1"/task/*; do
+        local name
+        name="$(tr ' ' _ <"$task/comm")"
+        [ "${task##*/}" = "$1" ] && name="main_thread"
+        printf '%s=%s,%s\n' "$name" "$(awk '{ print $14 + $15 }' "$task/stat")" \
+            "$(awk '/ctxt_switches/ { s += $2 } END { print s }' "$task/status")"
+    done 2>/dev/null
+}
+# "cpu% switches/s" of a running process over the window; its busiest threads go to $work/threads.
 measure() {
-    local t0 s0
-    t0="$(ticks "$1")"; s0="$(switches "$1")"
+    local t0 s0 before
+    t0="$(ticks "$1")"; s0="$(switches "$1")"; before="$(thread_counts "$1")"
     sleep "$window"
     python3 -c "print(f'{($(ticks "$1") - $t0) * 100 / $hz / $window:.2f} {($(switches "$1") - $s0) / $window:.0f}')"
+    python3 - "$hz" "$window" "$before" "$(thread_counts "$1")" >>"$work/threads" <<'PY'
+import sys
+hz, window = float(sys.argv[1]), float(sys.argv[2])
+def read(text):
+    counts = {}
+    for line in text.splitlines():
+        name, _, values = line.rpartition("=")
+        ticks, switches = values.split(",")
+        old = counts.get(name, (0, 0))
+        counts[name] = (old[0] + int(ticks), old[1] + int(switches))
+    return counts
+before, after = read(sys.argv[3]), read(sys.argv[4])
+rows = sorted(((after[n][0] - before.get(n, (0, 0))[0], after[n][1] - before.get(n, (0, 0))[1], n) for n in after), reverse=True)
+print("  " + ", ".join(f"{n} {t * 100 / hz / window:.2f} % {s / window:.0f}/s" for t, s, n in rows[:5] if t or s))
+PY
 }
 
 pairs_of_ports=0
@@ -50,8 +75,12 @@ program_once() {
     clients="$(jack_lsp | cut -d: -f1 | sort -u | grep -v '^system$' | paste -sd, -)" # the clients with ports
     pairs_of_ports=$(($(jack_lsp | grep -c '^Vorn Playout:') / 2))
     measure "$pid"
+    local said
+    said="$(grep -c 'was not finished' "$work/jackd.log" || true)"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+    sleep 1
+    echo $(($(grep -c 'was not finished' "$work/jackd.log" || true) - said)) >>"$work/unfinished"
 }
 
 floor_once() {
@@ -64,9 +93,11 @@ floor_once() {
     wait "$pid" 2>/dev/null || true
 }
 
-: >"$work/program" >"$work/floor"
+: >"$work/program" >"$work/floor" >"$work/unfinished" >"$work/threads"
 for ((i = 0; i < pairs; i++)); do
+    echo "program, run $((i + 1)), busiest threads:" >>"$work/threads"
     program_once >>"$work/program"
+    echo "bare client, run $((i + 1)), busiest threads:" >>"$work/threads"
     floor_once >>"$work/floor"
 done
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -74,3 +105,5 @@ echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "program at idle:        cpu % $(cut -d' ' -f1 "$work/program" | tr '\n' ' ')(median $(cut -d' ' -f1 "$work/program" | median)), switches/s median $(cut -d' ' -f2 "$work/program" | median)"
 echo "program's JACK clients with ports: $clients"
 echo "one bare client with $pairs_of_ports port pairs: cpu % $(cut -d' ' -f1 "$work/floor" | tr '\n' ' ')(median $(cut -d' ' -f1 "$work/floor" | median)), switches/s median $(cut -d' ' -f2 "$work/floor" | median)"
+echo "\"was not finished\" lines jackd logged after each SIGTERM of the program: $(paste -sd' ' "$work/unfinished")"
+cat "$work/threads"

@@ -73,9 +73,9 @@ cpu_of() {
 threads_of() { # prints "main meter" for the program
     pidstat -t -u -p "$1" 1 "$seconds" | awk -v pid="$1" '
         /^Average/ && $0 !~ /%CPU/ {
-            command = $NF; cpu = $(NF-2)
+            cpu = $(NF-2)
             if ($4 == pid) main = cpu
-            if (command ~ /Vorn meter/) meter = cpu }
+            if ($0 ~ /Vorn meter$/) meter = $(NF-3) }  # a thread name of two words
         END { printf "%s %s\n", main == "" ? "?" : main, meter == "" ? "?" : meter }'
 }
 anchor() { # anchor NAME COMMAND...

@@ -5,8 +5,12 @@
 #include "Playout/Actions/SurfaceActions.h"
 #include "Playout/Station/Station.h"
 
+#include "Audio/Devices/JackConnection.h"
+
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
+#include <future>
 #include <rtmidi/RtMidi.h>
 
 namespace vorn {
@@ -44,9 +48,34 @@ struct MIDIControl::Input {
     }
 };
 
+namespace {
+std::atomic<MIDIControl*> sharedInstance{nullptr};
+}
+
 MIDIControl& MIDIControl::shared() {
-    static MIDIControl* instance = new MIDIControl(Options{}); // lives for the whole run
+    static MIDIControl* instance = [] {
+        auto* made = new MIDIControl(Options{}); // lives for the whole run
+        sharedInstance.store(made);
+        return made;
+    }();
     return *instance;
+}
+
+// The shared service's client is closed before the process ends, so the server
+// frees what it keeps for it; one it cannot close in time is left to the end of the
+// process, which must end all the same.
+void MIDIControl::closeAtExit() {
+    MIDIControl* control = sharedInstance.load();
+    if (!control) return;
+    if (control->backend == Backend::jack && !JackConnection::answering()) return;
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    control->libraryQueue.async([control, closed] {
+        control->connected.clear();
+        control->client.reset();
+        closed->set_value();
+    });
+    done.wait_for(JackConnection::answerLimit);
 }
 
 MIDIControl::MIDIControl(Options options) : stationOf(std::move(options.station)) {
@@ -80,6 +109,16 @@ Station& MIDIControl::station() const { return stationOf ? stationOf() : Station
 void MIDIControl::start() {
     if (startRequested) return;
     startRequested = true;
+    openIfWanted();
+}
+
+bool MIDIControl::wantsClient() const { return sourcesAsked || (isEnabled && !mappingList.isEmpty()); }
+
+void MIDIControl::openIfWanted() {
+    if (!startRequested || openQueued || !wantsClient()) return;
+    openQueued = true;
+    static const bool exitHookInstalled = std::atexit(closeAtExit) == 0;
+    (void)exitHookInstalled;
     libraryQueue.async([this] { openClient(); });
 }
 
@@ -114,7 +153,16 @@ QStringList MIDIControl::listSources() const {
     return names;
 }
 
+void MIDIControl::wantSources() {
+    sourcesAsked = true;
+    openIfWanted();
+}
+
 void MIDIControl::connectSources() {
+    if (!openQueued) {
+        wantSources(); // connects the sources once open
+        return;
+    }
     libraryQueue.async([this] { connectOnQueue(); });
 }
 
@@ -166,12 +214,14 @@ void MIDIControl::setMappings(QList<MIDIMapping> value) {
     mappingList = std::move(value);
     save();
     emit mappingsChanged();
+    openIfWanted();
 }
 
 void MIDIControl::setEnabled(bool value) {
     isEnabled = value;
     Settings::setFlag(Keys::enabled, value);
     emit enabledChanged();
+    openIfWanted();
 }
 
 void MIDIControl::setLearning(std::optional<QUuid> id) {

@@ -25,7 +25,10 @@ class Station;
 // MIDI control: notes, controllers pushed past their middle and program changes press
 // the actions of the user's mappings, and a mapping can learn its trigger from the next
 // message. One input per source; the source list is polled, since the MIDI library
-// tells of no changes. Main thread; the library is opened, polled and connected on a
+// tells of no changes. The library's client is opened only once something wants a
+// port: a mapping while the feature is on, or the settings window asking for the
+// sources (with JACK MIDI each client of the library is woken every period); once
+// open it stays open, and it is closed when the process ends. Main thread; the library is opened, polled and connected on a
 // queue of its own, since with JACK each of those calls waits for the server and a
 // server that hangs must never hold up the main thread. The library's threads only
 // pack the bytes and hand them over.
@@ -59,8 +62,14 @@ public:
     void setLearning(std::optional<QUuid> id);
     bool started() const { return isStarted; } // the library's client is open
 
-    void start();          // once; a second call does nothing; the outcome follows
-    void connectSources(); // also the settings window's refresh of the list; follows
+    // Once; a second call does nothing. Opens the client (the outcome follows) when a
+    // port is wanted, or as soon as one is.
+    void start();
+    // The settings window lists the sources: after start(), the client opens if it is not
+    // open yet (which connects the sources); an open one is left as it is.
+    void wantSources();
+    // Also the settings window's refresh of the list, which wants the sources too.
+    void connectSources();
     void addMapping();     // a new mapping that learns from the next message
     void remove(const QUuid& id);
     void save();
@@ -84,6 +93,9 @@ private:
     Station& station() const;
     void handle(const MIDIMessage& message);
     void pollSources();
+    bool wantsClient() const;
+    void openIfWanted();
+    static void closeAtExit();
     // On the library's queue.
     void openClient();
     void connectOnQueue();
@@ -103,6 +115,8 @@ private:
     Backend backend;
     std::function<Station&()> stationOf;
     bool startRequested = false;
+    bool openQueued = false;
+    bool sourcesAsked = false; // the settings window asked for the sources
     bool isStarted = false;
     QTimer pollTimer;
     std::atomic<bool> pollQueued = false; // one poll at a time, however long the server takes

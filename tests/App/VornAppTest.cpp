@@ -482,9 +482,8 @@ TEST(VornAppStart, TheStereoToolRowFindsTheProcessedOutputAndTheServersRate) {
         ASSERT_EQ(StereoTool::shared().latencyMS().count(StereoTool::Chain::output), 1u);
         EXPECT_DOUBLE_EQ(StereoTool::shared().latencyMS().at(StereoTool::Chain::output), 1024.0 / 44100.0 * 1000.0);
         EXPECT_EQ(ProgramInput::shared().sampleRate(), 44100.0);
-        // The MIDI client opens on a thread of its own: the server stops only once it
-        // has, so no call of it is still on its way to a server that is going.
-        EXPECT_TRUE(QTest::qWaitFor([] { return MIDIControl::shared().started(); }, 5000));
+        // No mapping and no settings window: MIDI opens no client of its own.
+        EXPECT_FALSE(MIDIControl::shared().started());
     }
     server.stop();
 }

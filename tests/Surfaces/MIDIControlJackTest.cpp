@@ -72,14 +72,33 @@ struct MIDIControlJack : ::testing::Test {
     std::unique_ptr<MIDIControl> control;
 };
 
-TEST_F(MIDIControlJack, StartsOnceWithOneClient) {
+// The library's client is woken every period: it is opened only once a port is wanted.
+TEST_F(MIDIControlJack, OpensOneClientOnceAMappingWantsAPort) {
     control->start();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(control->started());
+    control->setEnabled(false);
+    control->setMappings({mapping(MIDIMapping::Kind::note, -1, 60, "ONAIRON")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(control->started()) << "switched off, a mapping wants no port";
+    EXPECT_FALSE(clientExists("Vorn"));
+
+    control->setEnabled(true);
     ASSERT_TRUE(within(3000, [&] { return control->started(); }));
     EXPECT_EQ(control->lastMessage(), "–");
     EXPECT_TRUE(control->sources().isEmpty());
     EXPECT_TRUE(clientExists("Vorn"));
     control->start();
+    control->setMappings({});
     EXPECT_FALSE(clientExists("Vorn-01")) << "a second start makes no second client";
+    EXPECT_TRUE(control->started()) << "once open it stays open";
+}
+
+TEST_F(MIDIControlJack, TheSettingsWindowsListOpensTheClient) {
+    control->wantSources();
+    control->start();
+    ASSERT_TRUE(within(3000, [&] { return control->started(); }));
+    EXPECT_TRUE(clientExists("Vorn"));
 }
 
 TEST_F(MIDIControlJack, RealMessagesPressMappedActions) {
@@ -112,6 +131,7 @@ TEST_F(MIDIControlJack, RealMessagesPressMappedActions) {
 
 TEST_F(MIDIControlJack, SourcesFollowThePoll) {
     control->start();
+    control->wantSources();
     ASSERT_TRUE(within(3000, [&] { return control->started(); }));
     EXPECT_TRUE(control->sources().isEmpty());
     auto controller = std::make_unique<MidiController>("vorn-midi-pads");

@@ -277,8 +277,9 @@ TEST_F(MIDIHandling, AServiceThatCannotStartSaysWhy) {
     options.backend = MIDIControl::Backend::alsa;
     options.station = [this]() -> Station& { return *rig.station; };
     MIDIControl control(options);
-    control.start();
     QSignalSpy said(&control, &MIDIControl::lastMessageChanged);
+    control.start();
+    control.wantSources(); // the settings window lists the sources
     ASSERT_TRUE(said.wait(3000));
     EXPECT_FALSE(control.started());
     EXPECT_EQ(control.lastMessage(), "MIDI kon niet starten (fout 8)") << "the library's driver error";

@@ -3,6 +3,7 @@
 #include "Audio/Devices/AudioDeviceManager.h"
 #include "Audio/Devices/DeviceProbe.h"
 #include "Audio/Engine/HostClock.h"
+#include "Audio/Engine/MeterActivity.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
 #include "Core/MainThread.h"
@@ -366,6 +367,7 @@ void OutputBus::measure(const AudioBufferList& list, uint32_t frames) noexcept {
     meterStamp.store(now, std::memory_order_relaxed);
     meterSequence.store(sequence + 2, std::memory_order_release);
     meterWriting.clear(std::memory_order_release);
+    MeterActivity::levelPublished(std::max(peakL, peakR));
 }
 
 OutputBus::MeterState OutputBus::meterState() const {

@@ -1,7 +1,9 @@
 #include "Audio/Programme/ProgramMeter.h"
+
 #include "Audio/Analysis/Loudness.h"
 
 #include "Audio/Engine/HostClock.h"
+#include "Audio/Engine/MeterActivity.h"
 #include "Core/Clock.h"
 
 #include <algorithm>
@@ -55,9 +57,12 @@ void ProgramMeter::startUnit(double sampleRate, double fallRate) {
         pendingPeakL = pendingPeakR = 0;
         filterReady = true;
     }
-    std::lock_guard guard(lock);
-    resetShared(shared, fallRate);
-    unitRunning.store(true, std::memory_order_release);
+    {
+        std::lock_guard guard(lock);
+        resetShared(shared, fallRate);
+        unitRunning.store(true, std::memory_order_release);
+    }
+    if (numberTimer && !holdTimer) holdTimer = numberTimer(250, [this] { updateNumbers(); });
 }
 
 void ProgramMeter::stopUnit() {
@@ -66,6 +71,9 @@ void ProgramMeter::stopUnit() {
         filterReady = false;
     }
     unitRunning.store(false, std::memory_order_release);
+    // The inactive record at once; no numbers timer until the next start.
+    if (holdTimer) updateNumbers();
+    holdTimer.reset();
 }
 
 void ProgramMeter::setFallRate(double dBPerSecond) {
@@ -181,6 +189,7 @@ void ProgramMeter::publishPending(double now) noexcept {
     s.stamp = now;
     for (int i = 0; i < pendingCount; ++i) appendSubBlock(s, pendingSubBlocks[size_t(i)]);
     lock.unlock();
+    MeterActivity::levelPublished(std::max(pendingPeakL, pendingPeakR));
     pendingCount = 0;
     pendingPeakL = pendingPeakR = 0;
 }
@@ -225,8 +234,9 @@ double ProgramMeter::fall(double now, double stamp, double fallRate) const noexc
 }
 
 void ProgramMeter::startNumberTimer(const RepeatingTimer::Factory& timer) {
-    if (holdTimer) return;
-    holdTimer = timer(250, [this] { updateNumbers(); }); // the timer dies with the meter
+    if (numberTimer) return;
+    numberTimer = timer;
+    if (running()) holdTimer = timer(250, [this] { updateNumbers(); }); // the timer dies with the meter
 }
 
 void ProgramMeter::updateNumbers() {

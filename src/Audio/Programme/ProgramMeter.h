@@ -66,7 +66,8 @@ public:
     bool feedInterleaved(const float* samples, int count) noexcept;
 
     // Main thread readers.
-    // The 0.25 s numbers timer; once. The factory is for tests.
+    // The 0.25 s numbers timer; once. It runs while the unit runs, and once more to
+    // publish the inactive record. The factory is for tests.
     void startNumberTimer(const RepeatingTimer::Factory& timer = RepeatingTimer::start);
     void updateNumbers();
     // The display's meter clock asks this from a thread of its own.
@@ -125,6 +126,7 @@ private:
     // Main thread.
     double clipUntil = -1e300;
     ProgramDisplay programDisplay;
+    RepeatingTimer::Factory numberTimer;
     RepeatingTimer::Handle holdTimer;
 };
 

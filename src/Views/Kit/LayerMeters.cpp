@@ -1,6 +1,7 @@
 #include "Views/Kit/LayerMeters.h"
 
 #include "Audio/Analysis/Loudness.h"
+#include "Audio/Engine/MeterActivity.h"
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 
@@ -107,6 +108,8 @@ struct LayerBarView::Renderer : LiveRefreshing, std::enable_shared_from_this<Ren
           shapes(size_t(count)) {}
 
     void refresh() override;
+    // At rest: every bar empty and no hold marker, so only a new level can change them.
+    bool moving() const override;
     void postRepaint();
     QRectF barRect(int i) const;
     double length() const { return style.horizontal ? builtSize.width() : builtSize.height(); }
@@ -168,6 +171,12 @@ void LayerBarView::Renderer::refresh() {
     postRepaint();
 }
 
+bool LayerBarView::Renderer::moving() const {
+    std::lock_guard lock(renderLock);
+    return std::any_of(lastValues.begin(), lastValues.end(),
+                       [](const Pair& bar) { return bar.level > 0 || bar.hold >= 0; });
+}
+
 void LayerBarView::Renderer::postRepaint() {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
         if (owner) owner->update();
@@ -196,8 +205,11 @@ LayerBarView::~LayerBarView() {
 }
 
 void LayerBarView::setProvider(Provider provider) {
-    std::lock_guard lock(core->renderLock);
-    core->storedProvider = std::move(provider);
+    {
+        std::lock_guard lock(core->renderLock);
+        core->storedProvider = std::move(provider);
+    }
+    MeterActivity::wake();
 }
 
 const MeterStyle& LayerBarView::style() const { return core->style; }

@@ -69,7 +69,9 @@ struct MeterReference {
 // A row of level bars with optional peak-hold markers, refreshed by the meter clock's
 // meter beat on its own thread. A refresh calls the provider, quantises to half points and
 // compares with what is drawn; only a change posts one repaint, which draws the stored
-// values over cell images made once per size and scale.
+// values over cell images made once per size and scale. A bar is at rest (the beat may
+// sleep) when its level is 0 and it has no hold (a negative one): a provider whose
+// source still changes below the bar's floor gives a hold of 0 until it has fallen.
 class LayerBarView : public QWidget, public LiveRefreshing {
     Q_OBJECT
 public:

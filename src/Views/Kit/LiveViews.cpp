@@ -51,6 +51,7 @@ void LiveFillView::refresh() {
         if (std::abs(target - written) >= 0.5) written = target;
     }
     repaintIfMoved();
+    if (moving()) MeterClock::shared().wake();
 }
 
 void LiveFillView::startAnimation(double fromWidth, double pointsPerSecond, double now) {
@@ -134,7 +135,13 @@ void LiveTextView::setColor(const QColor& color) {
     setPalette(shown);
 }
 
+void LiveTextView::setMoving(std::function<bool()> test) {
+    movingTest = std::move(test);
+    refresh();
+}
+
 void LiveTextView::refresh() {
+    if (moving()) MeterClock::shared().wake();
     const QString next = provider ? provider() : QString();
     if (next == text()) return;
     const bool lengthChanged = next.size() != text().size();

@@ -30,6 +30,7 @@ public:
     const QColor& color() const { return fillColor; }
 
     void refresh() override;
+    bool moving() const override { return speed > 0; } // gliding
 
     // The running state, in points and seconds of Clock::elapsed().
     double animStart() const { return start; }
@@ -64,6 +65,8 @@ private:
 // A one-line monospaced text (a running time), re-read from its provider at every main beat
 // and written only when it changed. The view is always exactly as wide as its text: its size
 // is fixed, and set anew only when the number of characters changes. Clicks pass through.
+// Without a moving test it counts as always moving; with one, its owner refreshes it when
+// that test may have changed (a deck starts), so the beat runs only while it is true.
 class LiveTextView : public QLabel, public LiveRefreshing {
     Q_OBJECT
 public:
@@ -76,7 +79,9 @@ public:
     // A new provider and colour, then a refresh. Size, weight and alignment stay as created.
     void setProvider(Provider provider, const QColor& color);
     void setColor(const QColor& color);
+    void setMoving(std::function<bool()> test);
     void refresh() override;
+    bool moving() const override { return !movingTest || movingTest(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -86,6 +91,7 @@ private:
     void fitText();
 
     Provider provider;
+    std::function<bool()> movingTest;
     QColor textColor;
 };
 

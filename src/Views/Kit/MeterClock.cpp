@@ -1,5 +1,6 @@
 #include "Views/Kit/MeterClock.h"
 
+#include "Audio/Engine/MeterActivity.h"
 #include "Views/Kit/LayerMeters.h"
 
 #include <QGuiApplication>
@@ -30,17 +31,23 @@ void MeterClock::add(QWidget* view) {
             if (!member) meterViews.push_back({bars, bars->renderer()});
         }
         startMeterLink();
+        MeterActivity::wake();
         return;
     }
     if (!dynamic_cast<LiveRefreshing*>(view)) return;
     if (std::find(mainViews.begin(), mainViews.end(), view) == mainViews.end()) mainViews.emplace_back(view);
-    if (mainTimer) return;
-    mainTimer = new QTimer(this);
-    mainTimer->setTimerType(Qt::PreciseTimer);
-    // 16 ms rather than 16.7: every display frame of a 60 Hz screen gets at least one tick.
-    mainTimer->setInterval(16);
-    connect(mainTimer, &QTimer::timeout, this, &MeterClock::mainFrame);
-    mainTimer->start();
+    if (!mainTimer) {
+        mainTimer = new QTimer(this);
+        mainTimer->setTimerType(Qt::PreciseTimer);
+        // 16 ms rather than 16.7: every display frame of a 60 Hz screen gets at least one tick.
+        mainTimer->setInterval(16);
+        connect(mainTimer, &QTimer::timeout, this, &MeterClock::mainFrame);
+    }
+    wake();
+}
+
+void MeterClock::wake() {
+    if (mainTimer && !mainTimer->isActive()) mainTimer->start();
 }
 
 void MeterClock::remove(QWidget* view) {
@@ -67,13 +74,20 @@ bool MeterClock::canBeSeen(const QWidget& view) {
 
 void MeterClock::mainFrame() {
     const std::vector<QPointer<QWidget>> views = mainViews;
+    bool anyMoving = false;
     for (const QPointer<QWidget>& view : views) {
-        if (!view || !canBeSeen(*view)) continue;
-        if (auto* live = dynamic_cast<LiveRefreshing*>(view.data())) live->refresh();
+        auto* live = dynamic_cast<LiveRefreshing*>(view.data());
+        if (!live) continue;
+        if (canBeSeen(*view)) live->refresh();
+        // A view not exposed yet counts too: its window sends no event once it is.
+        anyMoving = anyMoving || live->moving();
     }
+    // Nothing moves: no beats until a view moves again or is shown. A hidden or
+    // minimised window's views have left the set.
+    if (!anyMoving && mainTimer) mainTimer->stop();
 }
 
-void MeterClock::meterFrame() {
+bool MeterClock::meterFrame() {
     std::vector<std::shared_ptr<LiveRefreshing>> views;
     {
         std::lock_guard lock(meterLock);
@@ -81,8 +95,15 @@ void MeterClock::meterFrame() {
         for (const MeterEntry& entry : meterViews)
             if (auto renderer = entry.renderer.lock()) views.push_back(std::move(renderer));
     }
-    for (const auto& view : views) view->refresh();
+    bool atRest = true;
+    for (const auto& view : views) {
+        view->refresh();
+        atRest = atRest && !view->moving();
+    }
+    return atRest;
 }
+
+bool MeterClock::meterBeatResting() { return MeterActivity::resting(); }
 
 double MeterClock::meterRate() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -104,7 +125,16 @@ void MeterClock::startMeterLink() {
                 // After a stall, go on from now instead of catching up with a burst of ticks.
                 const auto now = std::chrono::steady_clock::now();
                 if (now - next > period) next = now;
-                meterFrame();
+                if (!meterFrame()) continue;
+                // Every bar is at rest: sleep until something may move one. The frame
+                // after a wake comes a period later, so the beat never runs faster.
+                const uint32_t ticket = MeterActivity::beginRest();
+                if (!meterFrame()) {
+                    MeterActivity::endRest();
+                    continue;
+                }
+                MeterActivity::rest(ticket);
+                next = std::chrono::steady_clock::now();
             }
         }).detach();
     } catch (const std::system_error&) {

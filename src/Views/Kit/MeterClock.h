@@ -16,16 +16,20 @@ class LiveRefreshing {
 public:
     virtual ~LiveRefreshing() = default;
     virtual void refresh() = 0;
+    // Whether the next beats can change what the view shows (something plays). A view
+    // that starts moving again tells the clock (MeterClock::wake), as its owner refreshes it.
+    virtual bool moving() const { return true; }
 };
 
 class LayerBarView;
 
 // The one clock of the display-rate views. Two beats:
 // - the main beat, a 60 Hz timer on the main thread, refreshes the live fills and live
-//   texts of visible windows; it runs only while such views are registered;
+//   texts of visible windows; it runs only while such a view can be seen and moves;
 // - the meter beat, a thread of its own at the primary screen's refresh rate, refreshes
 //   every level-bar view without going through the main thread; started by the first
-//   level-bar registration and never stopped.
+//   level-bar registration, it sleeps while every bar is at rest (MeterActivity) and
+//   wakes when a level is published, a bar joins or a bar's provider changes.
 // Views register themselves when they are shown and unregister when hidden or destroyed;
 // nobody else calls add or remove.
 class MeterClock : public QObject {
@@ -38,14 +42,19 @@ public:
     void add(QWidget* view);
     void remove(QWidget* view);
 
-    bool mainBeatRunning() const { return mainTimer != nullptr; }
+    bool mainBeatRunning() const { return mainTimer && mainTimer->isActive(); }
     bool meterBeatRunning() const { return meterRunning.load(std::memory_order_acquire); }
+    // The meter thread sleeps: every level bar is at rest.
+    static bool meterBeatResting();
+    // Main thread: a registered live view moves again.
+    void wake();
     // The meter beat's rate: the primary screen's refresh rate, 60 when it reports none.
     static double meterRate();
 
     // One tick of each beat; the timer and the meter thread call these.
     void mainFrame();  // main thread: every registered live view that can be seen
-    void meterFrame(); // meter thread: every registered level-bar view
+    // Meter thread: every registered level-bar view. Answers whether all are at rest.
+    bool meterFrame();
 
 private:
     MeterClock() = default;

@@ -48,8 +48,11 @@ QString ProgramMeterView::peakTooltip(double reference) {
 }
 
 std::vector<LayerBarView::Pair> ProgramMeterView::peakBars(const ProgramMeter::Bars& bars) {
-    return {{MeterScale::rtwFraction(bars.left), MeterScale::rtwFraction(bars.holdLeft)},
-            {MeterScale::rtwFraction(bars.right), MeterScale::rtwFraction(bars.holdRight)}};
+    // The holds the numbers show are kept by these reads: the bars rest only once the
+    // holds have fallen to the floor too.
+    const auto hold = [](double dB) { return dB > -90 ? MeterScale::rtwFraction(dB) : -1.0; };
+    return {{MeterScale::rtwFraction(bars.left), hold(bars.holdLeft)},
+            {MeterScale::rtwFraction(bars.right), hold(bars.holdRight)}};
 }
 
 std::vector<LayerBarView::Pair> ProgramMeterView::loudnessBar(double momentary) {

@@ -99,6 +99,7 @@ void CartView::build() {
     remainingText = new LiveTextView(18, QFont::Bold, grey(0.92), Qt::AlignRight,
                                      [this] { return QStringLiteral("-") + cart.timerTexts().down; });
     remainingText->setObjectName(QStringLiteral("remainingText"));
+    remainingText->setMoving([this] { return cart.state() == DeckPlayer::State::playing; });
     wellLayout->addWidget(remainingText);
     header->addWidget(well);
     centre->addLayout(header);

@@ -268,6 +268,9 @@ void MainPlayerView::build() {
     elapsedText = new LiveTextView(13, QFont::Normal, grey(0.55), Qt::AlignRight,
                                    [this] { return shownDeck().timerTexts().up; });
     elapsedText->setObjectName(QStringLiteral("elapsedText"));
+    // The times run only while the shown deck plays; every change of its state refreshes them.
+    for (LiveTextView* runningTime : {introText, remainingText, elapsedText})
+        runningTime->setMoving([this] { return shownDeck().state() == DeckPlayer::State::playing; });
     times->addWidget(elapsedText, 0, Qt::AlignRight);
     titleRow->addLayout(times);
     centre->addLayout(titleRow);

@@ -7,6 +7,7 @@
 #include "Playout/Backtime.h"
 #include "Playout/Station/Station.h"
 #include "Views/Kit/OneLineLabel.h"
+#include "Views/Kit/SecondBeat.h"
 #include "Views/Kit/Theme.h"
 
 #include <QHBoxLayout>
@@ -57,9 +58,7 @@ PlaylistFooter::PlaylistFooter(Station& hub, Library& tracks, QWidget* parent)
     row->addWidget(timeLabel);
     follow();
     apply();
-    schedule.setInterval(1000);
-    connect(&schedule, &QTimer::timeout, this, &PlaylistFooter::tick);
-    schedule.start();
+    SecondBeat::shared().follow(this, [this] { tick(); });
     tick();
 }
 

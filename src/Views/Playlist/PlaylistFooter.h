@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -47,7 +46,6 @@ private:
     QProgressBar* progressBar;
     OneLineLabel* statusLabel;
     QLabel* timeLabel;
-    QTimer schedule;
 };
 
 } // namespace vorn

@@ -79,6 +79,7 @@ MIDISettings::MIDISettings(MIDIControl& midi, QWidget* parent) : QWidget(parent)
 
     showState();
     showMappings();
+    midi.wantSources(); // the MIDI client opens for the page's list if it is not open
     for (auto signal : {&MIDIControl::enabledChanged, &MIDIControl::sourcesChanged, &MIDIControl::lastMessageChanged})
         connect(&midi, signal, this, &MIDISettings::showState);
     // A row may be the one whose signal changed the list: rows are made after it returns.

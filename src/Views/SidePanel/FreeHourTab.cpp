@@ -5,6 +5,7 @@
 #include "Core/TimeFormat.h"
 #include "Playout/Station/Station.h"
 #include "Views/Kit/OneLineLabel.h"
+#include "Views/Kit/SecondBeat.h"
 #include "Views/Kit/Theme.h"
 
 #include <QFontDatabase>
@@ -162,9 +163,7 @@ FreeHourTab::FreeHourTab(Station& hub, QWidget* parent)
     stack->addWidget(rowBlock);
     stack->addStretch(1);
 
-    timeline.setInterval(1000);
-    connect(&timeline, &QTimer::timeout, this, &FreeHourTab::tick);
-    timeline.start();
+    SecondBeat::shared().follow(this, [this] { tick(); });
     tick();
 }
 

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 #include <optional>
@@ -87,7 +86,6 @@ private:
     QWidget* rowBlock;
     QVBoxLayout* rowStack;
     QList<Row> shownRows;
-    QTimer timeline;
 };
 
 } // namespace vorn

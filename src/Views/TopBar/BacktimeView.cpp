@@ -4,6 +4,7 @@
 #include "Core/Clock.h"
 #include "Core/TimeFormat.h"
 #include "Playout/Backtime.h"
+#include "Views/Kit/SecondBeat.h"
 #include "Views/Kit/Theme.h"
 
 #include <QFontDatabase>
@@ -70,9 +71,7 @@ BacktimeView::BacktimeView(Station& hub, QWidget* parent) : QWidget(parent), sta
     stack->addWidget(toHour);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(L("Backtiming: de overgang die het dichtst bij het hele uur valt. + = te lang, − = te kort."));
-    timeline.setInterval(1000);
-    connect(&timeline, &QTimer::timeout, this, &BacktimeView::tick);
-    timeline.start();
+    SecondBeat::shared().follow(this, [this] { tick(); });
     tick();
 }
 

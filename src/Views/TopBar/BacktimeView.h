@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -31,7 +30,6 @@ private:
     QLabel* hour;
     QLabel* offset;
     QLabel* toHour;
-    QTimer timeline;
 };
 
 } // namespace vorn

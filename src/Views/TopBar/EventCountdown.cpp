@@ -5,6 +5,7 @@
 #include "Core/TimeFormat.h"
 #include "Views/Kit/OneLineLabel.h"
 #include "Views/Kit/PlainToolTip.h"
+#include "Views/Kit/SecondBeat.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Windows/AuxWindows.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -53,11 +55,12 @@ EventCountdown::EventCountdown(QWidget* parent)
     row->addWidget(title);
     row->addWidget(count);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    timeline.setInterval(1000);
-    connect(&timeline, &QTimer::timeout, this, &EventCountdown::tick);
+    appearance.setSingleShot(true);
+    appearance.setTimerType(Qt::PreciseTimer);
+    connect(&appearance, &QTimer::timeout, this, &EventCountdown::tick);
     connect(&ServiceHooks::shared(), &ServiceHooks::upcomingChanged, this, &EventCountdown::tick);
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &EventCountdown::tick);
-    timeline.start();
+    SecondBeat::shared().follow(this, [this] { tick(); });
     tick();
 }
 
@@ -66,8 +69,14 @@ void EventCountdown::tick() {
     const auto upcoming = ServiceHooks::shared().upcoming();
     if (!visible(upcoming, now)) {
         hide();
+        // Hidden, it counts nothing: it comes back at the start of its last 15 minutes.
+        if (upcoming && upcoming->at.isValid() && now < upcoming->at)
+            appearance.start(int(std::clamp<qint64>(now.msecsTo(upcoming->at) - 900 * 1000 + 1, 0, 24 * 3600 * 1000)));
+        else
+            appearance.stop();
         return;
     }
+    appearance.stop();
     const qint64 remaining = remainingSeconds(upcoming->at, now);
     warning = urgent(remaining);
     const QColor ink = warning ? QColor(Qt::black) : grey(0.92);

@@ -13,9 +13,10 @@ class QLabel;
 namespace vorn {
 
 // The last 15 minutes before the next timed event, counted down; a click opens the events
-// window. Hidden (taking no room) otherwise. It tests its visibility at every tick of its
-// own 1 s timer as well as at every change of the scheduler's next event, which the
-// scheduler publishes only when that event changes.
+// window. Hidden (taking no room) otherwise. Shown, it follows the second beat; hidden, one
+// timer brings it back when the event's last 15 minutes begin. It also looks at every
+// change of the scheduler's next event, which the scheduler publishes only when that
+// event changes.
 class EventCountdown : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +37,7 @@ private:
     QLabel* symbol;
     QLabel* title;
     QLabel* count;
-    QTimer timeline;
+    QTimer appearance;
     bool warning = false;
 };
 

@@ -46,7 +46,8 @@ bool SilenceBanner::fullPhase(const QDateTime& at) {
 
 SilenceBanner::SilenceBanner(SilenceMonitor& watched, QWidget* parent) : StatusPill(bannerLook(), parent), monitor(watched) {
     setObjectName(QStringLiteral("silenceBanner"));
-    blinker.setInterval(500);
+    blinker.setSingleShot(true);
+    blinker.setTimerType(Qt::PreciseTimer);
     connect(&blinker, &QTimer::timeout, this, &SilenceBanner::blink);
     connect(this, &QAbstractButton::clicked, this, [this] { monitor.setAlarm(false); });
     connect(&monitor, &SilenceMonitor::alarmChanged, this, &SilenceBanner::follow);
@@ -59,22 +60,33 @@ SilenceBanner::SilenceBanner(SilenceMonitor& watched, QWidget* parent) : StatusP
 void SilenceBanner::follow() {
     const bool on = monitor.alarm();
     setVisible(on);
-    if (!on) {
-        blinker.stop();
-        return;
-    }
+    if (!on) return;
     const QString text = label(monitor.silentFor());
     if (text != this->text()) {
         setText(text);
         updateGeometry();
     }
     setToolTip(plainToolTip(help(monitor.source())));
-    if (!blinker.isActive()) {
-        blink();
-        blinker.start();
-    }
 }
 
-void SilenceBanner::blink() { setFillOpacity(fullPhase(Clock::now()) ? 1.0 : 0.6); }
+int SilenceBanner::millisecondsToNextPhase(const QDateTime& at) {
+    return 500 - int(at.time().msec() % 500) + 5; // a timer a little early still sees the new phase
+}
+
+void SilenceBanner::blink() {
+    const QDateTime now = Clock::now();
+    setFillOpacity(fullPhase(now) ? 1.0 : 0.6);
+    blinker.start(millisecondsToNextPhase(now));
+}
+
+void SilenceBanner::showEvent(QShowEvent* event) {
+    StatusPill::showEvent(event);
+    blink();
+}
+
+void SilenceBanner::hideEvent(QHideEvent* event) {
+    StatusPill::hideEvent(event);
+    blinker.stop();
+}
 
 } // namespace vorn

@@ -5,6 +5,7 @@
 #include "Core/PathRoots.h"
 #include "Core/TimeFormat.h"
 #include "Playout/SilenceMonitor.h"
+#include "Views/Kit/SecondBeat.h"
 #include "Views/Kit/Theme.h"
 #include "Views/TopBar/BacktimeView.h"
 #include "Views/TopBar/EncoderBadge.h"
@@ -65,9 +66,7 @@ TopBar::TopBar(Station& station, QWidget* parent) : QWidget(parent) {
     row->addWidget(new PerformanceMetersIfEnabled);
     setProgramMeter(nullptr);
 
-    clockTimer.setInterval(250);
-    connect(&clockTimer, &QTimer::timeout, this, &TopBar::tickClock);
-    clockTimer.start();
+    SecondBeat::shared().follow(clock, [this] { tickClock(); });
     tickClock();
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &TopBar::retranslate);
     retranslate();

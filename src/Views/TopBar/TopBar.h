@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -14,7 +13,7 @@ class Station;
 
 // The strip across the top of the main window: logo and product name, the wall clock, the
 // station's status widgets and, at the right end, the performance meters and the programme
-// meter panel. Each widget follows its own service; the clock is the bar's only timer.
+// meter panel. Each widget follows its own service; the clock follows the second beat.
 class TopBar : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +45,6 @@ private:
     QHBoxLayout* row = nullptr;
     SilenceBanner* banner = nullptr;
     QPointer<QWidget> meterPlace;
-    QTimer clockTimer;
 };
 
 } // namespace vorn

@@ -3,6 +3,7 @@
 #include "Audio/Devices/AudioDeviceManager.h"
 #include "Audio/Devices/DeviceProbe.h"
 #include "Audio/Engine/HostClock.h"
+#include "Audio/Engine/MeterActivity.h"
 #include "Audio/Engine/PlayerNode.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
@@ -89,6 +90,16 @@ struct OutputBusTest : ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(OutputBusTest, AMeasuredLevelEndsTheMetersRest) {
+    OutputBus bus(BusID::cart1);
+    const uint32_t ticket = MeterActivity::beginRest();
+    measure(bus, 0.0f, 10);
+    EXPECT_TRUE(MeterActivity::resting()) << "silence leaves the meters asleep";
+    measure(bus, 0.01f, 10.1);
+    EXPECT_FALSE(MeterActivity::resting());
+    MeterActivity::rest(ticket); // returns at once
+}
 
 TEST_F(OutputBusTest, MeterRisesAtOnceAndFallsLinearly) {
     OutputBus bus(BusID::cart1);

@@ -366,7 +366,7 @@ TEST_F(ProgramInputTest, SettingsAndMeterSourcesAsStored) {
     EXPECT_EQ(input->firstChannel(), 3);
     EXPECT_EQ(input->meterSource(), Source::stream);
     EXPECT_EQ(input->meter().sharedState().fallRate, 12.5);
-    EXPECT_EQ(numbers.interval, 250);
+    EXPECT_EQ(numbers.interval, 0) << "switched off, the input runs no numbers timer";
 }
 
 // The whole server goes away under the running input, stopped or killed, and another

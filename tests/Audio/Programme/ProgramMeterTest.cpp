@@ -4,8 +4,10 @@
 #include "Audio/Programme/ProgramMeter.h"
 
 #include "Audio/Engine/HostClock.h"
+#include "Audio/Engine/MeterActivity.h"
 #include "Core/Clock.h"
 
+#include <QPointer>
 #include <atomic>
 #include <cmath>
 #include <ebur128.h>
@@ -243,11 +245,15 @@ TEST_F(ProgramMeterTest, InputOffReadsInactive) {
     EXPECT_EQ(off.sharedState().stamp, 0) << "nothing analysed without a started unit";
 
     std::function<void()> tick;
-    int interval = 0;
+    int interval = 0, timers = 0;
+    QPointer<QObject> timer;
     meter.startNumberTimer([&](int ms, std::function<void()> step) {
         interval = ms;
         tick = std::move(step);
-        return std::make_unique<QObject>();
+        ++timers;
+        auto made = std::make_unique<QObject>();
+        timer = made.get();
+        return made;
     });
     EXPECT_EQ(interval, 250);
     Tone tone(-20);
@@ -255,6 +261,8 @@ TEST_F(ProgramMeterTest, InputOffReadsInactive) {
     tick();
     EXPECT_TRUE(meter.display().numbers().active);
     meter.stopUnit();
+    EXPECT_EQ(meter.display().numbers(), ProgramLevels::inactive()) << "at once";
+    EXPECT_TRUE(timer.isNull()) << "no numbers timer while the input is off";
     const double stamp = meter.sharedState().stamp;
     play(tone, 0.1);
     EXPECT_EQ(meter.sharedState().stamp, stamp);
@@ -263,6 +271,8 @@ TEST_F(ProgramMeterTest, InputOffReadsInactive) {
     EXPECT_EQ(meter.momentaryNow(), -90);
 
     meter.startUnit(rate, 20); // a new start measures afresh
+    EXPECT_EQ(timers, 2);
+    EXPECT_FALSE(timer.isNull());
     EXPECT_EQ(meter.sharedState().subBlockCount, 0);
     EXPECT_EQ(meter.sharedState().envL, -90);
 }
@@ -293,4 +303,18 @@ TEST_F(ProgramMeterTest, NothingIsLostWhileTheMainThreadReads) {
     EXPECT_EQ(state.totalCount, 197);
     EXPECT_EQ(state.subBlockCount, 30);
     EXPECT_NEAR(10 * std::log10(state.totalPower / 197.0) - 0.691, -20.0, 0.1);
+}
+
+// The display's meter thread sleeps while its bars rest: a block with a level that can
+// show ends the rest, digital silence or a level under every floor does not.
+TEST_F(ProgramMeterTest, ALevelThatCanShowEndsTheMetersRest) {
+    const uint32_t ticket = MeterActivity::beginRest();
+    silence(0.1);
+    Tone underTheFloor(-95);
+    play(underTheFloor, 0.1);
+    EXPECT_TRUE(MeterActivity::resting());
+    Tone quiet(-70);
+    play(quiet, 0.02);
+    EXPECT_FALSE(MeterActivity::resting());
+    MeterActivity::rest(ticket); // returns at once: the rest was woken
 }

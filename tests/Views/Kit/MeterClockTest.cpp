@@ -1,5 +1,6 @@
 // The meter clock is one object per process, so the order of these tests matters: the
 // first runs before any level bar has started the meter beat.
+#include "Audio/Engine/MeterActivity.h"
 #include "Views/Kit/LayerMeters.h"
 #include "Views/Kit/LiveViews.h"
 #include "Views/Kit/MeterClock.h"
@@ -56,6 +57,38 @@ TEST(MeterClock, TheMainBeatRunsWhileLiveViewsAreShown) {
     EXPECT_TRUE(clock.mainBeatRunning());
     window.reset();
     EXPECT_FALSE(clock.mainBeatRunning());
+}
+
+// Texts that run only while their deck plays: with nothing moving the beat stops, and
+// the owner's refresh when a deck starts brings it back.
+TEST(MeterClock, TheMainBeatStopsWhileNothingMoves) {
+    MeterClock& clock = MeterClock::shared();
+    bool playing = false;
+    int reads = 0;
+    QWidget window;
+    auto* text = countingText(reads, &window);
+    text->setMoving([&playing] { return playing; });
+    auto* fill = new LiveFillView(Qt::red, 0, {}, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clock.mainBeatRunning(); }, 2000));
+
+    playing = true;
+    text->refresh();
+    EXPECT_TRUE(clock.mainBeatRunning());
+    reads = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads > 1; }, 2000));
+    playing = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clock.mainBeatRunning(); }, 2000));
+
+    // A bar gliding along a playing deck keeps the beat.
+    fill->resize(100, 4);
+    fill->setProvider([] { return DeckPlayer::LiveProgress{0.2, 0.01}; }, Qt::red);
+    EXPECT_TRUE(clock.mainBeatRunning());
+    QTest::qWait(50);
+    EXPECT_TRUE(clock.mainBeatRunning());
+    fill->setProvider([] { return DeckPlayer::LiveProgress{0.2, 0}; }, Qt::red);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clock.mainBeatRunning(); }, 2000));
 }
 
 TEST(MeterClock, OnlyViewsThatCanBeSeenAreRefreshed) {
@@ -152,4 +185,33 @@ TEST(MeterClock, ALevelBarDestroyedDuringTicksIsNeverTouched) {
     QTest::qWait(100);
     for (int round = 0; round < rounds; ++round)
         EXPECT_LE(reads[size_t(round)] - atDeletion[size_t(round)], 1) << round;
+}
+
+// The meter thread sleeps once every bar is empty and has no hold, and a published level
+// wakes it; a bar that keeps a hold keeps it awake.
+TEST(MeterClock, TheMeterBeatRestsWhileEveryBarIsAtRest) {
+    std::atomic<double> level = 0.0, hold = -1.0;
+    auto bars = std::make_unique<LayerBarView>(MeterStyle::rtw(), 1, [&] {
+        return std::vector<LayerBarView::Pair>{{level.load(), hold.load()}};
+    });
+    bars->resize(200, 20);
+    bars->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bars.get()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MeterClock::meterBeatResting(); }, 5000));
+
+    level = 0.5;
+    MeterActivity::levelPublished(0.5f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->shape(0).lit.width() == 100; }, 5000));
+    EXPECT_FALSE(MeterClock::meterBeatResting());
+
+    level = 0;
+    hold = 0.5;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->shape(0).lit.width() == 0; }, 5000));
+    EXPECT_FALSE(MeterClock::meterBeatResting()) << "the hold still stands";
+    hold = -1;
+    ASSERT_TRUE(QTest::qWaitFor([] { return MeterClock::meterBeatResting(); }, 5000));
+
+    // A new provider may show something at once: it wakes the beat too.
+    bars->setProvider([] { return std::vector<LayerBarView::Pair>{{0.25, -1}}; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->shape(0).lit.width() == 50; }, 5000));
 }

@@ -157,11 +157,12 @@ TEST(ProgramMeterHeader, SourceTagsTooltipsAndBars) {
     EXPECT_EQ(ProgramMeterView::peakTooltip(-18),
               "Piek links en rechts; 0 dB = -18 dBFS (Instellingen → Audio)");
 
-    // Beyond full scale the bars are full; below the scale, empty.
+    // Beyond full scale the bars are full; below the scale, empty. A hold fallen to the
+    // floor is none at all, so the bar can rest.
     const auto full = ProgramMeterView::peakBars({6, 6, 6, 6});
     EXPECT_EQ(full, (std::vector<LayerBarView::Pair>{{1, 1}, {1, 1}}));
     const auto empty = ProgramMeterView::peakBars({-90, -20, -90, -40});
-    EXPECT_EQ(empty, (std::vector<LayerBarView::Pair>{{0, 0}, {0.4, 0.12}}));
+    EXPECT_EQ(empty, (std::vector<LayerBarView::Pair>{{0, -1}, {0.4, 0.12}}));
     EXPECT_EQ(ProgramMeterView::loudnessBar(-90), (std::vector<LayerBarView::Pair>{{0, -1}}));
 
     for (const char* stored : {"abc", "nan"}) {

@@ -28,6 +28,7 @@ protected:
         options.station = [this]() -> Station& { return station(); };
         midi = std::make_unique<MIDIControl>(options);
         midi->start();
+        midi->wantSources();
         ASSERT_TRUE(QTest::qWaitFor([&] { return midi->started(); }, 5000));
     }
     void TearDown() override {

@@ -312,13 +312,24 @@ TEST_F(TopBarTest, SilenceBannerWhileTheAlarmStands) {
     auto* banner = new SilenceBanner(monitor, &bar);
     bar.show();
     EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(banner->blinking());
     monitor.setAlarm(true);
     ASSERT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->blinking());
     EXPECT_TRUE(banner->text().startsWith("STILTE "));
     EXPECT_TRUE(banner->toolTip().startsWith("Stilte in de uitzending ("));
+    // One shot per change of phase, just after it; none while the window is hidden.
+    EXPECT_EQ(SilenceBanner::millisecondsToNextPhase(reference.addMSecs(1000)), 505);
+    EXPECT_EQ(SilenceBanner::millisecondsToNextPhase(reference.addMSecs(1499)), 6);
+    EXPECT_EQ(SilenceBanner::millisecondsToNextPhase(reference.addMSecs(1700)), 305);
+    bar.hide();
+    EXPECT_FALSE(banner->blinking());
+    bar.show();
+    EXPECT_TRUE(banner->blinking());
     QTest::mouseClick(banner, Qt::LeftButton);
     EXPECT_FALSE(monitor.alarm());
     EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(banner->blinking());
 }
 
 TEST_F(TopBarTest, TheBarsClockAndPlaces) {
