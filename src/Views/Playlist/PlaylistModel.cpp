@@ -118,9 +118,7 @@ const PlaylistRow& PlaylistModel::row(int at) const {
     PlaylistRow& shownRow = shown[size_t(at)];
     quint64& read = startRead[size_t(at)];
     if (read != startsGeneration) {
-        const auto& starts = backtime.startTexts();
-        const auto start = starts.constFind(shownRow.item.id);
-        shownRow.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
+        shownRow.start = backtime.startText(shownRow.item.id);
         read = startsGeneration;
     }
     return shownRow;
@@ -145,8 +143,9 @@ void PlaylistModel::rebuild(const std::optional<QUuid>& onA, const std::optional
         });
     if (!sameOrder) {
         beginResetModel();
-        shown = rowsFor(playlist, onA, onB, backtime.startTexts(), rowScale, search);
-        startRead.assign(shown.size(), startsGeneration);
+        // Their starts are made as they are read: those on screen.
+        shown = rowsFor(playlist, onA, onB, {}, rowScale, search);
+        startRead.assign(shown.size(), unread);
         startsAnnounced = startsGeneration;
         endResetModel();
         emit rebuilt();
@@ -208,10 +207,7 @@ bool PlaylistModel::renew(size_t at, qsizetype place, const QList<PlaylistItem>&
     row.playerName = player;
     row.prevLinked = prevLinked;
     row.scale = rowScale;
-    const auto& starts = backtime.startTexts();
-    const auto start = starts.constFind(item.id);
-    row.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
-    startRead[at] = startsGeneration;
+    startRead[at] = unread;
     return true;
 }
 

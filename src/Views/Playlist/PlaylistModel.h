@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -105,6 +106,7 @@ private:
     quint64 startsGeneration = 0;
     quint64 startsAnnounced = 0;
     mutable std::vector<quint64> startRead; // per row: the generation its start is of
+    static constexpr quint64 unread = std::numeric_limits<quint64>::max();
     std::function<std::pair<int, int>()> onScreen;
     OncePerPass refreshes{this, [this] { refresh(); }};
 };

@@ -593,7 +593,7 @@ TEST_F(PlaylistPanel, RowsFollowSeveralEditsBetweenTwoRefreshes) {
         };
         const std::vector<PlaylistRow> expected =
             PlaylistModel::rowsFor(station().playlist(), held(station().playerA()), held(station().playerB()),
-                                   backtime->startTexts(), model.scale(), model.query());
+                                   {}, model.scale(), model.query());
         ASSERT_EQ(model.rows().size(), expected.size()) << step;
         for (size_t i = 0; i < expected.size(); ++i) {
             const PlaylistRow& row = model.row(int(i));
@@ -601,7 +601,7 @@ TEST_F(PlaylistPanel, RowsFollowSeveralEditsBetweenTwoRefreshes) {
             EXPECT_TRUE(row.item == expected[i].item) << step << " row " << i << ": " << row.item.title.toStdString();
             EXPECT_EQ(row.playerName, expected[i].playerName) << step << " row " << i;
             EXPECT_EQ(row.prevLinked, expected[i].prevLinked) << step << " row " << i;
-            EXPECT_EQ(row.start, expected[i].start) << step << " row " << i;
+            EXPECT_EQ(row.start, backtime->startText(row.item.id)) << step << " row " << i;
         }
     };
     const auto id = [&](int at) { return station().playlist()[at].id; };
@@ -684,8 +684,8 @@ TEST_F(PlaylistPanel, NewStartsTouchOnlyTheRowsOnScreen) {
     EXPECT_NE(panel.model()->row(0).start.value_or(""), firstBefore);
     // A row far below: not touched, and up to date once read.
     const PlaylistItem& far = station().playlist()[250];
-    EXPECT_NE(panel.model()->rows()[250].start, backtime->startTexts().value(far.id));
-    EXPECT_EQ(panel.model()->row(250).start, backtime->startTexts().value(far.id));
+    EXPECT_NE(panel.model()->rows()[250].start, backtime->startText(far.id));
+    EXPECT_EQ(panel.model()->row(250).start, backtime->startText(far.id));
 
     // Nothing changed: a station signal leaves every row as it is.
     changed.clear();
