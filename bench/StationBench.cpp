@@ -12,12 +12,12 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 using namespace vorn;
@@ -67,21 +67,39 @@ std::unique_ptr<Station> offlineStation() {
     return std::make_unique<Station>(options);
 }
 
-// One main-thread turn at a time until `done`; the longest of them.
-template <typename Done> double longestTurn(Done done) {
+// The main thread's own CPU time: a turn on a loaded machine is not lengthened by the
+// time other processes had the core.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// One main-thread turn at a time until `done`: the longest of them and their mean, in
+// the main thread's CPU time.
+struct Turns {
     double longest = 0;
+    double total = 0;
+    int count = 0;
+};
+template <typename Done> Turns turnsUntil(Done done) {
+    Turns turns;
     while (!done()) {
-        QElapsedTimer turn;
-        turn.start();
+        const double begin = threadSeconds();
         QCoreApplication::processEvents();
-        longest = std::max(longest, double(turn.nsecsElapsed()) * 1e-9);
+        const double spent = threadSeconds() - begin;
+        turns.longest = std::max(turns.longest, spent);
         QThread::usleep(200);
+        if (spent < 50e-6) continue; // a turn that found nothing to do
+        turns.total += spent;
+        ++turns.count;
     }
-    return longest;
+    return turns;
 }
 
 // The longest main-thread turn while the results of a re-read of every entry are
-// applied: the station alone, and with the playlist panel following it as in the program.
+// applied (and the mean of the turns that did anything): the station alone, and with
+// the playlist panel following it as in the program.
 void RereadApplyTurn(benchmark::State& run) {
     auto station = offlineStation();
     const int count = int(run.range(0));
@@ -98,11 +116,15 @@ void RereadApplyTurn(benchmark::State& run) {
     run.SetLabel(run.range(1) ? "with the panel" : "station alone");
     int changes = 0;
     QObject::connect(&station->playlistChanges(), &ChangeNotifier::changed, [&] { ++changes; });
+    double meanTurn = 0;
     for (auto _ : run) {
         changes = 0;
         station->rereadTags(std::nullopt);
-        run.SetIterationTime(longestTurn([&] { return changes >= count; }));
+        const Turns turns = turnsUntil([&] { return changes >= count; });
+        run.SetIterationTime(turns.longest);
+        meanTurn = std::max(meanTurn, turns.total / std::max(turns.count, 1));
     }
+    run.counters["mean_turn_ms"] = meanTurn * 1e3;
 }
 
 // The store's update of every second, with nothing playing (every projected start

@@ -54,7 +54,10 @@ std::optional<PlaylistItem::Status> PlaylistItem::statusFromString(const QString
 // A length that is not a number (a broken file, a failed measurement) would make the
 // saved state unreadable: it enters as 0, and the item cannot be played.
 PlaylistItem::PlaylistItem(QUrl url, QString title, QString artist, double duration)
-    : url(std::move(url)), title(std::move(title)), artist(std::move(artist)), duration(duration) {
+    : PlaylistItem(QUuid::createUuid(), std::move(url), std::move(title), std::move(artist), duration) {}
+
+PlaylistItem::PlaylistItem(QUuid id, QUrl url, QString title, QString artist, double duration)
+    : id(id), url(std::move(url)), title(std::move(title)), artist(std::move(artist)), duration(duration) {
     if (!std::isfinite(this->duration)) {
         this->duration = 0;
         status = Status::error;
@@ -167,9 +170,7 @@ std::optional<PlaylistItem> PlaylistItem::fromJson(const QJsonObject& object) {
     const QString idText = read.requiredText(kId);
     const QUuid id = QUuid::fromString(idText);
     const QUrl url(read.requiredText(kUrl), QUrl::StrictMode);
-    PlaylistItem item(url, read.requiredText(kTitle), read.requiredText(kArtist),
-                      read.requiredNumber(kDuration));
-    item.id = id;
+    PlaylistItem item(id, url, read.requiredText(kTitle), read.requiredText(kArtist), read.requiredNumber(kDuration));
     item.album = read.optionalText(kAlbum);
     item.genre = read.optionalText(kGenre);
     item.year = read.optionalText(kYear);

@@ -17,7 +17,7 @@ struct PlaylistItem {
     static QString toString(Status status);
     static std::optional<Status> statusFromString(const QString& text);
 
-    QUuid id = QUuid::createUuid();
+    QUuid id;
     QUrl url;
     QString title;
     QString artist;
@@ -38,7 +38,11 @@ struct PlaylistItem {
     std::optional<double> fadeOut;
     std::optional<bool> voiceTrack;
 
+    // A new item, with an id of its own.
     PlaylistItem(QUrl url, QString title, QString artist, double duration);
+    // An item that has its id already (read back, or a row's copy): no new id is drawn,
+    // which thousands of items at start would each pay for.
+    PlaylistItem(QUuid id, QUrl url, QString title, QString artist, double duration);
 
     static const QSet<QString>& audioExtensions();
 

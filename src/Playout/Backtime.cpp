@@ -161,27 +161,6 @@ qint64 roundedSeconds(qint64 ms) { return ms >= 0 ? (ms + 500) / 1000 : -((-ms +
 
 int localOffset(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc(); }
 
-// The local offset from UTC at each of a run of moments that never goes back in time,
-// from a few looks at the local clock: it changes only at the DST changes within the
-// run, which halving finds. (A change and its way back within one run, half a year
-// apart, would be missed; no playlist runs that long.)
-void fillOffsets(const std::vector<qint64>& seconds, std::vector<int>& offsets, size_t from, size_t to, int first,
-                 int last) {
-    if (first == last) {
-        std::fill(offsets.begin() + qsizetype(from), offsets.begin() + qsizetype(to) + 1, first);
-        return;
-    }
-    if (to - from <= 1) {
-        offsets[from] = first;
-        offsets[to] = last;
-        return;
-    }
-    const size_t middle = from + (to - from) / 2;
-    const int atMiddle = localOffset(seconds[middle]);
-    fillOffsets(seconds, offsets, from, middle, first, atMiddle);
-    fillOffsets(seconds, offsets, middle, to, atMiddle, last);
-}
-
 } // namespace
 
 QString BacktimeStore::startText(const QDateTime& moment) {
@@ -193,9 +172,11 @@ Station& BacktimeStore::station() const { return options.station ? *options.stat
 
 void BacktimeStore::readOrder() {
     order.clear();
+    placeOf.clear();
     double offset = 0;
     for (const PlaylistItem& item : station().playlist()) {
         if (item.status != PlaylistItem::Status::pending && item.status != PlaylistItem::Status::loaded) continue;
+        placeOf.insert(item.id, order.size());
         order.push_back(Pending{item.id, std::llround(offset * 1000.0)});
         offset += Backtime::timeToTransition(item);
     }
@@ -215,49 +196,14 @@ void BacktimeStore::update() {
     const qint64 anchor = Clock::now().toMSecsSinceEpoch() + std::llround(finite(t) * 1000.0);
     if (!reread && anchorShown && std::abs(anchor - *anchorShown) <= steadyMilliseconds) return;
     anchorShown = anchor;
-    publishFrom(anchor, !reread);
+    emit startTextsChanged();
 }
 
-void BacktimeStore::publishFrom(qint64 anchor, bool sameItems) {
-    std::vector<qint64> seconds;
-    seconds.reserve(order.size());
-    for (const Pending& pending : order) seconds.push_back(roundedSeconds(anchor + pending.offset));
-    std::vector<int> offsets(seconds.size());
-    if (!seconds.empty())
-        fillOffsets(seconds, offsets, 0, seconds.size() - 1, localOffset(seconds.front()), localOffset(seconds.back()));
-    // Published only on change, so the playlist rows are not redrawn every second for nothing.
-    if (!sameItems) {
-        QHash<QUuid, QString> collected;
-        collected.reserve(qsizetype(order.size()));
-        for (size_t k = 0; k < order.size(); ++k)
-            collected.insert(order[k].id, TimeFormat::wallSeconds(seconds[k], offsets[k]));
-        const bool same = collected == texts;
-        if (!same) texts = std::move(collected);
-        findSlots();
-        if (!same) emit startTextsChanged();
-        return;
-    }
-    // The same items as published: their texts are changed in place, found without a look-up.
-    if (!texts.isDetached()) {
-        texts.detach();
-        findSlots();
-    }
-    bool changed = false;
-    for (size_t k = 0; k < order.size(); ++k) {
-        QString text = TimeFormat::wallSeconds(seconds[k], offsets[k]);
-        QString& shown = *textOf[k];
-        if (shown == text) continue;
-        shown = std::move(text);
-        changed = true;
-    }
-    if (changed) emit startTextsChanged();
-}
-
-// Where each pending item's text lies in the published texts: valid until the texts are
-// made anew (nothing is inserted into them in between).
-void BacktimeStore::findSlots() {
-    textOf.resize(order.size());
-    for (size_t k = 0; k < order.size(); ++k) textOf[k] = &texts[order[k].id];
+std::optional<QString> BacktimeStore::startText(const QUuid& id) const {
+    const auto place = placeOf.constFind(id);
+    if (place == placeOf.cend() || !anchorShown) return std::nullopt;
+    const qint64 seconds = roundedSeconds(*anchorShown + order[*place].offset);
+    return TimeFormat::wallSeconds(seconds, localOffset(seconds));
 }
 
 } // namespace vorn

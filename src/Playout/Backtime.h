@@ -61,8 +61,9 @@ struct Backtime {
     static double tail(const PlaylistItem& item);
 };
 
-// Recomputes the backtime once a second and publishes the start clock time of every
-// pending item for the playlist rows. Main thread only.
+// Recomputes the backtime once a second and tells the playlist rows when their start
+// clock times moved; a row's text is made when it is asked for, so a second of a long
+// playlist costs the rows on screen. Main thread only.
 class BacktimeStore : public QObject {
     Q_OBJECT
 public:
@@ -81,8 +82,11 @@ public:
 
     void start(); // once; a second call does nothing
     void update();
-    // "HH:mm:ss" by item id; empty before start().
-    const QHash<QUuid, QString>& startTexts() const { return texts; }
+    // "HH:mm:ss" of a pending or loaded item's projected start as of the last update;
+    // none for any other item and before start().
+    std::optional<QString> startText(const QUuid& id) const;
+    // How many items have a start.
+    qsizetype startCount() const { return qsizetype(order.size()); }
     // A projected start as the rows show it: rounded to the nearest whole second.
     static QString startText(const QDateTime& moment);
 
@@ -92,12 +96,8 @@ signals:
 private:
     Station& station() const;
     void readOrder();
-    // `sameItems`: the pending items are those of the published texts.
-    void publishFrom(qint64 anchor, bool sameItems);
-    void findSlots();
 
     Options options;
-    QHash<QUuid, QString> texts;
     RepeatingTimer::Handle timer;
     // The pending items in order with the milliseconds from the first one's start to
     // their own: a running sum read again only after the playlist changed, so a
@@ -107,7 +107,7 @@ private:
         qint64 offset;
     };
     std::vector<Pending> order;
-    std::vector<QString*> textOf; // order's texts in `texts`, by position
+    QHash<QUuid, size_t> placeOf; // in `order`; an id twice: its last place
     bool orderStale = true;
     bool watching = false;
     std::optional<qint64> anchorShown; // when the first pending item starts, in ms since 1970

@@ -176,14 +176,14 @@ TEST_F(BacktimeOnStation, ThePlayingDeckAndThePublishedTexts) {
     };
     BacktimeStore store(options);
     QSignalSpy published(&store, &BacktimeStore::startTextsChanged);
-    EXPECT_TRUE(store.startTexts().isEmpty());
+    EXPECT_EQ(store.startCount(), 0);
     store.start();
     store.start();
     EXPECT_EQ(clocks, 1);
     EXPECT_EQ(published.count(), 1);
-    EXPECT_EQ(store.startTexts().size(), 3);
-    EXPECT_EQ(store.startTexts().value(first.id), "12:00:00");
-    EXPECT_EQ(store.startTexts().value(third.id), "12:00:30");
+    EXPECT_EQ(store.startCount(), 3);
+    EXPECT_EQ(store.startText(first.id), "12:00:00");
+    EXPECT_EQ(store.startText(third.id), "12:00:30");
 
     s.start(s.playerA(), false, 0);
     rig.letReadersFill();
@@ -197,8 +197,8 @@ TEST_F(BacktimeOnStation, ThePlayingDeckAndThePublishedTexts) {
     timers.pass(1.0);
     timers.fire();
     EXPECT_EQ(published.count(), 2);
-    EXPECT_EQ(store.startTexts().size(), 2);
-    EXPECT_EQ(store.startTexts().value(second.id), "12:00:20");
+    EXPECT_EQ(store.startCount(), 2);
+    EXPECT_EQ(store.startText(second.id), "12:00:20");
     timers.pass(1.0);
     timers.fire(); // nothing moved: nothing published
     EXPECT_EQ(published.count(), 2);
@@ -222,22 +222,22 @@ TEST_F(BacktimeOnStation, TheStoreAgreesWithTheProjectionAcrossADSTNight) {
     BacktimeStore store(options);
     auto agrees = [&] {
         const Backtime b = Backtime::compute(s, Clock::now());
-        if (store.startTexts().size() != b.starts.size()) return false;
+        if (store.startCount() != b.starts.size()) return false;
         for (auto it = b.starts.cbegin(); it != b.starts.cend(); ++it)
-            if (store.startTexts().value(it.key()) != BacktimeStore::startText(it.value())) return false;
+            if (store.startText(it.key()) != BacktimeStore::startText(it.value())) return false;
         return true;
     };
     store.update();
     EXPECT_TRUE(agrees());
-    EXPECT_EQ(store.startTexts().value(list[0].id), "01:10:00");
-    EXPECT_EQ(store.startTexts().value(list[7].id), "02:07:04") << "the second 02:07 of that night";
+    EXPECT_EQ(store.startText(list[0].id), "01:10:00");
+    EXPECT_EQ(store.startText(list[7].id), "02:07:04") << "the second 02:07 of that night";
     rig.clock.advance(1.0);
     store.update();
     EXPECT_TRUE(agrees()) << "nothing playing: every start moves on by the second";
     s.markPlayed({list[3].id});
     store.update();
     EXPECT_TRUE(agrees()) << "the edit is seen";
-    EXPECT_EQ(store.startTexts().size(), 11);
+    EXPECT_EQ(store.startCount(), 11);
 }
 
 } // namespace

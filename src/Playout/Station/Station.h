@@ -11,6 +11,7 @@
 #include "Core/ProcessActivity.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/ScheduledTrack.h"
+#include "Playout/Station/PlaylistChanges.h"
 #include "Playout/Station/OwedHistoryRow.h"
 #include "Core/SerialQueue.h"
 
@@ -91,7 +92,7 @@ public:
     // Replaces the whole playlist in one step (opening a list, restoring the state)
     // and refills the idle main decks.
     void setPlaylist(QList<PlaylistItem> list);
-    ChangeNotifier& playlistChanges() { return playlistSignal; }
+    PlaylistChanges& playlistChanges() { return playlistSignal; }
     ChangeNotifier& statusChanges() { return statusSignal; }
 
     bool autoMode() const { return automatic; }
@@ -364,7 +365,7 @@ private:
     Options options;
     bool singleShots = false; // delayed work on Qt single shots (no injected timers)
     QList<PlaylistItem> items;
-    ChangeNotifier playlistSignal;
+    PlaylistChanges playlistSignal;
     ChangeNotifier statusSignal;
     bool automatic = false;
     double crossfadeSeconds = 0;

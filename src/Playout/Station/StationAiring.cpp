@@ -57,7 +57,7 @@ void Station::setPlaylist(QList<PlaylistItem> list) {
 void Station::setStatus(const QUuid& id, PlaylistItem::Status status) {
     const int index = indexOf(id);
     if (index < 0 || items[index].status == status) return;
-    playlistSignal.notify();
+    playlistSignal.notifyItem(index, id);
     items[index].status = status;
     // What went on air or has aired is on disk at once: a restart must not air it again.
     if (status == PlaylistItem::Status::playing || status == PlaylistItem::Status::played) saveAtOnce();
@@ -286,7 +286,7 @@ void Station::applyIntro(const QString& path, std::optional<double> introEnd) {
     }
     for (int i = 0; i < items.size(); ++i) {
         if (!differs(items[i])) continue;
-        playlistSignal.notify();
+        playlistSignal.notifyItem(i, items[i].id);
         items[i].introEnd = introEnd;
         scheduleSave();
     }

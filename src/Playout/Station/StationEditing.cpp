@@ -176,7 +176,7 @@ void Station::toggleLink(const QSet<QUuid>& ids) {
         std::all_of(found.begin(), found.end(), [this](int i) { return items[i].linkNext == std::optional(true); });
     const std::optional<bool> value = allLinked ? std::nullopt : std::optional(true);
     for (const int index : found) {
-        playlistSignal.notify();
+        playlistSignal.notifyItem(index, items[index].id);
         items[index].linkNext = value;
         scheduleSave();
     }

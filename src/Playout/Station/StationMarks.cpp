@@ -39,7 +39,7 @@ void Station::markPlayed(const QSet<QUuid>& ids) {
 void Station::resetPlayed() {
     for (int i = 0; i < items.size(); ++i) {
         if (!isPlayedOrFailed(items[i])) continue;
-        playlistSignal.notify();
+        playlistSignal.notifyItem(i, items[i].id);
         items[i].status = PlaylistItem::Status::pending;
         scheduleSave();
     }
@@ -137,7 +137,7 @@ void Station::updateItem(const PlaylistItem& edited) {
             // title and next point, and the next point placed before a voice track.
             keepWhatThePlaylistHolds(copy, i);
         }
-        playlistSignal.notify();
+        playlistSignal.notifyItem(i, copy.id);
         items[i] = copy;
         scheduleSave();
         for (DeckPlayer* deck : {deckA.get(), deckB.get()})

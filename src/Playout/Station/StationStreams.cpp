@@ -60,7 +60,7 @@ void Station::updateStream(const QUuid& id, const QString& title, double minutes
     item.cueOut.reset();
     if (std::isfinite(fadeOut) && fadeOut > 0) item.fadeOut = item.duration - fadeOut;
     else item.fadeOut.reset();
-    playlistSignal.notify();
+    playlistSignal.notifyItem(index, id);
     items[index] = item;
     scheduleSave();
     for (DeckPlayer* deck : {deckA.get(), deckB.get()})

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <utility>
 
 namespace vorn {
 
@@ -99,7 +100,7 @@ void Station::applyReread(const std::shared_ptr<RereadBatch>& batch) {
         const int index = indexOf(result.id);
         if (index < 0) continue;
         keepWhatThePlaylistHolds(result, index);
-        playlistSignal.notify();
+        playlistSignal.notifyItem(index, result.id);
         items[index] = std::move(result);
         replaced = true;
         for (DeckPlayer* deck : {deckA.get(), deckB.get()})
@@ -107,7 +108,11 @@ void Station::applyReread(const std::shared_ptr<RereadBatch>& batch) {
     }
     // One debounced save for the part: a save per entry would end in the same write.
     if (replaced) scheduleSave();
-    if (batch->next >= batch->results.size()) return;
+    if (batch->next >= batch->results.size()) {
+        // The spent results of a long playlist and their places take milliseconds to free.
+        itemWork.async([spent = std::exchange(batch->results, {}), places = std::exchange(batch->indexOfID, {})] {});
+        return;
+    }
     std::weak_ptr<bool> living = alive;
     MainThread::post([this, living, batch] {
         if (!living.expired()) applyReread(batch);

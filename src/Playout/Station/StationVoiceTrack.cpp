@@ -69,7 +69,7 @@ void Station::placeVoiceTrack(const PlaylistItem& voiceTrack, const QUuid& after
     const int index = indexOf(after);
     if (index < 0) return;
     if (outroAt) {
-        playlistSignal.notify();
+        playlistSignal.notifyItem(index, after);
         items[index].startNext = *outroAt;
         scheduleSave();
     }

@@ -82,7 +82,7 @@ void PlaylistModel::setScale(double scale) {
 void PlaylistModel::refresh() {
     const std::optional<QUuid> onA = heldBy(station.playerA()), onB = heldBy(station.playerB());
     // The station signals every change of its list, before it makes it: by now it is made.
-    if (madeAt != station.playlistChanges().count()) rebuild(onA, onB);
+    if (madeAt != station.playlistChanges().count() && !followReplacedItems(onA, onB)) rebuild(onA, onB);
     else if (onA != heldByA || onB != heldByB) markPlayers(onA, onB);
     // New starts: compared for the rows on screen; the others take theirs when read.
     if (startsAnnounced == startsGeneration || shown.empty()) return;
@@ -118,9 +118,7 @@ const PlaylistRow& PlaylistModel::row(int at) const {
     PlaylistRow& shownRow = shown[size_t(at)];
     quint64& read = startRead[size_t(at)];
     if (read != startsGeneration) {
-        const auto& starts = backtime.startTexts();
-        const auto start = starts.constFind(shownRow.item.id);
-        shownRow.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
+        shownRow.start = backtime.startText(shownRow.item.id);
         read = startsGeneration;
     }
     return shownRow;
@@ -145,8 +143,9 @@ void PlaylistModel::rebuild(const std::optional<QUuid>& onA, const std::optional
         });
     if (!sameOrder) {
         beginResetModel();
-        shown = rowsFor(playlist, onA, onB, backtime.startTexts(), rowScale, search);
-        startRead.assign(shown.size(), startsGeneration);
+        // Their starts are made as they are read: those on screen.
+        shown = rowsFor(playlist, onA, onB, {}, rowScale, search);
+        startRead.assign(shown.size(), unread);
         startsAnnounced = startsGeneration;
         endResetModel();
         emit rebuilt();
@@ -154,28 +153,62 @@ void PlaylistModel::rebuild(const std::optional<QUuid>& onA, const std::optional
     }
     // One signal for all the changed rows: a re-read changes thousands in a turn.
     std::optional<int> firstChanged, lastChanged;
-    const auto& starts = backtime.startTexts();
     for (size_t k = 0; k < places.size(); ++k) {
-        const qsizetype i = places[k];
-        const PlaylistItem& item = playlist[i];
-        PlaylistRow& row = shown[k];
-        const std::optional<QString> player = onA == item.id   ? std::optional<QString>(QStringLiteral("A"))
-                                              : onB == item.id ? std::optional<QString>(QStringLiteral("B"))
-                                                               : std::nullopt;
-        const bool prevLinked = i > 0 && playlist[i - 1].linkNext == true;
-        if (row.item == item && row.playerName == player && row.prevLinked == prevLinked && row.scale == rowScale)
-            continue;
-        row.item = item;
-        row.playerName = player;
-        row.prevLinked = prevLinked;
-        row.scale = rowScale;
-        const auto start = starts.constFind(item.id);
-        row.start = start == starts.cend() ? std::nullopt : std::optional<QString>(*start);
-        startRead[k] = startsGeneration;
+        if (!renew(k, places[k], playlist, onA, onB)) continue;
         if (!firstChanged) firstChanged = int(k);
         lastChanged = int(k);
     }
     if (firstChanged) emit dataChanged(index(*firstChanged), index(*lastChanged));
+}
+
+bool PlaylistModel::followReplacedItems(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB) {
+    // While searching a replaced item may come into the rows or leave them.
+    if (!madeAt || searching()) return false;
+    const QList<PlaylistItem>& playlist = station.playlist();
+    if (size_t(playlist.size()) != shown.size()) return false;
+    const auto replaced = station.playlistChanges().itemsChangedSince(*madeAt);
+    // Beyond half the rows, comparing them all in order is the quicker way.
+    if (!replaced || replaced->size() > shown.size() / 2) return false;
+    // Every item shows, so a row is the item's place; the next row shows whether this
+    // item links to it.
+    std::vector<qsizetype> touched;
+    touched.reserve(2 * replaced->size());
+    for (const PlaylistChanges::Replaced& item : *replaced) {
+        if (item.place >= playlist.size() || playlist[item.place].id != item.id ||
+            shown[size_t(item.place)].item.id != item.id)
+            return false;
+        touched.push_back(item.place);
+        if (item.place + 1 < playlist.size()) touched.push_back(item.place + 1);
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    madeAt = station.playlistChanges().count();
+    std::optional<int> firstChanged, lastChanged;
+    for (const qsizetype place : touched) {
+        if (!renew(size_t(place), place, playlist, onA, onB)) continue;
+        if (!firstChanged) firstChanged = int(place);
+        lastChanged = int(place);
+    }
+    if (firstChanged) emit dataChanged(index(*firstChanged), index(*lastChanged));
+    return true;
+}
+
+bool PlaylistModel::renew(size_t at, qsizetype place, const QList<PlaylistItem>& playlist,
+                          const std::optional<QUuid>& onA, const std::optional<QUuid>& onB) {
+    const PlaylistItem& item = playlist[place];
+    PlaylistRow& row = shown[at];
+    const std::optional<QString> player = onA == item.id   ? std::optional<QString>(QStringLiteral("A"))
+                                          : onB == item.id ? std::optional<QString>(QStringLiteral("B"))
+                                                           : std::nullopt;
+    const bool prevLinked = place > 0 && playlist[place - 1].linkNext == true;
+    if (row.item == item && row.playerName == player && row.prevLinked == prevLinked && row.scale == rowScale)
+        return false;
+    row.item = item;
+    row.playerName = player;
+    row.prevLinked = prevLinked;
+    row.scale = rowScale;
+    startRead[at] = unread;
+    return true;
 }
 
 std::optional<int> PlaylistModel::rowOf(const QUuid& id) const {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,7 +24,9 @@ class Station;
 // a search runs), each with its place in the whole playlist. It follows the station and
 // the backtime store on the next turn of the event loop after they signal. The rows are
 // made again only when the playlist itself changed; a row whose six values are unchanged
-// is not touched, and the list is only rebuilt when the items or their order change. A
+// is not touched, and the list is only rebuilt when the items or their order change.
+// When the station knows which items it replaced in place since, only those rows (and
+// the rows after them, which show their link) are compared. A
 // new projected start reaches a row when the row is read through row(), so a second of
 // the clock costs only the rows on screen. Rows drag out as their files and are moved
 // within the list; files dropped between rows go to the station. Main thread only.
@@ -81,6 +84,12 @@ signals:
 
 private:
     void rebuild(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB);
+    // Follows the items the station replaced in place since the rows were made, when it
+    // knows them and they are few; false: the whole playlist is compared.
+    bool followReplacedItems(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB);
+    // Takes the item at `place` into the row at `at` when one of its values changed.
+    bool renew(size_t at, qsizetype place, const QList<PlaylistItem>& playlist, const std::optional<QUuid>& onA,
+               const std::optional<QUuid>& onB);
     void markPlayers(const std::optional<QUuid>& onA, const std::optional<QUuid>& onB);
     QByteArray ownToken() const;
     std::optional<QSet<int>> ownRows(const QMimeData* data) const;
@@ -97,6 +106,7 @@ private:
     quint64 startsGeneration = 0;
     quint64 startsAnnounced = 0;
     mutable std::vector<quint64> startRead; // per row: the generation its start is of
+    static constexpr quint64 unread = std::numeric_limits<quint64>::max();
     std::function<std::pair<int, int>()> onScreen;
     OncePerPass refreshes{this, [this] { refresh(); }};
 };

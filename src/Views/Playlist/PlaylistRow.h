@@ -36,7 +36,7 @@ struct LinkConnector {
 // same values draw the same; everything a row shows is a function of them.
 struct PlaylistRow {
     qint64 index = 0;
-    PlaylistItem item{QUrl(), QString(), QString(), 0};
+    PlaylistItem item{QUuid(), QUrl(), QString(), QString(), 0};
     std::optional<QString> playerName;
     std::optional<QString> start;
     bool prevLinked = false;

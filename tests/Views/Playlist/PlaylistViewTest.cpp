@@ -575,6 +575,89 @@ TEST_F(PlaylistPanel, OneChangedRowIsRedrawnAlone) {
     EXPECT_EQ(selected[0].row(), 4);
 }
 
+// Several edits between two refreshes: the rows the model keeps are the rows the
+// station's playlist gives, whether it follows the replaced items alone or compares the
+// whole playlist (after a move, for more than half the rows, while searching).
+TEST_F(PlaylistPanel, RowsFollowSeveralEditsBetweenTwoRefreshes) {
+    QStringList titles;
+    for (int i = 0; i < 12; ++i) titles << QStringLiteral("Nummer %1").arg(i);
+    playlistOf(titles);
+    backtime->start();
+    backtime->update();
+    PlaylistModel model(station(), *backtime);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto expectStationRows = [&](const char* step) {
+        const auto held = [](const DeckPlayer& deck) {
+            return deck.item() ? std::optional<QUuid>(deck.item()->id) : std::nullopt;
+        };
+        const std::vector<PlaylistRow> expected =
+            PlaylistModel::rowsFor(station().playlist(), held(station().playerA()), held(station().playerB()),
+                                   {}, model.scale(), model.query());
+        ASSERT_EQ(model.rows().size(), expected.size()) << step;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const PlaylistRow& row = model.row(int(i));
+            EXPECT_EQ(row.index, expected[i].index) << step << " row " << i;
+            EXPECT_TRUE(row.item == expected[i].item) << step << " row " << i << ": " << row.item.title.toStdString();
+            EXPECT_EQ(row.playerName, expected[i].playerName) << step << " row " << i;
+            EXPECT_EQ(row.prevLinked, expected[i].prevLinked) << step << " row " << i;
+            EXPECT_EQ(row.start, backtime->startText(row.item.id)) << step << " row " << i;
+        }
+    };
+    const auto id = [&](int at) { return station().playlist()[at].id; };
+    const auto retitle = [&](int at, const QString& title) {
+        PlaylistItem edited = station().playlist()[at];
+        edited.title = title;
+        station().updateItem(edited);
+    };
+    expectStationRows("start");
+
+    // Replacements only: an item twice, a link (the next row shows it), player A's item.
+    station().markPlayed({id(5)});
+    retitle(6, "Eerst");
+    station().toggleLink({id(3)});
+    retitle(6, "Daarna");
+    retitle(0, "Op A");
+    model.refresh();
+    expectStationRows("replacements");
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1) << "one signal for the changed rows";
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 6);
+    EXPECT_EQ(model.row(0).playerName, "A");
+    EXPECT_TRUE(model.row(4).prevLinked);
+
+    // Nothing since: nothing signalled.
+    changed.clear();
+    model.refresh();
+    EXPECT_EQ(changed.count(), 0);
+
+    // A replacement and a move in one turn.
+    retitle(2, "Voor de verplaatsing");
+    station().move({2}, 12);
+    model.refresh();
+    expectStationRows("replacement and move");
+    EXPECT_EQ(reset.count(), 1);
+
+    // Replacements of more than half the rows.
+    QSet<QUuid> many;
+    for (int i = 2; i < 10; ++i) many << id(i);
+    station().markPlayed(many);
+    station().toggleLink({id(9)});
+    model.refresh();
+    expectStationRows("many replacements");
+
+    // While searching, a replaced item may come into the rows and another leave them.
+    model.setQuery("nummer");
+    expectStationRows("search");
+    retitle(0, "Nummer op A");
+    retitle(1, "Geen match");
+    model.refresh();
+    expectStationRows("replacements while searching");
+    model.setQuery("");
+    expectStationRows("search ended");
+}
+
 // The clock moves every projected start of a long playlist: only the rows on screen are
 // compared and redrawn; any other row has its new start when it is read.
 TEST_F(PlaylistPanel, NewStartsTouchOnlyTheRowsOnScreen) {
@@ -601,8 +684,8 @@ TEST_F(PlaylistPanel, NewStartsTouchOnlyTheRowsOnScreen) {
     EXPECT_NE(panel.model()->row(0).start.value_or(""), firstBefore);
     // A row far below: not touched, and up to date once read.
     const PlaylistItem& far = station().playlist()[250];
-    EXPECT_NE(panel.model()->rows()[250].start, backtime->startTexts().value(far.id));
-    EXPECT_EQ(panel.model()->row(250).start, backtime->startTexts().value(far.id));
+    EXPECT_NE(panel.model()->rows()[250].start, backtime->startText(far.id));
+    EXPECT_EQ(panel.model()->row(250).start, backtime->startText(far.id));
 
     // Nothing changed: a station signal leaves every row as it is.
     changed.clear();
