@@ -392,9 +392,12 @@ TEST(ProgramInputServer, TheLossOfTheServerIsShownOnceAndTheInputComesBackWithIt
         const int losses = killed ? 2 : 1;
         if (killed) server->kill();
         else server->stop();
-        // The unit's own client hears of the end on JACK's thread, maybe after the device list.
-        ASSERT_TRUE(settle([&] { return input.deviceLost() && !input.hasUnit(); }, 5000));
-        EXPECT_EQ(input.status(), "JACK niet beschikbaar");
+        // The unit's own client hears of the end on JACK's thread, maybe after the device
+        // list has lost the card: a device loss first, then the server's.
+        ASSERT_TRUE(settle([&] { return input.status() == "JACK niet beschikbaar"; }, 5000))
+            << input.status().toStdString();
+        EXPECT_TRUE(input.deviceLost());
+        EXPECT_FALSE(input.hasUnit());
         EXPECT_FALSE(input.capturing());
         pause(100);
         EXPECT_EQ(logCount(AppLog::Kind::error, line), losses);
