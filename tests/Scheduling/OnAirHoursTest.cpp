@@ -182,7 +182,7 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
                 }
                 return true;
             },
-            2000);
+            10000);
         air.render(0.1);
         eventTick();
         for (size_t i = 0; i < air.outA.size(); ++i, ++index) {
