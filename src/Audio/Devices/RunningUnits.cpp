@@ -29,6 +29,18 @@ struct List {
     std::vector<RunningUnit*> units;
 };
 
+// A port of ours that no unit uses. libjack walks a client's port list on its
+// notification thread, without a lock, whenever the server recomputes latencies (after
+// any connection on it changes): a port unregistered from another thread can free the
+// node under that walk. So a port, once registered, stays as long as its client: a unit
+// that goes leaves its ports disconnected under spare names, and the next unit of that
+// direction takes them under its own.
+struct SparePort {
+    HardwareUnit::Direction direction;
+    jack_port_t* port;
+    std::weak_ptr<JackConnection::Client> on;
+};
+
 // Never destroyed: the process callback may still run while the process ends.
 struct State {
     std::mutex lock; // `units` and publishing; never taken by the process callback
@@ -43,6 +55,8 @@ struct State {
     std::atomic<uint64_t> epoch{1}; // rises with every loss of the server
     std::atomic<jack_nframes_t> rate{0};
     std::atomic<jack_nframes_t> period{0};
+    std::vector<SparePort> spares; // server-call thread only
+    uint64_t sparesNamed = 0;
 };
 
 State& state() {
@@ -139,6 +153,34 @@ QString fullName(jack_client_t* jack, const QString& port) {
     return QString::fromUtf8(jack_get_client_name(jack)) + QLatin1Char(':') + port;
 }
 
+// Server-call thread: a spare port of `direction` on `client`, renamed to `name`; null
+// when there is none. Spares of an earlier client went with it.
+jack_port_t* takeSpare(HardwareUnit::Direction direction, JackConnection::Client& client, const QString& name) {
+    auto& spares = state().spares;
+    spares.erase(std::remove_if(spares.begin(), spares.end(),
+                                [&](const SparePort& spare) { return spare.on.lock().get() != &client; }),
+                 spares.end());
+    const auto found = std::find_if(spares.begin(), spares.end(),
+                                    [&](const SparePort& spare) { return spare.direction == direction; });
+    if (found == spares.end()) return nullptr;
+    jack_port_t* port = found->port;
+    if (jack_port_rename(client.jack, port, name.toUtf8().constData()) != 0) return nullptr;
+    spares.erase(found);
+    return port;
+}
+
+// Server-call thread: `port` disconnected and kept as a spare, unless its client is
+// closed or its server gone (libjack may have freed it then).
+void giveBack(HardwareUnit::Direction direction, const std::shared_ptr<JackConnection::Client>& client,
+              jack_port_t* port) {
+    if (!port || !client || client->serverGone.load() || !JackConnection::usable(client->opened)) return;
+    State& s = state();
+    jack_port_disconnect(client->jack, port);
+    const QString name = QStringLiteral("vrij-") + QString::number(++s.sparesNamed);
+    jack_port_rename(client->jack, port, name.toUtf8().constData());
+    s.spares.push_back({direction, port, client});
+}
+
 // The unit's two ports on `client`, under its name or, when a port of that name is
 // there already, the first free "<name>-N".
 bool registerPorts(RunningUnit& unit, const std::shared_ptr<JackConnection::Client>& client) {
@@ -153,12 +195,14 @@ bool registerPorts(RunningUnit& unit, const std::shared_ptr<JackConnection::Clie
         if (jack_port_by_name(jack, fullName(jack, shortNames[0]).toUtf8().constData()) ||
             jack_port_by_name(jack, fullName(jack, shortNames[1]).toUtf8().constData()))
             continue;
-        for (int p = 0; p < 2; ++p)
-            unit.ports[p] =
-                jack_port_register(jack, shortNames[p].toUtf8().constData(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+        for (int p = 0; p < 2; ++p) {
+            unit.ports[p] = takeSpare(unit.direction, *client, shortNames[p]);
+            if (!unit.ports[p])
+                unit.ports[p] =
+                    jack_port_register(jack, shortNames[p].toUtf8().constData(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+        }
         if (!unit.ports[0] || !unit.ports[1]) {
-            for (jack_port_t*& port : unit.ports)
-                if (port) jack_port_unregister(jack, std::exchange(port, nullptr));
+            for (jack_port_t*& port : unit.ports) giveBack(unit.direction, client, std::exchange(port, nullptr));
             return false;
         }
         unit.portsOn = client;
@@ -170,14 +214,10 @@ bool registerPorts(RunningUnit& unit, const std::shared_ptr<JackConnection::Clie
     return false;
 }
 
-// Server-call thread: the unit's ports off the client they are on, unless that
-// client is closed or its server gone (libjack may have freed it then).
-void unregisterPorts(RunningUnit& unit) {
+// Server-call thread: the unit's ports off it, kept as spares on their client.
+void releasePorts(RunningUnit& unit) {
     const auto client = unit.portsOn.lock();
-    if (client && !client->serverGone.load() && JackConnection::usable(client->opened))
-        for (jack_port_t* port : unit.ports)
-            if (port) jack_port_unregister(client->jack, port);
-    unit.ports[0] = unit.ports[1] = nullptr;
+    for (jack_port_t*& port : unit.ports) giveBack(unit.direction, client, std::exchange(port, nullptr));
     unit.portsOn.reset();
     unit.setFullPortNames({});
 }
@@ -238,7 +278,7 @@ void take(const std::shared_ptr<RunningUnit>& unit) {
         publish(s);
     }
     unit->rendering.store(false);
-    JackConnection::queue([unit] { unregisterPorts(*unit); });
+    JackConnection::queue([unit] { releasePorts(*unit); });
 }
 
 void serve(JackConnection::Client& client) {
@@ -261,7 +301,7 @@ void restore(const std::shared_ptr<JackConnection::Client>& client) {
     }
     const jack_nframes_t rate = jack_get_sample_rate(client->jack);
     for (const auto& unit : units) {
-        unregisterPorts(*unit); // what the lost server had is gone with it
+        releasePorts(*unit); // what the lost server had is gone with it
         if (!registerPorts(*unit, client)) continue;
         connectLinks(*unit, client->jack);
         bool stillPut = false;
@@ -274,8 +314,8 @@ void restore(const std::shared_ptr<JackConnection::Client>& client) {
                 noteRate(*unit, rate); // a server back at another rate
             }
         }
-        // Taken meanwhile: its own unregistration may have run before these ports came.
-        if (!stillPut) unregisterPorts(*unit);
+        // Taken meanwhile: its own release may have run before these ports came.
+        if (!stillPut) releasePorts(*unit);
     }
     std::lock_guard lock(s.lock);
     publish(s);

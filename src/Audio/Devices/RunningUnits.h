@@ -66,8 +66,9 @@ namespace RunningUnits {
 bool put(const std::shared_ptr<RunningUnit>& unit, const std::shared_ptr<JackConnection::Client>& client,
          int& failedLink);
 // Any thread but the real-time one: unlisted, so its function is never called once
-// this returns (an output unit first gets one period of silence out). Its ports go
-// on the server-call thread, waited for as JackConnection::close() does.
+// this returns (an output unit first gets one period of silence out). On the
+// server-call thread its ports are disconnected and kept as spares for the next unit
+// (their names free again): a client's ports are never unregistered while it is open.
 void take(const std::shared_ptr<RunningUnit>& unit);
 
 // The server-call thread, while opening the program's client: before activation the

@@ -224,3 +224,37 @@ TEST_F(OutputUnit, ALateRenderCountsAsAnOverload) {
     EXPECT_TRUE(test::waitUntil([&] { return unit.xrunCount() > 0; }));
     EXPECT_TRUE(unit.running());
 }
+
+// libjack walks a client's port list on its notification thread whenever the server
+// recomputes latencies (after connections change anywhere on it), without a lock: a unit's
+// ports that came and went under that walk crashed the program.
+TEST_F(OutputUnit, StartsAndStopsWhileOtherClientsConnect) {
+    JackTestClient churn("vorn-test-churn");
+    churn.activate();
+    std::atomic<bool> done{false};
+    std::thread connecting([&] {
+        while (!done.load()) jack_recompute_total_latencies(churn.jack);
+    });
+    Ramp ramp;
+    HardwareOutputUnit first, second;
+    first.setName("first");
+    second.setName("second");
+    int failedStarts = 0;
+    for (int round = 0; round < 300; ++round) {
+        HardwareOutputUnit& unit = round % 2 ? second : first;
+        failedStarts += unit.start(system, 8, 0, Ramp::render, &ramp) ? 1 : 0;
+        (round % 2 ? first : second).stop();
+    }
+    done = true;
+    connecting.join();
+    EXPECT_EQ(failedStarts, 0);
+    EXPECT_EQ(second.portNames(), QStringList({"Vorn Playout:second out_left", "Vorn Playout:second out_right"}));
+    checker->expectConnections("Vorn Playout:second out_left", QStringList{"system:playback_1"});
+    EXPECT_FALSE(checker->hasPort("Vorn Playout:first out_left"));
+    // The ports a stopped unit gave back are the next unit's: their number stays put.
+    const char** ours = jack_get_ports(checker->jack, "^Vorn Playout:", nullptr, 0);
+    int count = 0;
+    for (const char** port = ours; port && *port; ++port) ++count;
+    jack_free(ours);
+    EXPECT_LE(count, 4);
+}
