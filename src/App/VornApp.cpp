@@ -223,6 +223,11 @@ void VornApp::quitOnTerminationSignals() {
 }
 
 int VornApp::main(int argc, char* argv[]) {
+    // Without TZ the C library looks at /etc/localtime again at every local-time
+    // conversion (the clock, backtime, the events' minutes): a file-system call each,
+    // many a second. Named as the zone, the file is read once; a change of the system's
+    // zone is then seen at the next start.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     DisplayScreen::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(Product::organisation);

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QFile>
 #include <QSettings>
+#include <atomic>
 #include <cmath>
 
 namespace vorn {
@@ -26,7 +27,10 @@ std::optional<QString> raw(const QString& key) {
     return value.toString();
 }
 
+std::atomic<uint64_t> writes{0};
+
 void announce(const QString& key) {
+    writes.fetch_add(1);
     MainThread::post([key] { emit Settings::changes().changed(key); });
 }
 
@@ -41,6 +45,8 @@ SettingsChanges& Settings::changes() {
     static SettingsChanges* const notifier = new SettingsChanges; // lives for the whole run
     return *notifier;
 }
+
+uint64_t Settings::writeCount() { return writes.load(); }
 
 std::optional<bool> Settings::parseFlag(const QString& raw) {
     if (raw == QLatin1String("true")) return true;

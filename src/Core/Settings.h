@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace vorn {
@@ -41,6 +42,8 @@ public:
 
     // One changed(key) on the main thread for every set… and remove, from any thread.
     static SettingsChanges& changes();
+    // Rises with every set… and remove of this process, once the file has it.
+    static uint64_t writeCount();
 
     static bool contains(const QString& key);
     static void remove(const QString& key);

@@ -4,6 +4,7 @@
 #include "Audio/Programme/ProgramInput.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/CachedSettings.h"
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
@@ -75,9 +76,9 @@ void SilenceMonitor::start() {
     OnAir::shared().setHooks(std::move(hooks));
 }
 
-bool SilenceMonitor::enabled() { return Settings::flag(Keys::enabled, true); }
-double SilenceMonitor::threshold() { return Settings::number(Keys::threshold, -45); }
-double SilenceMonitor::seconds() { return Settings::number(Keys::seconds, 10); }
+bool SilenceMonitor::enabled() { return CachedSettings::flag(Keys::enabled, true); }
+double SilenceMonitor::threshold() { return CachedSettings::number(Keys::threshold, -45); }
+double SilenceMonitor::seconds() { return CachedSettings::number(Keys::seconds, 10); }
 
 SilenceMonitor::Action SilenceMonitor::action() {
     return actionFromString(Settings::text(Keys::action, QString())).value_or(Action::warn);

@@ -2,6 +2,7 @@
 
 #include "Audio/Decks/DeckPlayer.h"
 #include "Core/AppLanguage.h"
+#include "Core/CachedSettings.h"
 #include "Core/Clock.h"
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
@@ -175,7 +176,7 @@ QString OnAirScreenLink::defaultText(LEDSource source) {
 }
 
 OnAirScreenLink::LEDSource OnAirScreenLink::ledSource(int led) {
-    return ledSourceFromString(Settings::text(ledKey(led, "source"), {})).value_or(LEDSource::none);
+    return ledSourceFromString(CachedSettings::text(ledKey(led, "source"), {})).value_or(LEDSource::none);
 }
 
 QString OnAirScreenLink::ledText(int led) { return Settings::text(ledKey(led, "text"), {}); }
@@ -203,7 +204,7 @@ int OnAirScreenLink::priority(Warning warning) { return warning == Warning::sile
 // ---- the evaluation pass ---------------------------------------------------------------
 
 void OnAirScreenLink::evaluate() {
-    if (!Settings::flag(QStringLiteral("oas.enabled"), false)) return;
+    if (!CachedSettings::flag(QStringLiteral("oas.enabled"), false)) return;
     const QDateTime now = Clock::now();
     const bool full = !lastFullResend || lastFullResend->msecsTo(now) > qint64(fullPassSeconds * 1000);
     if (full) lastFullResend = now;
@@ -232,7 +233,7 @@ void OnAirScreenLink::updateLED(int led, bool full) {
         sentLED.erase(led);
         return;
     }
-    const bool on = state(source, int(Settings::integer(ledKey(led, "logic"), 0)));
+    const bool on = state(source, int(CachedSettings::integer(ledKey(led, "logic"), 0)));
     if (const auto sent = sentLED.find(led); !full && sent != sentLED.end() && sent->second == on) return;
     sentLED[led] = on;
     send(QStringLiteral("LED%1:%2").arg(led).arg(on ? QLatin1String("ON") : QLatin1String("OFF")));

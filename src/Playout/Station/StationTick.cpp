@@ -1,7 +1,7 @@
 #include "Playout/Station/Station.h"
 
 #include "Core/AppLog.h"
-#include "Core/Settings.h"
+#include "Core/CachedSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +186,7 @@ void Station::duckUnderVoiceTrack() {
     };
     const bool duck = voicing(*deckA) || voicing(*deckB);
     // Ducking only lowers: a stored level above 0 dB would lift the music under the voice.
-    const double dB = std::min(Settings::number(Keys::duckDB, -8.0), 0.0);
+    const double dB = std::min(CachedSettings::number(Keys::duckDB, -8.0), 0.0);
     const float level = float(std::pow(10.0, dB / 20.0));
     for (DeckPlayer* deck : {deckA.get(), deckB.get()}) {
         float target = 1.0f;

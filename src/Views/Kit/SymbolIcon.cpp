@@ -656,6 +656,17 @@ QCache<QString, QIcon>& drawnIcons() {
     return *cache;
 }
 
+// The icon theme's icon of a name, looked up once per theme: Qt keeps what a theme has,
+// but looks for a name it lacks on disk again at every lookup, in every paint.
+QIcon themedIcon(const char* name) {
+    // Main thread; kept for the whole run (its pixmaps must not outlive the application).
+    static auto* const looked = new QHash<QString, QIcon>;
+    const QString key = QIcon::themeName() + u'/' + QLatin1String(name);
+    auto found = looked->constFind(key);
+    if (found == looked->cend()) found = looked->insert(key, QIcon::fromTheme(QString::fromLatin1(name)));
+    return *found;
+}
+
 } // namespace
 
 QString SymbolIcon::themeName(const QString& symbol) {
@@ -666,7 +677,7 @@ QString SymbolIcon::themeName(const QString& symbol) {
 QIcon SymbolIcon::icon(const QString& symbol, const QColor& colour) {
     const auto found = table().constFind(symbol);
     if (found == table().cend()) return {};
-    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(found->themeName));
+    const QIcon themed = themedIcon(found->themeName);
     if (!themed.isNull()) return themed;
     const QString key = symbol + u'#' + colour.name(QColor::HexArgb);
     if (const QIcon* kept = drawnIcons().object(key)) return *kept;

@@ -1,7 +1,7 @@
 #include "Views/Players/PlayerSnapshot.h"
 
 #include "Core/AppLanguage.h"
-#include "Core/Settings.h"
+#include "Core/CachedSettings.h"
 #include "Core/TimeFormat.h"
 #include "Playout/Station/Station.h"
 #include "Views/Kit/Theme.h"
@@ -50,9 +50,9 @@ PlayerSnapshot PlayerSnapshot::of(const Station& station, const DeckPlayer& deck
     s.fadeManual = station.fadeManual();
     s.nextPlayerName = station.nextPlayerName();
     s.linked = s.own.item && station.isLinked(s.own.item->id);
-    s.barMode = Settings::text(QStringLiteral("player.barMode"), QStringLiteral("track"));
-    s.unlinkedFlash = Settings::flag(QStringLiteral("player.unlinkedFlash"), true);
-    s.unlinkedFlashSeconds = Settings::number(QStringLiteral("player.unlinkedFlashSeconds"), 10);
+    s.barMode = CachedSettings::text(QStringLiteral("player.barMode"), QStringLiteral("track"));
+    s.unlinkedFlash = CachedSettings::flag(QStringLiteral("player.unlinkedFlash"), true);
+    s.unlinkedFlashSeconds = CachedSettings::number(QStringLiteral("player.unlinkedFlashSeconds"), 10);
     return s;
 }
 
