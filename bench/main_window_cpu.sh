@@ -78,16 +78,18 @@ threads_of() { # prints "main meter" for the program
             if ($0 ~ /Vorn meter$/) meter = $(NF-3) }  # a thread name of two words
         END { printf "%s %s\n", main == "" ? "?" : main, meter == "" ? "?" : meter }'
 }
-anchor() { # anchor NAME COMMAND...
+anchor() { # anchor NAME COMMAND...; a function NAME_playing, where there is one, starts the playing
     "${@:2}" >"$work/$1.log" 2>&1 &
     local pid=$!
     pids+=($pid)
     sleep 3
+    if declare -F "$1_playing" >/dev/null; then "$1_playing"; sleep 1; fi
     cpu_of "$pid"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
 
+qmmp_playing() { QT_QPA_PLATFORM=xcb qmmp --play >/dev/null 2>&1; } # the running qmmp takes the command
 press() { curl -s --max-time 5 -X POST "http://127.0.0.1:$port/api/press?code=$1" >/dev/null; }
 state_of() { curl -s --max-time 5 "http://127.0.0.1:$port/api/status" | python3 -c \
     "import json,sys; print(json.load(sys.stdin)['$1']['state'])" 2>/dev/null || true; }
@@ -109,7 +111,7 @@ declare -a mpv_runs qmmp_runs shown_runs
 for round in 1 2; do
     mpv_runs+=("$(anchor mpv mpv --no-video --ao=jack --really-quiet --loop=inf "$song")")
     if command -v qmmp >/dev/null; then
-        qmmp_runs+=("$(anchor qmmp env QT_QPA_PLATFORM=xcb qmmp --no-start "$song" --play)")
+        qmmp_runs+=("$(anchor qmmp env QT_QPA_PLATFORM=xcb qmmp "$song")")
     fi
     start_program
     press PLAYA

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QPointer>
 #include <cmath>
 
@@ -143,16 +144,30 @@ void JingleButton::resizeEvent(QResizeEvent*) {
     fill->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
-void JingleButton::paintEvent(QPaintEvent*) {
+// The face is drawn once per look: the live fill glides over it at display rate, and each
+// of its frames repaints the part of the face beneath it.
+void JingleButton::paintEvent(QPaintEvent* event) {
     const DeckPlayer& pad = deck();
-    const bool playing = pad.state() == DeckPlayer::State::playing;
-    const bool empty = !pad.item();
-    const bool onPFL = station.pflSource() == &pad;
-    const QColor padColour = PadColor::color(slot().colorIndex());
+    const Face look{pad.state() == DeckPlayer::State::playing,
+                    !pad.item(),
+                    station.pflSource() == &pad,
+                    PadColor::color(slot().colorIndex()),
+                    modeSymbol(slot().mode()),
+                    shownTitle(),
+                    shownTime()};
+    const size_t key = qHashMulti(0, look.playing, look.empty, look.onPFL, look.padColour.rgba(), look.symbol,
+                                  look.title, look.time, Theme::warn().rgba());
+    QPainter painter(this);
+    drawnFace.draw(painter, event->rect(), size(), devicePixelRatioF(), key,
+                   [&](QPainter& facePainter) { paintFace(facePainter, look); });
+}
+
+void JingleButton::paintFace(QPainter& painter, const Face& look) const {
+    const bool playing = look.playing, empty = look.empty, onPFL = look.onPFL;
+    const QColor& padColour = look.padColour;
     const QColor face = panelColor(padColour, empty, playing);
     const double h = height(), s = scale(h), inset = padding(h);
 
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
@@ -191,14 +206,14 @@ void JingleButton::paintEvent(QPaintEvent*) {
     painter.setFont(number);
     painter.setPen(QColor::fromRgbF(1, 1, 1, empty ? 0.35f : 0.6f));
     painter.drawText(content, Qt::AlignLeft | Qt::AlignTop, QString::number(padIndex + 1));
-    if (const QString symbol = modeSymbol(slot().mode()); !symbol.isEmpty()) {
+    if (const QString& symbol = look.symbol; !symbol.isEmpty()) {
         const double size = 9 * s;
         painter.setOpacity(0.7);
         SymbolIcon::icon(symbol).paint(&painter, QRect(int(content.right() - size), int(content.top()), int(size), int(size)));
         painter.setOpacity(1);
     }
 
-    const QString time = shownTime();
+    const QString& time = look.time;
     QFont timeFont = number;
     timeFont.setBold(false);
     timeFont.setPixelSize(std::max(1, int(std::lround(10 * s))));
@@ -210,7 +225,7 @@ void JingleButton::paintEvent(QPaintEvent*) {
     }
 
     // The title: at most two or three lines above the time, shrinking to 70 % before it is cut.
-    const QString title = shownTitle();
+    const QString& title = look.title;
     if (!title.isEmpty()) {
         QFont titleFont;
         titleFont.setWeight(QFont::DemiBold);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Kit/OncePerPass.h"
+#include "Views/Kit/PaintCache.h"
 #include "Playout/Jingles/JingleSlotConfig.h"
 
 #include <QColor>
@@ -29,6 +30,7 @@ public:
 
     int index() const { return padIndex; }
     void setButtonHeight(int height);
+    const PaintCache& faceCache() const { return drawnFace; }
 
     // The look by the button's height h: s = clamp(h / 84, 0.85, 2.6), padding 5 × s.
     static double scale(double height);
@@ -54,6 +56,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What the pad's face shows; the face is redrawn when any of it changes.
+    struct Face {
+        bool playing;
+        bool empty;
+        bool onPFL;
+        QColor padColour;
+        QString symbol;
+        QString title;
+        QString time;
+    };
+    void paintFace(QPainter& painter, const Face& look) const;
     JingleSlot& slot() const;
     DeckPlayer& deck() const;
     void followDeck();
@@ -67,6 +80,7 @@ private:
     bool pressed = false;
     OncePerPass updates{this, [this] { apply(); }};
     LiveFillView* fill;
+    PaintCache drawnFace;
     QList<QMetaObject::Connection> deckLinks;
 };
 

@@ -9,6 +9,7 @@
 #include "Views/Jingles/JingleButton.h"
 #include "Views/Jingles/JingleGridView.h"
 #include "Views/Jingles/JinglePageBar.h"
+#include "Views/Kit/LiveViews.h"
 #include "Views/Kit/Theme.h"
 #include "Views/TopBar/TrafficToolButton.h"
 
@@ -285,6 +286,35 @@ TEST_F(MainViewTest, EmptyLoadedAndPlayingPadsDifferOnScreen) {
     EXPECT_GE(contrast(loaded, empty), 1.25);
     EXPECT_GE(contrast(playing, loaded), 1.25);
     EXPECT_GE(contrast(playing, empty), 1.5);
+}
+
+TEST_F(MainViewTest, ThePlayingPadsFillCopiesTheFaceBeneathIt) {
+    JingleBank& bank = station().jingles();
+    JingleGridView grid(station(), false);
+    grid.resize(900, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    bank.assign(QUrl::fromLocalFile(rig->file(QStringLiteral("Jingle"), 20)), 0);
+    ASSERT_TRUE(rig->settleUntil([&] { return bank.slot(0).deck().item() && !bank.slot(0).deck().isLoading(); }));
+    JingleButton* pad = grid.button(0);
+    QTest::mousePress(pad, Qt::LeftButton);
+    QTest::mouseRelease(pad, Qt::LeftButton);
+    rig->render(0.2);
+    ASSERT_EQ(bank.slot(0).deck().state(), DeckPlayer::State::playing);
+    settle();
+    auto* fill = pad->findChild<LiveFillView*>();
+    ASSERT_TRUE(fill && fill->isVisible());
+    const int faces = pad->faceCache().renders();
+    ASSERT_GE(faces, 1);
+    for (int frame = 0; frame < 20; ++frame) {
+        fill->repaint();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(pad->faceCache().renders(), faces);
+    bank.slot(0).setTitle(QStringLiteral("Een andere naam"));
+    settle();
+    pad->repaint();
+    EXPECT_GT(pad->faceCache().renders(), faces);
 }
 
 TEST_F(MainViewTest, PadDropsAndPages) {
