@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -144,7 +145,7 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
     const QDateTime t0 = Clock::now();
     int64_t index = 0, silent = 0, longestSilence = 0;
     bool sounded = false;
-    int cuts = 0;
+    int cuts = 0, blocks = 0;
     QSet<QString> cutFiles;
     QDateTime nextCut = tuesday(12, 3);
     QDateTime nextTopUp = t0;
@@ -172,6 +173,7 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
         }
         // Simulated time must not outrun the files: a player opening one, or one whose
         // reader has fallen behind, is waited for (a slow machine, a sanitizer build).
+        // One block at a time: the station's timers between two blocks may start a player.
         air.settleUntil(
             [&] {
                 for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
@@ -183,8 +185,8 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
                 return true;
             },
             10000);
-        air.render(0.1);
-        eventTick();
+        air.render(double(air.block) / StationRig::rate);
+        if (++blocks % 2 == 0) eventTick(); // its timer's 100 ms
         for (size_t i = 0; i < air.outA.size(); ++i, ++index) {
             const float a = air.outA[i], b = air.outB[i];
             const bool quiet = std::fabs(a) < 1e-6f && std::fabs(b) < 1e-6f;
@@ -203,10 +205,13 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
     EXPECT_LE(double(longestSilence) / StationRig::rate, 0.3) << "dead air";
     // Every hard start on its second: each moment has a start of its file within 50 ms.
     const auto startedOnTime = [&](const std::vector<int64_t>& starts, const QDateTime& moment) {
-        for (const int64_t start : starts)
-            if (std::abs(t0.addMSecs(std::llround(double(start) * 1000.0 / StationRig::rate)).msecsTo(moment)) <= 50)
-                return true;
-        return false;
+        int64_t nearest = std::numeric_limits<int64_t>::max();
+        for (const int64_t start : starts) {
+            const int64_t off = t0.addMSecs(std::llround(double(start) * 1000.0 / StationRig::rate)).msecsTo(moment);
+            if (std::abs(off) < std::abs(nearest)) nearest = off;
+        }
+        return ::testing::AssertionResult(std::abs(nearest) <= 50)
+               << "the nearest start was " << -nearest << " ms from it";
     };
     std::vector<int64_t> newsStarts = newsOnA.starts, weatherStarts = weatherOnA.starts;
     newsStarts.insert(newsStarts.end(), newsOnB.starts.begin(), newsOnB.starts.end());

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <csignal>
 #include <stdexcept>
@@ -21,6 +22,22 @@ bool clientCanConnect(const QString& server) {
     probe.setStandardErrorFile(QProcess::nullDevice());
     probe.start(QStringLiteral(VORN_TEST_HELPER), {QStringLiteral("jack-probe"), server});
     return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// SIGSTOP only asks: on a loaded machine a thread of the server can still answer a
+// request or two before it stops. Every thread's state in /proc says when it has.
+bool everyThreadStopped(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty()) return false;
+    for (const QString& thread : threads) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue; // a thread that ended
+        const QByteArray line = stat.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')'); // "pid (name) state ..."
+        if (nameEnd < 0 || nameEnd + 2 >= line.size() || line[nameEnd + 2] != 'T') return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -75,6 +92,9 @@ void JackServer::start() {
 void JackServer::pause() {
     if (!process || paused) return;
     ::kill(pid_t(process->processId()), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    while (!everyThreadStopped(process->processId()) && waited.elapsed() < 5000) QThread::msleep(1);
     paused = true;
 }
 
