@@ -155,8 +155,11 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
             topUp();
             nextTopUp = nextTopUp.addSecs(20);
         }
-        // The song waiting in the idle player is cut to half, as `dd` over it would.
+        // The song waiting in the idle player is cut to half, as `dd` over it would. A
+        // moment when no player holds one (it is still opening, or holds a jingle) is
+        // tried again for a minute.
         if (Clock::now() >= nextCut) {
+            bool cut = false;
             for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
                 if (deck->state() != DeckPlayer::State::ready || deck->isLoading() || !deck->item() ||
                     !deck->item()->url.path().contains("/lied-"))
@@ -167,9 +170,10 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
                 ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() / 2));
                 cutFiles.insert(file);
                 ++cuts;
+                cut = true;
                 break;
             }
-            nextCut = nextCut.addSecs(7 * 60);
+            if (cut || Clock::now() >= nextCut.addSecs(60)) nextCut = nextCut.addSecs(7 * 60);
         }
         // Simulated time must not outrun the files: a player opening one, or one whose
         // reader has fallen behind, is waited for (a slow machine, a sanitizer build).
