@@ -65,6 +65,8 @@ TEST(BusGraphEdits, AttachingAndDetachingADeckChainCostsTheOtherPlayerNothing) {
         bus.engine().detach(*fader);
         bus.engine().detach(*player);
     }
+    // A fast machine does the edits in under a second; the check needs a second of the sine behind them.
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded.load() > 48000 + 9600; }));
     const size_t until = recorder.recorded.load();
     recorder.close();
 
