@@ -1,11 +1,14 @@
-// Audio engine speed: an offline bus render with four players, and the worst
-// render callback of eight buses on a JACK dummy server of the benchmark's own.
+// Audio engine speed: an offline bus render with four players, one of a bus whose
+// deck chains all wait, and the worst render callback of eight buses on a JACK
+// dummy server of the benchmark's own.
 //   AudioEngineBench --benchmark_filter=Offline
+//   AudioEngineBench --benchmark_filter=WaitingDecks
 //   VORN_BENCH_SECONDS=60 AudioEngineBench --benchmark_filter=EightBuses
 #include "Audio/Engine/AudioEngine.h"
 #include "Audio/Engine/EQNode.h"
 #include "Audio/Engine/MixerNode.h"
 #include "Audio/Engine/PlayerNode.h"
+#include "Audio/Engine/TimePitchNode.h"
 #include "Audio/Buses/HALContext.h"
 #include "Audio/Buses/OutputBus.h"
 
@@ -76,6 +79,45 @@ void Offline(benchmark::State& state) {
     state.counters["errors"] = context.takeStats().errors;
 }
 BENCHMARK(Offline)->Arg(256)->Arg(512)->Arg(8192);
+
+// A bus of a waiting station: as many deck chains as the argument (player, fader
+// converting from 44.1 kHz, gain, time-pitch) into the mixer, none of them playing.
+void WaitingDecks(benchmark::State& state) {
+    AudioEngine engine;
+    auto mixer = std::make_shared<MixerNode>();
+    auto meter = std::make_shared<EQNode>(1);
+    OutputBus::allowLargeBuffers({mixer.get(), meter.get()});
+    engine.attach(mixer);
+    engine.attach(meter);
+    engine.enableManualRenderingMode({rate, 2}, maximumRenderFrames);
+    engine.connect(*mixer, *meter, 0, AudioFormat{rate, 2});
+    engine.connect(*meter, engine.outputNode(), 0, AudioFormat{rate, 2});
+    std::vector<std::shared_ptr<AudioNode>> chains;
+    for (int64_t d = 0; d < state.range(0); ++d) {
+        auto player = std::make_shared<PlayerNode>();
+        auto fader = std::make_shared<MixerNode>();
+        auto gain = std::make_shared<EQNode>(0);
+        auto pitch = std::make_shared<TimePitchNode>();
+        OutputBus::allowLargeBuffers({player.get(), fader.get(), gain.get(), pitch.get()});
+        for (const std::shared_ptr<AudioNode>& node : std::initializer_list<std::shared_ptr<AudioNode>>{player, fader, gain, pitch}) {
+            engine.attach(node);
+            chains.push_back(node);
+        }
+        engine.connect(*player, *fader, 0, AudioFormat{44100, 2});
+        engine.connect(*fader, *gain, 0, AudioFormat{rate, 2});
+        engine.connect(*gain, *pitch, 0, AudioFormat{rate, 2});
+        engine.connect(*pitch, *mixer, AudioFormat{rate, 2});
+    }
+    engine.start();
+    HALContext context(engine.manualRenderingBlock(), rate);
+    std::vector<float> left(256), right(256);
+    for (auto _ : state) {
+        halRenderCallback(&context, left.data(), right.data(), 256);
+        benchmark::DoNotOptimize(left.data());
+    }
+    state.counters["errors"] = context.takeStats().errors;
+}
+BENCHMARK(WaitingDecks)->Arg(2)->Arg(24);
 
 void EightBuses(benchmark::State& state) {
     bench::BenchJackServer server(QStringLiteral("vorn-bench"), 16);

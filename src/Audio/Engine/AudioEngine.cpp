@@ -58,11 +58,29 @@ void AudioEngine::publishNow() {
         wired[c.bus] = AudioNode::Input{c.from, c.generation, c.state.get()};
         if (c.state) next->states.push_back(c.state);
     }
+    std::vector<bool> reached(places.size(), false);
+    std::vector<AudioNode*> toVisit{output.get()};
+    while (!toVisit.empty()) {
+        AudioNode* node = toVisit.back();
+        toVisit.pop_back();
+        if (reached[node->slot]) continue;
+        reached[node->slot] = true;
+        if (node->inputBusLimit() == 0) next->sources.push_back(node);
+        for (const AudioNode::Input& wired : next->inputs[node->slot])
+            if (wired.source) toVisit.push_back(wired.source);
+    }
     published.store(next.get(), std::memory_order_seq_cst);
     epoch.synchronize();
     current = std::move(next);
     unpublished = false;
     ++publications;
+}
+
+// As the output's isIdle() would answer, without walking the graph.
+bool AudioEngine::RenderGraph::idle() const noexcept {
+    for (const AudioNode* source : sources)
+        if (!source->isIdle()) return false;
+    return true;
 }
 
 // ---- nodes ------------------------------------------------------------------------
@@ -319,7 +337,17 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     time.flags = AudioTimeStamp::sampleTimeValid;
     if (frames == 0) return RenderStatus::success;
     rendering = published.load(std::memory_order_seq_cst);
-    const RenderStatus status = output->pull(time, frames, list);
+    // A graph with nothing to hear or carry out is silence: its nodes only count the
+    // frames, as a mixer does with an idle input, and nothing is rendered or measured.
+    const bool fits = list.buffers[0].data && list.buffers[1].data &&
+                      list.buffers[0].byteSize >= frames * sizeof(float) &&
+                      list.buffers[1].byteSize >= frames * sizeof(float);
+    const bool idle = fits && rendering->idle(); // a list that does not fit gets the pull's error
+    if (idle) {
+        zeroFrames(list, frames);
+        output->skip(frames);
+    }
+    const RenderStatus status = idle ? RenderStatus::success : output->pull(time, frames, list);
     if (status == RenderStatus::success) {
         for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));
         output->givenOut(int64_t(time.sampleTime) + frames);

@@ -122,6 +122,9 @@ private:
     struct RenderGraph {
         std::vector<std::vector<AudioNode::Input>> inputs;
         std::vector<std::shared_ptr<AudioNode::InputState>> states;
+        // The nodes without inputs that the output reaches: the graph is idle when each is.
+        std::vector<AudioNode*> sources;
+        bool idle() const noexcept;
     };
     static RenderStatus renderBlock(void* context, uint32_t frames, AudioBufferList* list,
                                     int32_t* status) noexcept;

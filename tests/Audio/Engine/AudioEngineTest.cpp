@@ -513,6 +513,43 @@ private:
 };
 } // namespace
 
+int32_t countRender(void* count, uint32_t flags, const AudioTimeStamp&, uint32_t, AudioBufferList*) noexcept {
+    if (flags & renderActionPostRender) static_cast<std::atomic<int>*>(count)->fetch_add(1);
+    return 0;
+}
+
+// A graph whose every source waits is silence at once: none of its nodes renders.
+// A source that does not say it waits is rendered in every period, sounding or not.
+TEST(AudioEngine, AGraphOfWaitingSourcesRendersNothing) {
+    for (const bool withSource : {false, true}) {
+        SCOPED_TRACE(withSource);
+        Graph graph;
+        auto player = graph.addPlayer();
+        auto source = std::make_shared<SourceNode>(false);
+        source->setMaximumFramesToRender(maximumRenderFrames);
+        if (withSource) {
+            graph.engine.attach(source);
+            ASSERT_FALSE(graph.engine.connect(*source, *graph.mixer, stereo48k));
+        }
+        std::atomic<int> renders{0};
+        ASSERT_TRUE(graph.mixer->setRenderNotify(&countRender, &renders));
+        ASSERT_FALSE(graph.engine.start());
+        Rendered waiting;
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(graph.render(256, waiting), RenderStatus::success);
+        EXPECT_EQ(renders.load(), withSource ? 4 : 0);
+        EXPECT_TRUE(std::all_of(waiting.left.begin(), waiting.left.end(), [](float v) { return v == 0; }));
+        EXPECT_TRUE(std::all_of(waiting.right.begin(), waiting.right.end(), [](float v) { return v == 0; }));
+
+        player->scheduleBuffer(ramp(512, 1));
+        player->play();
+        Rendered playing;
+        ASSERT_EQ(graph.render(256, playing), RenderStatus::success);
+        EXPECT_EQ(renders.load(), withSource ? 5 : 1);
+        EXPECT_EQ(playing.left[0], 1.0f);
+        EXPECT_EQ(playing.right[255], -256.0f);
+    }
+}
+
 // A source removed and destroyed, and a new one that happens to be made at the
 // same address: the mixer knows its inputs by the connection's generation, so the
 // new one starts with a converter of its own and nothing of the old tone is heard.

@@ -186,6 +186,10 @@ TEST(TimePitchNode, MakesAStretcherOnlyWhenItFirstStretches) {
     stretch->setRate(1.5f);
     stretch->setBypass(false);
     EXPECT_EQ(stretch->stretchersMade(), 1);
+    auto second = std::make_shared<PCMBuffer>(stereo48k, 48000); // a playing item: the chain renders
+    second->setFrameLength(48000);
+    player->scheduleBuffer(second);
+    player->play();
     for (int i = 0; i < 8; ++i) { // resets swap stretchers, never make more than a few
         stretch->reset();
         AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 256);
