@@ -156,6 +156,16 @@ void DeckPlayer::connectChain(std::optional<AudioFormat> format) {
     engine.connect(*pitch, *outputBus.mixer(), bus);
 }
 
+// A rate converter reads ahead of what it gives out; after a stop, what it holds
+// belongs to audio that is gone and would sound first at the next start. A new
+// connection into the fader comes with a converter of its own, holding silence.
+void DeckPlayer::renewConverter() {
+    if (!chainFormat) return;
+    const std::optional<AudioFormat> bus = busFormat(chainFormat);
+    if (!bus || bus->sampleRate == chainFormat->sampleRate) return;
+    outputBus.engine().connect(*playerNode, *faderNode, 0, chainFormat);
+}
+
 void DeckPlayer::applyItemSettings() {
     double dB = loaded && loaded->gainDB ? *loaded->gainDB : 0;
     if (!std::isfinite(dB)) dB = 0;
@@ -516,6 +526,7 @@ void DeckPlayer::hardStop(bool restartsPitch) {
     fadeTimer.reset();
     setFading(false);
     playerNode->stop();
+    renewConverter();
     if (restartsPitch) pitch->reset();
     setNodeVolume(level);
 }

@@ -150,6 +150,7 @@ private:
     // 2.110
     std::optional<AudioFormat> busFormat(const std::optional<AudioFormat>& source) const;
     void connectChain(std::optional<AudioFormat> format);
+    void renewConverter();
     void applyItemSettings();
     void finishLoad(std::optional<OpenedFile> file, int token, const PlaylistItem& item);
     void prepareLoad();

@@ -803,6 +803,43 @@ TEST_F(DeckOffline, AFileAtAnotherRateIsConvertedFromItsCueInFrame) {
     EXPECT_TRUE(deck->finishedAtEnd());
 }
 
+// A seek of a deck playing a file at another rate sounds nothing of where it was:
+// the converter's read-ahead of the old place goes with the stop, and the new place
+// sounds from its frame, at any speed.
+TEST_F(DeckOffline, ASeekOfAFileAtAnotherRateSoundsNothingOfTheOldPlace) {
+    const QString p = path("index44.wav");
+    ASSERT_TRUE(test::writeFrameIndexWav(p, 44100, 12 * 44100));
+    std::vector<std::unique_ptr<DeckPlayer>> decks;
+    for (const double speed : {1.0, 1.1}) {
+        SCOPED_TRACE(speed);
+        decks.push_back(rig.deck(speed == 1.0 ? "A" : "B"));
+        DeckPlayer* deck = decks.back().get();
+        PlaylistItem item = fileItem(p, 12);
+        item.speed = speed;
+        loadReady(*deck, item);
+        deck->seek(1);
+        playAndSettle(*deck);
+        rig.render(0.5);
+        deck->seek(6);
+        rig.settle(10);
+        rig.settleUntil([&] { return deck->node().streamedAheadFrames() >= 4 * rig.block; });
+        rig.left.clear();
+        rig.right.clear();
+        rig.render(0.3);
+        std::optional<double> first;
+        for (int64_t k = 0; k < rig.frames(); ++k) {
+            if (std::fabs(rig.right[size_t(k)]) < 0.25) continue; // the filter's ring-in, or silence
+            const double source = double(rig.left[size_t(k)]) / rig.right[size_t(k)] * 524288.0 / 44100;
+            ASSERT_GT(source, 5.99) << k;
+            if (!first) first = source;
+        }
+        ASSERT_TRUE(first);
+        // A stretch fades its first window in: it reaches half level a few ms into it.
+        EXPECT_NEAR(*first, speed == 1.0 ? 6.0 : 6.005, speed == 1.0 ? 0.0005 : 0.005) << "the new place sounds from its frame";
+        deck->stop();
+    }
+}
+
 TEST_F(DeckOffline, AtASpeedOtherThanOneTheItemLastsItsAirLengthToItsLastFrame) {
     const QString p = path("tone.wav");
     ASSERT_TRUE(test::makeSignalFile(p, 48000, 6 * 48000));
