@@ -167,7 +167,16 @@ void VoiceRecorder::startUnit() {
     setMonitoring(true);
     runningStatus = AudioMessage("%1 · kanaal %2").arg(device->name).arg(channel + 1);
     setStatus(runningStatus);
-    meterTimer = options.meterTimer(meterMS, [this] { meterTick(); });
+    if (!meterTimer) meterTimer = options.meterTimer(meterMS, [this] { meterTick(); });
+}
+
+// A server back at another rate leaves the unit silent: monitoring starts again at
+// the new rate (a take holds the rate it began with, so not while one runs).
+void VoiceRecorder::reopenAtNewRate() {
+    std::shared_ptr<HardwareInputUnit> old(unit.release());
+    disposal.async([old] { old->stop(); });
+    startUnit();
+    if (!unit) setMonitoring(false); // the status says why
 }
 
 void VoiceRecorder::stopMonitoring() {
@@ -207,6 +216,7 @@ void VoiceRecorder::meterTick() {
     // The server went away under the unit: it hears nothing until the server is back
     // with the unit on its ports; a take keeps what it has and goes on then.
     if (!unit) return;
+    if (unit->rateChanged() && !isRecording) return reopenAtNewRate();
     const bool away = !unit->running();
     if (away == serverLossSaid) return;
     serverLossSaid = away;

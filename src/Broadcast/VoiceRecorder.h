@@ -76,6 +76,7 @@ signals:
 private:
     struct Writer;
     void startUnit();
+    void reopenAtNewRate();
     void meterTick();
     void setStatus(const AudioMessage& message);
     void setMonitoring(bool on);

@@ -9,6 +9,7 @@
 #include "Core/Clock.h"
 #include "Core/Settings.h"
 #include "support/FaultMount.h"
+#include "support/JackDBusServer.h"
 #include "support/JackServer.h"
 
 #include <QDir>
@@ -271,4 +272,50 @@ TEST(VoiceRecorderJackLoss, AServerThatComesBackIsHeardAgainAndTheTakeGoesOn) {
     EXPECT_NEAR(rms(end), 0.8 / std::sqrt(2.0), 0.01);
     voice.stopMonitoring();
     server.stop();
+}
+
+// A server that changes its rate under the recorder: a take running then keeps the
+// rate it began with and what it had; monitoring starts again at the new rate once
+// the take is over, and the next take is at that rate.
+TEST(VoiceRecorderJackRate, MonitoringFollowsANewRateAndATakeKeepsItsOwn) {
+    JackDBusServer server(QStringLiteral("vorn-test-voice-rate"), 48000, 2, 2);
+    server.select();
+    server.start();
+    ManualTimer meter;
+    VoiceRecorder voice(VoiceRecorder::Options{meter.factory(), "Vorn voicetrack"});
+    voice.startMonitoring();
+    ASSERT_EQ(voice.status(), "system · kanaal 1");
+    const auto before = voice.startRecording("voor");
+    ASSERT_TRUE(std::holds_alternative<QString>(before));
+    pause(300);
+    server.switchRate(44100);
+    pause(300);
+    meter.tick();
+    EXPECT_TRUE(voice.recording());
+    const auto first = voice.stopRecording();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(probeAudio(first->path).sampleRate, 48000);
+    EXPECT_TRUE(decodeAudio(first->path).errors.isEmpty());
+
+    meter.tick();
+    ASSERT_TRUE(voice.monitoring()) << voice.status().toStdString();
+    EXPECT_EQ(voice.status(), "system · kanaal 1");
+    MicrophoneCard microphone("vorn-test-microphone", 1);
+    ASSERT_TRUE(settle([&] {
+        return microphone.client.connect("vorn-test-microphone:capture_1", "Vorn Playout:Vorn voicetrack in_left");
+    }));
+    EXPECT_TRUE(settle([&] {
+        meter.tick();
+        return voice.level() > -3;
+    })) << "the microphone is heard at the new rate";
+    const auto after = voice.startRecording("na");
+    ASSERT_TRUE(std::holds_alternative<QString>(after));
+    pause(500);
+    const auto second = voice.stopRecording();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(probeAudio(second->path).sampleRate, 44100);
+    const Decoded decoded = decodeAudio(second->path);
+    ASSERT_GT(decoded.left.size(), 4410u);
+    const std::vector<float> end(decoded.left.end() - 4410, decoded.left.end());
+    EXPECT_GT(rms(end), 0.3);
 }
