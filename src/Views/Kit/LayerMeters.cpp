@@ -111,17 +111,19 @@ struct LayerBarView::Renderer : LiveRefreshing, std::enable_shared_from_this<Ren
     // At rest: every bar empty and no hold marker, so only a new level can change them.
     bool moving() const override;
     void postRepaint();
+    void repaintIfAsked() override;
     QRectF barRect(int i) const;
     double length() const { return style.horizontal ? builtSize.width() : builtSize.height(); }
 
     const MeterStyle style;
     const int count;
-    mutable std::mutex renderLock; // guards everything below but `repaintPosted` and `owner`
+    mutable std::mutex renderLock; // guards everything below but the two flags and `owner`
     Provider storedProvider;
     QSizeF builtSize;         // empty: not built
     double backingScale = 2;  // of the last build
     std::vector<Pair> lastValues;
     std::vector<BarShape> shapes;
+    std::atomic<bool> repaintWanted{false}; // the values changed since the last repaint
     std::atomic<bool> repaintPosted{false};
     LayerBarView* owner = nullptr; // main thread only; cleared when the view goes
 };
@@ -182,15 +184,21 @@ void LayerBarView::Renderer::postRepaint() {
         if (owner) owner->update();
         return;
     }
+    repaintWanted.store(true, std::memory_order_seq_cst);
+    if (MeterClock::shared().takesBarRepaints()) return;
     // One repaint waits at a time, however many ticks change the values before it runs.
     if (repaintPosted.exchange(true)) return;
     QMetaObject::invokeMethod(
         &MeterClock::shared(),
         [self = shared_from_this()] {
             self->repaintPosted.store(false);
-            if (self->owner) self->owner->update();
+            self->repaintIfAsked();
         },
         Qt::QueuedConnection);
+}
+
+void LayerBarView::Renderer::repaintIfAsked() {
+    if (repaintWanted.exchange(false, std::memory_order_seq_cst) && owner) owner->update();
 }
 
 LayerBarView::LayerBarView(MeterStyle style, int bars, Provider provider, QWidget* parent)

@@ -47,7 +47,28 @@ void MeterClock::add(QWidget* view) {
 }
 
 void MeterClock::wake() {
-    if (mainTimer && !mainTimer->isActive()) mainTimer->start();
+    if (!mainTimer || mainTimer->isActive()) return;
+    mainBeating.store(true, std::memory_order_seq_cst);
+    mainTimer->start();
+}
+
+// A bar that asks for a repaint as the beat stops either sees the beat stopped and
+// posts the repaint itself, or is repainted here.
+void MeterClock::stopMainBeat() {
+    mainTimer->stop();
+    mainBeating.store(false, std::memory_order_seq_cst);
+    repaintAskedBars();
+}
+
+void MeterClock::repaintAskedBars() {
+    std::vector<std::shared_ptr<LiveRefreshing>> bars;
+    {
+        std::lock_guard lock(meterLock);
+        bars.reserve(meterViews.size());
+        for (const MeterEntry& entry : meterViews)
+            if (auto renderer = entry.renderer.lock()) bars.push_back(std::move(renderer));
+    }
+    for (const auto& bar : bars) bar->repaintIfAsked();
 }
 
 void MeterClock::remove(QWidget* view) {
@@ -58,7 +79,7 @@ void MeterClock::remove(QWidget* view) {
     }
     std::erase_if(mainViews, [view](const QPointer<QWidget>& member) { return member.isNull() || member == view; });
     if (mainViews.empty() && mainTimer) {
-        mainTimer->stop();
+        stopMainBeat();
         mainTimer->deleteLater();
         mainTimer = nullptr;
     }
@@ -82,9 +103,10 @@ void MeterClock::mainFrame() {
         // A view not exposed yet counts too: its window sends no event once it is.
         anyMoving = anyMoving || live->moving();
     }
+    repaintAskedBars();
     // Nothing moves: no beats until a view moves again or is shown. A hidden or
     // minimised window's views have left the set.
-    if (!anyMoving && mainTimer) mainTimer->stop();
+    if (!anyMoving && mainTimer) stopMainBeat();
 }
 
 bool MeterClock::meterFrame() {

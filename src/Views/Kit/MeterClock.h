@@ -19,6 +19,8 @@ public:
     // Whether the next beats can change what the view shows (something plays). A view
     // that starts moving again tells the clock (MeterClock::wake), as its owner refreshes it.
     virtual bool moving() const { return true; }
+    // Main thread: a repaint the view asked for off the main thread is done now.
+    virtual void repaintIfAsked() {}
 };
 
 class LayerBarView;
@@ -30,6 +32,8 @@ class LayerBarView;
 //   every level-bar view without going through the main thread; started by the first
 //   level-bar registration, it sleeps while every bar is at rest (MeterActivity) and
 //   wakes when a level is published, a bar joins or a bar's provider changes.
+//   While the main beat runs, the bars' repaints go with its ticks, so one paint pass
+//   a frame draws both; otherwise a bar posts its repaint to the main thread itself.
 // Views register themselves when they are shown and unregister when hidden or destroyed;
 // nobody else calls add or remove.
 class MeterClock : public QObject {
@@ -44,6 +48,8 @@ public:
 
     bool mainBeatRunning() const { return mainTimer && mainTimer->isActive(); }
     bool meterBeatRunning() const { return meterRunning.load(std::memory_order_acquire); }
+    // Any thread: the main beat's next tick does the repaints the level bars ask for.
+    bool takesBarRepaints() const { return mainBeating.load(std::memory_order_seq_cst); }
     // The meter thread sleeps: every level bar is at rest.
     static bool meterBeatResting();
     // Main thread: a registered live view moves again.
@@ -60,6 +66,8 @@ private:
     MeterClock() = default;
     void startMeterLink();
     static bool canBeSeen(const QWidget& view);
+    void stopMainBeat();
+    void repaintAskedBars();
 
     std::vector<QPointer<QWidget>> mainViews;
     QTimer* mainTimer = nullptr;
@@ -72,6 +80,7 @@ private:
     std::vector<MeterEntry> meterViews;
     std::mutex meterLock;
     std::atomic<bool> meterRunning{false};
+    std::atomic<bool> mainBeating{false};
 };
 
 } // namespace vorn

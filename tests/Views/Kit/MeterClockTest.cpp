@@ -215,3 +215,53 @@ TEST(MeterClock, TheMeterBeatRestsWhileEveryBarIsAtRest) {
     bars->setProvider([] { return std::vector<LayerBarView::Pair>{{0.25, -1}}; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return bars->shape(0).lit.width() == 50; }, 5000));
 }
+
+namespace {
+class PaintCounter : public QObject {
+public:
+    std::atomic<int> paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A level bar's change is drawn whether the main beat runs (its tick takes the bar's
+// repaint, so both are drawn in one pass) or not (the bar posts its own).
+TEST(MeterClock, ALevelBarIsRedrawnWithTheMainBeatAndWithoutIt) {
+    MeterClock& clock = MeterClock::shared();
+    std::atomic<double> level = 0.1;
+    bool textMoves = true;
+    QWidget window;
+    window.resize(220, 60);
+    auto* bars = new LayerBarView(MeterStyle::rtw(), 1, [&] {
+        return std::vector<LayerBarView::Pair>{{level.load(), -1}};
+    }, &window);
+    bars->setGeometry(0, 0, 200, 20);
+    int reads = 0;
+    auto* text = countingText(reads, &window);
+    text->setGeometry(0, 30, 100, 20);
+    text->setMoving([&textMoves] { return textMoves; });
+    PaintCounter counter;
+    bars->installEventFilter(&counter);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (const bool beating : {true, false}) {
+        SCOPED_TRACE(beating);
+        textMoves = beating;
+        text->refresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.mainBeatRunning() == beating; }, 5000));
+        EXPECT_EQ(clock.takesBarRepaints(), beating);
+        for (const double next : {0.5, 0.8}) {
+            const double width = bars->shape(0).lit.width();
+            const int before = counter.paints;
+            level = next;
+            MeterActivity::levelPublished(float(next));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bars->shape(0).lit.width() != width; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 5000)) << next;
+        }
+        level = 0.1;
+    }
+}
