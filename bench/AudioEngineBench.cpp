@@ -39,25 +39,34 @@ std::shared_ptr<PCMBuffer> noise(uint32_t frames, uint32_t seed) {
     return buffer;
 }
 
+// A bus engine rendered by hand: its mixer, through the meter EQ, to the output.
+struct OfflineBus {
+    AudioEngine engine;
+    std::shared_ptr<MixerNode> mixer = std::make_shared<MixerNode>();
+    std::shared_ptr<EQNode> meter = std::make_shared<EQNode>(1);
+    OfflineBus() {
+        OutputBus::allowLargeBuffers({mixer.get(), meter.get()});
+        engine.attach(mixer);
+        engine.attach(meter);
+        engine.enableManualRenderingMode({rate, 2}, maximumRenderFrames);
+        engine.connect(*mixer, *meter, 0, AudioFormat{rate, 2});
+        engine.connect(*meter, engine.outputNode(), 0, AudioFormat{rate, 2});
+    }
+};
+
 // Four players into a mixer, through the meter EQ to the output, pulled through
 // the bus render callback (flag, chain, statistics) as a hardware unit would.
 void Offline(benchmark::State& state) {
     const auto block = uint32_t(state.range(0));
-    AudioEngine engine;
-    auto mixer = std::make_shared<MixerNode>();
-    auto meter = std::make_shared<EQNode>(1);
-    OutputBus::allowLargeBuffers({mixer.get(), meter.get()});
-    engine.attach(mixer);
-    engine.attach(meter);
-    engine.enableManualRenderingMode({rate, 2}, maximumRenderFrames);
-    engine.connect(*mixer, *meter, 0, AudioFormat{rate, 2});
-    engine.connect(*meter, engine.outputNode(), 0, AudioFormat{rate, 2});
+    OfflineBus bus;
+    AudioEngine& engine = bus.engine;
+    MixerNode& mixer = *bus.mixer;
     std::vector<std::shared_ptr<PlayerNode>> players;
     for (uint32_t p = 0; p < 4; ++p) {
         auto player = std::make_shared<PlayerNode>();
         OutputBus::allowLargeBuffers({player.get()});
         engine.attach(player);
-        engine.connect(*player, *mixer, AudioFormat{rate, 2});
+        engine.connect(*player, mixer, AudioFormat{rate, 2});
         player->setVolume(0.5f);
         const auto source = noise(uint32_t(rate) * 10, p + 1);
         for (int i = 0; i < 400; ++i)
@@ -83,15 +92,9 @@ BENCHMARK(Offline)->Arg(256)->Arg(512)->Arg(8192);
 // A bus of a waiting station: as many deck chains as the argument (player, fader
 // converting from 44.1 kHz, gain, time-pitch) into the mixer, none of them playing.
 void WaitingDecks(benchmark::State& state) {
-    AudioEngine engine;
-    auto mixer = std::make_shared<MixerNode>();
-    auto meter = std::make_shared<EQNode>(1);
-    OutputBus::allowLargeBuffers({mixer.get(), meter.get()});
-    engine.attach(mixer);
-    engine.attach(meter);
-    engine.enableManualRenderingMode({rate, 2}, maximumRenderFrames);
-    engine.connect(*mixer, *meter, 0, AudioFormat{rate, 2});
-    engine.connect(*meter, engine.outputNode(), 0, AudioFormat{rate, 2});
+    OfflineBus bus;
+    AudioEngine& engine = bus.engine;
+    MixerNode& mixer = *bus.mixer;
     std::vector<std::shared_ptr<AudioNode>> chains;
     for (int64_t d = 0; d < state.range(0); ++d) {
         auto player = std::make_shared<PlayerNode>();
@@ -106,7 +109,7 @@ void WaitingDecks(benchmark::State& state) {
         engine.connect(*player, *fader, 0, AudioFormat{44100, 2});
         engine.connect(*fader, *gain, 0, AudioFormat{rate, 2});
         engine.connect(*gain, *pitch, 0, AudioFormat{rate, 2});
-        engine.connect(*pitch, *mixer, AudioFormat{rate, 2});
+        engine.connect(*pitch, mixer, AudioFormat{rate, 2});
     }
     engine.start();
     HALContext context(engine.manualRenderingBlock(), rate);
