@@ -171,12 +171,21 @@ void VoiceRecorder::startUnit() {
 }
 
 // A server back at another rate leaves the unit silent: monitoring starts again at
-// the new rate (a take holds the rate it began with, so not while one runs).
+// the new rate (a take holds the rate it began with, so not while one runs). The new
+// unit starts once the old one has stopped, so it gets the old one's port names.
 void VoiceRecorder::reopenAtNewRate() {
     std::shared_ptr<HardwareInputUnit> old(unit.release());
-    disposal.async([old] { old->stop(); });
-    startUnit();
-    if (!unit) setMonitoring(false); // the status says why
+    disposal.async([this, old] {
+        old->stop();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isMonitoring || unit) return; // switched off, or on again, meanwhile
+                startUnit();
+                if (!unit) setMonitoring(false); // the status says why
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void VoiceRecorder::stopMonitoring() {
@@ -226,7 +235,7 @@ void VoiceRecorder::meterTick() {
 // ---- Recording ---------------------------------------------------------------
 
 std::variant<QString, VoiceRecorder::RecordError> VoiceRecorder::startRecording(const QString& name) {
-    if (!isMonitoring) return RecordError::notMonitoring;
+    if (!isMonitoring || !unit) return RecordError::notMonitoring; // no unit: one is being reopened
     if (isRecording) return RecordError::busy;
     QDir().mkpath(folder());
     const QString base = folder() + QLatin1Char('/') + baseName(Clock::now(), name);
