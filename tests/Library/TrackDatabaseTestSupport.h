@@ -22,7 +22,9 @@ namespace vorn::test {
 // Runs the sqlite3 program on a file: the file seen exactly as another tool sees it.
 inline QString sqliteCLI(const QString& file, const QString& sql, int* exitCode = nullptr) {
     QProcess process;
-    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
+    // The program under test may be writing: wait for its lock as a reader would, rather
+    // than read nothing.
+    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), file});
     process.waitForStarted();
     process.write(sql.toUtf8());
     process.write("\n");
@@ -79,7 +81,9 @@ private:
 class LockingProcess {
 public:
     LockingProcess(const QString& file, const char* begin) {
-        process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
+        // The program under test may be writing: wait for its lock as a reader would, rather
+    // than read nothing.
+    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), file});
         process.waitForStarted();
         process.write(begin);
         process.write(";\nINSERT INTO folders (path, added) VALUES ('/held', 1);\nSELECT 'holding';\n");

@@ -61,14 +61,17 @@ void MeterClock::stopMainBeat() {
 }
 
 void MeterClock::repaintAskedBars() {
+    for (const auto& bar : meterRenderers()) bar->repaintIfAsked();
+}
+
+// Held here, a bar destroyed on the main thread meanwhile leaves a valid renderer.
+std::vector<std::shared_ptr<LiveRefreshing>> MeterClock::meterRenderers() {
     std::vector<std::shared_ptr<LiveRefreshing>> bars;
-    {
-        std::lock_guard lock(meterLock);
-        bars.reserve(meterViews.size());
-        for (const MeterEntry& entry : meterViews)
-            if (auto renderer = entry.renderer.lock()) bars.push_back(std::move(renderer));
-    }
-    for (const auto& bar : bars) bar->repaintIfAsked();
+    std::lock_guard lock(meterLock);
+    bars.reserve(meterViews.size());
+    for (const MeterEntry& entry : meterViews)
+        if (auto renderer = entry.renderer.lock()) bars.push_back(std::move(renderer));
+    return bars;
 }
 
 void MeterClock::remove(QWidget* view) {
@@ -110,15 +113,8 @@ void MeterClock::mainFrame() {
 }
 
 bool MeterClock::meterFrame() {
-    std::vector<std::shared_ptr<LiveRefreshing>> views;
-    {
-        std::lock_guard lock(meterLock);
-        views.reserve(meterViews.size());
-        for (const MeterEntry& entry : meterViews)
-            if (auto renderer = entry.renderer.lock()) views.push_back(std::move(renderer));
-    }
     bool atRest = true;
-    for (const auto& view : views) {
+    for (const auto& view : meterRenderers()) {
         view->refresh();
         atRest = atRest && !view->moving();
     }

@@ -68,6 +68,7 @@ private:
     static bool canBeSeen(const QWidget& view);
     void stopMainBeat();
     void repaintAskedBars();
+    std::vector<std::shared_ptr<LiveRefreshing>> meterRenderers();
 
     std::vector<QPointer<QWidget>> mainViews;
     QTimer* mainTimer = nullptr;
