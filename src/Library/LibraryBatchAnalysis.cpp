@@ -160,6 +160,8 @@ void Library::runBatch(std::shared_ptr<Batch> batch) {
                 setImportStatus(L(batch->progressText).arg(i).arg(total));
             });
         }
+        // What the closing text reports is stored before it shows, and before the reload reads it.
+        TrackDatabase::shared().waitForWrites();
         const QString closing = batch->closingText(counters, total);
         MainThread::post([this, batch, closing] {
             setImporting(false);
