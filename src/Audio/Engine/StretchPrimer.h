@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace RubberBand {
 class RubberBandStretcher;
@@ -33,15 +35,17 @@ struct TimePitchStretch {
 // Phases: priming (the reader feeds it; the player holds its start) → primed
 // (ready) → taken (by the player, in the render in which it plays the start's first
 // frame; the unit runs the stretch from that render on), or abandoned at any point
-// before it is taken (a newer start or a hard stop, a rate changed meanwhile, a
-// start that waited too long, a window the stretch could not fill): an abandoned
-// primer's stretch is never used. Each primer belongs to one reset generation of
-// its unit.
+// before it is taken (a newer start or a hard stop, a start that waited too long, a
+// window the stretch could not fill): an abandoned primer's stretch is never used.
+// A rate changed before it is taken primes it again, for a fresh stretch at the new
+// rate, from the frames it keeps (primed → priming until that is done); the stretch
+// it had is never used. Each primer belongs to one reset generation of its unit.
 //
 // Threads: made on the controlling thread; consume() and segmentEnded() on the
-// reader; take(), giveUp() and the phase on the audio thread; abandon() on the
-// controlling thread. Nothing on the audio side waits or allocates.
-class StretchPrimer {
+// reader; take(), giveUp(), the phase and the primed rate on the audio thread;
+// reprime(), abandon() and releaseUnused() on the controlling thread. A priming
+// again runs on a thread of its own. Nothing on the audio side waits or allocates.
+class StretchPrimer : public std::enable_shared_from_this<StretchPrimer> {
 public:
     enum class Phase : int { priming, primed, taken, abandoned };
 
@@ -62,7 +66,10 @@ public:
 
     uint64_t generation() const noexcept { return owner; }
     Phase phase() const noexcept { return state.load(std::memory_order_acquire); }
-    TimePitchStretch* stretch() const noexcept { return prepared.get(); }
+    // The stretch it primes now: the one the player took, once taken.
+    TimePitchStretch* stretch() const noexcept { return current.load(std::memory_order_acquire); }
+    // The rate the stretch it primes now is for.
+    float rate() const noexcept { return currentRate.load(std::memory_order_acquire); }
 
     // Reader: the segment's next decoded frames, and its end.
     void consume(const float* const* frames, uint32_t channels, uint32_t count);
@@ -80,33 +87,45 @@ public:
 
     // Controlling thread: abandons it unless it was taken (a newer start).
     void abandon() { abandonUnlessTaken(); }
-    // Controlling thread: abandoned, and the reader no longer touches its stretch.
-    bool reclaimable() const noexcept {
-        return phase() == Phase::abandoned && !readerBusy.load(std::memory_order_seq_cst);
-    }
+    // Controlling thread: primes it again for `stretch` (its start pad pushed through
+    // at the rate now wanted), unless it was taken or abandoned (false: `stretch` was
+    // not taken on).
+    bool reprime(std::shared_ptr<TimePitchStretch> stretch);
+    // Controlling thread: the stretches it was given that no one uses any more (all
+    // once it is abandoned and no priming runs, all but the player's once taken);
+    // `finished` once it has nothing left to give back.
+    std::vector<TimePitchStretch*> releaseUnused(bool& finished);
 
 private:
+    struct Held {
+        std::shared_ptr<TimePitchStretch> stretch;
+        int primings = 0; // runs analysing it
+    };
     void abandonUnlessTaken() noexcept;
-    void prime();
+    void primeCurrent(std::unique_lock<std::mutex>& lock);
+    bool analyse(TimePitchStretch& into) const;
     void publishWhenAhead();
-    static bool pullFile(void* context, uint32_t frames, float* const* into) noexcept;
 
-    std::shared_ptr<TimePitchStretch> prepared;
     const Start start;
     const double unitRate;
     const uint32_t maximumFrames;
     const uint64_t owner;
     std::atomic<Phase> state{Phase::priming};
-    std::atomic<bool> readerBusy{false};
+    std::atomic<TimePitchStretch*> current{nullptr};
+    std::atomic<float> currentRate{1.0f};
 
-    // Reader only.
+    // Under `guard`: the reader, the controlling thread and the priming runs.
+    std::mutex guard;
+    std::vector<Held> held;   // every stretch it was given; the last is `current`
+    bool analysed = false;    // `current` is primed
+    bool windowFull = false;  // `fileFrames` is complete and no longer written
+    uint64_t decoded = 0;     // file frames the reader has decoded, lead-in included
+    uint64_t aheadNeeded = 0; // decoded before the player may start: the render reads this far at once
+
+    // Written by the reader until `windowFull`, read-only after.
     std::unique_ptr<float[]> fileFrames; // 2 × fileCapacity: the lead-in and the first file frames
     uint32_t fileCapacity = 0;
     uint32_t fileCount = 0;
-    uint32_t fileRead = 0;    // read by the converter
-    uint64_t decoded = 0;     // file frames the reader has decoded, lead-in included
-    uint64_t aheadNeeded = 0; // decoded before the player may start: the render reads this far at once
-    bool analysed = false;
 };
 
 } // namespace vorn

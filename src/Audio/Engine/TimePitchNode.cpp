@@ -19,8 +19,25 @@ TimePitchNode::TimePitchNode() = default;
 TimePitchNode::~TimePitchNode() = default;
 
 void TimePitchNode::setRate(float value) {
-    wantedRate.store(std::clamp(value, 0.25f, 4.0f), std::memory_order_relaxed);
+    const float rate = std::clamp(value, 0.25f, 4.0f);
+    // Before the render can see the new rate: a waiting primed start is not given up for it.
+    if (rate != wantedRate.load(std::memory_order_relaxed)) primeAgainFor(rate);
+    wantedRate.store(rate, std::memory_order_relaxed);
     if (made == 0 && !bypass()) primeNext(); // the first stretch is ready before the render needs it
+}
+
+// Controlling thread: a primed start that still waits is primed again at the new
+// rate, from the frames its primer keeps.
+void TimePitchNode::primeAgainFor(float rate) {
+    if (!currentJob || !currentJob->holdsStart() || bypass() || !(stretchRate > 0) || scratchFrames == 0) return;
+    Stretch* stretch = obtainStretch(false);
+    padPrime(*stretch, rate);
+    if (!currentJob->reprime(shareOf(stretch))) idle.push_back(stretch); // taken or given up meanwhile
+    retireJob();
+}
+
+std::shared_ptr<TimePitchStretch> TimePitchNode::shareOf(Stretch* stretch) const {
+    return *std::find_if(owned.begin(), owned.end(), [&](const auto& one) { return one.get() == stretch; });
 }
 
 void TimePitchNode::setBypass(bool value) {
@@ -42,10 +59,9 @@ std::shared_ptr<StretchPrimer> TimePitchNode::restartPrimed(const StretchPrimer:
     }
     Stretch* stretch = obtainStretch(false);
     padPrime(*stretch, wantedRate.load(std::memory_order_relaxed));
-    const auto shared = std::find_if(owned.begin(), owned.end(), [&](const auto& s) { return s.get() == stretch; });
     // Only this thread counts resets up: the next one is this start's.
     const uint32_t generation = resets.load(std::memory_order_relaxed) + 1u;
-    auto job = std::make_shared<StretchPrimer>(*shared, start, stretchRate, scratchFrames, generation);
+    auto job = std::make_shared<StretchPrimer>(shareOf(stretch), start, stretchRate, scratchFrames, generation);
     if (currentJob) currentJob->abandon();
     primer.store(job.get(), std::memory_order_seq_cst);
     primerReaders.synchronize(); // no render reads the previous primer any more
@@ -58,14 +74,16 @@ std::shared_ptr<StretchPrimer> TimePitchNode::restartPrimed(const StretchPrimer:
     return job;
 }
 
-// Controlling thread: primers done with give their stretch back for later starts.
+// Controlling thread: primers give the stretches they no longer use back for later
+// starts (the render hands back the one a player took once it is done with it).
 void TimePitchNode::retireJob() {
-    std::erase_if(retired, [&](const std::shared_ptr<StretchPrimer>& job) {
-        if (job->phase() == StretchPrimer::Phase::taken) return true; // the render hands it back when done
-        if (!job->reclaimable()) return false;
-        idle.push_back(job->stretch());
-        return true;
-    });
+    const auto giveBack = [this](StretchPrimer& job) {
+        bool finished = false;
+        for (Stretch* stretch : job.releaseUnused(finished)) idle.push_back(stretch);
+        return finished;
+    };
+    std::erase_if(retired, [&](const std::shared_ptr<StretchPrimer>& job) { return giveBack(*job); });
+    if (currentJob) giveBack(*currentJob);
 }
 
 void TimePitchNode::didAllocate(const AudioFormat& format, uint32_t maximumFrames) {
@@ -249,7 +267,7 @@ TimePitchNode::Awaited TimePitchNode::awaitPrimer(StretchPrimer& job, float rate
         awaiting = false;
         return Awaited::gaveUp;
     }
-    if ((before == Phase::primed && job.stretch()->rate != rate) ||
+    if ((before == Phase::primed && job.rate() != rate) ||
         double(awaitedFrames) >= longestAwait * stretchRate) {
         job.giveUp();
         awaiting = false;

@@ -38,9 +38,10 @@ namespace vorn {
 // player holds its start; the player then starts in the render that takes that
 // stretch over, and the unit skips the frames the stretch has seen and sounds from
 // that render on.
-// A primer of an older generation, or primed at another rate than is wanted when
-// it is taken, is never used; a start whose primer is not ready in time starts as
-// above.
+// A rate changed while such a start waits primes it again at the new rate; a
+// primer of an older generation, or one still primed at another rate than is
+// wanted when it is taken, is never used. A start whose primer is not ready in
+// time starts as above.
 class TimePitchNode : public AudioNode {
 public:
     TimePitchNode();
@@ -74,6 +75,8 @@ private:
     using Stretch = TimePitchStretch;
     enum class Awaited { silent, taken, gaveUp, gaveUpAfterPull };
     Stretch* obtainStretch(bool mayTakePrimed);
+    std::shared_ptr<Stretch> shareOf(Stretch* stretch) const;
+    void primeAgainFor(float rate);
     void padPrime(Stretch& stretch, float rate);
     void primeNext();
     void retireJob();

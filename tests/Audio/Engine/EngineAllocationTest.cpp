@@ -330,9 +330,9 @@ TEST(EngineRender, AReloadStormOnTheRenderThreadsCPUNeverCostsAPeriod) {
 }
 
 // A time-pitched seek primed on the file reader is taken over by the render without
-// an allocation or a free there, and so are the primers it must not use: one
-// overtaken by a second seek, one primed for a rate changed meanwhile, one of a
-// start a hard stop ended. Renders wait while a primer is being prepared, so each
+// an allocation or a free there, and so is one primed again for a rate changed
+// meanwhile; the primers it must not use cost it nothing either: one overtaken by
+// a second seek, one of a start a hard stop ended. Renders wait while a primer is being prepared, so each
 // case is the one it means; the segments are short, so what a seek leaves in the
 // player's ring leaves room for the next while no render frees it.
 TEST(EngineRender, APrimedSeekAndTheStalePrimersAllocateNothing) {
@@ -409,8 +409,9 @@ TEST(EngineRender, APrimedSeekAndTheStalePrimersAllocateNothing) {
     const auto rateChanged = seek(9 * 44100);
     ASSERT_TRUE(waitFor([&] { return isPrimed(rateChanged); }));
     deck.stretch->setRate(0.9f);
+    ASSERT_TRUE(waitFor([&] { return isPrimed(rateChanged); }));
     renderAWhile();
-    EXPECT_EQ(rateChanged->phase(), StretchPrimer::Phase::abandoned);
+    EXPECT_EQ(rateChanged->phase(), StretchPrimer::Phase::taken);
 
     const auto stopped = seek(11 * 44100);
     ASSERT_TRUE(waitFor([&] { return isPrimed(stopped); }));
@@ -423,7 +424,7 @@ TEST(EngineRender, APrimedSeekAndTheStalePrimersAllocateNothing) {
 
     quit = true;
     renderer.join();
-    EXPECT_EQ(deck.stretch->primedStarts(), 2u);
+    EXPECT_EQ(deck.stretch->primedStarts(), 3u);
     EXPECT_EQ(audioAllocations.load(), 0);
     EXPECT_EQ(audioFrees.load(), 0);
 }

@@ -385,22 +385,21 @@ TEST(TimePitchNode, APrimedSeekSoundsFromItsFirstRender) {
 }
 
 // A stretch primed for a start that is no longer wanted is never heard: a second
-// seek before the first was taken, a rate change meanwhile, a hard stop meanwhile.
-// The stale primer was primed right on a click, so using it would put a click at
-// the very start (or space the clicks for the old speed).
+// seek before the first was taken, a hard stop meanwhile. The stale primer was
+// primed right on a click, so using it would put a click at the very start.
 TEST(TimePitchNode, AStalePrimedStretchIsNeverUsed) {
     QTemporaryDir folder;
     const QString path = clickFile(folder, 48000);
     ASSERT_FALSE(path.isEmpty());
     constexpr int64_t every = 12000;
-    enum class Then { seekAgain, changeRate, hardStop };
-    for (const Then then : {Then::seekAgain, Then::changeRate, Then::hardStop}) {
+    constexpr float speed = 1.5f;
+    enum class Then { seekAgain, hardStop };
+    for (const Then then : {Then::seekAgain, Then::hardStop}) {
         SCOPED_TRACE(int(then));
-        PrimedChain chain(path, 1.5f);
+        PrimedChain chain(path, speed);
         const auto stale = chain.seek(3 * every, uint32_t(5 * every));
         ASSERT_TRUE(waitFor([&] { return stale->phase() == StretchPrimer::Phase::primed; }));
         const int64_t later = 7 * every - 4800; // 100 ms before click 7
-        float speed = 1.5f;
         uint64_t primedStarts = 0;
         switch (then) {
         case Then::seekAgain: {
@@ -409,10 +408,6 @@ TEST(TimePitchNode, AStalePrimedStretchIsNeverUsed) {
             primedStarts = 1;
             break;
         }
-        case Then::changeRate:
-            speed = 0.8f;
-            chain.stretch->setRate(speed);
-            break;
         case Then::hardStop:
             chain.player->stop();
             chain.stretch->reset();
@@ -425,13 +420,51 @@ TEST(TimePitchNode, AStalePrimedStretchIsNeverUsed) {
         EXPECT_EQ(chain.stretch->primedStarts(), primedStarts);
         const auto onsets = clickOnsets(chain.out);
         ASSERT_GE(onsets.size(), 3u);
-        if (then == Then::changeRate) { // the start itself goes on, at the new speed
-            EXPECT_LE(onsets[0], 1200);
-            EXPECT_NEAR(double(onsets[1] - onsets[0]), every / speed, 400);
-        } else if (then == Then::seekAgain) { // the wanted primed start, from its first render
+        if (then == Then::seekAgain) { // the wanted primed start, from its first render
             EXPECT_NEAR(double(onsets[0]), 4800 / speed, 400);
         } else { // an unprimed start: nothing before the lead-in
             EXPECT_GT(double(onsets[0]), 4800 / speed - 400);
+        }
+    }
+}
+
+// A rate changed while a primed start waits primes it again at the new rate: the
+// start still sounds from its first render, every click is spaced for the new
+// speed, and the stretch primed for the old one is never heard. Whether the change
+// comes once the first priming is done, at once after the seek (while the reader
+// may still be priming), or twice in a row.
+TEST(TimePitchNode, ARateChangedWhileAPrimedStartWaitsPrimesItAgain) {
+    QTemporaryDir folder;
+    for (const int fileRate : {48000, 44100}) {
+        const QString path = clickFile(folder, fileRate);
+        ASSERT_FALSE(path.isEmpty());
+        const int64_t every = fileRate / 4;
+        const int64_t from = 3 * every - fileRate / 10; // 100 ms before click 3
+        enum class When { oncePrimed, atOnce, twice };
+        for (const When when : {When::oncePrimed, When::atOnce, When::twice}) {
+            SCOPED_TRACE(testing::Message() << fileRate << " Hz, case " << int(when));
+            PrimedChain chain(path, 1.5f);
+            chain.render(4);
+            chain.out.clear();
+            const auto primer = chain.seek(from, uint32_t(5 * every));
+            if (when == When::oncePrimed)
+                ASSERT_TRUE(waitFor([&] { return primer->phase() == StretchPrimer::Phase::primed; }));
+            if (when == When::twice) chain.stretch->setRate(2.0f);
+            const float speed = 0.8f;
+            chain.stretch->setRate(speed);
+            ASSERT_TRUE(waitFor([&] { return primer->phase() == StretchPrimer::Phase::primed; }));
+            EXPECT_EQ(primer->rate(), speed);
+            const double outPerFile = 48000.0 / fileRate / speed;
+            chain.render(int(5 * every * outPerFile / 256), true);
+            EXPECT_EQ(primer->phase(), StretchPrimer::Phase::taken);
+            EXPECT_EQ(primer->stretch()->rate, speed);
+            EXPECT_EQ(chain.stretch->primedStarts(), 1u);
+            const auto onsets = clickOnsets(chain.out);
+            ASSERT_GE(onsets.size(), 4u);
+            EXPECT_NEAR(double(onsets[0]), double(fileRate / 10) * outPerFile, 400);
+            for (size_t k = 1; k < 4; ++k)
+                EXPECT_NEAR(double(onsets[k] - onsets[0]), double(int64_t(k) * every) * outPerFile, 512)
+                    << "click " << k;
         }
     }
 }
