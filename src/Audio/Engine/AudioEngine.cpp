@@ -66,6 +66,7 @@ void AudioEngine::publishNow() {
         if (reached[node->slot]) continue;
         reached[node->slot] = true;
         if (node->inputBusLimit() == 0) next->sources.push_back(node);
+        if (node->countsSkippedFrames()) next->countingSkips.push_back(node);
         for (const AudioNode::Input& wired : next->inputs[node->slot])
             if (wired.source) toVisit.push_back(wired.source);
     }
@@ -345,7 +346,7 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     const bool idle = fits && rendering->idle(); // a list that does not fit gets the pull's error
     if (idle) {
         zeroFrames(list, frames);
-        output->skip(frames);
+        for (AudioNode* node : rendering->countingSkips) node->skipped(frames); // as output->skip() would, unwalked
     }
     const RenderStatus status = idle ? RenderStatus::success : output->pull(time, frames, list);
     if (status == RenderStatus::success) {

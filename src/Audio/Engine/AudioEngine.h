@@ -124,6 +124,8 @@ private:
         std::vector<std::shared_ptr<AudioNode::InputState>> states;
         // The nodes without inputs that the output reaches: the graph is idle when each is.
         std::vector<AudioNode*> sources;
+        // The nodes it reaches that have a part of their own in being left out.
+        std::vector<AudioNode*> countingSkips;
         bool idle() const noexcept;
     };
     static RenderStatus renderBlock(void* context, uint32_t frames, AudioBufferList* list,

@@ -136,6 +136,7 @@ bool AudioNode::isIdle() const noexcept {
 }
 
 void AudioNode::skip(uint32_t frames) noexcept {
+    skipped(frames);
     for (const Input& wired : renderInputs())
         if (wired.source) wired.source->skip(frames);
 }

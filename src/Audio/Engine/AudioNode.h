@@ -104,9 +104,14 @@ public:
     // give silence and change nothing of its state — so a mixer may leave it out.
     // A node with inputs is idle when all of them are; a source says for itself.
     virtual bool isIdle() const noexcept;
-    // Real-time: an idle node that was left out of a render of `frames` frames; a
-    // node with timelines of its own (a mixer's converted inputs) pauses them.
-    virtual void skip(uint32_t frames) noexcept;
+    // Real-time: an idle node that was left out of a render of `frames` frames,
+    // with everything upstream of it.
+    void skip(uint32_t frames) noexcept;
+    // Whether the node has a part of its own in being left out (skipped()).
+    virtual bool countsSkippedFrames() const noexcept { return false; }
+    // Real-time: its own part of being left out, without its inputs': a node with
+    // timelines of its own (a mixer's converted inputs) pauses them.
+    virtual void skipped(uint32_t /*frames*/) noexcept {}
 
     // Real-time, after each engine render: the engine's output has given out this
     // node's frames up to (not including) sample time `through` of the timeline

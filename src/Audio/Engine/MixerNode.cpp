@@ -82,15 +82,14 @@ void MixerNode::givenOut(int64_t through) noexcept {
 
 // A converted input's timeline pauses while its source is left out, so the
 // output frames still map onto the source frames they sound.
-void MixerNode::skipInput(const AudioNode::Input& wired, uint32_t frames) noexcept {
+void MixerNode::pauseTimeline(const AudioNode::Input& wired, uint32_t frames) noexcept {
     if (auto* state = static_cast<Input*>(wired.state); state && state->converter && state->outputStart >= 0)
         state->outputStart += frames;
-    wired.source->skip(frames);
 }
 
-void MixerNode::skip(uint32_t frames) noexcept {
+void MixerNode::skipped(uint32_t frames) noexcept {
     for (const AudioNode::Input& wired : renderInputs())
-        if (wired.source) skipInput(wired, frames);
+        if (wired.source) pauseTimeline(wired, frames);
 }
 
 RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
@@ -102,7 +101,8 @@ RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, Audi
         if (!source) continue;
         auto* state = static_cast<Input*>(wired.state);
         if (state && source->isIdle()) { // nothing to hear and nothing to carry out: left out
-            skipInput(wired, frames);
+            pauseTimeline(wired, frames);
+            source->skip(frames);
             continue;
         }
         // The first input renders straight into the output and is scaled in place.

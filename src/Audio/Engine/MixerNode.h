@@ -43,7 +43,8 @@ protected:
     std::shared_ptr<InputState> makeInputState(const AudioNode& source) override;
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
     void givenOut(int64_t through) noexcept override;
-    void skip(uint32_t frames) noexcept override;
+    bool countsSkippedFrames() const noexcept override { return true; }
+    void skipped(uint32_t frames) noexcept override;
 
 private:
     struct Input : InputState {
@@ -57,7 +58,7 @@ private:
         AudioNode* source;
         Input* state;
     };
-    static void skipInput(const AudioNode::Input& wired, uint32_t frames) noexcept;
+    static void pauseTimeline(const AudioNode::Input& wired, uint32_t frames) noexcept;
     RenderStatus renderInput(Input& input, AudioNode& source, const AudioTimeStamp& time, uint32_t frames,
                              float* const* into) noexcept;
     static bool pullConverted(void* context, uint32_t frames, float* const* into) noexcept;

@@ -276,7 +276,7 @@ bool PlayerNode::holdingStart(uint32_t frames) noexcept {
 
 // Real-time: a primed start left out while it holds counts its wait and keeps
 // the ring free for the reader, as its render would.
-void PlayerNode::skip(uint32_t frames) noexcept {
+void PlayerNode::skipped(uint32_t frames) noexcept {
     if (!primedStartFile) return;
     heldFrames += frames;
     primedStartFile->source->readyFrames(primedStartFile->serial, 0);

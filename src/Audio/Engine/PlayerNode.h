@@ -94,7 +94,8 @@ public:
     // silence. Also while a primed start holds for the reader to prime its stretch
     // (then a converter after it stays untouched, as if the start had not begun).
     bool isIdle() const noexcept override;
-    void skip(uint32_t frames) noexcept override;
+    bool countsSkippedFrames() const noexcept override { return true; }
+    void skipped(uint32_t frames) noexcept override;
 
 protected:
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
