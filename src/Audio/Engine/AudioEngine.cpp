@@ -70,11 +70,52 @@ void AudioEngine::publishNow() {
         for (const AudioNode::Input& wired : next->inputs[node->slot])
             if (wired.source) toVisit.push_back(wired.source);
     }
+    listUpstream(*next);
     published.store(next.get(), std::memory_order_seq_cst);
     epoch.synchronize();
     current = std::move(next);
     unpublished = false;
     ++publications;
+}
+
+// Every wired input's upstream nodes, from the graph's own list: first its sources,
+// then those that count skipped frames.
+void AudioEngine::listUpstream(RenderGraph& graph) {
+    struct Range {
+        AudioNode::Input* input;
+        size_t from, middle, to;
+    };
+    std::vector<Range> ranges;
+    std::vector<uint64_t> seen(graph.inputs.size(), 0);
+    uint64_t walk = 0;
+    const auto collect = [&](AudioNode* top, bool sources) {
+        ++walk;
+        std::vector<AudioNode*> toVisit{top};
+        while (!toVisit.empty()) {
+            AudioNode* node = toVisit.back();
+            toVisit.pop_back();
+            if (seen[node->slot] == walk) continue;
+            seen[node->slot] = walk;
+            if (sources ? node->inputBusLimit() == 0 : node->countsSkippedFrames()) graph.upstream.push_back(node);
+            for (const AudioNode::Input& wired : graph.inputs[node->slot])
+                if (wired.source) toVisit.push_back(wired.source);
+        }
+    };
+    for (auto& wiredList : graph.inputs)
+        for (AudioNode::Input& wired : wiredList) {
+            if (!wired.source) continue;
+            Range range{&wired, graph.upstream.size(), 0, 0};
+            collect(wired.source, true);
+            range.middle = graph.upstream.size();
+            collect(wired.source, false);
+            range.to = graph.upstream.size();
+            ranges.push_back(range);
+        }
+    // Only now: the list no longer moves.
+    for (const Range& range : ranges) {
+        range.input->upstreamSources = {graph.upstream.data() + range.from, range.middle - range.from};
+        range.input->upstreamCounting = {graph.upstream.data() + range.middle, range.to - range.middle};
+    }
 }
 
 // As the output's isIdle() would answer, without walking the graph.
@@ -339,19 +380,20 @@ RenderStatus AudioEngine::renderOffline(uint32_t frames, AudioBufferList& list) 
     if (frames == 0) return RenderStatus::success;
     rendering = published.load(std::memory_order_seq_cst);
     // A graph with nothing to hear or carry out is silence: its nodes only count the
-    // frames, as a mixer does with an idle input, and nothing is rendered or measured.
+    // frames, as a mixer does with an idle input, and nothing is rendered, measured or
+    // given out.
     const bool fits = list.buffers[0].data && list.buffers[1].data &&
                       list.buffers[0].byteSize >= frames * sizeof(float) &&
                       list.buffers[1].byteSize >= frames * sizeof(float);
     const bool idle = fits && rendering->idle(); // a list that does not fit gets the pull's error
     if (idle) {
         zeroFrames(list, frames);
-        for (AudioNode* node : rendering->countingSkips) node->skipped(frames); // as output->skip() would, unwalked
+        for (AudioNode* node : rendering->countingSkips) node->skipped(frames); // as if each mixer left its inputs out
     }
     const RenderStatus status = idle ? RenderStatus::success : output->pull(time, frames, list);
     if (status == RenderStatus::success) {
         for (uint32_t c = 0; c < 2; ++c) list.buffers[c].byteSize = frames * uint32_t(sizeof(float));
-        output->givenOut(int64_t(time.sampleTime) + frames);
+        if (!idle) output->givenOut(int64_t(time.sampleTime) + frames);
         sampleTime.fetch_add(frames, std::memory_order_relaxed);
     }
     rendering = nullptr;

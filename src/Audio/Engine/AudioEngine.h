@@ -126,12 +126,14 @@ private:
         std::vector<AudioNode*> sources;
         // The nodes it reaches that have a part of their own in being left out.
         std::vector<AudioNode*> countingSkips;
+        std::vector<AudioNode*> upstream; // what the inputs' upstream lists point into
         bool idle() const noexcept;
     };
     static RenderStatus renderBlock(void* context, uint32_t frames, AudioBufferList* list,
                                     int32_t* status) noexcept;
     void publish();
     void publishNow();
+    static void listUpstream(RenderGraph& graph);
     void allocate(AudioNode& node, const AudioFormat& format);
     bool isPublished(const AudioNode& node) const;
     void makeMissingStates();

@@ -135,10 +135,14 @@ bool AudioNode::isIdle() const noexcept {
     return true;
 }
 
-void AudioNode::skip(uint32_t frames) noexcept {
-    skipped(frames);
-    for (const Input& wired : renderInputs())
-        if (wired.source) wired.source->skip(frames);
+bool AudioNode::Input::idle() const noexcept {
+    for (const AudioNode* node : upstreamSources)
+        if (!node->isIdle()) return false;
+    return true;
+}
+
+void AudioNode::Input::skip(uint32_t frames) const noexcept {
+    for (AudioNode* node : upstreamCounting) node->skipped(frames);
 }
 
 void AudioNode::countInputFailure() noexcept {

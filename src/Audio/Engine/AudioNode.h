@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,11 +45,20 @@ public:
         virtual uint32_t latencyFrames() const { return 0; }
     };
     // One input as a render sees it: the source, the number the connection got
-    // when it was made, and the state the node made for it.
+    // when it was made, and the state the node made for it. Of everything upstream
+    // of it (the source included): the sources, and the nodes that count skipped
+    // frames, so that an idle input is told and left out without a walk.
     struct Input {
         AudioNode* source = nullptr;
         uint64_t generation = 0;
         InputState* state = nullptr;
+        std::span<AudioNode* const> upstreamSources;
+        std::span<AudioNode* const> upstreamCounting;
+
+        // Real-time: as source->isIdle() would answer.
+        bool idle() const noexcept;
+        // Real-time: as source->skip() would do.
+        void skip(uint32_t frames) const noexcept;
     };
 
     virtual ~AudioNode();
@@ -104,10 +114,7 @@ public:
     // give silence and change nothing of its state — so a mixer may leave it out.
     // A node with inputs is idle when all of them are; a source says for itself.
     virtual bool isIdle() const noexcept;
-    // Real-time: an idle node that was left out of a render of `frames` frames,
-    // with everything upstream of it.
-    void skip(uint32_t frames) noexcept;
-    // Whether the node has a part of its own in being left out (skipped()).
+    // Whether the node has a part of its own in being left out of a render (skipped()).
     virtual bool countsSkippedFrames() const noexcept { return false; }
     // Real-time: its own part of being left out, without its inputs': a node with
     // timelines of its own (a mixer's converted inputs) pauses them.

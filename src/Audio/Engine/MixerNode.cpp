@@ -66,11 +66,13 @@ RenderStatus MixerNode::renderInput(Input& state, AudioNode& source, const Audio
 }
 
 // The converter is aligned: output frame k of it is input frame k × in / out,
-// counted from where each timeline began.
+// counted from where each timeline began. An input left out of the render was idle:
+// nothing of it was heard, and it has nothing to complete.
 void MixerNode::givenOut(int64_t through) noexcept {
     for (const AudioNode::Input& wired : renderInputs()) {
         if (!wired.source || !wired.state) continue;
         const auto& state = *static_cast<const Input*>(wired.state);
+        if (state.leftOut) continue;
         if (!state.converter) {
             wired.source->givenOut(through);
         } else if (state.outputStart >= 0) {
@@ -100,11 +102,13 @@ RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, Audi
         AudioNode* source = wired.source;
         if (!source) continue;
         auto* state = static_cast<Input*>(wired.state);
-        if (state && source->isIdle()) { // nothing to hear and nothing to carry out: left out
+        if (state && wired.idle()) { // nothing to hear and nothing to carry out: left out
+            state->leftOut = true;
             pauseTimeline(wired, frames);
-            source->skip(frames);
+            wired.skip(frames);
             continue;
         }
+        if (state) state->leftOut = false;
         // The first input renders straight into the output and is scaled in place.
         float* const* into = first ? mix : part;
         if (!state || renderInput(*state, *source, time, frames, into) != RenderStatus::success) {

@@ -52,6 +52,7 @@ private:
         int64_t sampleTime = 0;   // the input's own timeline, at its rate
         int64_t outputStart = -1; // the mixer's sample time at the converter's first render
         GainRamp gain;
+        bool leftOut = false; // of the latest render (audio thread)
         uint32_t latencyFrames() const override { return converter ? converter->lookaheadFrames() : 0; }
     };
     struct Pulling {

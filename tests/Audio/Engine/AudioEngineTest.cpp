@@ -587,59 +587,70 @@ TEST(MixerNode, ANewSourceAtARemovedOnesAddressHearsNothingOfIt) {
 // Stopped players cost a render nothing: the mixer leaves them out (and so a bus
 // whose decks all wait gives silence at once), and a player at another rate
 // picks up where its converted timeline paused: its completion still comes in the
-// render that gives out its last frame.
+// render that gives out its last frame. The same while another player on the bus
+// plays (silence) all along, so that the bus mixer leaves the waiting chain out
+// on its own and learns of it again once it plays.
 TEST(MixerNode, StoppedSourcesAreLeftOutAndResumeOnTheirTimeline) {
-    Graph graph;
-    auto fader = std::make_shared<MixerNode>();
-    auto player = std::make_shared<PlayerNode>();
-    fader->setMaximumFramesToRender(maximumRenderFrames);
-    player->setMaximumFramesToRender(maximumRenderFrames);
-    graph.engine.attach(fader);
-    graph.engine.attach(player);
-    ASSERT_FALSE(graph.engine.connect(*player, *fader, 0, AudioFormat{44100, 2}));
-    ASSERT_FALSE(graph.engine.connect(*fader, *graph.mixer, stereo48k));
-    auto waiting = graph.addPlayer();
-    ASSERT_FALSE(graph.engine.start());
-    Rendered out;
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(graph.render(256, out), RenderStatus::success);
-    EXPECT_EQ(graph.mixer->mixingRenders(), 0u);
-    EXPECT_TRUE(std::all_of(out.left.begin(), out.left.end(), [](float v) { return v == 0.0f; }));
+    for (const bool otherPlays : {false, true}) {
+        SCOPED_TRACE(otherPlays);
+        Graph graph;
+        auto fader = std::make_shared<MixerNode>();
+        auto player = std::make_shared<PlayerNode>();
+        fader->setMaximumFramesToRender(maximumRenderFrames);
+        player->setMaximumFramesToRender(maximumRenderFrames);
+        graph.engine.attach(fader);
+        graph.engine.attach(player);
+        ASSERT_FALSE(graph.engine.connect(*player, *fader, 0, AudioFormat{44100, 2}));
+        ASSERT_FALSE(graph.engine.connect(*fader, *graph.mixer, stereo48k));
+        auto other = graph.addPlayer();
+        ASSERT_FALSE(graph.engine.start());
+        if (otherPlays) {
+            auto silence = std::make_shared<PCMBuffer>(stereo48k, 480000);
+            silence->setFrameLength(480000);
+            other->scheduleBuffer(silence);
+            other->play();
+        }
+        Rendered out;
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(graph.render(256, out), RenderStatus::success);
+        EXPECT_EQ(graph.mixer->mixingRenders(), otherPlays ? 20u : 0u);
+        EXPECT_TRUE(std::all_of(out.left.begin(), out.left.end(), [](float v) { return v == 0.0f; }));
 
-    auto tone = std::make_shared<PCMBuffer>(AudioFormat{44100, 2}, 4410);
-    tone->setFrameLength(4410);
-    std::fill_n(tone->channelData(0), 4410, 0.5f);
-    std::fill_n(tone->channelData(1), 4410, 0.5f);
-    uint32_t latency[2] = {0, 0};
-    for (int round = 0; round < 2; ++round) {
-        std::atomic<bool> completed{false};
-        player->scheduleBuffer(tone, [&] { completed = true; });
-        player->play();
-        Rendered heard;
-        int64_t completedAt = -1;
-        for (int i = 0; i < 200 && completedAt < 0; ++i) { // short renders, to see the frame it comes at
-            ASSERT_EQ(graph.render(32, heard), RenderStatus::success);
-            CompletionThread::drain();
-            if (completed) completedAt = int64_t(heard.left.size());
-            if (i == 50) latency[round] = player->playerTimeAtLastRender()->latencyFrames;
+        auto tone = std::make_shared<PCMBuffer>(AudioFormat{44100, 2}, 4410);
+        tone->setFrameLength(4410);
+        std::fill_n(tone->channelData(0), 4410, 0.5f);
+        std::fill_n(tone->channelData(1), 4410, 0.5f);
+        uint32_t latency[2] = {0, 0};
+        for (int round = 0; round < 2; ++round) {
+            std::atomic<bool> completed{false};
+            player->scheduleBuffer(tone, [&] { completed = true; });
+            player->play();
+            Rendered heard;
+            int64_t completedAt = -1;
+            for (int i = 0; i < 200 && completedAt < 0; ++i) { // short renders, to see the frame it comes at
+                ASSERT_EQ(graph.render(32, heard), RenderStatus::success);
+                CompletionThread::drain();
+                if (completed) completedAt = int64_t(heard.left.size());
+                if (i == 50) latency[round] = player->playerTimeAtLastRender()->latencyFrames;
+            }
+            // The completion comes in the render that gives out the tone's last frame.
+            int64_t last = -1;
+            for (size_t k = 0; k < heard.left.size(); ++k)
+                if (std::fabs(heard.left[k]) > 0.25f) last = int64_t(k);
+            ASSERT_GE(last, 4700) << round; // 4410 frames at 44.1 kHz are 4800 at 48 kHz
+            EXPECT_GT(completedAt, last) << round;
+            EXPECT_LE(completedAt, last + 32 + 64) << round;
+            player->stop();
+            for (int i = 0; i < 30; ++i) { // idle: left out, its timeline paused
+                Rendered block;
+                ASSERT_EQ(graph.render(256, block), RenderStatus::success);
+            }
         }
-        // The completion comes in the render that gives out the tone's last frame.
-        int64_t last = -1;
-        for (size_t k = 0; k < heard.left.size(); ++k)
-            if (std::fabs(heard.left[k]) > 0.25f) last = int64_t(k);
-        ASSERT_GE(last, 4700) << round; // 4410 frames at 44.1 kHz are 4800 at 48 kHz
-        EXPECT_GT(completedAt, last) << round;
-        EXPECT_LE(completedAt, last + 32 + 64) << round;
-        player->stop();
-        for (int i = 0; i < 30; ++i) { // idle: left out, its timeline paused
-            Rendered block;
-            ASSERT_EQ(graph.render(256, block), RenderStatus::success);
-        }
+        // What the converter reads ahead, as the player hears of it: about the same after the pause.
+        EXPECT_GT(latency[0], 0u);
+        EXPECT_NEAR(double(latency[1]), double(latency[0]), 400); // soxr converts in batches
+        EXPECT_GT(graph.mixer->mixingRenders(), 0u);
+        graph.engine.detach(*other);
     }
-    // What the converter reads ahead, as the player hears of it: about the same after the pause.
-    EXPECT_GT(latency[0], 0u);
-    EXPECT_NEAR(double(latency[1]), double(latency[0]), 400); // soxr converts in batches
-    EXPECT_GT(graph.mixer->mixingRenders(), 0u);
-    graph.engine.detach(*waiting);
 }
 
 // Attaching, wiring and detaching a whole deck chain (player, fader, gain,
