@@ -116,8 +116,9 @@ public:
     virtual bool isIdle() const noexcept;
     // Whether the node has a part of its own in being left out of a render (skipped()).
     virtual bool countsSkippedFrames() const noexcept { return false; }
-    // Real-time: its own part of being left out, without its inputs': a node with
-    // timelines of its own (a mixer's converted inputs) pauses them.
+    // Real-time: its own part of being left out of a render of `frames` frames,
+    // without its inputs' (a player holding a primed start counts its wait). A
+    // node pulled on a timeline of its own sees the gap at its next render instead.
     virtual void skipped(uint32_t /*frames*/) noexcept {}
 
     // Real-time, after each engine render: the engine's output has given out this

@@ -52,7 +52,12 @@ RenderStatus MixerNode::renderInput(Input& state, AudioNode& source, const Audio
     const uint32_t channels = source.renderFormat().channels;
     RenderStatus status = RenderStatus::success;
     if (state.converter) {
-        if (state.outputStart < 0) state.outputStart = int64_t(time.sampleTime);
+        // A converted input's timeline pauses while its source is left out, so the
+        // output frames still map onto the source frames they sound.
+        const auto now = int64_t(time.sampleTime);
+        if (state.outputStart < 0) state.outputStart = now;
+        else if (now > state.renderedUntil) state.outputStart += now - state.renderedUntil;
+        state.renderedUntil = now + frames;
         Pulling pulling{&source, &state};
         if (!state.converter->render(frames, into, &MixerNode::pullConverted, &pulling)) status = RenderStatus::error;
     } else if (source.renderFormat().sampleRate != renderFormat().sampleRate && source.renderFormat().sampleRate > 0) {
@@ -82,18 +87,6 @@ void MixerNode::givenOut(int64_t through) noexcept {
     }
 }
 
-// A converted input's timeline pauses while its source is left out, so the
-// output frames still map onto the source frames they sound.
-void MixerNode::pauseTimeline(const AudioNode::Input& wired, uint32_t frames) noexcept {
-    if (auto* state = static_cast<Input*>(wired.state); state && state->converter && state->outputStart >= 0)
-        state->outputStart += frames;
-}
-
-void MixerNode::skipped(uint32_t frames) noexcept {
-    for (const AudioNode::Input& wired : renderInputs())
-        if (wired.source) pauseTimeline(wired, frames);
-}
-
 RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept {
     float* mix[2] = {out.buffers[0].data, out.buffers[1].data};
     float* part[2] = {scratch.get(), scratch.get() + scratchFrames};
@@ -104,7 +97,6 @@ RenderStatus MixerNode::render(const AudioTimeStamp& time, uint32_t frames, Audi
         auto* state = static_cast<Input*>(wired.state);
         if (state && wired.idle()) { // nothing to hear and nothing to carry out: left out
             state->leftOut = true;
-            pauseTimeline(wired, frames);
             wired.skip(frames);
             continue;
         }

@@ -43,14 +43,14 @@ protected:
     std::shared_ptr<InputState> makeInputState(const AudioNode& source) override;
     RenderStatus render(const AudioTimeStamp& time, uint32_t frames, AudioBufferList& out) noexcept override;
     void givenOut(int64_t through) noexcept override;
-    bool countsSkippedFrames() const noexcept override { return true; }
-    void skipped(uint32_t frames) noexcept override;
 
 private:
     struct Input : InputState {
         std::unique_ptr<RateConverter> converter;
         int64_t sampleTime = 0;   // the input's own timeline, at its rate
-        int64_t outputStart = -1; // the mixer's sample time at the converter's first render
+        int64_t outputStart = -1; // the mixer's sample time at the converter's first render,
+                                  // later by the time the input was left out since
+        int64_t renderedUntil = -1; // the mixer's sample time just past the converter's latest render
         GainRamp gain;
         bool leftOut = false; // of the latest render (audio thread)
         uint32_t latencyFrames() const override { return converter ? converter->lookaheadFrames() : 0; }
@@ -59,7 +59,6 @@ private:
         AudioNode* source;
         Input* state;
     };
-    static void pauseTimeline(const AudioNode::Input& wired, uint32_t frames) noexcept;
     RenderStatus renderInput(Input& input, AudioNode& source, const AudioTimeStamp& time, uint32_t frames,
                              float* const* into) noexcept;
     static bool pullConverted(void* context, uint32_t frames, float* const* into) noexcept;
