@@ -358,6 +358,7 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
 
     for (const bool withPauses : {false, true}) {
         std::atomic<bool> done{false};
+        std::atomic<int> issued{0};
         std::thread commands([&] {
             for (int i = 0; i < 10000; ++i) {
                 if (withPauses && i % 10 == 0) {
@@ -365,6 +366,7 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
                     std::this_thread::yield();
                 }
                 player->play();
+                issued.store(i + 1, std::memory_order_relaxed);
                 if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
             done = true;
@@ -375,6 +377,11 @@ TEST(PlayerNode, CommandsFromAnotherThreadNeverSilenceAPlayingNode) {
         const int64_t startPlayer = player->playerTimeAtLastRender()->playerSampleTime;
         int periods = 1, silentPeriods = silent(first.left) ? 1 : 0;
         while (!done || periods < 50) {
+            // A few periods per command, however a loaded machine schedules the two threads.
+            if (!done && periods > 4 * issued.load(std::memory_order_relaxed) + 64) {
+                std::this_thread::yield();
+                continue;
+            }
             Rendered out;
             graph.render(256, out);
             ++periods;
