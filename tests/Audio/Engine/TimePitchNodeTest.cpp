@@ -2,7 +2,9 @@
 #include "Audio/Engine/AudioEngine.h"
 #include "Audio/Engine/CompletionThread.h"
 #include "Audio/Engine/MixerNode.h"
+#include "Audio/Engine/PCMBuffer.h"
 #include "Audio/Engine/PlayerNode.h"
+#include "Audio/Engine/StreamingFileSource.h"
 #include "Audio/Engine/TimePitchNode.h"
 
 #include "EngineTestFiles.h"
@@ -287,12 +289,17 @@ struct PrimedChain {
     std::atomic<bool> completed{false};
     int64_t completedAt = -1;
 
-    explicit PrimedChain(const QString& path, float speed) {
+    // On a bus: the chain goes into a bus mixer, beside `other`, a second player.
+    std::shared_ptr<MixerNode> bus = std::make_shared<MixerNode>();
+    std::shared_ptr<PlayerNode> other = std::make_shared<PlayerNode>();
+
+    PrimedChain(const QString& path, float speed, bool onABus = false) {
         auto opened = AudioFileDecoder::open(path.toStdString());
         EXPECT_TRUE(opened.decoder) << opened.error;
         file = std::shared_ptr<AudioFileDecoder>(std::move(opened.decoder));
         for (AudioNode* node : {static_cast<AudioNode*>(player.get()), static_cast<AudioNode*>(fader.get()),
-                                static_cast<AudioNode*>(stretch.get())})
+                                static_cast<AudioNode*>(stretch.get()), static_cast<AudioNode*>(bus.get()),
+                                static_cast<AudioNode*>(other.get())})
             node->setMaximumFramesToRender(maximumRenderFrames);
         engine.attach(player);
         engine.attach(fader);
@@ -300,7 +307,15 @@ struct PrimedChain {
         EXPECT_FALSE(engine.enableManualRenderingMode(stereo48k, maximumRenderFrames));
         EXPECT_FALSE(engine.connect(*player, *fader, 0, file->format()));
         EXPECT_FALSE(engine.connect(*fader, *stretch, 0, stereo48k));
-        EXPECT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+        if (onABus) {
+            engine.attach(bus);
+            engine.attach(other);
+            EXPECT_FALSE(engine.connect(*stretch, *bus, stereo48k));
+            EXPECT_FALSE(engine.connect(*other, *bus, stereo48k));
+            EXPECT_FALSE(engine.connect(*bus, engine.outputNode(), 0, stereo48k));
+        } else {
+            EXPECT_FALSE(engine.connect(*stretch, engine.outputNode(), 0, stereo48k));
+        }
         EXPECT_FALSE(engine.start());
         stretch->setRate(speed);
     }
@@ -466,5 +481,37 @@ TEST(TimePitchNode, ARateChangedWhileAPrimedStartWaitsPrimesItAgain) {
                 EXPECT_NEAR(double(onsets[k] - onsets[0]), double(int64_t(k) * every) * outPerFile, 512)
                     << "click " << k;
         }
+    }
+}
+
+// A primed start whose primer never gets ready (the disk stalls) holds only so
+// long, also while it is left out of the renders: with the whole bus waiting, and
+// with another player on the bus playing all along. Then it gives the primer up
+// and starts as an unprimed one would.
+TEST(TimePitchNode, APrimedStartWhosePrimerNeverComesHoldsOnlySoLong) {
+    QTemporaryDir folder;
+    const QString path = clickFile(folder, 48000);
+    ASSERT_FALSE(path.isEmpty());
+    for (const bool otherPlays : {false, true}) {
+        SCOPED_TRACE(otherPlays);
+        PrimedChain chain(path, 1.5f, true);
+        if (otherPlays) {
+            auto silence = std::make_shared<PCMBuffer>(stereo48k, 96000);
+            silence->setFrameLength(96000);
+            chain.other->scheduleBuffer(silence);
+            chain.other->play();
+        }
+        FileReaderPool::setStalled(true);
+        struct Resume {
+            ~Resume() { FileReaderPool::setStalled(false); }
+        } resume;
+        const auto primer = chain.seek(12000, 48000);
+        int renders = 0;
+        while (renders < 188 && primer->phase() == StretchPrimer::Phase::priming) { // up to a second
+            chain.render(1);
+            ++renders;
+        }
+        EXPECT_EQ(primer->phase(), StretchPrimer::Phase::abandoned);
+        EXPECT_NEAR(renders * 256.0, 0.25 * 48000, 3 * 256); // the hold, in rendered time
     }
 }
