@@ -19,6 +19,7 @@ DepthPanel::DepthPanel(const QColor& color, double cornerRadius, std::optional<Q
 
 void DepthPanel::setColor(const QColor& color) {
     face = color;
+    applyShadow();
     update();
 }
 
@@ -52,7 +53,7 @@ DepthPanel::Shadow DepthPanel::shadow() const { return shadowFor(glowColor); }
 
 void DepthPanel::applyShadow() {
     const Shadow s = shadow();
-    shadowWidget->setLook({s.color, s.radius, s.offset, radius});
+    shadowWidget->setLook({s.color, s.radius, s.offset, radius, face.alpha() == 255});
 }
 
 void DepthPanel::paintEvent(QPaintEvent* event) {

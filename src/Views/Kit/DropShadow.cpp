@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -53,6 +54,7 @@ void DropShadow::setLook(const Look& look) {
     shape = look;
     cache = QImage();
     follow();
+    maskCoveredPart();
     update();
 }
 
@@ -132,11 +134,27 @@ void DropShadow::follow() {
     }
     const int m = margin();
     const QRect wanted = target->geometry().adjusted(-m, -m, m, m);
-    if (geometry() != wanted) setGeometry(wanted);
+    if (geometry() != wanted) {
+        setGeometry(wanted);
+        maskCoveredPart();
+    }
     const bool shown = !target->isHidden() && shape.color.alpha() > 0;
     if (shown != isVisible()) setVisible(shown);
     const QObjectList& stack = parentWidget()->children();
     if (stack.indexOf(this) + 1 != stack.indexOf(target)) stackUnder(target);
+}
+
+// The shape's inside, less its rounded corners and a pixel of anti-aliased edge, in the
+// shadow's own coordinates: a cross of two rectangles.
+void DropShadow::maskCoveredPart() {
+    if (!shape.opaqueTarget || !target) {
+        clearMask();
+        return;
+    }
+    const int m = margin(), inset = int(std::ceil(shape.cornerRadius)) + 1;
+    const QRect inside(QPoint(m, m), target->size());
+    const QRegion covered = QRegion(inside.adjusted(inset, 1, -inset, -1)) | QRegion(inside.adjusted(1, inset, -1, -inset));
+    setMask(QRegion(rect()) - covered);
 }
 
 void DropShadow::paintEvent(QPaintEvent* event) {

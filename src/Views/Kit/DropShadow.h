@@ -20,6 +20,9 @@ public:
         double radius = 0; // how far the shadow spreads
         QPointF offset;
         double cornerRadius = 0;
+        // The widget's rounded shape is opaque: the shadow under its inside is never seen,
+        // so a repaint there (a meter frame) leaves the shadow out.
+        bool opaqueTarget = false;
         bool operator==(const Look&) const = default;
     };
 
@@ -41,6 +44,7 @@ protected:
 private:
     void follow();
     void adopt();
+    void maskCoveredPart();
 
     QPointer<QWidget> target;
     Look shape;

@@ -72,8 +72,13 @@ double LiveFillView::currentWidth() const {
 void LiveFillView::repaintIfMoved() {
     const double now = currentWidth();
     if (std::abs(now - painted) * devicePixelRatioF() < 0.5) return;
+    // Only the bar's end changes: the stretch between the two ends and the rounded end before
+    // them, with a pixel of anti-aliasing. A bar narrower than its two corners is drawn with
+    // smaller corners, so it changes as a whole.
+    const double shorter = std::min(now, painted), longer = std::max(now, painted);
+    const int from = shorter < 2 * radius + 2 ? 0 : int(std::floor(shorter - radius)) - 1;
     painted = now;
-    QWidget::update();
+    QWidget::update(QRect(QPoint(from, 0), QPoint(int(std::ceil(longer)) + 1, height())));
 }
 
 void LiveFillView::paintEvent(QPaintEvent*) {

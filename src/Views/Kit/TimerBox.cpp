@@ -52,7 +52,7 @@ TimerBox::TimerBox(const QString& label, Style style, QWidget* content, QWidget*
     if (body) stack->addWidget(body, 0, Qt::AlignHCenter);
     stack->addStretch(1);
 
-    new DropShadow(this, {QColor::fromRgbF(0, 0, 0, 0.45f), 3, {0, 2}, cornerRadius});
+    new DropShadow(this, {QColor::fromRgbF(0, 0, 0, 0.45f), 3, {0, 2}, cornerRadius, true}); // every face is opaque
     setMinimumSize(boxWidth, boxHeight);
     setStyle(style);
 }

@@ -15,6 +15,7 @@
 #include "Views/Kit/Theme.h"
 #include "Views/Kit/TimerBox.h"
 #include "Views/Kit/VerticalScrollArea.h"
+#include "Views/EventWatch.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -349,6 +351,54 @@ TEST(Surfaces, ARepaintOnAPanelCopiesItsFaceAndShadowFromTheirImages) {
     EXPECT_EQ(stack.indexOf(const_cast<DropShadow*>(&panel->underlay())) + 1, stack.indexOf(panel));
     panel->hide();
     EXPECT_FALSE(panel->underlay().isVisible());
+}
+
+// Under an opaque panel the shadow is never seen: a frame inside the panel leaves it out,
+// and what is on screen is still the whole picture. A see-through face keeps its shadow.
+TEST(Surfaces, TheShadowUnderAnOpaquePanelIsLeftOutOfFramesInside) {
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(400, 200);
+    auto* panel = new DepthPanel(Theme::panel(), 8, std::nullopt, &window);
+    panel->setGeometry(40, 40, 200, 100);
+    auto* meter = new QWidget(panel);
+    meter->setGeometry(20, 20, 14, 60);
+    auto* corner = new QWidget(panel);
+    corner->setGeometry(0, 0, 6, 6);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const auto onScreen = [&] { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto whole = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto* shadow = const_cast<DropShadow*>(&panel->underlay());
+    test::EventWatch shadowPaints(*shadow);
+
+    meter->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shadowPaints.count, 0);
+    corner->update(); // the rounded corner shows the shadow beneath it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shadowPaints.count, 1);
+    EXPECT_EQ(onScreen(), whole());
+
+    // The panel's new size moves the covered part with it.
+    panel->setGeometry(40, 40, 120, 90);
+    QCoreApplication::processEvents();
+    const int afterResize = shadowPaints.count;
+    meter->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shadowPaints.count, afterResize);
+    EXPECT_EQ(onScreen(), whole());
+
+    QColor seeThrough = Theme::panel();
+    seeThrough.setAlphaF(0.5f);
+    panel->setColor(seeThrough);
+    QCoreApplication::processEvents();
+    const int shown = shadowPaints.count;
+    meter->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shadowPaints.count, shown + 1);
+    EXPECT_EQ(onScreen(), whole());
 }
 
 TEST(Surfaces, TheShadowFallsBelowTheShapeAndFadesOut) {

@@ -1,6 +1,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "Views/Kit/LayerMeters.h"
+#include "Views/EventWatch.h"
 #include "Views/Kit/MeterView.h"
 
 #include <QApplication>
@@ -13,19 +14,6 @@
 using namespace vorn;
 
 namespace {
-
-// Counts the repaints a widget actually receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
 
 // A shown level-bar view whose provider the test sets pair by pair.
 // The meter beat reads the provider on its own thread meanwhile.
@@ -187,7 +175,7 @@ TEST(LayerBarView, HoldSnapsToTheCellGrid) {
 
 TEST(LayerBarView, DrawsOnlyWhenTheQuantisedValuesChange) {
     Bars bars(MeterStyle::bus(), 2, {14, 100});
-    PaintCounter paints(bars.view);
+    test::EventWatch paints(bars.view);
     bars.tick({{0.5, -1}, {0.25, -1}});
     EXPECT_EQ(paints.count, 1);
     bars.tick({{0.5, -1}, {0.25, -1}});

@@ -2,10 +2,12 @@
 #include "Views/Kit/LiveViews.h"
 #include "Views/Kit/ProgressBar.h"
 #include "Views/Kit/Theme.h"
+#include "Views/EventWatch.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,21 +15,6 @@
 using namespace vorn;
 
 namespace {
-
-class EventCounter : public QObject {
-public:
-    EventCounter(QObject& watched, QEvent::Type type) : type(type) { watched.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == type) ++count;
-        return false;
-    }
-
-private:
-    QEvent::Type type;
-};
 
 // A shown 200-point live fill on a stopped clock, fed by `progress`.
 class LiveFillTest : public ::testing::Test {
@@ -124,7 +111,7 @@ TEST_F(LiveFillTest, PausedFullAndResizedBars) {
 }
 
 TEST_F(LiveFillTest, RepaintsOnlyWhenTheBarMovedHalfAPixel) {
-    EventCounter paints(*fill, QEvent::Paint);
+    test::EventWatch paints(*fill, QEvent::Paint);
     tick({0.5, 0.001}); // 0.2 points a second
     QApplication::processEvents();
     const int first = paints.count;
@@ -145,6 +132,34 @@ TEST_F(LiveFillTest, RepaintsOnlyWhenTheBarMovedHalfAPixel) {
     EXPECT_DOUBLE_EQ(fill->drawnWidth(), 100.6);
     fill->resize(200, 10);
     EXPECT_EQ(panel.childAt(50, 5), nullptr);
+}
+
+// A moving bar repaints only its end; what is on screen after a run of such repaints, growing
+// and shrinking, long and shorter than its two corners, is the bar drawn whole.
+TEST_F(LiveFillTest, AMoveRepaintsTheBarsEndAndLeavesNothingStale) {
+    panel.setAutoFillBackground(true);
+    tick({0.5, 0});
+    QApplication::processEvents();
+    const auto onScreen = [this] { return panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    struct Move {
+        double to, repaintFrom, repaintTo; // the points the repaint must cover, at most
+    };
+    for (const Move& move : {Move{0.505, 95, 103}, Move{0.52, 96, 106}, Move{0.3, 55, 106}, Move{0.02, 0, 63},
+                             Move{0.035, 0, 9}}) {
+        SCOPED_TRACE(move.to);
+        const double before = fill->drawnWidth();
+        test::EventWatch paints(*fill);
+        tick({move.to, 0});
+        QApplication::processEvents();
+        ASSERT_NE(fill->drawnWidth(), before);
+        ASSERT_GE(paints.count, 1);
+        const QRect drawn = paints.painted.boundingRect();
+        EXPECT_GE(drawn.left(), move.repaintFrom);
+        EXPECT_LE(drawn.right(), move.repaintTo);
+        EXPECT_LE(drawn.left(), std::min(before, fill->drawnWidth()) - 3); // the rounded end
+        EXPECT_GE(drawn.right(), std::max(before, fill->drawnWidth()));
+        EXPECT_EQ(onScreen(), panel.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST(LiveTextView, InvalidatesTheLayoutOnlyWhenTheLengthChanges) {
@@ -169,8 +184,8 @@ TEST(LiveTextView, InvalidatesTheLayoutOnlyWhenTheLengthChanges) {
     EXPECT_EQ(panel.childAt(text->geometry().center()), nullptr); // clicks pass through
     const int fourWide = text->width();
 
-    EventCounter layouts(panel, QEvent::LayoutRequest);
-    EventCounter paints(*text, QEvent::Paint);
+    test::EventWatch layouts(panel, QEvent::LayoutRequest);
+    test::EventWatch paints(*text, QEvent::Paint);
     shown = "9:59";
     text->refresh();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "Views/Kit/LayerMeters.h"
 #include "Views/Kit/LiveViews.h"
 #include "Views/Kit/MeterClock.h"
+#include "Views/EventWatch.h"
 
 #include <QApplication>
 #include <QTest>
@@ -216,17 +217,6 @@ TEST(MeterClock, TheMeterBeatRestsWhileEveryBarIsAtRest) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return bars->shape(0).lit.width() == 50; }, 5000));
 }
 
-namespace {
-class PaintCounter : public QObject {
-public:
-    std::atomic<int> paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-} // namespace
-
 // A level bar's change is drawn whether the main beat runs (its tick takes the bar's
 // repaint, so both are drawn in one pass) or not (the bar posts its own).
 TEST(MeterClock, ALevelBarIsRedrawnWithTheMainBeatAndWithoutIt) {
@@ -243,8 +233,7 @@ TEST(MeterClock, ALevelBarIsRedrawnWithTheMainBeatAndWithoutIt) {
     auto* text = countingText(reads, &window);
     text->setGeometry(0, 30, 100, 20);
     text->setMoving([&textMoves] { return textMoves; });
-    PaintCounter counter;
-    bars->installEventFilter(&counter);
+    test::EventWatch counter(*bars);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -256,11 +245,11 @@ TEST(MeterClock, ALevelBarIsRedrawnWithTheMainBeatAndWithoutIt) {
         EXPECT_EQ(clock.takesBarRepaints(), beating);
         for (const double next : {0.5, 0.8}) {
             const double width = bars->shape(0).lit.width();
-            const int before = counter.paints;
+            const int before = counter.count;
             level = next;
             MeterActivity::levelPublished(float(next));
             ASSERT_TRUE(QTest::qWaitFor([&] { return bars->shape(0).lit.width() != width; }, 5000));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 5000)) << next;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.count > before; }, 5000)) << next;
         }
         level = 0.1;
     }
