@@ -10,6 +10,14 @@
 
 namespace vorn {
 
+namespace {
+
+// At two spans a row (a full stretch and the anti-aliased end), Qt's raster engine keeps a
+// fill of this many rows on the painting thread.
+constexpr int fillBandRows = 32;
+
+} // namespace
+
 // ---- the live fill -------------------------------------------------------------------
 
 LiveFillView::LiveFillView(const QColor& color, double cornerRadius, Provider source, QWidget* parent)
@@ -87,7 +95,14 @@ void LiveFillView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fillColor);
-    painter.drawRoundedRect(QRectF(0, 0, painted, height()), radius, radius);
+    if (radius > 0) {
+        painter.drawRoundedRect(QRectF(0, 0, painted, height()), radius, radius);
+        return;
+    }
+    // A tall fill drawn at once is split by Qt's raster engine over its thread pool, which
+    // wakes several threads on every frame; bands of a few rows stay on this thread.
+    for (int top = 0; top < height(); top += fillBandRows)
+        painter.drawRect(QRectF(0, top, painted, std::min(fillBandRows, height() - top)));
 }
 
 void LiveFillView::resizeEvent(QResizeEvent*) {

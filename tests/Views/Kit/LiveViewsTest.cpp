@@ -5,6 +5,10 @@
 #include "Views/EventWatch.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -160,6 +164,53 @@ TEST_F(LiveFillTest, AMoveRepaintsTheBarsEndAndLeavesNothingStale) {
         EXPECT_GE(drawn.right(), std::max(before, fill->drawnWidth()));
         EXPECT_EQ(onScreen(), panel.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
+}
+
+namespace {
+
+// Threads of Qt's thread pool in this process, by their name.
+int poolThreads() {
+    int found = 0;
+    for (const QFileInfo& task : QDir("/proc/self/task").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(task.filePath() + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") ++found;
+    }
+    return found;
+}
+
+} // namespace
+
+// A tall see-through fill with square corners (a jingle pad's) is drawn on the painting
+// thread alone, and looks as one anti-aliased rectangle would.
+TEST(LiveFillView, ATallFillIsDrawnWithoutQtsThreadPool) {
+    const QColor see(255, 255, 255, 56);
+    double progress = 0;
+    QWidget panel;
+    panel.setAutoFillBackground(true);
+    panel.resize(300, 400);
+    auto* fill = new LiveFillView(see, 0, [&] { return DeckPlayer::LiveProgress{progress, 0}; }, &panel);
+    fill->setGeometry(0, 0, 300, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QApplication::processEvents();
+    const QImage empty = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(poolThreads(), 0);
+    for (int step = 1; step <= 10; ++step) {
+        progress = 0.5 + step * 0.0123;
+        fill->refresh();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(poolThreads(), 0);
+
+    QImage expected = empty;
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(see);
+        painter.drawRect(QRectF(0, 0, fill->drawnWidth(), 400));
+    }
+    EXPECT_EQ(panel.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
 }
 
 TEST(LiveTextView, InvalidatesTheLayoutOnlyWhenTheLengthChanges) {
