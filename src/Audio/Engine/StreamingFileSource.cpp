@@ -222,11 +222,13 @@ private:
             // The audio side frees blocks without telling anyone (it may not wake a
             // thread), so a source that waits for room is looked at again after a
             // while: soon after new work (a start or a seek frees what went before in
-            // its first renders, and the start waits for its frames), else after about
-            // a block's length (a ring of two seconds, refilled by up to eight blocks a
-            // pass, runs down one 21 ms block at a time at speed 1).
+            // its first renders, and the start waits for its frames), else once a
+            // pass's worth has run down at the fastest speed. A ring of two seconds
+            // loses at most eight 21 ms blocks in 80 ms at speed 2, so it is refilled
+            // in whole passes and never runs below four fifths; a wake per block would
+            // cost more than the decoding.
             using namespace std::chrono_literals;
-            changed.wait_for(lock, std::chrono::steady_clock::now() - lastWork < 500ms ? 2ms : 20ms, wakes);
+            changed.wait_for(lock, std::chrono::steady_clock::now() - lastWork < 500ms ? 2ms : 80ms, wakes);
         }
     }
 
