@@ -32,7 +32,11 @@ uint64_t StreamingFileSource::schedule(std::shared_ptr<AudioFileDecoder> file, i
         count = uint32_t(std::min<int64_t>(count, length - first));
         requests.push_back({serial, epoch, std::move(file), first, count, 0, std::move(primer)});
     }
-    FileReaderPool::wake();
+    // A segment queued behind audio of its own epoch (a loop's next pass) is needed only
+    // once that has played; after a stop, or into an empty ring, a start waits for it.
+    const bool startWaits = writeIndex.load(std::memory_order_acquire) == readIndex.load(std::memory_order_acquire) ||
+                            writtenEpoch.load(std::memory_order_acquire) < epoch;
+    FileReaderPool::wake(startWaits);
     return serial;
 }
 
@@ -75,6 +79,7 @@ bool StreamingFileSource::fill(uint32_t budget) {
         const uint32_t got = file.read(out, n);
         for (uint32_t c = 0; c < channels; ++c) std::fill(out[c] + got, out[c] + n, 0.0f);
         blocks[slot] = Block{segment.serial, int64_t(segment.decoded), n, channels};
+        writtenEpoch.store(segment.epoch, std::memory_order_release);
         writeIndex.store(write + 1, std::memory_order_release);
         progressed = true;
         // The block stays this thread's to read until it writes the slot again.
@@ -173,10 +178,11 @@ public:
         }
         changed.notify_all();
     }
-    void wake() {
+    void wake(bool startWaits) {
         {
             std::lock_guard lock(mutex);
             ++work;
+            if (startWaits) ++starts;
         }
         changed.notify_all();
     }
@@ -185,8 +191,8 @@ private:
     void loop() {
         std::vector<std::weak_ptr<StreamingFileSource>> snapshot;
         uint64_t seen = 0;
-        uint64_t lastSeen = 0;
-        auto lastWork = std::chrono::steady_clock::time_point{};
+        uint64_t startsSeen = 0;
+        auto lastStart = std::chrono::steady_clock::time_point{};
         for (;;) {
             {
                 std::unique_lock lock(mutex);
@@ -194,10 +200,10 @@ private:
                 std::erase_if(sources, [](const auto& s) { return s.expired(); });
                 snapshot = sources;
                 seen = work;
-            }
-            if (seen != lastSeen) {
-                lastSeen = seen;
-                lastWork = std::chrono::steady_clock::now();
+                if (starts != startsSeen) {
+                    startsSeen = starts;
+                    lastStart = std::chrono::steady_clock::now();
+                }
             }
             bool progressed = false;
             bool waiting = false; // a source has more to decode once its ring has room
@@ -221,14 +227,14 @@ private:
             }
             // The audio side frees blocks without telling anyone (it may not wake a
             // thread), so a source that waits for room is looked at again after a
-            // while: soon after new work (a start or a seek frees what went before in
-            // its first renders, and the start waits for its frames), else once a
+            // while: soon after a start (it, or a seek, frees what went before in its
+            // first renders, and the start waits for its frames), else once a
             // pass's worth has run down at the fastest speed. A ring of two seconds
             // loses at most eight 21 ms blocks in 80 ms at speed 2, so it is refilled
             // in whole passes and never runs below four fifths; a wake per block would
             // cost more than the decoding.
             using namespace std::chrono_literals;
-            changed.wait_for(lock, std::chrono::steady_clock::now() - lastWork < 500ms ? 2ms : 80ms, wakes);
+            changed.wait_for(lock, std::chrono::steady_clock::now() - lastStart < 500ms ? 2ms : 80ms, wakes);
         }
     }
 
@@ -236,6 +242,7 @@ private:
     std::condition_variable changed;
     std::vector<std::weak_ptr<StreamingFileSource>> sources;
     uint64_t work = 0;
+    uint64_t starts = 0; // the part of `work` that a start waits for
     bool quitting = false;
 
 public:
@@ -253,10 +260,10 @@ Pool& pool() {
 } // namespace
 
 void add(const std::shared_ptr<StreamingFileSource>& source) { pool().add(source); }
-void wake() { pool().wake(); }
+void wake(bool startWaits) { pool().wake(startWaits); }
 void setStalled(bool stalled) {
     pool().stalled.store(stalled);
-    pool().wake();
+    pool().wake(true);
 }
 
 } // namespace FileReaderPool

@@ -92,6 +92,7 @@ private:
     std::atomic<uint64_t> writeIndex{0}; // published by the reader
     std::atomic<uint64_t> readIndex{0};  // freed by the audio thread
     std::atomic<uint64_t> decodedThrough{0};
+    std::atomic<uint64_t> writtenEpoch{0}; // of the newest block
 
     std::mutex requestsMutex; // main thread and pool only
     std::deque<Segment> requests;
@@ -103,7 +104,8 @@ private:
 // The shared reader threads that keep every source's ring filled.
 namespace FileReaderPool {
 void add(const std::shared_ptr<StreamingFileSource>& source);
-void wake();
+// New work for the readers; while a start waits for it they look again soon.
+void wake(bool startWaits);
 // Stops all reading while true, as a stalled disk would (tests of the run-dry path).
 void setStalled(bool stalled);
 } // namespace FileReaderPool
