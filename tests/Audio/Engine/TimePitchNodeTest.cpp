@@ -462,8 +462,9 @@ TEST(TimePitchNode, ARateChangedWhileAPrimedStartWaitsPrimesItAgain) {
             chain.render(4);
             chain.out.clear();
             const auto primer = chain.seek(from, uint32_t(5 * every));
-            if (when == When::oncePrimed)
+            if (when == When::oncePrimed) {
                 ASSERT_TRUE(waitFor([&] { return primer->phase() == StretchPrimer::Phase::primed; }));
+            }
             if (when == When::twice) chain.stretch->setRate(2.0f);
             const float speed = 0.8f;
             chain.stretch->setRate(speed);
