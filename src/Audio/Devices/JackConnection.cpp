@@ -6,6 +6,7 @@
 #include "Core/Product.h"
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -259,6 +260,11 @@ Opened openClient(const char* name, jack_options_t options, jack_status_t* statu
     // Once the process ends no open starts: one still running while the C library
     // unloads (its exit handlers) can deadlock on its locale and loader locks.
     if (s.ending.load()) return {};
+    // libjack writes its requests to the server's socket as plain writes: a server that
+    // goes away during one (killed, or stopped while a client still talks to it) would
+    // end the whole process with SIGPIPE. Ignored, the write fails and the loss is
+    // handled as any other.
+    std::signal(SIGPIPE, SIG_IGN);
     constexpr int attempts = 4;
     for (int attempt = 1;; ++attempt) {
         // An open after a loss frees whatever the lost server left open in libjack.

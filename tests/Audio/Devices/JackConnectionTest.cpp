@@ -13,7 +13,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace std::chrono_literals;
@@ -54,6 +60,34 @@ protected:
     const QString frozenLeft = "Vorn Playout:frozen out_left";
     const QString backgroundLeft = "Vorn Playout:background out_left";
 };
+
+// A server that goes away while libjack writes to it must not end the process. libjack
+// only blocks SIGPIPE on some of its threads, and a blocked one stays pending until the
+// mask is lifted. Once a client is open, a write into a closed socket fails on any thread
+// instead (whatever else in the process, as a D-Bus connection, may have set before).
+TEST_F(FrozenServer, ABrokenPipeToTheServerNeverEndsTheProcess) {
+    std::signal(SIGPIPE, SIG_DFL);
+    test::JackTestClient client("vorn-test-pipe");
+    ASSERT_NE(client.jack, nullptr);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ::close(pair[1]); // the far end is gone, as a killed server's is
+    ssize_t written = 0;
+    int error = 0;
+    std::thread writer([&] {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+        const char request = 1;
+        written = ::write(pair[0], &request, 1);
+        error = errno;
+    });
+    writer.join();
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(error, EPIPE);
+    ::close(pair[0]);
+}
 
 TEST_F(FrozenServer, ACallIsGivenUpAtTheLimitAndTheNextCostsNothingUntilTheFirstComesBack) {
     const uint32_t system = systemOutput();
