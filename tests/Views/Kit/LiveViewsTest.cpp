@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <cmath>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace vorn;
@@ -168,14 +169,30 @@ TEST_F(LiveFillTest, AMoveRepaintsTheBarsEndAndLeavesNothingStale) {
 
 namespace {
 
-// Threads of Qt's thread pool in this process, by their name.
-int poolThreads() {
-    int found = 0;
+// Threads of Qt's thread pool in this process, each with the times it was switched to.
+// A thread that took work since an earlier look is new there or was switched to again.
+std::map<QString, qint64> poolThreads() {
+    std::map<QString, qint64> found;
     for (const QFileInfo& task : QDir("/proc/self/task").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile name(task.filePath() + "/comm");
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") ++found;
+        if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "Thread (pooled)") continue;
+        QFile status(task.filePath() + "/status");
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        qint64 switches = 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches")) switches += line.split(':').value(1).trimmed().toLongLong();
+        found[task.fileName()] = switches;
     }
     return found;
+}
+
+int poolThreadsThatWorkedSince(const std::map<QString, qint64>& before) {
+    int worked = 0;
+    for (const auto& [thread, switches] : poolThreads()) {
+        const auto earlier = before.find(thread);
+        if (earlier == before.end() || earlier->second != switches) ++worked;
+    }
+    return worked;
 }
 
 } // namespace
@@ -194,13 +211,13 @@ TEST(LiveFillView, ATallFillIsDrawnWithoutQtsThreadPool) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     QApplication::processEvents();
     const QImage empty = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ASSERT_EQ(poolThreads(), 0);
+    const auto idle = poolThreads();
     for (int step = 1; step <= 10; ++step) {
         progress = 0.5 + step * 0.0123;
         fill->refresh();
         QApplication::processEvents();
     }
-    EXPECT_EQ(poolThreads(), 0);
+    EXPECT_EQ(poolThreadsThatWorkedSince(idle), 0);
 
     QImage expected = empty;
     {
