@@ -8,6 +8,7 @@
 #include "Playout/Station/Station.h"
 #include "Views/Kit/OneLineLabel.h"
 #include "Views/Kit/SecondBeat.h"
+#include "Views/Kit/SteadyText.h"
 #include "Views/Kit/Theme.h"
 
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ void PlaylistFooter::apply() {
 
 void PlaylistFooter::tick() {
     const QDateTime now = Clock::now();
-    timeLabel->setText(timeText(station.remainingTotal(), Backtime::compute(station, now, 0).end));
+    setSteadyText(*timeLabel, timeText(station.remainingTotal(), Backtime::compute(station, now, 0).end));
 }
 
 } // namespace vorn

@@ -5,6 +5,7 @@
 #include "Core/TimeFormat.h"
 #include "Playout/Backtime.h"
 #include "Views/Kit/SecondBeat.h"
+#include "Views/Kit/SteadyText.h"
 #include "Views/Kit/Theme.h"
 
 #include <QFontDatabase>
@@ -68,7 +69,7 @@ BacktimeView::BacktimeView(Station& hub, QWidget* parent) : QWidget(parent), sta
     first->addWidget(offset);
     first->addStretch();
     stack->addLayout(first);
-    stack->addWidget(toHour);
+    stack->addWidget(toHour, 0, Qt::AlignLeft);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(L("Backtiming: de overgang die het dichtst bij het hele uur valt. + = te lang, − = te kort."));
     SecondBeat::shared().follow(this, [this] { tick(); });
@@ -78,15 +79,15 @@ BacktimeView::BacktimeView(Station& hub, QWidget* parent) : QWidget(parent), sta
 void BacktimeView::tick() {
     const QDateTime now = Clock::now();
     const Backtime projected = Backtime::compute(station, now, 0);
-    hour->setText(hourLine(projected.hour));
-    offset->setText(offsetText(projected.hourOffset));
+    setSteadyText(*hour, hourLine(projected.hour));
+    setSteadyText(*offset, offsetText(projected.hourOffset));
     const QColor colour = offsetColor(projected.hourOffset);
     if (offset->palette().color(QPalette::WindowText) != colour) {
         QPalette ink = offset->palette();
         ink.setColor(QPalette::WindowText, colour);
         offset->setPalette(ink);
     }
-    toHour->setText(toHourLine(projected.hour, now));
+    setSteadyText(*toHour, toHourLine(projected.hour, now));
 }
 
 } // namespace vorn

@@ -4,6 +4,7 @@
 #include "Core/Clock.h"
 #include "Playout/SilenceMonitor.h"
 #include "Views/Kit/PlainToolTip.h"
+#include "Views/Kit/SteadyText.h"
 #include "Views/Kit/Theme.h"
 
 #include <QFontMetrics>
@@ -61,11 +62,7 @@ void SilenceBanner::follow() {
     const bool on = monitor.alarm();
     setVisible(on);
     if (!on) return;
-    const QString text = label(monitor.silentFor());
-    if (text != this->text()) {
-        setText(text);
-        updateGeometry();
-    }
+    setSteadyText(*this, label(monitor.silentFor()));
     setToolTip(plainToolTip(help(monitor.source())));
 }
 

@@ -6,6 +6,7 @@
 #include "Core/TimeFormat.h"
 #include "Playout/SilenceMonitor.h"
 #include "Views/Kit/SecondBeat.h"
+#include "Views/Kit/SteadyText.h"
 #include "Views/Kit/Theme.h"
 #include "Views/TopBar/BacktimeView.h"
 #include "Views/TopBar/EncoderBadge.h"
@@ -119,7 +120,7 @@ void TopBar::setProgramMeter(QWidget* meter) {
 
 QString TopBar::clockText(const QDateTime& now) { return TimeFormat::wallSeconds(now); }
 
-void TopBar::tickClock() { clock->setText(clockText(Clock::now())); }
+void TopBar::tickClock() { setSteadyText(*clock, clockText(Clock::now())); }
 
 QSize TopBar::minimumSizeHint() const {
     QSize least = QWidget::minimumSizeHint();

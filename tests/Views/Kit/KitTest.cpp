@@ -11,6 +11,7 @@
 #include "Views/Kit/LeastSizeBox.h"
 #include "Views/Kit/MeterView.h"
 #include "Views/Kit/ProgressBar.h"
+#include "Views/Kit/SteadyText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Kit/TimerBox.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vorn;
 
@@ -485,4 +488,48 @@ TEST(ElidedControls, AMenuAndAButtonShortenTheirTextToTheirWidth) {
     EXPECT_TRUE(button.shownText().endsWith(QChar(0x2026))) << button.shownText().toStdString();
     EXPECT_LE(button.fontMetrics().horizontalAdvance(button.shownText()),
               120 - (button.sizeHint().width() - button.fontMetrics().horizontalAdvance(button.fullText())));
+}
+
+// A label whose text changes each second: a text of the same size is only repainted,
+// a wider one gets the room it needs.
+TEST(SteadyText, ANewTextOfTheSameSizeLeavesTheLayoutAlone) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* count = new QLabel;
+    row->addWidget(count);
+    row->addStretch(1);
+    // Two texts of one size in whatever font is installed: of 62 letters and digits, two are as wide.
+    QString first, second;
+    std::map<int, QString> byWidth;
+    const QString characters = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    for (const QChar character : characters) {
+        const QString text = QString(character) + QStringLiteral(" s");
+        const int width = QLabel(text).sizeHint().width();
+        if (const auto same = byWidth.find(width); same != byWidth.end()) {
+            first = same->second;
+            second = text;
+            break;
+        }
+        byWidth[width] = text;
+    }
+    ASSERT_FALSE(second.isEmpty());
+    setSteadyText(*count, first);
+    window.resize(400, 60);
+    window.show();
+    QApplication::processEvents();
+    test::EventWatch layouts(window, QEvent::LayoutRequest);
+    test::EventWatch paints(*count);
+
+    setSteadyText(*count, second);
+    QApplication::processEvents();
+    EXPECT_EQ(layouts.count, 0);
+    EXPECT_GE(paints.count, 1);
+    EXPECT_EQ(count->text(), second);
+
+    const QString wider = QStringLiteral("10 ") + second;
+    setSteadyText(*count, wider);
+    QApplication::processEvents();
+    EXPECT_GE(layouts.count, 1);
+    EXPECT_EQ(count->size(), count->sizeHint());
+    EXPECT_GE(count->contentsRect().width(), count->fontMetrics().horizontalAdvance(wider));
 }
