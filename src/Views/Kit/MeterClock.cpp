@@ -34,8 +34,10 @@ void MeterClock::add(QWidget* view) {
         MeterActivity::wake();
         return;
     }
-    if (!dynamic_cast<LiveRefreshing*>(view)) return;
-    if (std::find(mainViews.begin(), mainViews.end(), view) == mainViews.end()) mainViews.emplace_back(view);
+    auto* live = dynamic_cast<LiveRefreshing*>(view);
+    if (!live) return;
+    if (std::none_of(mainViews.begin(), mainViews.end(), [view](const MainEntry& entry) { return entry.view == view; }))
+        mainViews.push_back({view, live, view->window()});
     if (!mainTimer) {
         mainTimer = new QTimer(this);
         mainTimer->setTimerType(Qt::PreciseTimer);
@@ -61,17 +63,18 @@ void MeterClock::stopMainBeat() {
 }
 
 void MeterClock::repaintAskedBars() {
-    for (const auto& bar : meterRenderers()) bar->repaintIfAsked();
+    meterRenderers(askedBars);
+    for (const auto& bar : askedBars) bar->repaintIfAsked();
+    askedBars.clear();
 }
 
 // Held here, a bar destroyed on the main thread meanwhile leaves a valid renderer.
-std::vector<std::shared_ptr<LiveRefreshing>> MeterClock::meterRenderers() {
-    std::vector<std::shared_ptr<LiveRefreshing>> bars;
+void MeterClock::meterRenderers(std::vector<std::shared_ptr<LiveRefreshing>>& bars) {
+    bars.clear();
     std::lock_guard lock(meterLock);
     bars.reserve(meterViews.size());
     for (const MeterEntry& entry : meterViews)
         if (auto renderer = entry.renderer.lock()) bars.push_back(std::move(renderer));
-    return bars;
 }
 
 void MeterClock::remove(QWidget* view) {
@@ -80,7 +83,7 @@ void MeterClock::remove(QWidget* view) {
         std::erase_if(meterViews, [bars](const MeterEntry& entry) { return entry.view == bars; });
         return;
     }
-    std::erase_if(mainViews, [view](const QPointer<QWidget>& member) { return member.isNull() || member == view; });
+    std::erase_if(mainViews, [view](const MainEntry& entry) { return entry.view.isNull() || entry.view == view; });
     if (mainViews.empty() && mainTimer) {
         stopMainBeat();
         mainTimer->deleteLater();
@@ -88,24 +91,28 @@ void MeterClock::remove(QWidget* view) {
     }
 }
 
-bool MeterClock::canBeSeen(const QWidget& view) {
-    if (!view.isVisible()) return false; // hidden itself or in a hidden container
-    const QWidget* window = view.window();
-    if (window->isMinimized()) return false;
-    const QWindow* handle = window->windowHandle();
+bool MeterClock::windowCanBeSeen(const QWidget& window) {
+    if (window.isMinimized()) return false;
+    const QWindow* handle = window.windowHandle();
     return handle && handle->isExposed();
 }
 
 void MeterClock::mainFrame() {
-    const std::vector<QPointer<QWidget>> views = mainViews;
+    frameViews.assign(mainViews.begin(), mainViews.end()); // a refresh may add or remove views
+    sights.clear();
     bool anyMoving = false;
-    for (const QPointer<QWidget>& view : views) {
-        auto* live = dynamic_cast<LiveRefreshing*>(view.data());
-        if (!live) continue;
-        if (canBeSeen(*view)) live->refresh();
+    for (const MainEntry& entry : frameViews) {
+        if (!entry.view || !entry.window) continue;
+        const QWidget* window = entry.window.data();
+        auto sight = std::find_if(sights.begin(), sights.end(),
+                                  [window](const WindowSight& known) { return known.window == window; });
+        if (sight == sights.end()) sight = sights.insert(sights.end(), {window, windowCanBeSeen(*window)});
+        // Hidden itself or in a hidden container, it is not drawn.
+        if (sight->seen && entry.view->isVisible()) entry.live->refresh();
         // A view not exposed yet counts too: its window sends no event once it is.
-        anyMoving = anyMoving || live->moving();
+        anyMoving = anyMoving || entry.live->moving();
     }
+    frameViews.clear();
     repaintAskedBars();
     // Nothing moves: no beats until a view moves again or is shown. A hidden or
     // minimised window's views have left the set.
@@ -113,8 +120,10 @@ void MeterClock::mainFrame() {
 }
 
 bool MeterClock::meterFrame() {
+    std::vector<std::shared_ptr<LiveRefreshing>> bars;
+    meterRenderers(bars);
     bool atRest = true;
-    for (const auto& view : meterRenderers()) {
+    for (const auto& view : bars) {
         view->refresh();
         atRest = atRest && !view->moving();
     }

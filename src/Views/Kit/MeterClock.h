@@ -65,12 +65,28 @@ public:
 private:
     MeterClock() = default;
     void startMeterLink();
-    static bool canBeSeen(const QWidget& view);
+    static bool windowCanBeSeen(const QWidget& window);
     void stopMainBeat();
     void repaintAskedBars();
-    std::vector<std::shared_ptr<LiveRefreshing>> meterRenderers();
+    // The level bars' renderers, into `bars` (emptied first).
+    void meterRenderers(std::vector<std::shared_ptr<LiveRefreshing>>& bars);
 
-    std::vector<QPointer<QWidget>> mainViews;
+    struct MainEntry {
+        QPointer<QWidget> view;
+        LiveRefreshing* live; // the same object as `view`, used while `view` lives
+        // The view's window when it joined: moved to another parent, a view is hidden
+        // first, which takes it out of the set.
+        QPointer<QWidget> window;
+    };
+    std::vector<MainEntry> mainViews;
+    struct WindowSight {
+        const QWidget* window;
+        bool seen;
+    };
+    // What a main frame walks, kept for their capacity: a frame allocates nothing.
+    std::vector<MainEntry> frameViews;
+    std::vector<WindowSight> sights;
+    std::vector<std::shared_ptr<LiveRefreshing>> askedBars;
     QTimer* mainTimer = nullptr;
     // The level bars are held through what they share with the meter thread, so a bar
     // destroyed on the main thread during a tick is never touched by that tick.
