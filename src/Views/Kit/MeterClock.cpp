@@ -62,10 +62,13 @@ void MeterClock::stopMainBeat() {
     repaintAskedBars();
 }
 
+// The kept lists are taken out while in use: a nested call gets lists of its own.
 void MeterClock::repaintAskedBars() {
-    meterRenderers(askedBars);
-    for (const auto& bar : askedBars) bar->repaintIfAsked();
-    askedBars.clear();
+    std::vector<std::shared_ptr<LiveRefreshing>> bars = std::move(askedBars);
+    meterRenderers(bars);
+    for (const auto& bar : bars) bar->repaintIfAsked();
+    bars.clear();
+    askedBars = std::move(bars);
 }
 
 // Held here, a bar destroyed on the main thread meanwhile leaves a valid renderer.
@@ -98,21 +101,25 @@ bool MeterClock::windowCanBeSeen(const QWidget& window) {
 }
 
 void MeterClock::mainFrame() {
-    frameViews.assign(mainViews.begin(), mainViews.end()); // a refresh may add or remove views
-    sights.clear();
+    std::vector<MainEntry> views = std::move(frameViews);
+    views.assign(mainViews.begin(), mainViews.end()); // a refresh may add or remove views
+    std::vector<WindowSight> seen = std::move(sights);
+    seen.clear();
     bool anyMoving = false;
-    for (const MainEntry& entry : frameViews) {
+    for (const MainEntry& entry : views) {
         if (!entry.view || !entry.window) continue;
         const QWidget* window = entry.window.data();
-        auto sight = std::find_if(sights.begin(), sights.end(),
+        auto sight = std::find_if(seen.begin(), seen.end(),
                                   [window](const WindowSight& known) { return known.window == window; });
-        if (sight == sights.end()) sight = sights.insert(sights.end(), {window, windowCanBeSeen(*window)});
+        if (sight == seen.end()) sight = seen.insert(seen.end(), {window, windowCanBeSeen(*window)});
         // Hidden itself or in a hidden container, it is not drawn.
         if (sight->seen && entry.view->isVisible()) entry.live->refresh();
         // A view not exposed yet counts too: its window sends no event once it is.
         anyMoving = anyMoving || entry.live->moving();
     }
-    frameViews.clear();
+    views.clear();
+    frameViews = std::move(views);
+    sights = std::move(seen);
     repaintAskedBars();
     // Nothing moves: no beats until a view moves again or is shown. A hidden or
     // minimised window's views have left the set.
