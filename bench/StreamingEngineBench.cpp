@@ -194,7 +194,8 @@ BENCHMARK(TimePitch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Two decks playing the MP3 through the time-pitch unit on one bus, rendered by a
 // FIFO thread a 256-frame period every 5.33 ms as a JACK thread would, while the
-// main thread sends commands; every render is timed.
+// main thread sends commands; every render is timed. Each deck starts as a deck
+// player starts a time-pitched file: with a stretch its reader primes.
 struct TimedDecks {
     struct Deck {
         std::shared_ptr<PlayerNode> player;
@@ -216,7 +217,7 @@ struct TimedDecks {
             decks.push_back({bus.addDeck(file, stretch), stretch, file});
         }
         bus.engine.start();
-        for (auto& deck : decks) deck.player->play();
+        for (size_t n = 0; n < decks.size(); ++n) seek(decks[n], 0, rates[n]);
         renderer = std::thread([this] {
             sched_param param{};
             param.sched_priority = 70;
