@@ -144,6 +144,7 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
     LevelStarts newsOnA(0.25f), newsOnB(0.25f), weatherOnA(0.125f), weatherOnB(0.125f);
     const QDateTime t0 = Clock::now();
     int64_t index = 0, silent = 0, longestSilence = 0;
+    QDateTime longestSilenceEnd;
     bool sounded = false;
     int cuts = 0, blocks = 0;
     QSet<QString> cutFiles;
@@ -178,12 +179,16 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
         // Simulated time must not outrun the files: a player opening one, or one whose
         // reader has fallen behind, is waited for (a slow machine, a sanitizer build).
         // One block at a time: the station's timers between two blocks may start a player.
+        // Near its end a player needs only what is left (the reader pads a file that
+        // ends early with silence); the last 0.1 s is not waited for, as the estimate
+        // of what is left may run a little behind what was rendered.
         air.settleUntil(
             [&] {
                 for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
                     if (deck->isLoading()) return false;
-                    if (deck->state() == DeckPlayer::State::playing && deck->remaining() > 0.5 &&
-                        deck->node().streamedAheadFrames() < 4800)
+                    const double wanted = std::min(4800.0, (deck->remaining() - 0.1) * StationRig::rate);
+                    if (deck->state() == DeckPlayer::State::playing &&
+                        double(deck->node().streamedAheadFrames()) < wanted)
                         return false;
                 }
                 return true;
@@ -196,7 +201,10 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
             const bool quiet = std::fabs(a) < 1e-6f && std::fabs(b) < 1e-6f;
             sounded = sounded || !quiet;
             silent = quiet && sounded ? silent + 1 : 0;
-            longestSilence = std::max(longestSilence, silent);
+            if (silent > longestSilence) {
+                longestSilence = silent;
+                longestSilenceEnd = Clock::now();
+            }
             newsOnA.feed(a, index);
             weatherOnA.feed(a, index);
             newsOnB.feed(b, index);
@@ -206,7 +214,8 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
         air.outB.clear();
     }
 
-    EXPECT_LE(double(longestSilence) / StationRig::rate, 0.3) << "dead air";
+    EXPECT_LE(double(longestSilence) / StationRig::rate, 0.3)
+        << "dead air, in the block before " << longestSilenceEnd.toString("HH:mm:ss.zzz").toStdString();
     // Every hard start on its second: each moment has a start of its file within 50 ms.
     const auto startedOnTime = [&](const std::vector<int64_t>& starts, const QDateTime& moment) {
         int64_t nearest = std::numeric_limits<int64_t>::max();
