@@ -52,13 +52,28 @@ void KeyringSession::pauseDaemon() {
     if (keyring) ::kill(pid_t(keyring->processId()), SIGSTOP);
 }
 
+// Running again is not answering yet: the calls that came while it stood still are
+// answered first, which on a loaded machine can take longer than a call may wait. A
+// property read of the service is answered in turn after them (a ping is answered
+// out of turn, by the bus library's own thread).
 void KeyringSession::resumeDaemon() {
-    if (keyring) ::kill(pid_t(keyring->processId()), SIGCONT);
+    if (!keyring) return;
+    ::kill(pid_t(keyring->processId()), SIGCONT);
+    QProcess probe;
+    probe.start(
+        QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+         QStringLiteral("--reply-timeout=60000"), QStringLiteral("--dest=org.freedesktop.secrets"),
+         QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+         QStringLiteral("string:org.freedesktop.Secret.Service"), QStringLiteral("string:Collections")});
+    if (!probe.waitForFinished(65000) || probe.exitCode() != 0)
+        throw std::runtime_error("the resumed keyring does not answer");
 }
 
 void KeyringSession::stopDaemon() {
     if (!keyring) return;
-    resumeDaemon(); // a stopped process would take the SIGTERM only once it runs again
+    // A stopped process would take the SIGTERM only once it runs again.
+    ::kill(pid_t(keyring->processId()), SIGCONT);
     keyring->terminate();
     if (!keyring->waitForFinished(5000)) keyring->kill();
     keyring.reset();

@@ -21,7 +21,8 @@ public:
     void stopDaemon();
     // An unlocked daemon again, in place of one that activation may have started.
     void startDaemon();
-    // SIGSTOP and SIGCONT of our daemon: it keeps its name on the bus and answers nothing.
+    // SIGSTOP and SIGCONT of our daemon: it keeps its name on the bus and answers nothing;
+    // once resumed, it has answered what came meanwhile.
     void pauseDaemon();
     void resumeDaemon();
     // What the keyring holds for these attributes, as `secret-tool lookup` reads it: the
