@@ -1,5 +1,6 @@
 // Streaming engine speed: decode + resample of an MP3 through the streaming source
-// against ffmpeg, a bus of four streaming players, and the time-pitch unit
+// against a single-threaded ffmpeg, in wall time and in CPU time (our path decodes on a
+// reader thread beside the render, so wall time alone flatters it), a bus of four streaming players, and the time-pitch unit
 // against the rubberband program, each on files made at the start.
 //   StreamingEngineBench --benchmark_filter=DecodeResample
 #include "Audio/Engine/AudioEngine.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,10 +54,38 @@ void waitForReader(const PlayerNode& player, uint64_t frames) {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-double secondsOf(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+struct Cost {
+    double wall = 0;
+    double cpu = 0; // user + system, over every thread
+};
+
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Measures what happens between its making and stop(): wall time, and the CPU time of
+// this process or (RUSAGE_CHILDREN) of the programs it waited for.
+class CostMeter {
+public:
+    explicit CostMeter(int who) : who(who), wallStart(std::chrono::steady_clock::now()), cpuStart(cpuSeconds(who)) {}
+    Cost stop() const {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+                cpuSeconds(who) - cpuStart};
+    }
+
+private:
+    int who;
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart;
+};
+
+Cost costOf(const std::string& command) {
+    const CostMeter meter(RUSAGE_CHILDREN);
+    if (std::system(command.c_str()) != 0) return {-1, -1};
+    return meter.stop();
 }
 
 std::shared_ptr<AudioFileDecoder> open(const std::string& path) {
@@ -99,11 +129,11 @@ struct Bus {
 void DecodeResample(benchmark::State& state) {
     const std::string mp3 = signal("four-minutes.mp3", "-c:a libmp3lame -b:a 192k");
     if (mp3.empty()) return state.SkipWithError("ffmpeg could not make the file");
-    const double ffmpeg =
-        secondsOf("ffmpeg -hide_banner -loglevel error -threads 1 -i '" + mp3 + "' -ar 48000 -f null -");
-    double ours = 0;
+    const Cost ffmpeg =
+        costOf("ffmpeg -hide_banner -loglevel error -threads 1 -i '" + mp3 + "' -ar 48000 -f null -");
+    Cost ours;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const CostMeter meter(RUSAGE_SELF);
         Bus bus;
         auto file = open(mp3);
         auto player = bus.addDeck(file);
@@ -116,12 +146,15 @@ void DecodeResample(benchmark::State& state) {
             AudioBufferList list = AudioBufferList::stereo(l.data(), r.data(), 4096);
             bus.engine.renderOffline(4096, list);
         }
-        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ours = meter.stop();
         state.counters["underrun_frames"] = double(player->underruns().frames);
     }
-    state.counters["ours_s"] = ours;
-    state.counters["ffmpeg_s"] = ffmpeg;
-    state.counters["ratio_to_ffmpeg"] = ours / ffmpeg;
+    state.counters["ours_wall_s"] = ours.wall;
+    state.counters["ours_cpu_s"] = ours.cpu;
+    state.counters["ffmpeg_wall_s"] = ffmpeg.wall;
+    state.counters["ffmpeg_cpu_s"] = ffmpeg.cpu;
+    state.counters["wall_ratio_to_ffmpeg"] = ours.wall / ffmpeg.wall;
+    state.counters["cpu_ratio_to_ffmpeg"] = ours.cpu / ffmpeg.cpu;
 }
 BENCHMARK(DecodeResample)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -163,7 +196,7 @@ BENCHMARK(FourStreamingPlayers)->Iterations(2000);
 void TimePitch(benchmark::State& state) {
     const std::string wav = signal("four-minutes-48k.wav", "-c:a pcm_s16le", 48000);
     if (wav.empty()) return state.SkipWithError("ffmpeg could not make the file");
-    const double tool = secondsOf("rubberband -q --realtime -T 1.05 '" + wav + "' '" + folder() + "/stretched.wav'");
+    const double tool = costOf("rubberband -q --realtime -T 1.05 '" + wav + "' '" + folder() + "/stretched.wav'").wall;
     double ours = 0;
     int64_t frames = 0;
     for (auto _ : state) {

@@ -5,10 +5,12 @@
 #   - mpv playing the file, and qmmp (a Qt player) playing it, as anchors;
 #   - the program with the window shown while player A and a looping jingle pad play, with
 #     its main thread and its meter thread apart;
-#   - the program during a 25 s crossfade of players A and B;
+#   - the program during a 25 s crossfade of players A and B (NEXT with a 25 s fade), checked
+#     from the status document to have both players playing through the measuring time;
 #   - the program with the window unmapped (xdotool), where drawing must cost next to nothing;
 #   - the file-system calls a second of the whole program while shown (strace -c).
-# Everything runs in a private home and stops by itself.
+# Every measure is taken in both rounds, and ratios to mpv are given as the range over every
+# pairing of rounds. Everything runs in a private home and stops by itself.
 #
 #   flock /tmp/vorn-jack.lock bench/main_window_cpu.sh [build folder]   (default build/test)
 # (under the machine-wide JACK lock, as every JACK server of the project runs)
@@ -41,7 +43,7 @@ remote.port=$port
 onAir=true
 tagReaderVersion=2
 jingles.enabled=true
-crossfade=25
+fadeOnNext=25
 EOF2
 pad() { printf '{"colorIndex": 2, "mode": "%s", "title": "%s"%s}' "$1" "$2" "$3"; }
 pads="$(pad loop Jingle ", \"url\": \"file://$jingle\"")"
@@ -61,7 +63,7 @@ printf '[Output]\ncurrent_plugin=jack\n' | tee "$XDG_CONFIG_HOME/qmmp/qmmprc" > 
 
 start_jack vorn-bench-window
 display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY="$display"
 sleep 2
@@ -107,7 +109,9 @@ stop_program() {
     wait "$program_pid" 2>/dev/null || true
 }
 
-declare -a mpv_runs qmmp_runs shown_runs
+both_playing() { [ "$(state_of a)" = "playing" ] && [ "$(state_of b)" = "playing" ]; }
+
+declare -a mpv_runs qmmp_runs shown_runs crossfade_runs unmapped_runs
 for round in 1 2; do
     mpv_runs+=("$(anchor mpv mpv --no-video --ao=jack --really-quiet --loop=inf "$song")")
     if command -v qmmp >/dev/null; then
@@ -122,24 +126,36 @@ for round in 1 2; do
         # The file-system calls of display-rate and audio code: none are expected.
         timeout -s INT 10 strace -f -c -e trace=%file -o "$work/strace.txt" -p "$program_pid" >/dev/null 2>&1 || true
         fs_calls="$(awk '/total/ { print $4 }' "$work/strace.txt")"
-        press NEXT # player B comes in over 25 s of crossfade
-        sleep 2
-        crossfade_cpu="$(cpu_of "$program_pid")"
-        window="$(xdotool search --pid "$program_pid" --name 'Vorn Playout' | head -1)"
-        xdotool windowunmap "$window"
-        sleep 2
-        unmapped_cpu="$(cpu_of "$program_pid")"
     fi
+    press NEXT # player B comes in over the 25 s fade of NEXT
+    sleep 2
+    both_playing || { echo "round $round: the crossfade did not start with both players playing" >&2; exit 1; }
+    crossfade="$(cpu_of "$program_pid")"
+    both_playing || { echo "round $round: a player stopped inside the crossfade's measuring time" >&2; exit 1; }
+    crossfade_runs+=("$crossfade")
+    window="$(xdotool search --pid "$program_pid" --name 'Vorn Playout' | head -1)"
+    xdotool windowunmap "$window"
+    sleep 2
+    unmapped_runs+=("$(cpu_of "$program_pid")")
     stop_program
 done
 
-ratio() { python3 -c "print(f'{float($1) / max(float($2), 0.01):.2f}')"; }
-echo "mpv (one file)                     : ${mpv_runs[*]} % of one core"
-[ ${#qmmp_runs[@]} -gt 0 ] && echo "qmmp (one file)                    : ${qmmp_runs[*]} %"
+# The range of a figure over the rounds, and of its ratio to mpv over every pairing of rounds.
+range_of() { python3 -c "import sys; v=[float(x) for x in sys.argv[1:]]; print(f'{min(v):.1f}' if min(v) == max(v) else f'{min(v):.1f}-{max(v):.1f}')" "$@"; }
+ratio_range() { # ratio_range "OURS..." "MPV..."
+    python3 -c "import sys; o=[float(x) for x in sys.argv[1].split()]; m=[max(float(x), 0.01) for x in sys.argv[2].split()]
+r=[a / b for a in o for b in m]; print(f'{min(r):.2f}-{max(r):.2f}')" "$1" "$2"
+}
+mpv="${mpv_runs[*]}"
+echo "mpv (one file)                     : $(range_of $mpv) % of one core (rounds: $mpv)"
+[ ${#qmmp_runs[@]} -gt 0 ] && echo "qmmp (one file)                    : $(range_of ${qmmp_runs[*]}) % (rounds: ${qmmp_runs[*]})  = $(ratio_range "${qmmp_runs[*]}" "$mpv") x mpv"
+shown_whole=()
 for run in "${shown_runs[@]}"; do
     read -r main meter whole <<<"$run"
-    echo "Vorn, window shown (A + pad)       : ${whole}% (main thread ${main}%, meter thread ${meter}%)  = $(ratio "$whole" "${mpv_runs[0]}") x mpv"
+    shown_whole+=("$whole")
+    echo "Vorn, window shown (A + pad), round: ${whole}% (main thread ${main}%, meter thread ${meter}%)"
 done
-echo "Vorn, 25 s crossfade A to B        : ${crossfade_cpu}%  = $(ratio "$crossfade_cpu" "${mpv_runs[0]}") x mpv"
-echo "Vorn, window unmapped              : ${unmapped_cpu}%"
+echo "Vorn, window shown (A + pad)       : $(range_of ${shown_whole[*]})%  = $(ratio_range "${shown_whole[*]}" "$mpv") x mpv"
+echo "Vorn, 25 s crossfade A to B        : $(range_of ${crossfade_runs[*]})% (rounds: ${crossfade_runs[*]}; both players playing throughout)  = $(ratio_range "${crossfade_runs[*]}" "$mpv") x mpv"
+echo "Vorn, window unmapped              : $(range_of ${unmapped_runs[*]})% (rounds: ${unmapped_runs[*]})"
 echo "Vorn, file-system calls while shown: $(python3 -c "print(f'{int(${fs_calls:-0}) / 10:.1f}')") a second"
