@@ -49,6 +49,8 @@ pad() { printf '{"colorIndex": 2, "mode": "%s", "title": "%s"%s}' "$1" "$2" "$3"
 pads="$(pad loop Jingle ", \"url\": \"file://$jingle\"")"
 for _ in $(seq 2 40); do pads="$pads, $(pad toggle "" "")"; done
 entry() { printf '{"artist": "Bench", "cueIn": 0, "duration": 240, "id": "%s", "status": "pending", "title": "%s", "url": "file://%s"}' "$1" "$2" "$3"; }
+# Each round starts from this playlist, as round 1's NEXT leaves the first song aired.
+write_state() {
 cat > "$XDG_DATA_HOME/Vorn/state.json" <<EOF2
 {
   "carts": [{"loop": false}, {"loop": false}, {"loop": false}, {"loop": false}],
@@ -57,6 +59,7 @@ cat > "$XDG_DATA_HOME/Vorn/state.json" <<EOF2
                $(entry 6E1D5B6A-0F49-4C35-9C3B-2B6F8D0A9E12 "Nog vier minuten" "$second")]
 }
 EOF2
+}
 # qmmp plays through JACK (its configuration lives in one of two places, by version).
 mkdir -p "$HOME/.qmmp"
 printf '[Output]\ncurrent_plugin=jack\n' | tee "$XDG_CONFIG_HOME/qmmp/qmmprc" > "$HOME/.qmmp/qmmprc"
@@ -98,6 +101,7 @@ state_of() { curl -s --max-time 5 "http://127.0.0.1:$port/api/status" | python3 
 
 program_pid=""
 start_program() {
+    write_state
     QT_QPA_PLATFORM=xcb LC_ALL="$callers_lc_all" "$program" >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=($program_pid)
@@ -141,14 +145,14 @@ for round in 1 2; do
 done
 
 # The range of a figure over the rounds, and of its ratio to mpv over every pairing of rounds.
-range_of() { python3 -c "import sys; v=[float(x) for x in sys.argv[1:]]; print(f'{min(v):.1f}' if min(v) == max(v) else f'{min(v):.1f}-{max(v):.1f}')" "$@"; }
+range_of() { python3 -c "import sys; v=[float(x) for x in sys.argv[1:]]; print(f'{min(v):.2f}-{max(v):.2f}')" "$@"; }
 ratio_range() { # ratio_range "OURS..." "MPV..."
     python3 -c "import sys; o=[float(x) for x in sys.argv[1].split()]; m=[max(float(x), 0.01) for x in sys.argv[2].split()]
 r=[a / b for a in o for b in m]; print(f'{min(r):.2f}-{max(r):.2f}')" "$1" "$2"
 }
 mpv="${mpv_runs[*]}"
 echo "mpv (one file)                     : $(range_of $mpv) % of one core (rounds: $mpv)"
-[ ${#qmmp_runs[@]} -gt 0 ] && echo "qmmp (one file)                    : $(range_of ${qmmp_runs[*]}) % (rounds: ${qmmp_runs[*]})  = $(ratio_range "${qmmp_runs[*]}" "$mpv") x mpv"
+[ -n "${qmmp_runs[*]:-}" ] && echo "qmmp (one file)                    : $(range_of ${qmmp_runs[*]}) % (rounds: ${qmmp_runs[*]})  = $(ratio_range "${qmmp_runs[*]}" "$mpv") x mpv"
 shown_whole=()
 for run in "${shown_runs[@]}"; do
     read -r main meter whole <<<"$run"
