@@ -43,17 +43,19 @@ public:
             // The end may begin in the last two bytes of what came before.
             const qsizetype searchFrom = buffer.size() - 2;
             buffer += chunk;
-            if (const auto end = RemoteRequest::headLength(buffer, searchFrom)) {
+            const auto end = RemoteRequest::headLength(buffer, searchFrom);
+            // Also a head whose end came in the same read as the bytes past the limit.
+            if (end ? *end > headLimit : buffer.size() > headLimit) {
+                server.finish(id);
+                return;
+            }
+            if (end) {
                 phase = Phase::waitingForAnswer;
                 timer.stop();
                 const QByteArray head = buffer.left(*end);
                 buffer.clear();
                 server.handler(id, host, head);
                 return; // `this` may be gone once an answer has closed the connection
-            }
-            if (buffer.size() > headLimit) {
-                server.finish(id);
-                return;
             }
         }
     }

@@ -498,6 +498,14 @@ TEST_F(RemoteControlTest, HeadLimitAndPiecesAssembled) {
         EXPECT_TRUE(peer.readUntilClosed(5000));
         EXPECT_EQ(peer.received(), "");
     }
+    // A head that comes whole with its end is held to the same limit.
+    for (const auto& [length, answered] : {std::pair{65536, true}, std::pair{65537, false}, std::pair{70000, false}}) {
+        RemotePeer peer(port);
+        peer.send(start + QByteArray(length - start.size(), 'a') + "\r\n\r\n");
+        EXPECT_TRUE(peer.readUntilClosed(5000)) << length;
+        if (answered) EXPECT_EQ(parseAnswer(peer.received()).status, 200);
+        else EXPECT_EQ(peer.received(), "") << length;
+    }
     {
         // Thousands of header lines within the limit are read, all of them.
         QByteArray head = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n";
