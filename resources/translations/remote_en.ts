@@ -30,6 +30,7 @@
     <message><source>Bediening op afstand: de PIN staat in de instellingen, want geen sleutelbos antwoordt</source><translation>Remote control: the PIN is kept in the settings because no keyring answers</translation></message>
     <message><source>Bediening op afstand: het instellingenbestand is niet af te schermen voor andere gebruikers</source><translation>Remote control: the settings file cannot be shut off from other users</translation></message>
     <message><source>Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN vraagt wordt geweigerd</source><translation>Remote control: the PIN cannot be read from the keyring; everything that needs the PIN is refused</translation></message>
+    <message><source>Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de instellingen een nieuwe PIN in of wis hem</source><translation>Remote control: the PIN is no longer in the keyring; set a new PIN in the settings or clear it</translation></message>
     <message><source>Bediening op afstand: %1 gaf tien verschillende verkeerde PIN&apos;s en wordt een minuut geweigerd</source><translation>Remote control: %1 gave ten different wrong PINs and is refused for a minute</translation></message>
 </context>
 </TS>

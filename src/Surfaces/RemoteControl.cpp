@@ -27,8 +27,9 @@ namespace {
 const QString enabledKey = QStringLiteral("remote.enabled");
 const QString portKey = QStringLiteral("remote.port");
 const QString pinKey = QStringLiteral("remote.pin"); // an old PIN, moved into the keychain when one answers
-// Whether the keychain holds a PIN: a keychain that cannot be read then means "unknown
-// PIN", not "no PIN". It tells nothing about the PIN itself.
+// Whether the keychain holds a PIN: a keychain that cannot be read, or answers that it
+// holds none, then means "unknown PIN", not "no PIN". It tells nothing about the PIN
+// itself, and only setPin takes it away.
 const QString pinInKeychainKey = QStringLiteral("remote.pinInKeychain");
 const QString controlKey = QStringLiteral("remote.control");
 
@@ -111,7 +112,17 @@ QString RemoteControl::pin() const {
 
 bool RemoteControl::pinUnreadable() const {
     std::lock_guard lock(pinMutex);
-    return pinFailed;
+    return pinUnknown == PinUnknown::unreadable;
+}
+
+bool RemoteControl::pinMissing() const {
+    std::lock_guard lock(pinMutex);
+    return pinUnknown == PinUnknown::missing;
+}
+
+QString RemoteControl::pinMissingText() {
+    return L("Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de instellingen een nieuwe PIN "
+             "in of wis hem");
 }
 
 bool RemoteControl::setPin(const QString& pin) {
@@ -123,22 +134,22 @@ bool RemoteControl::setPin(const QString& pin) {
     currentPin = pin;
     pinSetHere = true;
     pinLoaded = true;
-    pinFailed = false;
+    pinUnknown = PinUnknown::none;
     return true;
 }
 
 void RemoteControl::loadPin() {
     {
         std::lock_guard lock(pinMutex);
-        if (pinLoaded && !pinFailed) return;
+        if (pinLoaded && pinUnknown == PinUnknown::none) return;
     }
     QString loaded;
-    bool failed = false;
+    PinUnknown unknown = PinUnknown::none;
     const Keychain::Stored stored = Keychain::read(keychainAccount);
     const QString oldPin = Settings::text(pinKey, QString());
-    if (!stored.failed) Settings::setFlag(pinInKeychainKey, stored.password.has_value());
     if (stored.password) {
         loaded = *stored.password;
+        Settings::setFlag(pinInKeychainKey, true);
         // What an interrupted move left behind.
         if (!oldPin.isEmpty() && oldPin == *stored.password) Settings::remove(pinKey);
     } else if (!oldPin.isEmpty()) {
@@ -162,23 +173,26 @@ void RemoteControl::loadPin() {
                                      L("Bediening op afstand: het instellingenbestand is niet af te schermen voor "
                                        "andere gebruikers"));
         }
-    } else {
-        failed = stored.failed && Settings::flag(pinInKeychainKey, false);
+    } else if (Settings::flag(pinInKeychainKey, false)) {
+        unknown = stored.failed ? PinUnknown::unreadable : PinUnknown::missing;
     }
-    bool firstFailure = false;
+    bool newlyUnknown = false;
     {
         std::lock_guard lock(pinMutex);
         if (pinSetHere) return;
-        firstFailure = failed && !pinFailed;
+        newlyUnknown = unknown != PinUnknown::none && unknown != pinUnknown;
         currentPin = loaded;
-        pinFailed = failed;
+        pinUnknown = unknown;
         pinLoaded = true;
     }
-    if (firstFailure && stored.locked)
+    if (!newlyUnknown) return;
+    if (unknown == PinUnknown::missing)
+        AppLog::shared().log(AppLog::Kind::error, pinMissingText());
+    else if (stored.locked)
         AppLog::shared().log(AppLog::Kind::error,
                              L("Bediening op afstand: de sleutelbos is op slot; alles wat de PIN vraagt wordt "
                                "geweigerd tot de PIN te lezen is"));
-    else if (firstFailure)
+    else
         AppLog::shared().log(AppLog::Kind::error,
                              L("Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN "
                                "vraagt wordt geweigerd"));
@@ -188,7 +202,7 @@ bool RemoteControl::authorized(const RemoteRequest& request, const QString& host
     QString expected;
     {
         std::lock_guard lock(pinMutex);
-        if (pinFailed) return false;
+        if (pinUnknown != PinUnknown::none) return false;
         expected = currentPin;
     }
     if (expected.isEmpty()) return true;
@@ -285,10 +299,10 @@ void RemoteControl::restart() {
         clientPrune->setInterval(1000);
         connect(clientPrune, &QTimer::timeout, this, &RemoteControl::dropOldClients);
         clientPrune->start();
-        // A keyring that could not be read is read again once its service is back, and
-        // every while (a locked one may have been unlocked meanwhile).
+        // An unknown PIN is read again once the Secret Service is back, and every while
+        // (a locked keyring may have been unlocked meanwhile, a lost item restored).
         const auto readPinAgain = [this] {
-            if (server && pinUnreadable()) server->post([this] { loadPin(); });
+            if (server && (pinUnreadable() || pinMissing())) server->post([this] { loadPin(); });
         };
         connect(&Keychain::serviceAppeared(), &ChangeNotifier::changed, this, readPinAgain);
         auto* pinRetry = new QTimer(this);

@@ -50,6 +50,11 @@ public:
     // is read, at the next restart or when the Secret Service comes back.
     QString pin() const;
     bool pinUnreadable() const;
+    // A PIN was stored, and the keyring answers that it holds none (a new or reset
+    // keyring): the PIN is unknown, refused as an unreadable one is, until setPin stores
+    // a new one or clears it. Only setPin("") makes the remote one without a PIN.
+    bool pinMissing() const;
+    static QString pinMissingText(); // the log line, also shown on the settings page
     bool setPin(const QString& pin);
     static inline const QString keychainAccount = QStringLiteral("remote");
 
@@ -97,7 +102,7 @@ signals:
 private:
     RemoteControl();
     void ensureServer();
-    void loadPin(); // server thread, before the first listen and again after a failed read
+    void loadPin(); // server thread, before the first listen and again while the PIN is unknown
     void handle(quint64 id, const QString& host, const QByteArray& head); // server thread
     bool authorized(const RemoteRequest& request, const QString& host);   // server thread
     void answerOnMain(quint64 id, bool withBody, std::function<RemoteResponse()> work);
@@ -121,10 +126,13 @@ private:
     std::unique_ptr<RemoteServer> server;
     std::unique_ptr<RemotePin> pinLock; // server thread only
 
+    // Why no PIN is known while one was stored.
+    enum class PinUnknown { none, unreadable, missing };
+
     mutable std::mutex pinMutex;
     QString currentPin;
     bool pinLoaded = false;
-    bool pinFailed = false;  // the last read of the keyring failed and no PIN is known
+    PinUnknown pinUnknown = PinUnknown::none; // from the last read of the keyring
     bool pinSetHere = false; // a setPin that a late keychain load must not undo
     bool toldPinInSettings = false; // server thread
 };

@@ -753,62 +753,106 @@ TEST(RemoteControlPin, WithoutAKeyringTheOldPinStaysAndStillGuards) {
     EXPECT_EQ(mode(), 0600u);
 }
 
+namespace {
+
+// The remote started as an earlier run left it, the PIN in the keyring and the note that
+// it is there, after `leave` put the keyring in the state under test.
+// (A PIN once read is kept for the run, so each state has a process of its own.)
+class StoredPinRemote {
+public:
+    explicit StoredPinRemote(const std::function<void()>& leave) {
+        Settings::setFlag("remote.enabled", true);
+        Settings::setInteger("remote.port", port);
+        RemoteControl::Hooks hooks;
+        hooks.status = [] { return QJsonObject{{"auto", true}}; };
+        hooks.perform = [this](const RemoteControl::Command&) { return ++performed > 0; };
+        RemoteControl::shared().setHooks(hooks);
+        KeyringSession::shared();
+        EXPECT_TRUE(Keychain::write("1234", "remote"));
+        Settings::setFlag("remote.pinInKeychain", true);
+        leave();
+        QElapsedTimer waited;
+        waited.start();
+        RemoteControl::shared().restart();
+        started = QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000);
+        startedAfterMs = waited.elapsed();
+    }
+
+    int statusOf(const QByteArray& request) const { return parseAnswer(exchange(port, request)).status; }
+
+    // Everything that needs the PIN is refused, with the old PIN or without one; the pages
+    // ask for none.
+    void expectShut() const {
+        for (const QByteArray request :
+             {"GET /api/status", "GET /api/status?pin=1234", "GET /api/traffic", "POST /api/press?code=NEXT",
+              "POST /api/press?code=NEXT&pin=1234"})
+            EXPECT_EQ(statusOf(request + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401) << request.constData();
+        EXPECT_EQ(statusOf("GET /eenvoudig HTTP/1.1\r\n\r\n"), 200);
+        EXPECT_EQ(performed, 0);
+    }
+
+    static int linesSaying(const QString& text) {
+        int lines = 0;
+        for (const AppLog::Line& line : AppLog::shared().lines()) lines += line.text == text ? 1 : 0;
+        return lines;
+    }
+
+    const quint16 port = freePort();
+    int performed = 0;
+    bool started = false;
+    qint64 startedAfterMs = 0;
+};
+
+} // namespace
+
 // The PIN is in the keyring, and the keyring is locked (its daemon stopped, and the bus
 // started a locked one) or does not answer (SIGSTOP): the remote listens within the
 // keyring's call limit and stays shut for everything that needs the PIN until the PIN is
 // read again: when the service comes back, or at the next read of every 30 s.
-// (A PIN once read is kept for the run, so each state has a process of its own.)
 static void shutUntilTheKeyringIsBack(void (KeyringSession::*leave)(), void (KeyringSession::*restore)(),
-                               const QString& said) {
-    const quint16 port = freePort();
-    Settings::setFlag("remote.enabled", true);
-    Settings::setInteger("remote.port", port);
-    RemoteControl::Hooks hooks;
-    int performed = 0;
-    hooks.status = [] { return QJsonObject{{"auto", true}}; };
-    hooks.perform = [&performed](const RemoteControl::Command&) { return ++performed > 0; };
-    RemoteControl::shared().setHooks(hooks);
-    const auto statusOf = [port](const QByteArray& request) { return parseAnswer(exchange(port, request)).status; };
-    const auto linesSaying = [](const QString& text) {
-        int lines = 0;
-        for (const AppLog::Line& line : AppLog::shared().lines()) lines += line.text == text ? 1 : 0;
-        return lines;
-    };
-    {
-        // As an earlier run left it: the PIN in the keyring, and the note that it is there.
-        KeyringSession::shared();
-        ASSERT_TRUE(Keychain::write("1234", "remote"));
-        Settings::setFlag("remote.pinInKeychain", true);
-        (KeyringSession::shared().*leave)();
-        QElapsedTimer waited;
-        waited.start();
-        RemoteControl::shared().restart();
-        ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
-        // Far below the bus's own 25 s timeout, with room for a loaded machine.
-        EXPECT_LT(waited.elapsed(), Keychain::callLimitMs + 3000);
-        EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
-        EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-        EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-        EXPECT_EQ(statusOf("GET /api/traffic HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-        EXPECT_EQ(statusOf("POST /api/press?code=NEXT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-        EXPECT_EQ(statusOf("POST /api/press?code=NEXT&pin=1234 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-        EXPECT_EQ(statusOf("GET /eenvoudig HTTP/1.1\r\n\r\n"), 200); // pages ask no PIN
-        EXPECT_EQ(performed, 0);
-        EXPECT_EQ(linesSaying(said), 1);
+                                      const QString& said) {
+    const StoredPinRemote remote([leave] { (KeyringSession::shared().*leave)(); });
+    ASSERT_TRUE(remote.started);
+    // Far below the bus's own 25 s timeout, with room for a loaded machine.
+    EXPECT_LT(remote.startedAfterMs, Keychain::callLimitMs + 3000);
+    EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
+    remote.expectShut();
+    EXPECT_EQ(StoredPinRemote::linesSaying(said), 1);
 
-        // A restart reads again; still nothing, and said only once.
-        RemoteControl::shared().restart();
-        ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
-        EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
-        EXPECT_EQ(linesSaying(said), 1);
+    // A restart reads again; still nothing, and said only once.
+    RemoteControl::shared().restart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
+    EXPECT_TRUE(RemoteControl::shared().pinUnreadable());
+    EXPECT_EQ(StoredPinRemote::linesSaying(said), 1);
 
-        // The keyring answers again: the PIN is read without a restart and guards again.
-        (KeyringSession::shared().*restore)();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !RemoteControl::shared().pinUnreadable(); }, 45000));
-        EXPECT_EQ(RemoteControl::shared().pin(), "1234");
-        EXPECT_EQ(statusOf("GET /api/status?pin=1234 HTTP/1.1\r\n\r\n"), 200);
-        EXPECT_EQ(statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-    }
+    // The keyring answers again: the PIN is read without a restart and guards again.
+    (KeyringSession::shared().*restore)();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RemoteControl::shared().pinUnreadable(); }, 45000));
+    EXPECT_EQ(RemoteControl::shared().pin(), "1234");
+    EXPECT_EQ(remote.statusOf("GET /api/status?pin=1234 HTTP/1.1\r\n\r\n"), 200);
+    EXPECT_EQ(remote.statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+}
+
+// The note says a PIN was stored, and the keyring answers that it holds none: the PIN is
+// unknown, not gone. Shut as for a locked keyring, said once, and the note stays.
+static void shutWhileThePinIsMissing(const StoredPinRemote& remote) {
+    ASSERT_TRUE(remote.started);
+    // A fresh daemon may come up only after the first read gave up; its arrival reads again.
+    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().pinMissing(); }, 15000));
+    remote.expectShut();
+    for (int press = 0; press < 8; ++press)
+        EXPECT_EQ(remote.statusOf("POST /api/press?code=AUTOON HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    EXPECT_EQ(remote.performed, 0);
+    EXPECT_TRUE(Settings::flag("remote.pinInKeychain", false));
+
+    RemoteControl::shared().restart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
+    EXPECT_TRUE(RemoteControl::shared().pinMissing());
+    EXPECT_EQ(remote.statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+    EXPECT_EQ(StoredPinRemote::linesSaying(
+                  "Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de instellingen een "
+                  "nieuwe PIN in of wis hem"),
+              1);
 }
 
 TEST(RemoteControlPin, ALockedKeyringShutsWhatNeedsThePinUntilItIsUnlocked) {
@@ -821,6 +865,19 @@ TEST(RemoteControlPin, AKeyringThatDoesNotAnswerShutsWhatNeedsThePinUntilItAnswe
     shutUntilTheKeyringIsBack(&KeyringSession::pauseDaemon, &KeyringSession::resumeDaemon,
                               "Bediening op afstand: de PIN is niet te lezen uit de sleutelbos; alles wat de PIN "
                               "vraagt wordt geweigerd");
+}
+
+TEST(RemoteControlPin, AnEmptyOpenKeyringLeavesTheStoredPinUnknownUntilANewOneIsSet) {
+    const StoredPinRemote remote([] { EXPECT_TRUE(Keychain::write("", "remote")); });
+    shutWhileThePinIsMissing(remote);
+    ASSERT_TRUE(RemoteControl::shared().setPin("5678"));
+    EXPECT_FALSE(RemoteControl::shared().pinMissing());
+    EXPECT_EQ(remote.statusOf("GET /api/status?pin=5678 HTTP/1.1\r\n\r\n"), 200);
+    EXPECT_EQ(remote.statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
+}
+
+TEST(RemoteControlPin, AFreshKeyringTheBusStartedLeavesTheStoredPinUnknown) {
+    shutWhileThePinIsMissing(StoredPinRemote([] { KeyringSession::shared().forgetKeyrings(); }));
 }
 
 TEST(RemoteControlPin, TheKeyringPinWinsOverAnOldSettingsText) {

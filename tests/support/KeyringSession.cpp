@@ -1,6 +1,8 @@
 #include "support/KeyringSession.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <stdexcept>
@@ -77,6 +79,12 @@ void KeyringSession::stopDaemon() {
     keyring->terminate();
     if (!keyring->waitForFinished(5000)) keyring->kill();
     keyring.reset();
+}
+
+void KeyringSession::forgetKeyrings() {
+    stopDaemon();
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/keyrings"))
+        .removeRecursively();
 }
 
 void KeyringSession::stop() {

@@ -19,6 +19,10 @@ public:
     // The daemon alone stops; the bus stays, so the next use starts a locked daemon
     // through D-Bus activation, as a desktop whose keyring was stopped does.
     void stopDaemon();
+    // The daemon stops and the keyrings it kept are deleted, so the next use starts one
+    // through D-Bus activation that holds no keyring at all, as a desktop whose keyring
+    // daemon was gone at start gets.
+    void forgetKeyrings();
     // An unlocked daemon again, in place of one that activation may have started.
     void startDaemon();
     // SIGSTOP and SIGCONT of our daemon: it keeps its name on the bus and answers nothing;

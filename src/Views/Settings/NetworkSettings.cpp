@@ -116,11 +116,13 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     rows->addWidget(FormRows::labelled(L("Poort"), leftAligned(port)));
     SecretField::Store pinStore{
         [&remote]() -> std::optional<QString> {
-            if (remote.pinUnreadable()) return std::nullopt;
+            if (remote.pinUnreadable() || remote.pinMissing()) return std::nullopt;
             return remote.pin();
         },
         [&remote](const QString& pin) { return remote.setPin(pin); },
-        L("De sleutelbos is niet te lezen: de bewaarde pincode blijft staan tot je een nieuwe typt."), true};
+        remote.pinMissing() ? RemoteControl::pinMissingText()
+                            : L("De sleutelbos is niet te lezen: de bewaarde pincode blijft staan tot je een nieuwe typt."),
+        true};
     auto* pin = new SecretField(pinStore, L("leeg = geen pincode"));
     pin->setObjectName(QStringLiteral("pin"));
     rows->addWidget(FormRows::labelled(L("Pincode"), pin));

@@ -159,6 +159,31 @@ TEST_F(NetworkSettingsTest, ThePinIsTheRemotesAndARequestWithoutItIsRefused) {
     EXPECT_TRUE(answers(port, 401));
 }
 
+TEST_F(NetworkSettingsTest, APinTheKeyringLostIsShownAsUnknownAndClearingItOpensTheRemote) {
+    // A PIN stored by an earlier run, in a keyring that was reset since.
+    KeyringSession::shared();
+    Settings::setFlag("remote.pinInKeychain", true);
+    const quint16 port = freePort();
+    Settings::setInteger("remote.port", port);
+    Settings::setFlag("remote.enabled", true);
+    RemoteControl::shared().restart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 5000));
+    EXPECT_TRUE(answers(port, 401));
+    show();
+    auto* pin = find<SecretField>("pin");
+    EXPECT_EQ(pin->field()->text(), "");
+    EXPECT_TRUE(pin->problem()->isVisibleTo(page.get()));
+    EXPECT_EQ(pin->problem()->text(), "Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de "
+                                      "instellingen een nieuwe PIN in of wis hem");
+
+    // An empty field is cleared by typing in it and taking it out again.
+    type(pin->field(), "7");
+    type(pin->field(), "");
+    EXPECT_FALSE(pin->problem()->isVisibleTo(page.get()));
+    EXPECT_TRUE(answers(port, 200));
+    EXPECT_FALSE(Settings::flag("remote.pinInKeychain", true));
+}
+
 TEST_F(NetworkSettingsTest, TheEncoderFollowsItsSwitchAndKeepsItsPasswordInTheKeyring) {
     KeyringSession::shared();
     show();
