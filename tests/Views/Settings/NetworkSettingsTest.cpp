@@ -199,6 +199,11 @@ TEST_F(NetworkSettingsTest, TheEncoderFollowsItsSwitchAndKeepsItsPasswordInTheKe
     type(find<SecretField>("encoderPassword")->field(), "bron");
     EXPECT_EQ(secretToolLookup("encoder"), "bron");
     EXPECT_FALSE(Keychain::read("stream").password) << "the encoder's password is its own";
+
+    KeyringSession::shared().stop();
+    type(find<SecretField>("encoderPassword")->field(), "onbewaard");
+    EXPECT_EQ(find<SecretField>("encoderPassword")->problem()->text(), "Niet bewaard: de sleutelbos is niet te schrijven.");
+    EXPECT_FALSE(settingsFile().contains("onbewaard")) << "nor where the keyring could not take it";
 }
 
 TEST_F(NetworkSettingsTest, FavouritesAreEditedInPlaceAndStoredAtOnce) {

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -139,10 +138,7 @@ TEST_F(OutputSettingsTest, TheStreamPasswordLivesInTheKeyringOnly) {
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     type(field, "geheim");
     EXPECT_EQ(secretToolLookup("stream"), "geheim");
-    Settings::sync();
-    QFile file(QSettings(QSettings::IniFormat, QSettings::UserScope, "Vorn", "Vorn Playout").fileName());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("geheim"));
+    EXPECT_FALSE(settingsFile().contains("geheim"));
     page.reset();
 
     show();
@@ -165,9 +161,10 @@ TEST_F(OutputSettingsTest, TheStreamPasswordLivesInTheKeyringOnly) {
 
     show();
     KeyringSession::shared().stop();
-    type(find<QLineEdit>("streamPassword"), "x");
+    type(find<QLineEdit>("streamPassword"), "onbewaard");
     EXPECT_EQ(find<SecretField>("")->problem()->text(), "Niet bewaard: de sleutelbos is niet te schrijven.");
     EXPECT_TRUE(find<SecretField>("")->problem()->isVisibleTo(page.get()));
+    EXPECT_FALSE(settingsFile().contains("onbewaard")) << "nor where the keyring could not take it";
 }
 
 TEST_F(OutputSettingsTest, TheOnAirScreenBlocksComeWithTheSwitchAndTheirLEDsFollowTheSource) {

@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -108,6 +109,13 @@ protected:
         const int index = picker->findData(data);
         ASSERT_GE(index, 0) << data.toString().toStdString();
         choose(picker, index);
+    }
+    // The settings file as written to disk, for what must never come into it.
+    static QByteArray settingsFile() {
+        Settings::sync();
+        QFile file(QSettings(QSettings::IniFormat, QSettings::UserScope, "Vorn", "Vorn Playout").fileName());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        return file.readAll();
     }
     static QStringList storedKeys() {
         QStringList stored;
