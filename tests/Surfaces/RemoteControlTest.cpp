@@ -751,6 +751,16 @@ TEST(RemoteControlPin, WithoutAKeyringTheOldPinStaysAndStillGuards) {
     Settings::setText("remote.pin", "4321"); // the file written again keeps its mode
     Settings::sync();
     EXPECT_EQ(mode(), 0600u);
+
+    // Once a keyring answers, a new PIN takes the old text out of the settings file.
+    KeyringSession::shared();
+    ASSERT_TRUE(RemoteControl::shared().setPin("5678"));
+    Settings::sync();
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_FALSE(stored.contains("4321")) << stored.constData();
+    EXPECT_EQ(parseAnswer(exchange(port, "GET /api/status?pin=4321 HTTP/1.1\r\n\r\n")).status, 401);
 }
 
 namespace {
