@@ -121,8 +121,8 @@ bool RemoteControl::pinMissing() const {
 }
 
 QString RemoteControl::pinMissingText() {
-    return L("Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de instellingen een nieuwe PIN "
-             "in of wis hem");
+    return L("Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de instellingen een "
+             "nieuwe PIN in of wis hem");
 }
 
 bool RemoteControl::setPin(const QString& pin) {

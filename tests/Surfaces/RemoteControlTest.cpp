@@ -499,7 +499,8 @@ TEST_F(RemoteControlTest, HeadLimitAndPiecesAssembled) {
         EXPECT_EQ(peer.received(), "");
     }
     // A head that comes whole with its end is held to the same limit.
-    for (const auto& [length, answered] : {std::pair{65536, true}, std::pair{65537, false}, std::pair{70000, false}}) {
+    for (const auto& [length, answered] :
+         {std::pair{65536, true}, std::pair{65537, false}, std::pair{70000, false}}) {
         RemotePeer peer(port);
         peer.send(start + QByteArray(length - start.size(), 'a') + "\r\n\r\n");
         EXPECT_TRUE(peer.readUntilClosed(5000)) << length;
@@ -793,9 +794,8 @@ public:
     // Everything that needs the PIN is refused, with the old PIN or without one; the pages
     // ask for none.
     void expectShut() const {
-        for (const QByteArray request :
-             {"GET /api/status", "GET /api/status?pin=1234", "GET /api/traffic", "POST /api/press?code=NEXT",
-              "POST /api/press?code=NEXT&pin=1234"})
+        for (const QByteArray request : {"GET /api/status", "GET /api/status?pin=1234", "GET /api/traffic",
+                                         "POST /api/press?code=NEXT", "POST /api/press?code=NEXT&pin=1234"})
             EXPECT_EQ(statusOf(request + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401) << request.constData();
         EXPECT_EQ(statusOf("GET /eenvoudig HTTP/1.1\r\n\r\n"), 200);
         EXPECT_EQ(performed, 0);
@@ -859,10 +859,11 @@ static void shutWhileThePinIsMissing(const StoredPinRemote& remote) {
     ASSERT_TRUE(QTest::qWaitFor([] { return RemoteControl::shared().running(); }, 15000));
     EXPECT_TRUE(RemoteControl::shared().pinMissing());
     EXPECT_EQ(remote.statusOf("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 401);
-    EXPECT_EQ(StoredPinRemote::linesSaying(
-                  "Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de instellingen een "
-                  "nieuwe PIN in of wis hem"),
-              1);
+    EXPECT_EQ(
+        StoredPinRemote::linesSaying(
+            "Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de instellingen een "
+            "nieuwe PIN in of wis hem"),
+        1);
 }
 
 TEST(RemoteControlPin, ALockedKeyringShutsWhatNeedsThePinUntilItIsUnlocked) {

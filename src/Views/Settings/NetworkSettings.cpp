@@ -120,8 +120,9 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
             return remote.pin();
         },
         [&remote](const QString& pin) { return remote.setPin(pin); },
-        remote.pinMissing() ? RemoteControl::pinMissingText()
-                            : L("De sleutelbos is niet te lezen: de bewaarde pincode blijft staan tot je een nieuwe typt."),
+        remote.pinMissing()
+            ? RemoteControl::pinMissingText()
+            : L("De sleutelbos is niet te lezen: de bewaarde pincode blijft staan tot je een nieuwe typt."),
         true};
     auto* pin = new SecretField(pinStore, L("leeg = geen pincode"));
     pin->setObjectName(QStringLiteral("pin"));

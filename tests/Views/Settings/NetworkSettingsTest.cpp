@@ -173,8 +173,9 @@ TEST_F(NetworkSettingsTest, APinTheKeyringLostIsShownAsUnknownAndClearingItOpens
     auto* pin = find<SecretField>("pin");
     EXPECT_EQ(pin->field()->text(), "");
     EXPECT_TRUE(pin->problem()->isVisibleTo(page.get()));
-    EXPECT_EQ(pin->problem()->text(), "Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de "
-                                      "instellingen een nieuwe PIN in of wis hem");
+    EXPECT_EQ(pin->problem()->text(),
+              "Bediening op afstand: de PIN staat niet meer in de sleutelbos; stel in de "
+              "instellingen een nieuwe PIN in of wis hem");
 
     // An empty field is cleared by typing in it and taking it out again.
     type(pin->field(), "7");
@@ -202,7 +203,8 @@ TEST_F(NetworkSettingsTest, TheEncoderFollowsItsSwitchAndKeepsItsPasswordInTheKe
 
     KeyringSession::shared().stop();
     type(find<SecretField>("encoderPassword")->field(), "onbewaard");
-    EXPECT_EQ(find<SecretField>("encoderPassword")->problem()->text(), "Niet bewaard: de sleutelbos is niet te schrijven.");
+    EXPECT_EQ(find<SecretField>("encoderPassword")->problem()->text(),
+              "Niet bewaard: de sleutelbos is niet te schrijven.");
     EXPECT_FALSE(settingsFile().contains("onbewaard")) << "nor where the keyring could not take it";
 }
 

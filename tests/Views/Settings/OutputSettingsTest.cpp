@@ -11,9 +11,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 using namespace vorn;
