@@ -117,7 +117,11 @@ TrackDatabase::TrackDatabase(const QString& path)
     // turn behind the schema work and the merge.
     queue.async([this] {
         if (!open()) return;
-        createSchema();
+        if (const std::optional<QString> reason = createSchema()) {
+            openFailed(QStringLiteral("schema niet bij te werken: ") + *reason + QStringLiteral(" (") +
+                       databasePath + QLatin1Char(')'));
+            return;
+        }
         mergeDuplicatePaths();
         probeWritable();
     });
@@ -142,20 +146,21 @@ TrackDatabase::~TrackDatabase() {
     db = nullptr;
 }
 
+bool TrackDatabase::openFailed(const QString& reason) {
+    systemLog(QString::fromUtf8(openFailedText));
+    AppLog::shared().log(AppLog::Kind::error,
+                         QString::fromUtf8(openFailedText) + QStringLiteral(": ") + reason);
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+    return false;
+}
+
 bool TrackDatabase::open() {
-    const auto fail = [this](const QString& reason) {
-        systemLog(QString::fromUtf8(openFailedText));
-        AppLog::shared().log(AppLog::Kind::error,
-                             QString::fromUtf8(openFailedText) + QStringLiteral(": ") + reason);
-        if (db) sqlite3_close_v2(db);
-        db = nullptr;
-        return false;
-    };
     switch (inspectFile(databasePath)) {
     case FileState::foreign:
-        return fail(QStringLiteral("geen SQLite-database (") + databasePath + QLatin1Char(')'));
+        return openFailed(QStringLiteral("geen SQLite-database (") + databasePath + QLatin1Char(')'));
     case FileState::truncated:
-        return fail(QStringLiteral("bestand is afgekapt (") + databasePath + QLatin1Char(')'));
+        return openFailed(QStringLiteral("bestand is afgekapt (") + databasePath + QLatin1Char(')'));
     case FileState::absentOrEmpty:
     case FileState::database:
         break;
@@ -186,49 +191,77 @@ bool TrackDatabase::open() {
                              QUrl::fromLocalFile(databasePath).toEncoded() + "?immutable=1");
     }
     if (status != SQLITE_OK)
-        return fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
+        return openFailed(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("geen geheugen"));
     return true;
 }
 
-void TrackDatabase::createSchema() {
-    exec("PRAGMA journal_mode=WAL;");
-    exec("CREATE TABLE IF NOT EXISTS tracks ("
-         "path TEXT PRIMARY KEY, filename TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT, year TEXT, "
-         "duration REAL, cue_in REAL DEFAULT 0, cue_out REAL, fade_in REAL, intro_end REAL, start_next REAL, "
-         "fade_out REAL, edited INTEGER DEFAULT 0, added REAL, updated REAL);");
-    exec("CREATE INDEX IF NOT EXISTS tracks_filename ON tracks(filename);");
-    exec("CREATE TABLE IF NOT EXISTS folders (path TEXT PRIMARY KEY, added REAL);");
-    for (const char* definition :
-         {"gain_db REAL", "speed REAL", "fade_shape TEXT", "loudness REAL", "bpm REAL", "bpm_source TEXT",
-          "category TEXT", "last_played REAL", "play_count INTEGER DEFAULT 0", "notes TEXT", "info TEXT",
-          "info_fetched REAL"})
-        addColumnIfMissing(definition);
-    exec("CREATE INDEX IF NOT EXISTS tracks_category ON tracks(category);");
-    exec(
-        "CREATE TABLE IF NOT EXISTS history ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, title TEXT, artist TEXT, album TEXT, "
-        "year TEXT, category TEXT, played REAL, length REAL, player TEXT, stream INTEGER DEFAULT 0);");
-    exec("CREATE INDEX IF NOT EXISTS history_started ON history(started);");
-}
+namespace {
 
-void TrackDatabase::addColumnIfMissing(const char* definition) {
-    if (!db) return;
+// The columns of `tracks` in their order, each with its definition. A new file gets
+// them all with the table; a file of an earlier version (or another program) gets the
+// ones it lacks appended in this order, existing rows taking each column's default.
+constexpr const char* trackColumns[] = {
+    "path TEXT PRIMARY KEY", "filename TEXT", "title TEXT", "artist TEXT", "album TEXT", "genre TEXT",
+    "year TEXT", "duration REAL", "cue_in REAL DEFAULT 0", "cue_out REAL", "fade_in REAL", "intro_end REAL",
+    "start_next REAL", "fade_out REAL", "edited INTEGER DEFAULT 0", "added REAL", "updated REAL",
+    "gain_db REAL", "speed REAL", "fade_shape TEXT", "loudness REAL", "bpm REAL", "bpm_source TEXT",
+    "category TEXT", "last_played REAL", "play_count INTEGER DEFAULT 0", "notes TEXT", "info TEXT",
+    "info_fetched REAL"};
+
+QByteArray columnName(const char* definition) {
     const QByteArray whole(definition);
     const qsizetype blank = whole.indexOf(' ');
-    const QByteArray name = blank < 0 ? whole : whole.left(blank);
-    if (sqlite3_stmt* statement = prepare("PRAGMA table_info(tracks)", false)) {
-        bool exists = false;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-            if (column && name == column) {
-                exists = true;
-                break;
-            }
-        }
-        sqlite3_finalize(statement);
-        if (exists) return;
+    return blank < 0 ? whole : whole.left(blank);
+}
+
+QByteArray createTracksStatement() {
+    QByteArray sql("CREATE TABLE IF NOT EXISTS tracks (");
+    for (const char* definition : trackColumns) {
+        if (definition != trackColumns[0]) sql += ", ";
+        sql += definition;
     }
-    exec(QByteArray("ALTER TABLE tracks ADD COLUMN ") + whole);
+    return sql + ");";
+}
+
+} // namespace
+
+std::optional<QString> TrackDatabase::createSchema() {
+    // All or nothing: a file that cannot be brought up to date is left as it was (its
+    // journal mode included), rather than opened with a table every query fails on.
+    if (!exec("BEGIN;")) return QString::fromUtf8(sqlite3_errmsg(db));
+    const bool ok = exec(createTracksStatement()) && addMissingColumns() &&
+                    exec("CREATE INDEX IF NOT EXISTS tracks_filename ON tracks(filename);") &&
+                    exec("CREATE TABLE IF NOT EXISTS folders (path TEXT PRIMARY KEY, added REAL);") &&
+                    exec("CREATE INDEX IF NOT EXISTS tracks_category ON tracks(category);") &&
+                    exec("CREATE TABLE IF NOT EXISTS history ("
+                         "id INTEGER PRIMARY KEY AUTOINCREMENT, started REAL, path TEXT, title TEXT, "
+                         "artist TEXT, album TEXT, year TEXT, category TEXT, played REAL, length REAL, "
+                         "player TEXT, stream INTEGER DEFAULT 0);") &&
+                    exec("CREATE INDEX IF NOT EXISTS history_started ON history(started);") &&
+                    exec("COMMIT;");
+    if (!ok) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+        exec("ROLLBACK;");
+        return reason;
+    }
+    exec("PRAGMA journal_mode=WAL;");
+    return std::nullopt;
+}
+
+bool TrackDatabase::addMissingColumns() {
+    // SQLite's column names are case-insensitive: "Title" already is the title column.
+    QSet<QByteArray> present;
+    if (sqlite3_stmt* statement = prepare("PRAGMA table_info(tracks)", false)) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)))
+                present.insert(QByteArray(name).toLower());
+        sqlite3_finalize(statement);
+    }
+    for (const char* definition : trackColumns)
+        if (!present.contains(columnName(definition)) &&
+            !exec(QByteArray("ALTER TABLE tracks ADD COLUMN ") + definition))
+            return false;
+    return true;
 }
 
 // MARK: - Statements

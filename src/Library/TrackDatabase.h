@@ -264,8 +264,10 @@ private:
     void logSQLError();
 
     bool open();
-    void createSchema();
-    void addColumnIfMissing(const char* definition);
+    bool openFailed(const QString& reason); // logs it and keeps no connection; false
+    // The reason when the file cannot be brought up to the current schema.
+    std::optional<QString> createSchema();
+    bool addMissingColumns();
     void mergeDuplicatePaths();
 
     std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);

@@ -630,6 +630,35 @@ TEST(LibraryWithoutDatabase, IsEmptyAndEditsChangeNothing) {
     EXPECT_EQ(future.result()->title, "Titel");
 }
 
+// A file of an older version (or of another program) with only a path and a title: the
+// start gives it every column the program reads, the row keeps what it held and takes
+// the defaults, and the library shows it and writes to it.
+TEST(LibraryOnAnOlderFile, ATwoColumnTableGainsEveryColumnAndItsRowIsShown) {
+    const QString path = TrackDatabase::filePath();
+    const QString song = home() + "/Music/oud.mp3";
+    touch(song);
+    test::sqliteCLI(path, "CREATE TABLE tracks (path TEXT PRIMARY KEY, title TEXT);"
+                          "INSERT INTO tracks VALUES ('" + song + "', 'Oud nummer');");
+    test::SystemLogCapture log;
+    Library& library = Library::shared();
+    QSignalSpy checked(&library, &Library::filesChecked);
+    ASSERT_TRUE(checked.wait(10000));
+    ASSERT_EQ(library.tracks().size(), 1);
+    EXPECT_EQ(library.tracks()[0].path(), song);
+    EXPECT_EQ(library.tracks()[0].title(), "Oud nummer");
+    EXPECT_FALSE(library.tracks()[0].missing());
+    TrackDatabase::shared().markPlayed(song);
+    ASSERT_TRUE(TrackDatabase::shared().waitForWrites());
+    EXPECT_TRUE(log.taken().filter("SQL-fout").isEmpty()) << log.taken().join('\n').toStdString();
+
+    // The missing columns come after the file's own, in their usual order.
+    QStringList expected = test::trackColumns;
+    expected.removeOne("title");
+    expected.insert(1, "title");
+    EXPECT_EQ(test::columnsOf(path, "tracks"), expected.join(','));
+    EXPECT_EQ(test::sqliteCLI(path, "SELECT title, cue_in, edited, play_count FROM tracks;"), "Oud nummer|0.0|0|1");
+}
+
 TEST_F(LibraryTest, DatabaseCommandsReportThroughTheMaintenanceStatus) {
     insert({home() + "/Music/a.mp3", "A", "x"});
     Library& library = Library::shared();

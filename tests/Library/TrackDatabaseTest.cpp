@@ -1,5 +1,6 @@
 #include "TrackDatabaseTestSupport.h"
 
+#include "Core/AppLog.h"
 #include "Core/PathRoots.h"
 
 #include <QDir>
@@ -7,7 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <optional>
 #include <unistd.h>
 
@@ -15,12 +18,6 @@ using namespace vorn;
 using namespace vorn::test;
 
 namespace {
-
-const QStringList allColumns{"path",        "filename",   "title",    "artist",  "album",       "genre",
-                             "year",        "duration",   "cue_in",   "cue_out", "fade_in",     "intro_end",
-                             "start_next",  "fade_out",   "edited",   "added",   "updated",     "gain_db",
-                             "speed",       "fade_shape", "loudness", "bpm",     "bpm_source",  "category",
-                             "last_played", "play_count", "notes",    "info",    "info_fetched"};
 
 const char* const oldTable = "CREATE TABLE tracks (path TEXT PRIMARY KEY, filename TEXT, title TEXT, artist "
                              "TEXT, album TEXT, genre TEXT, "
@@ -32,11 +29,6 @@ const char* const oldTable = "CREATE TABLE tracks (path TEXT PRIMARY KEY, filena
 const QString composedName = QString::fromUtf8("Caf\xC3\xA9.mp3");
 const QString decomposedName = QString::fromUtf8("Cafe\xCC\x81.mp3");
 
-QString columnsOf(TrackDatabaseFile& file, const char* table) {
-    return file.cli(
-        QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1');").arg(table));
-}
-
 } // namespace
 
 class TrackDatabaseOpening : public TrackDatabaseFile {};
@@ -45,9 +37,9 @@ TEST_F(TrackDatabaseOpening, ANewFileHasTheWholeSchemaInWALMode) {
     TrackDatabase& database = open();
     EXPECT_TRUE(database.isOpen());
     close();
-    EXPECT_EQ(columnsOf(*this, "tracks"), allColumns.join(','));
-    EXPECT_EQ(columnsOf(*this, "folders"), "path,added");
-    EXPECT_EQ(columnsOf(*this, "history"),
+    EXPECT_EQ(columnsOf(path, "tracks"), trackColumns.join(','));
+    EXPECT_EQ(columnsOf(path, "folders"), "path,added");
+    EXPECT_EQ(columnsOf(path, "history"),
               "id,started,path,title,artist,album,year,category,played,length,player,stream");
     EXPECT_EQ(cli("SELECT group_concat(name || ':' || tbl_name, ',') FROM (SELECT * FROM sqlite_master "
                   "WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name);"),
@@ -100,7 +92,7 @@ TEST_F(TrackDatabaseOpening, AnOldLayoutGainsExactlyTheMissingColumnsAndMergesIt
             SystemLogCapture::taken().contains("Vorn: 1 dubbele nummers in de bibliotheek samengevoegd"))
             << SystemLogCapture::taken().join('\n').toStdString();
     }
-    EXPECT_EQ(columnsOf(*this, "tracks"), allColumns.join(','));
+    EXPECT_EQ(columnsOf(path, "tracks"), trackColumns.join(','));
     EXPECT_EQ(cli("SELECT path || '|' || title || '|' || IFNULL(gain_db, '') || '|' || added FROM tracks "
                   "ORDER BY path;"),
               "/Music/" + composedName + "|Bewerkt|-2.0|300.0\n/Music/Other.mp3|Other||100.0");
@@ -288,6 +280,11 @@ protected:
         EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/copy.sqlite"));
         EXPECT_FALSE(database.maintenance().integrityOK);
     }
+    // The station's log lines come in on the main thread.
+    static bool logged(const QString& text) {
+        const QList<AppLog::Line>& lines = AppLog::shared().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const AppLog::Line& line) { return line.text == text; });
+    }
     void expectUntouched(const QByteArray& before) {
         EXPECT_EQ(contents(path), before);
         EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
@@ -308,6 +305,41 @@ TEST_F(TrackDatabaseBadFile, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
         close();
         EXPECT_TRUE(SystemLogCapture::taken().contains("Vorn: database openen mislukt"));
         expectUntouched(foreign);
+    }
+}
+
+// A database that cannot take the schema the program reads (the columns of `tracks`, the
+// indexes) is not opened half-way: the log says why and the file stays exactly as it was.
+TEST_F(TrackDatabaseBadFile, ASchemaThatCannotBeBroughtUpToDateIsReportedAndLeftAlone) {
+    struct Case {
+        const char* schema;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"CREATE TABLE oud (path TEXT PRIMARY KEY, title TEXT);"
+                               "INSERT INTO oud VALUES ('/Music/a.mp3', 'A');"
+                               "CREATE VIEW tracks AS SELECT path, title FROM oud;",
+                               "Cannot add a column to a view"},
+                          Case{"CREATE TABLE tracks (title TEXT, artist TEXT);"
+                               "INSERT INTO tracks VALUES ('A', 'B');",
+                               "Cannot add a PRIMARY KEY column"},
+                          // The columns could be added, but the history cannot be indexed.
+                          Case{"CREATE TABLE tracks (path TEXT PRIMARY KEY, title TEXT);"
+                               "INSERT INTO tracks VALUES ('/Music/a.mp3', 'A');"
+                               "CREATE TABLE gespeeld (started REAL, path TEXT);"
+                               "CREATE VIEW history AS SELECT started, path FROM gespeeld;",
+                               "views may not be indexed"}}) {
+        for (const char* companion : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + companion);
+        cli(QString::fromUtf8(c.schema));
+        const QByteArray before = contents(path);
+        ASSERT_FALSE(before.isEmpty());
+        SystemLogCapture log;
+        expectInert(open());
+        close();
+        EXPECT_TRUE(SystemLogCapture::taken().contains("Vorn: database openen mislukt")) << c.reason;
+        const QString reported = QStringLiteral("Vorn: database openen mislukt: schema niet bij te werken: %1 (%2)")
+                                     .arg(QString::fromUtf8(c.reason), path);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logged(reported); }, 5000)) << reported.toStdString();
+        expectUntouched(before);
     }
 }
 

@@ -34,6 +34,18 @@ inline QString sqliteCLI(const QString& file, const QString& sql, int* exitCode 
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// Every column of `tracks`, in the order a new file has them.
+inline const QStringList trackColumns{
+    "path",     "filename", "title",      "artist",   "album",       "genre",      "year",     "duration",
+    "cue_in",   "cue_out",  "fade_in",    "intro_end", "start_next", "fade_out",   "edited",   "added",
+    "updated",  "gain_db",  "speed",      "fade_shape", "loudness",  "bpm",        "bpm_source", "category",
+    "last_played", "play_count", "notes", "info",     "info_fetched"};
+
+// The columns of a table of the file, comma-separated in their order.
+inline QString columnsOf(const QString& file, const char* table) {
+    return sqliteCLI(file, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1');").arg(table));
+}
+
 // The first column of the first row a query gives on an open connection, as text;
 // "<no row>" and "<null>" where there is none.
 inline QString sqliteText(sqlite3* connection, const QString& sql) {
