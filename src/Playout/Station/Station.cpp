@@ -2,6 +2,7 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/AppLog.h"
+#include "Core/MainThread.h"
 #include "Core/Product.h"
 #include "Core/Settings.h"
 #include "Library/Library.h"
@@ -178,17 +179,29 @@ void Station::readPFLTargets() {
 
 void Station::scheduleTagReread() {
     if (Settings::integer(Keys::tagReaderVersion, 0) >= currentTagReaderVersion) return;
-    Settings::setInteger(Keys::tagReaderVersion, currentTagReaderVersion);
     std::weak_ptr<bool> living = alive;
     runLater(1.5, [this, living] {
         if (living.expired()) return;
-        if (options.rereadTags) {
-            options.rereadTags();
-            return;
-        }
-        rereadTags(std::nullopt);
-        Library::shared().rereadAllTags();
+        // Only the database knows which items a person edited: without it the files would
+        // replace their marks and titles. The re-read then waits for a start at which the
+        // database opens. Asked off the main thread, which never waits for the opening.
+        itemWork.async([this, living] {
+            if (!TrackDatabase::shared().isOpen()) return;
+            MainThread::post([this, living] {
+                if (!living.expired()) rereadAfterUpgrade();
+            });
+        });
     });
+}
+
+void Station::rereadAfterUpgrade() {
+    Settings::setInteger(Keys::tagReaderVersion, currentTagReaderVersion);
+    if (options.rereadTags) {
+        options.rereadTags();
+        return;
+    }
+    rereadTags(std::nullopt);
+    Library::shared().rereadAllTags();
 }
 
 bool Station::safeStartRequested() {

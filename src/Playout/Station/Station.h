@@ -311,6 +311,7 @@ private:
     void installDeckCallbacks();
     void readPFLTargets();
     void scheduleTagReread();
+    void rereadAfterUpgrade();
     RepeatingTimer::Handle startTimer(int milliseconds, std::function<void()> tick);
     // Runs `task` once after `seconds` on the main thread, unless the handle is dropped first.
     RepeatingTimer::Handle after(double seconds, std::function<void()> task);

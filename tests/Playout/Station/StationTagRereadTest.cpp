@@ -45,6 +45,24 @@ struct TagRereadTest : ::testing::Test {
     std::unique_ptr<StationRig> rig;
 };
 
+// What the editor gives an item: its own title and marks, stored for its file too.
+PlaylistItem editedInTheEditor(PlaylistItem item) {
+    item.title = QStringLiteral("Eigen titel");
+    item.cueIn = 5;
+    item.cueOut = 35;
+    item.fadeIn = 2;
+    item.fadeOut = 3;
+    return item;
+}
+
+void expectEditorMarks(const PlaylistItem& entry) {
+    EXPECT_EQ(entry.title, "Eigen titel");
+    EXPECT_EQ(entry.cueIn, 5);
+    EXPECT_EQ(entry.cueOut, 35);
+    EXPECT_EQ(entry.fadeIn, 2);
+    EXPECT_EQ(entry.fadeOut, 3);
+}
+
 // An item on player B whose file got a new cue-out has it in the playlist and on the
 // deck; its id, status and link stay those of the entry.
 TEST_F(TagRereadTest, FreshMarkersReachTheEntryAndTheDeck) {
@@ -136,20 +154,55 @@ TEST_F(TagRereadTest, TheLibrarysRequestSelectsByFile) {
     EXPECT_EQ(changes.count(), 2);
 }
 
-// The one-time re-read after an upgrade of the tag reader takes the playlist too.
+// The one-time re-read after an upgrade of the tag reader takes the playlist too, at a
+// start with the database (also the one after a start without it, which stored no
+// version): the edited item gets the marks and title the database holds for it.
 TEST_F(TagRereadTest, TheUpgradeRereadIncludesThePlaylist) {
     rig.reset();
-    Settings::setInteger(Station::Keys::tagReaderVersion, 1);
+    ASSERT_FALSE(Settings::contains(Station::Keys::tagReaderVersion));
     rig = std::make_unique<StationRig>([](Station::Options& options) { options.rereadTags = {}; });
     Station& s = *rig->station;
-    const PlaylistItem item = made("oud", 5);
+    const PlaylistItem item = made("oud", 40);
     s.setPlaylist({item});
-    edit(item, QStringLiteral("Na de upgrade"), 4.0);
+    TrackDatabase::shared().saveEdited(editedInTheEditor(item));
+    TrackDatabase::shared().waitForWrites();
     rig->render(1.4);
-    EXPECT_FALSE(titled(0, QStringLiteral("Na de upgrade"), 300)) << "the re-read waits 1.5 s";
+    EXPECT_FALSE(titled(0, QStringLiteral("Eigen titel"), 300)) << "the re-read waits 1.5 s";
     rig->render(0.2);
-    ASSERT_TRUE(titled(0, QStringLiteral("Na de upgrade")));
+    ASSERT_TRUE(titled(0, QStringLiteral("Eigen titel")));
+    expectEditorMarks(s.playlist()[0]);
     EXPECT_EQ(Settings::integer(Station::Keys::tagReaderVersion), 2);
+}
+
+// A start after an upgrade whose database file cannot be read as a database.
+struct TagRereadWithoutDatabase : TagRereadTest {
+    void SetUp() override {
+        test::clearStationSettings();
+        QFile file(TrackDatabase::filePath()); // before anything opens it
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("geen database, maar de enige kopie van de zender");
+        file.close();
+        rig = std::make_unique<StationRig>([](Station::Options& options) { options.rereadTags = {}; });
+    }
+};
+
+// Without the database nothing tells which items were edited: every entry keeps its
+// marks and title, and no version is stored, so the next start with the database re-reads.
+TEST_F(TagRereadWithoutDatabase, EditedMarksStayAndTheRereadWaitsForTheDatabase) {
+    Station& s = *rig->station;
+    ASSERT_FALSE(TrackDatabase::shared().isOpen());
+    const PlaylistItem edited = editedInTheEditor(rig->item("bewerkt", 40));
+    PlaylistItem later = rig->item("later", 5);
+    later.title = QStringLiteral("Nog niet gelezen");
+    s.setPlaylist({edited, later});
+    rig->render(1.6);
+    // A re-read asked now is read after the start's own: once its result is in, that of
+    // the start would be too.
+    s.rereadTags(QSet<QUuid>{later.id});
+    ASSERT_TRUE(rig->settleUntil([&] { return s.playlist()[1].title != QStringLiteral("Nog niet gelezen"); }, 10000));
+    expectEditorMarks(s.playlist()[0]);
+    EXPECT_EQ(s.playlist()[0].artist, edited.artist);
+    EXPECT_FALSE(Settings::contains(Station::Keys::tagReaderVersion));
 }
 
 // Re-reading takes from the file what the file holds and keeps on each entry what only

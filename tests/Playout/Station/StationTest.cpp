@@ -60,11 +60,12 @@ TEST_F(StationStart, StoredValuesAreReadAndWrittenBack) {
 TEST_F(StationStart, TagReReadRunsOnceAfterAnUpgrade) {
     {
         StationRig rig;
-        EXPECT_EQ(Settings::integer(QStringLiteral("tagReaderVersion")), 2);
         rig.render(1.4);
         EXPECT_EQ(rig.rereads, 0) << "the re-read waits 1.5 s";
+        EXPECT_FALSE(Settings::contains(QStringLiteral("tagReaderVersion")));
         rig.render(0.2);
-        EXPECT_EQ(rig.rereads, 1);
+        ASSERT_TRUE(rig.settleUntil([&] { return rig.rereads == 1; }));
+        EXPECT_EQ(Settings::integer(QStringLiteral("tagReaderVersion")), 2);
         rig.render(2);
         EXPECT_EQ(rig.rereads, 1);
     }
@@ -74,7 +75,7 @@ TEST_F(StationStart, TagReReadRunsOnceAfterAnUpgrade) {
     Settings::setInteger(QStringLiteral("tagReaderVersion"), 1);
     StationRig older;
     older.render(2);
-    EXPECT_EQ(older.rereads, 1);
+    EXPECT_TRUE(older.settleUntil([&] { return older.rereads == 1; }));
 }
 
 TEST_F(StationStart, DecksAndBusesAsCreated) {
