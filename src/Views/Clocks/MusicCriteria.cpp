@@ -5,6 +5,7 @@
 #include "Views/Kit/ElidedToolButton.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/NumberField.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@
 namespace vorn {
 
 MusicCriteria::MusicCriteria(QWidget* parent)
-    : QWidget(parent), tempo(new QComboBox(this)), bpmMin(new NumberField(NumberField::Style::rounded, this)),
+    : QWidget(parent), tempo(wheelGuarded(new QComboBox(this))), bpmMin(new NumberField(NumberField::Style::rounded, this)),
       bpmMax(new NumberField(NumberField::Style::rounded, this)), genreMenuButton(new ElidedToolButton(this)),
       menu(new QMenu(genreMenuButton)) {
     auto* row = new QHBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Views/Clocks/ClockLook.h"
 #include "Views/Kit/NumberField.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ std::optional<int> wholeYear(std::optional<double> value) {
 
 MusicExtraCriteria::MusicExtraCriteria(QWidget* parent)
     : QWidget(parent), yearFrom(new NumberField(NumberField::Style::year, this)),
-      yearTo(new NumberField(NumberField::Style::year, this)), notPlayed(new QComboBox(this)) {
+      yearTo(new NumberField(NumberField::Style::year, this)), notPlayed(wheelGuarded(new QComboBox(this))) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

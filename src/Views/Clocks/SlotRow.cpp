@@ -7,6 +7,7 @@
 #include "Views/Clocks/MusicExtraCriteria.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ QToolButton* arrowButton(Qt::ArrowType arrow, QWidget* parent) {
 
 SlotRow::SlotRow(QWidget* parent)
     : QWidget(parent), position(new QLabel(this)), countText_(new QLabel(this)),
-      countUp(arrowButton(Qt::UpArrow, this)), countDown(arrowButton(Qt::DownArrow, this)), kind(new QComboBox(this)),
+      countUp(arrowButton(Qt::UpArrow, this)), countDown(arrowButton(Qt::DownArrow, this)), kind(wheelGuarded(new QComboBox(this))),
       music(new MusicCriteria(this)), category(new CategoryPicker(this)), matchCount(new QLabel(this)),
       up(iconButton(QStringLiteral("chevron.up"), this)), down(iconButton(QStringLiteral("chevron.down"), this)),
       remove(iconButton(QStringLiteral("trash"), this, Theme::standardRed())), extra(new MusicExtraCriteria(this)) {

@@ -9,6 +9,7 @@
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -250,7 +251,7 @@ void TrackLabel::build() {
 
     auto* shapeRow = new QHBoxLayout;
     shapeRow->setSpacing(4);
-    shape = new QComboBox;
+    shape = wheelGuarded(new QComboBox);
     for (FadeShape each : allFadeShapes()) shape->addItem(label(each));
     connect(shape, &QComboBox::activated, this, [this](int index) {
         edit([index](PlaylistItem& item) { writeShape(item, allFadeShapes().value(index)); });

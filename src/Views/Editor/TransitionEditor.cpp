@@ -18,6 +18,7 @@
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -229,7 +230,7 @@ void TransitionEditor::build() {
     summaryShown->setTextFormat(Qt::PlainText);
     summaryShown->setFont(monospaced(11));
     controls->addWidget(summaryShown);
-    shape = new QComboBox;
+    shape = wheelGuarded(new QComboBox);
     shape->setFixedWidth(120);
     for (FadeShape each : allFadeShapes()) shape->addItem(label(each));
     connect(shape, &QComboBox::activated, this, [this](int index) { editor.setCrossShape(allFadeShapes().value(index)); });

@@ -5,6 +5,7 @@
 #include "Core/Settings.h"
 #include "Views/Editor/LevelBar.h"
 #include "Views/Kit/LabelledStepper.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ VoiceTrackInputRow::VoiceTrackInputRow(VoiceRecorder& voice, QWidget* parent) : 
     row->setSpacing(10);
     pickerLabel = new QLabel;
     pickerLabel->setTextFormat(Qt::PlainText);
-    picker = new QComboBox;
+    picker = wheelGuarded(new QComboBox);
     picker->setFixedWidth(280);
     pickerLabel->setBuddy(picker);
     channel = new LabelledStepper(0, lastChannel, 1, [](int value) {

@@ -10,6 +10,7 @@
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -105,7 +106,7 @@ void EventEditor::build() {
 
     // When.
     sections->addWidget(FormRows::section(L("Wanneer"), &rows));
-    timeEdit = new QTimeEdit;
+    timeEdit = wheelGuarded(new QTimeEdit);
     timeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
     connect(timeEdit, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
         if (refreshing) return;
@@ -135,7 +136,7 @@ void EventEditor::build() {
     });
     rows->addWidget(FormRows::labelled(L("Herhaling"), repeatControl));
 
-    dateEdit = new QDateEdit;
+    dateEdit = wheelGuarded(new QDateEdit);
     dateEdit->setCalendarPopup(true);
     connect(dateEdit, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         if (refreshing) return;
@@ -184,7 +185,7 @@ void EventEditor::build() {
 
     // What.
     sections->addWidget(FormRows::section(L("Wat"), &rows));
-    kindCombo = new QComboBox;
+    kindCombo = wheelGuarded(new QComboBox);
     for (const Kind kind : ScheduledEvent::allKinds()) kindCombo->addItem(ScheduledEvent::label(kind));
     connect(kindCombo, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= ScheduledEvent::allKinds().size()) return;
@@ -242,7 +243,7 @@ void EventEditor::build() {
           "stellen."));
     rows->addWidget(trafficLabel);
 
-    actionCombo = new QComboBox;
+    actionCombo = wheelGuarded(new QComboBox);
     for (const SurfaceAction& action : pickableActions()) actionCombo->addItem(action.label(), action.code());
     connect(actionCombo, &QComboBox::activated, this, [this](int index) {
         const QString code = actionCombo->itemData(index).toString();

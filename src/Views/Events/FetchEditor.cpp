@@ -13,6 +13,7 @@
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -138,7 +139,7 @@ void FetchEditor::build() {
     timesStack->setContentsMargins(0, 0, 0, 0);
     timeRows = new QVBoxLayout;
     timesStack->addLayout(timeRows);
-    newTimeEdit = new QTimeEdit(Clock::now().date().startOfDay().addSecs(32400).time());
+    newTimeEdit = wheelGuarded(new QTimeEdit(Clock::now().date().startOfDay().addSecs(32400).time()));
     newTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
     addTime = new QPushButton(L("Toevoegen"));
     connect(addTime, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,7 @@
 #include "Views/Events/StepperBox.h"
 
+#include "Views/Kit/WheelGuard.h"
+
 #include <QLineEdit>
 #include <QLocale>
 #include <cmath>
@@ -8,6 +10,7 @@ namespace vorn {
 
 StepperBox::StepperBox(QWidget* parent) : QSpinBox(parent) {
     setKeyboardTracking(true);
+    guardWheel(this);
     connect(this, &QSpinBox::valueChanged, this, [this](int value) {
         if (showing) return;
         storedText.reset();

@@ -1,6 +1,7 @@
 #include "Views/Kit/ElidedComboBox.h"
 
 #include "Views/Kit/PlainToolTip.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QHelpEvent>
 #include <QStyleOptionComboBox>
@@ -13,6 +14,7 @@ ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {
     // Its width is given by its place, not by its longest choice.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
+    guardWheel(this);
 }
 
 // The room the style gives the label: its edit field less the icon and a point each side.

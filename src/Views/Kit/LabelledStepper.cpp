@@ -1,5 +1,7 @@
 #include "Views/Kit/LabelledStepper.h"
 
+#include "Views/Kit/WheelGuard.h"
+
 #include <QLineEdit>
 
 namespace vorn {
@@ -10,6 +12,7 @@ LabelledStepper::LabelledStepper(int minimum, int maximum, int step, Label label
     setSingleStep(step);
     lineEdit()->setReadOnly(true);
     setAccelerated(false);
+    guardWheel(this);
 }
 
 // Setting the (empty) suffix is the spin box's one public way to draw its text anew.

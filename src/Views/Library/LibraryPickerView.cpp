@@ -7,6 +7,7 @@
 #include "Library/Library.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Library/LibraryCells.h"
 
 #include <QAbstractTableModel>
@@ -131,7 +132,7 @@ LibraryPickerView::LibraryPickerView(OnPick pickAction, AuxClose closeAction, QW
     search = new QLineEdit;
     search->setClearButtonEnabled(true);
     searchRow->addWidget(search, 1);
-    categories = new QComboBox;
+    categories = wheelGuarded(new QComboBox);
     categories->setFixedWidth(160);
     searchRow->addWidget(categories);
     column->addLayout(searchRow);

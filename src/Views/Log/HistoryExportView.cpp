@@ -7,6 +7,7 @@
 #include "Core/Settings.h"
 #include "Core/TimeFormat.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -87,8 +88,8 @@ void colour(QLabel* label, const QColor& colour) {
 HistoryExportView::HistoryExportView(QWidget* parent) : HistoryExportView(TrackDatabase::shared(), parent) {}
 
 HistoryExportView::HistoryExportView(TrackDatabase& database, QWidget* parent)
-    : QDialog(parent), database(database), fromEdit(new QDateEdit), toEdit(new QDateEdit),
-      musicOnlyToggle(new QCheckBox), minSecondsStepper(new QSpinBox), minSecondsLabel(plainLabel()),
+    : QDialog(parent), database(database), fromEdit(wheelGuarded(new QDateEdit)), toEdit(wheelGuarded(new QDateEdit)),
+      musicOnlyToggle(new QCheckBox), minSecondsStepper(wheelGuarded(new QSpinBox)), minSecondsLabel(plainLabel()),
       summaryText(plainLabel()), messageText(plainLabel()), exportAction(new QPushButton) {
     Theme::applyDarkScheme(this);
     setWindowModality(Qt::WindowModal);

@@ -1,6 +1,7 @@
 #include "Views/Main/StreamDialog.h"
 
 #include "Core/AppLanguage.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,7 +81,7 @@ StreamDialog::StreamDialog(StreamStore& store, QWidget* parent) : QDialog(parent
     auto* accessory = new QWidget(this);
     accessory->setFixedSize(accessoryWidth, accessoryHeight);
     rowLabel(L("Favoriet"), topOf(120, 26), 26, accessory);
-    favoriteBox = new QComboBox(accessory);
+    favoriteBox = wheelGuarded(new QComboBox(accessory));
     favoriteBox->setGeometry(controlX, topOf(120, 26), 296, 26);
     if (store.streams().isEmpty()) {
         favoriteBox->addItem(L("Geen favorieten"));

@@ -4,7 +4,8 @@
 
 namespace vorn {
 
-ActionPicker::ActionPicker(QWidget* parent) : QComboBox(parent) {
+ActionPicker::ActionPicker(QWidget* parent) : ElidedComboBox(parent) {
+    setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     for (const SurfaceAction& action : SurfaceAction::all()) addItem(action.label(), action.code());
     setCurrentIndex(0);
     connect(this, &QComboBox::activated, this, [this](int index) { emit codeChosen(itemData(index).toString()); });

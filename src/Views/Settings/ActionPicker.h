@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QComboBox>
+#include "Views/Kit/ElidedComboBox.h"
+
 #include <QString>
 
 namespace vorn {
 
 // The picker of a shared action wherever a page lets the user choose one (console rows,
 // Stream Deck keys, MIDI mappings): every action in the pickers' order, shown by its
-// label and carrying its code; the empty code, shown as "—", is no action.
-class ActionPicker : public QComboBox {
+// label and carrying its code; the empty code, shown as "—", is no action. It asks for
+// the room of its longest label; given less, the label ends in an ellipsis.
+class ActionPicker : public ElidedComboBox {
     Q_OBJECT
 public:
     explicit ActionPicker(QWidget* parent = nullptr);

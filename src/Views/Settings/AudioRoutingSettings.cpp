@@ -6,6 +6,7 @@
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/ProgramInputSettings.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StreamMonitorSettings.h"
@@ -166,7 +167,7 @@ void AudioRoutingSettings::redraw() {
         const int first = route ? route->firstChannel : 0;
         cells->addWidget(plain(displayName(bus)), row, 0);
 
-        auto* device = new QComboBox;
+        auto* device = wheelGuarded(new QComboBox);
         device->setObjectName(QStringLiteral("device.") + id);
         device->setFixedWidth(260);
         AudioPickers::fillOutputs(device, L("Systeemstandaard"), devices.outputs, uid.value_or(QString()));
@@ -174,7 +175,7 @@ void AudioRoutingSettings::redraw() {
                 [this, bus, device](int index) { deviceChosen(bus, device->itemData(index).toString()); });
         cells->addWidget(device, row, 1);
 
-        auto* pair = new QComboBox;
+        auto* pair = wheelGuarded(new QComboBox);
         pair->setObjectName(QStringLiteral("channel.") + id);
         pair->setFixedWidth(110);
         AudioPickers::fillPairs(pair, std::max(channelCount(uid), 2), first, true);
@@ -188,7 +189,7 @@ void AudioRoutingSettings::redraw() {
             setTextColor(dash, grey(0.6));
             cells->addWidget(dash, row, 3);
         } else {
-            auto* pfl = new QComboBox;
+            auto* pfl = wheelGuarded(new QComboBox);
             pfl->setObjectName(QStringLiteral("pfl.") + id);
             pfl->setFixedWidth(130);
             for (const PFLTarget target : allPFLTargets()) pfl->addItem(label(target), toString(target));

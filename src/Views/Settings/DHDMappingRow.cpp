@@ -7,6 +7,7 @@
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/ActionPicker.h"
 #include "Views/Settings/DHDLogicMenu.h"
 #include "Views/Settings/SettingsForm.h"
@@ -48,7 +49,7 @@ DHDMappingRow::DHDMappingRow(const State& state, Handlers given, QWidget* parent
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
 
-    source = new QComboBox;
+    source = wheelGuarded(new QComboBox);
     source->setObjectName(QStringLiteral("source"));
     source->setFixedWidth(110);
     for (const DHDMapping::Source kind : DHDMapping::allSources()) source->addItem(DHDMapping::label(kind));

@@ -12,6 +12,7 @@
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/DHDLogicMenu.h"
 #include "Views/Settings/DHDMappingRow.h"
 #include "Views/Settings/SettingsForm.h"
@@ -233,7 +234,7 @@ public:
         setObjectName(id.toString(QUuid::WithoutBraces));
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(0, 0, 0, 0);
-        event = new QComboBox;
+        event = wheelGuarded(new QComboBox);
         event->setObjectName(QStringLiteral("event"));
         event->setFixedWidth(220);
         for (const DHDOutput::Event each : DHDOutput::allEvents()) event->addItem(DHDOutput::label(each));
@@ -417,7 +418,7 @@ QWidget* DHDSettings::connectionPart() {
     firstLine->addWidget(clearAll);
     rows->addWidget(first);
 
-    transport = new QComboBox;
+    transport = wheelGuarded(new QComboBox);
     transport->setObjectName(QStringLiteral("transport"));
     transport->setFixedWidth(420);
     for (const DHDControl::Transport each : DHDControl::allTransports())
@@ -434,14 +435,14 @@ QWidget* DHDSettings::serialPart() {
     auto* part = new QWidget;
     part->setObjectName(QStringLiteral("serialConnection"));
     QVBoxLayout* rows = stack(part, 8);
-    model = new QComboBox;
+    model = wheelGuarded(new QComboBox);
     model->setObjectName(QStringLiteral("model"));
     model->setFixedWidth(330);
     for (const DHDControl::Model each : DHDControl::allModels()) model->addItem(DHDControl::label(each));
     connect(model, &QComboBox::activated, this,
             [this](int index) { dhd.setModel(DHDControl::allModels().value(index)); });
     rows->addWidget(row({plain(L("Tafel")), model}));
-    port = new QComboBox;
+    port = wheelGuarded(new QComboBox);
     port->setObjectName(QStringLiteral("port"));
     port->setFixedWidth(420);
     connect(port, &QComboBox::activated, this,
@@ -619,7 +620,7 @@ QWidget* DHDSettings::exportPart() {
     applyTextStyle(exportSummary, TextStyle::caption);
     makeSecondary(exportSummary);
     exportSummary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    exportMixer = new QComboBox;
+    exportMixer = wheelGuarded(new QComboBox);
     exportMixer->setObjectName(QStringLiteral("exportMixer"));
     exportMixer->setFixedWidth(240);
     connect(exportMixer, &QComboBox::activated, this, [this](int index) { dhd.setExportMixer(index); });

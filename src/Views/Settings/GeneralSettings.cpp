@@ -5,6 +5,7 @@
 #include "Traffic/TrafficInfo.h"
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/MenuText.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
 #include "Views/Settings/TrafficSpeechSettings.h"
@@ -33,7 +34,7 @@ GeneralSettings::GeneralSettings(AppLanguage& language, TrafficInfo& traffic, Tr
     QVBoxLayout* rows = nullptr;
 
     QGroupBox* languageBox = FormRows::section(L("Taal"), &rows);
-    auto* picker = new QComboBox;
+    auto* picker = wheelGuarded(new QComboBox);
     picker->setObjectName(QStringLiteral("language"));
     for (const AppLanguage::Option& option : AppLanguage::options()) picker->addItem(option.label, option.choice);
     const auto showChoice = [picker, &language] { picker->setCurrentIndex(picker->findData(language.choice())); };

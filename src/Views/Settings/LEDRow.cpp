@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Surfaces/OnAirScreenLink.h"
 #include "Views/Kit/MenuText.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
 
@@ -33,7 +34,7 @@ LEDRow::LEDRow(int led, OnAirScreenLink& link, QWidget* parent) : QWidget(parent
     name->setFixedWidth(40);
     row->addWidget(name);
 
-    auto* picker = new QComboBox;
+    auto* picker = wheelGuarded(new QComboBox);
     picker->setObjectName(QStringLiteral("source"));
     picker->setFixedWidth(230);
     for (const auto each : OnAirScreenLink::allLEDSources())

@@ -8,6 +8,7 @@
 #include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/OpenPanels.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
@@ -67,7 +68,7 @@ LoggerSection::LoggerSection(ProgramLogger& logger, QWidget* parent)
     connect(open, &QPushButton::clicked, this, [this] { this->logger.openFolder(); });
     rows->addWidget(FormRows::labelled(L("Map"), folderRow));
 
-    auto* quality = new QComboBox;
+    auto* quality = wheelGuarded(new QComboBox);
     quality->setObjectName(QStringLiteral("loggerQuality"));
     quality->addItem(L("64 kbit/s (± 29 MB per uur)"), 64);
     quality->addItem(L("96 kbit/s (± 43 MB per uur)"), 96);

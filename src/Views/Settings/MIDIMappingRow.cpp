@@ -4,6 +4,7 @@
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/ActionPicker.h"
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ MIDIMappingRow::MIDIMappingRow(const QUuid& id, QWidget* parent) : QWidget(paren
     trigger->setObjectName(QStringLiteral("trigger"));
     trigger->setTextFormat(Qt::PlainText);
     textColour = trigger->palette().color(QPalette::WindowText);
-    channel = new QComboBox;
+    channel = wheelGuarded(new QComboBox);
     channel->setObjectName(QStringLiteral("channel"));
     channel->setFixedWidth(110);
     channel->addItem(L("Elk kanaal"), -1);

@@ -7,6 +7,7 @@
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/SecretField.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
@@ -173,7 +174,7 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     auto* password = new SecretField(SecretField::keychain(QStringLiteral("encoder")), {});
     password->setObjectName(QStringLiteral("encoderPassword"));
     rows->addWidget(FormRows::labelled(L("Wachtwoord (source)"), password));
-    auto* bitrate = new QComboBox;
+    auto* bitrate = wheelGuarded(new QComboBox);
     bitrate->setObjectName(QStringLiteral("enc.bitrate"));
     for (const int rate : bitrates) bitrate->addItem(QString::number(rate) + QStringLiteral(" kbit/s"), rate);
     StoredSetting::integer("enc.bitrate", 128).bind(bitrate);

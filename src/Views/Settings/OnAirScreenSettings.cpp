@@ -4,6 +4,7 @@
 #include "Surfaces/OnAirScreenLink.h"
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/MenuText.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/LEDRow.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
@@ -31,7 +32,7 @@ QCheckBox* toggle(const QString& label, const StoredSetting& setting, const QStr
 
 template <typename Source>
 QComboBox* timerPicker(const QString& name, const StoredSetting& setting, const QList<Source>& sources) {
-    auto* picker = new QComboBox;
+    auto* picker = wheelGuarded(new QComboBox);
     picker->setObjectName(name);
     for (const Source each : sources) picker->addItem(OnAirScreenLink::label(each), OnAirScreenLink::toString(each));
     setting.bind(picker);

@@ -4,6 +4,7 @@
 #include "Core/AppLanguage.h"
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/MenuText.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/OnAirScreenSettings.h"
 #include "Views/Settings/SecretField.h"
 #include "Views/Settings/SettingsForm.h"
@@ -91,7 +92,7 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
     sections->addWidget(streamBox);
     streamRows->addWidget(
         toggle(L("Titel naar de streamserver sturen"), StoredSetting::flag("stream.enabled", false)));
-    auto* server = new QComboBox;
+    auto* server = wheelGuarded(new QComboBox);
     server->setObjectName(streamType.key());
     for (const auto type : NowPlaying::allStreamTypes()) {
         static const QStringList labels{"Icecast", "Shoutcast v1", "Shoutcast v2"};

@@ -10,6 +10,7 @@
 #include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/SegmentedControl.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/LoggerSection.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
@@ -53,7 +54,7 @@ QCheckBox* toggle(const QString& label, const StoredSetting& setting, const char
 }
 
 QComboBox* picker(const char* name) {
-    auto* box = new QComboBox;
+    auto* box = wheelGuarded(new QComboBox);
     box->setObjectName(QLatin1String(name));
     return box;
 }
@@ -61,7 +62,7 @@ QComboBox* picker(const char* name) {
 // A slider over a stored number with its value text; positions are the value over the step.
 QWidget* storedSlider(const QString& label, const char* name, const StoredSetting& setting,
                       PlayoutSettings::Range range, std::function<QString(double)> text, int textWidth) {
-    auto* slider = new QSlider;
+    auto* slider = wheelGuarded(new QSlider);
     slider->setObjectName(QLatin1String(name));
     const double scale = 1 / range.step;
     slider->setRange(int(std::lround(range.minimum * scale)), int(std::lround(range.maximum * scale)));
@@ -80,7 +81,7 @@ QString PlayoutSettings::title() { return L("Playout"); }
 
 QWidget* PlayoutSettings::stationSlider(const QString& label, const char* name, Range range, Getter get, Setter set,
                                         Signal changed) {
-    auto* slider = new QSlider;
+    auto* slider = wheelGuarded(new QSlider);
     slider->setObjectName(QLatin1String(name));
     const double scale = 1 / range.step;
     slider->setRange(int(std::lround(range.minimum * scale)), int(std::lround(range.maximum * scale)));

@@ -5,6 +5,7 @@
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/LayerMeters.h"
 #include "Views/Kit/MenuText.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/AudioPickers.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
@@ -53,14 +54,14 @@ ProgramInputSettings::ProgramInputSettings(ProgramInput& input, QWidget* parent)
     rows->addWidget(enabled);
 
     auto* line = new QHBoxLayout;
-    device = new QComboBox;
+    device = wheelGuarded(new QComboBox);
     device->setObjectName(QStringLiteral("pgmDevice"));
     device->setFixedWidth(360);
     connect(device, &QComboBox::activated, this, [this, &input](int index) {
         const QString uid = device->itemData(index).toString();
         input.setDeviceUID(uid.isEmpty() ? std::nullopt : std::optional(uid));
     });
-    channel = new QComboBox;
+    channel = wheelGuarded(new QComboBox);
     channel->setObjectName(QStringLiteral("pgmChannel"));
     channel->setFixedWidth(160);
     connect(channel, &QComboBox::activated, this,
@@ -74,7 +75,7 @@ ProgramInputSettings::ProgramInputSettings(ProgramInput& input, QWidget* parent)
     line->addStretch(1);
     rows->addLayout(line);
 
-    meterSource = new QComboBox;
+    meterSource = wheelGuarded(new QComboBox);
     meterSource->setObjectName(QStringLiteral("pgmMeterSource"));
     meterSource->setFixedWidth(520);
     for (const auto each : ProgramInput::allMeterSources())
@@ -87,7 +88,7 @@ ProgramInputSettings::ProgramInputSettings(ProgramInput& input, QWidget* parent)
         L("Na bewerking: de meter en LUFS tonen het signaal na Stereo Tool (zendketen) of na Stereo Tool en de "
           "stream-plugins (stream). Staat die bron stil, dan meet de program-ingang.")));
 
-    auto* reference = new QComboBox;
+    auto* reference = wheelGuarded(new QComboBox);
     reference->setObjectName(QStringLiteral("pgmReference"));
     reference->setFixedWidth(520);
     for (const MeterReference::Preset& preset : MeterReference::presets())
@@ -100,7 +101,7 @@ ProgramInputSettings::ProgramInputSettings(ProgramInput& input, QWidget* parent)
 
     // Tenths of a dB per second, so a move can stop between two whole rates; what is
     // stored is rounded, halves away from zero.
-    fall = new QSlider(Qt::Horizontal);
+    fall = wheelGuarded(new QSlider(Qt::Horizontal));
     fall->setObjectName(QStringLiteral("pgmFall"));
     fall->setRange(80, 400);
     fall->setFixedWidth(220);

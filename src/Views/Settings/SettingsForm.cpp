@@ -2,6 +2,7 @@
 
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/TextStyle.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/StoredSetting.h"
 
 #include <QFontDatabase>
@@ -83,7 +84,7 @@ void fitToPhrase(QSpinBox* stepper) {
 }
 
 QSpinBox* wholeNumberField(int maximum, int width) {
-    auto* field = new QSpinBox;
+    auto* field = wheelGuarded(new QSpinBox);
     field->setRange(0, maximum);
     field->setGroupSeparatorShown(false);
     field->setButtonSymbols(QAbstractSpinBox::NoButtons);

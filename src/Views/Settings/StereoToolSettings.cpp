@@ -11,6 +11,7 @@
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/OpenPanels.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Settings/StoredSetting.h"
@@ -274,10 +275,10 @@ StereoToolSettings::StereoToolSettings(StereoTool& tool, ProcessedOutput& output
     outputOn.bind(processOutput, [&tool](const QVariant&) { tool.restart(); });
     rows->addWidget(processOutput);
     line = row(rows, L("Interface"));
-    auto* device = new QComboBox;
+    auto* device = wheelGuarded(new QComboBox);
     device->setObjectName(QStringLiteral("outputDevice"));
     device->setFixedWidth(280);
-    auto* channel = new QComboBox;
+    auto* channel = wheelGuarded(new QComboBox);
     channel->setObjectName(QStringLiteral("outputChannel"));
     channel->setFixedWidth(90);
     line->addWidget(device);

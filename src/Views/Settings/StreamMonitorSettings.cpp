@@ -3,6 +3,7 @@
 #include "Broadcast/StreamMonitor.h"
 #include "Core/AppLanguage.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/AudioPickers.h"
 
 #include <QCheckBox>
@@ -25,8 +26,8 @@ QFont captionFont(const QFont& base) {
 } // namespace
 
 StreamMonitorSettings::StreamMonitorSettings(StreamMonitor& streamMonitor, QWidget* parent)
-    : QWidget(parent), monitor(streamMonitor), enabledBox(new QCheckBox(this)), deviceBox(new QComboBox(this)),
-      channelBox(new QComboBox(this)), statusText(new QLabel(this)), explanation(new QLabel(this)) {
+    : QWidget(parent), monitor(streamMonitor), enabledBox(new QCheckBox(this)), deviceBox(wheelGuarded(new QComboBox(this))),
+      channelBox(wheelGuarded(new QComboBox(this))), statusText(new QLabel(this)), explanation(new QLabel(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

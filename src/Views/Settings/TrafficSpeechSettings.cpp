@@ -8,6 +8,7 @@
 #include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Settings/OpenPanels.h"
 #include "Views/Settings/SettingsForm.h"
 #include "Views/Windows/AuxWindows.h"
@@ -49,7 +50,7 @@ TrafficSpeechSettings::TrafficSpeechSettings(TrafficSpeech& speech, Station& sta
     rows->setContentsMargins(0, 6, 0, 0);
     rows->setSpacing(6);
 
-    auto* voices = new QComboBox;
+    auto* voices = wheelGuarded(new QComboBox);
     voices->setObjectName(QStringLiteral("voice"));
     voices->addItem(L("Automatisch (beste Nederlandse stem)"), QString());
     const auto dutch = speech.dutchVoices();
@@ -68,7 +69,7 @@ TrafficSpeechSettings::TrafficSpeechSettings(TrafficSpeech& speech, Station& sta
     voiceNote->setObjectName(QStringLiteral("voiceNote"));
     rows->addWidget(voiceNote);
 
-    auto* tempo = new QSlider;
+    auto* tempo = wheelGuarded(new QSlider);
     tempo->setObjectName(QStringLiteral("rate"));
     tempo->setRange(35, 65);
     auto* tempoValue = SettingsForm::valueText(44);
@@ -92,14 +93,14 @@ TrafficSpeechSettings::TrafficSpeechSettings(TrafficSpeech& speech, Station& sta
     accidents.bind(withAccidents);
     rows->addWidget(withAccidents);
 
-    auto* empty = new QComboBox;
+    auto* empty = wheelGuarded(new QComboBox);
     empty->setObjectName(QStringLiteral("whenEmpty"));
     for (const TrafficSpeech::WhenEmpty choice : TrafficSpeech::allWhenEmpty())
         empty->addItem(TrafficSpeech::label(choice), TrafficSpeech::toString(choice));
     whenEmpty.bind(empty);
     rows->addWidget(FormRows::labelled(L("Geen files"), empty));
 
-    auto* level = new QSlider;
+    auto* level = wheelGuarded(new QSlider);
     level->setObjectName(QStringLiteral("gain"));
     level->setRange(-12, 12);
     auto* levelValue = SettingsForm::valueText(54);

@@ -5,6 +5,7 @@
 #include "Views/Kit/Divider.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SymbolIcon.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/Traffic/TrafficRow.h"
 
 #include <QButtonGroup>
@@ -60,7 +61,7 @@ void preferWidth(QWidget* widget, int width) {
 }
 
 QComboBox* choice(const QString& objectName, int width, const Option* options, size_t count) {
-    auto* box = new QComboBox;
+    auto* box = wheelGuarded(new QComboBox);
     box->setObjectName(objectName);
     preferWidth(box, width);
     for (size_t i = 0; i < count; ++i) box->addItem(L(options[i].label), options[i].value);
@@ -172,7 +173,7 @@ void TrafficView::build() {
 
     auto* provinceLabel = new QLabel(L("Provincie"));
     bar->addWidget(provinceLabel);
-    provinceChoice = new QComboBox;
+    provinceChoice = wheelGuarded(new QComboBox);
     provinceChoice->setObjectName(QStringLiteral("province"));
     preferWidth(provinceChoice, 210);
     provinceLabel->setBuddy(provinceChoice);

@@ -17,6 +17,7 @@
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Kit/VerticalScrollArea.h"
+#include "Views/Kit/WheelGuard.h"
 #include "Views/WeekPlan/WeekPlanGrid.h"
 
 #include <QCheckBox>
@@ -215,12 +216,12 @@ QWidget* WeekPlanView::buildSidePanel() {
     auto* when = new QHBoxLayout;
     when->addWidget(styledLabel(L("Dag"), TextStyle::body));
     const QDateTime now = Clock::now();
-    dayEdit = new QDateEdit(now.date());
+    dayEdit = wheelGuarded(new QDateEdit(now.date()));
     dayEdit->setObjectName(QStringLiteral("day"));
     dayEdit->setCalendarPopup(true);
     when->addWidget(dayEdit);
     when->addWidget(styledLabel(L("vanaf"), TextStyle::body));
-    hourBox = new QComboBox;
+    hourBox = wheelGuarded(new QComboBox);
     hourBox->setObjectName(QStringLiteral("fromHour"));
     hourBox->setFixedWidth(130);
     for (int hour = 0; hour < WeekPlan::hourCount; ++hour)

@@ -9,6 +9,7 @@
 #include "Views/Settings/ActionPicker.h"
 #include "Views/Settings/DHDLogicMenu.h"
 #include "Views/Settings/DHDMappingRow.h"
+#include "Views/WheelTurn.h"
 #include "support/KeyringSession.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -614,6 +616,56 @@ TEST_F(DHDSettingsTest, OutgoingRowsAndClearingAll) {
     find<QPushButton>("addPlayerTemplate")->click();
     EXPECT_EQ(control->mappings().size(), 2);
     ASSERT_TRUE(shows([&] { return mappingRows().size() == 2; }));
+}
+
+// With the pointer resting over the tables, the wheel scrolls the page past their pickers
+// and number fields; only a field that has the focus steps.
+TEST_F(DHDSettingsTest, TheWheelScrollsThePagePastTheTablesAndStepsOnlyAFocusedField) {
+    auto made = make(nullptr, devices);
+    QList<DHDMapping> mappings;
+    QList<DHDOutput> outputs;
+    for (int i = 1; i <= 8; ++i) {
+        mappings << row(i, "OFFAIR", "STOPA");
+        DHDOutput output;
+        output.logic = 5;
+        outputs << output;
+    }
+    made->setMappings(mappings);
+    made->setOutputs(outputs);
+    open(std::move(made));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->setFocus();
+    const QString storedMappings = *Settings::text(DHDControl::Keys::mappings);
+    const QString storedOutputs = *Settings::text(DHDControl::Keys::outputs);
+    QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+    const auto unchanged = [&] {
+        EXPECT_EQ(Settings::text(DHDControl::Keys::mappings), storedMappings);
+        EXPECT_EQ(Settings::text(DHDControl::Keys::outputs), storedOutputs);
+        EXPECT_EQ(QApplication::focusWidget(), page.get());
+    };
+
+    ActionPicker* picker = find<ActionPicker>("onAction", mappingRows().front());
+    page->findChild<QScrollArea*>()->ensureWidgetVisible(picker);
+    int scrolled = bar->value();
+    turnWheelOver(*picker, 40);
+    EXPECT_GT(bar->value(), scrolled);
+    unchanged();
+
+    QWidget* output = page->findChild<QWidget*>(outputs.back().id.toString(QUuid::WithoutBraces));
+    auto* logic = find<QSpinBox>("logic", output);
+    page->findChild<QScrollArea*>()->ensureWidgetVisible(logic);
+    scrolled = bar->value();
+    turnWheelOver(*logic, -25);
+    EXPECT_LT(bar->value(), scrolled);
+    unchanged();
+
+    page->findChild<QScrollArea*>()->ensureWidgetVisible(logic);
+    logic->setFocus(Qt::TabFocusReason);
+    scrolled = bar->value();
+    turnWheelOver(*logic, -1);
+    EXPECT_EQ(control->outputs().back().logic, 6);
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(DHDSettingsTest, TheEnglishPage) {

@@ -6,8 +6,13 @@
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/PluginSettings.h"
 #include "Views/Settings/SettingsTestRig.h"
+#include "Views/WheelTurn.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 using namespace vorn;
@@ -125,4 +130,46 @@ TEST_F(SettingsWindowTest, AnotherLanguageRebuildsTheContentInItWithoutClosingTh
         << "the new content starts on Player A's chain";
     EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 2000)) << "the old content is gone";
     EXPECT_EQ(window->size(), QSize(800, 680));
+}
+
+// Every picker, number field and slider of every page, the sections that come and go
+// shown too: a wheel turned over one that has no focus leaves it as it is.
+TEST_F(SettingsWindowTest, TheWheelOverAFieldWithoutFocusChangesNothing) {
+    for (const char* shown : {"traffic.enabled", "oas.enabled", "remote.enabled"}) Settings::setFlag(shown, true);
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto valueOf = [](QWidget* field) {
+        if (auto* picker = qobject_cast<QComboBox*>(field)) return picker->currentText();
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(field)) return box->text();
+        return QString::number(static_cast<QAbstractSlider*>(field)->value());
+    };
+    QTabWidget* tabs = window->content()->tabs();
+    int fields = 0;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget* page = tabs->currentWidget();
+        auto* area = page->findChild<QScrollArea*>();
+        for (QWidget* field : page->findChildren<QWidget*>()) {
+            const bool isField = qobject_cast<QComboBox*>(field) || qobject_cast<QAbstractSpinBox*>(field) ||
+                                 (qobject_cast<QAbstractSlider*>(field) && !qobject_cast<QScrollBar*>(field));
+            if (!isField || !field->isVisible()) continue;
+            if (area && area->isAncestorOf(field)) area->ensureWidgetVisible(field, 0, 40);
+            QCoreApplication::processEvents();
+            const QStringList stored = storedKeys();
+            const QString before = valueOf(field);
+            page->setFocus();
+            const std::string name = (tabs->tabText(i) + " " + field->metaObject()->className() + " " +
+                                      field->objectName()).toStdString();
+            for (const int notches : {1, -1}) {
+                turnWheelOver(*field, notches);
+                EXPECT_EQ(valueOf(field), before) << name << " " << notches;
+            }
+            EXPECT_FALSE(field->hasFocus()) << name;
+            EXPECT_EQ(storedKeys(), stored) << name;
+            ++fields;
+        }
+    }
+    EXPECT_GT(fields, 30);
 }
