@@ -63,10 +63,14 @@ Setting host() {
     return setting;
 }
 
+QString slashed(QString mount) {
+    if (!mount.startsWith(QLatin1Char('/'))) mount.prepend(QLatin1Char('/'));
+    return mount;
+}
+
 Setting mount() {
-    Setting setting = withFallback(mountKey, streamMountKey, QStringLiteral("/stream"));
-    if (!setting.value.startsWith(QLatin1Char('/'))) setting.value.prepend(QLatin1Char('/'));
-    return setting;
+    if (const auto stored = Settings::text(mountKey)) return {slashed(*stored), mountKey};
+    return {StreamEncoder::fallbackMount(), streamMountKey};
 }
 
 qint64 port() {
@@ -512,6 +516,8 @@ void StreamEncoder::inputChanged() {
 void StreamEncoder::updateMonitorPump() {
     queue.async([this] { link->syncMonitorPump(); });
 }
+
+QString StreamEncoder::fallbackMount() { return slashed(Settings::text(streamMountKey, QStringLiteral("/stream"))); }
 
 void StreamEncoder::publishPhase(const Phase& phase) {
     if (phase == currentPhase) return;

@@ -51,6 +51,9 @@ public:
     };
 
     static StreamEncoder& shared();
+    // The mount point a connection sends to while "enc.mount" is absent: the title
+    // server's "stream.mount", else "/stream"; with a leading "/" either way.
+    static QString fallbackMount();
     explicit StreamEncoder(Chain chain);
     ~StreamEncoder() override;
     StreamEncoder(const StreamEncoder&) = delete;

@@ -82,8 +82,8 @@ quint16 RemoteControl::port() {
 
 bool RemoteControl::allowControl() { return Settings::flag(controlKey, true); }
 
-QStringList RemoteControl::addresses() {
-    const QString portText = QString::number(port());
+QStringList RemoteControl::addresses(quint16 onPort) {
+    const QString portText = QString::number(onPort);
     QStringList list;
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
         const auto flags = interface.flags();
@@ -325,18 +325,19 @@ void RemoteControl::restart() {
         if (!enabled) return;
         QString failure;
         const bool ok = target->listen(listenPort, &failure);
-        MainThread::post([this, current, ok, failure] {
-            if (ok) listenerReady(current);
+        MainThread::post([this, current, ok, failure, listenPort] {
+            if (ok) listenerReady(current, listenPort);
             else listenerFailed(current, failure);
         });
     });
 }
 
 // A late event of a listener that a newer restart replaced changes nothing.
-void RemoteControl::listenerReady(quint64 of) {
+void RemoteControl::listenerReady(quint64 of, quint16 onPort) {
     if (of != generation) return;
+    listened = onPort;
     setRunning(true);
-    AppLog::shared().log(AppLog::Kind::info, L("Bediening op afstand actief op poort %1").arg(port()));
+    AppLog::shared().log(AppLog::Kind::info, L("Bediening op afstand actief op poort %1").arg(onPort));
 }
 
 void RemoteControl::listenerFailed(quint64 of, const QString& text) {

@@ -34,12 +34,16 @@ public:
     ~RemoteControl() override;
 
     bool running() const { return isRunning; }
+    // The port the server listens on while it runs; it may differ from the stored one
+    // until the next restart.
+    quint16 listeningPort() const { return isRunning ? listened : 0; }
     std::optional<QString> lastError() const { return error; }
     int clients() const { return clientCount; }
 
     void restart(); // main thread
     static constexpr qsizetype clientTableSize = 4096; // addresses counted at most
-    static QStringList addresses();
+    // The web page's addresses in the local network, on that port.
+    static QStringList addresses(quint16 onPort = port());
     static quint16 port();      // "remote.port", clamped to 0…65535
     static bool allowControl(); // "remote.control"
 
@@ -109,12 +113,13 @@ private:
     void countClient(const QString& host); // main thread
     void dropOldClients();                 // main thread
     void publishClientCount();
-    void listenerReady(quint64 generation);
+    void listenerReady(quint64 generation, quint16 port);
     void listenerFailed(quint64 generation, const QString& text);
     void setRunning(bool value);
     void setError(std::optional<QString> value);
 
     bool isRunning = false;
+    quint16 listened = 0;
     std::optional<QString> error;
     int clientCount = 0;
     struct Seen {};

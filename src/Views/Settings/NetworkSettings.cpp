@@ -1,6 +1,7 @@
 #include "Views/Settings/NetworkSettings.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/Settings.h"
 #include "Playout/Stored/StreamStore.h"
 #include "Surfaces/RemoteControl.h"
 #include "Views/Events/FormRows.h"
@@ -19,7 +20,6 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,36 +36,23 @@ const StoredSetting remoteOn = StoredSetting::flag("remote.enabled", false);
 const StoredSetting remotePort = StoredSetting::integer("remote.port", 8080);
 const StoredSetting remoteControl = StoredSetting::flag("remote.control", true);
 const StoredSetting encOn = StoredSetting::flag("enc.enabled", false);
+const StoredSetting encMount = StoredSetting::text("enc.mount", {});
+const StoredSetting streamMount = StoredSetting::text("stream.mount", {});
 const QList<int> bitrates{64, 96, 128, 160, 192, 256, 320};
 
-// Runs `pressed` when Return or Enter is pressed in the watched field.
-class ReturnWatcher : public QObject {
-public:
-    ReturnWatcher(QObject* field, std::function<void()> pressed)
-        : QObject(field), pressed(std::move(pressed)) {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) pressed();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> pressed;
-};
-
-QWidget* leftAligned(QWidget* control) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(control);
-    line->addStretch(1);
-    return row;
+// The encoder's mount point: empty while the key is absent, the placeholder naming the
+// mount the encoder falls back on then. Emptying the field gives the key back, so what
+// the placeholder names is what an empty field sends to.
+QLineEdit* mountField() {
+    auto* field = new QLineEdit;
+    field->setObjectName(encMount.key());
+    encMount.follow(field, [field](const QVariant& value) { FormRows::show(field, value.toString()); });
+    streamMount.follow(field, [field](const QVariant&) { field->setPlaceholderText(StreamEncoder::fallbackMount()); });
+    QObject::connect(field, &QLineEdit::textEdited, field, [](const QString& text) {
+        if (text.isEmpty()) Settings::remove(encMount.key());
+        else encMount.set(text);
+    });
+    return field;
 }
 
 QLocale interfaceLocale() { return QLocale(AppLanguage::locale()); }
@@ -113,8 +100,11 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     remoteOn.bind(serve, [&remote](const QVariant&) { remote.restart(); });
     rows->addWidget(serve);
     QSpinBox* port = SettingsForm::portField(remotePort);
-    new ReturnWatcher(port, [&remote] { remote.restart(); });
-    rows->addWidget(FormRows::labelled(L("Poort"), leftAligned(port)));
+    // Entered by Return or by leaving the field: the server moves to the port typed.
+    connect(port, &QSpinBox::editingFinished, this, [&remote] {
+        if (remoteOn.value().toBool() && remote.listeningPort() != RemoteControl::port()) remote.restart();
+    });
+    rows->addWidget(FormRows::labelled(L("Poort"), SettingsForm::leading(port)));
     SecretField::Store pinStore{
         [&remote]() -> std::optional<QString> {
             if (remote.pinUnreadable() || remote.pinMissing()) return std::nullopt;
@@ -152,6 +142,7 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     remotePort.follow(this, [this](const QVariant&) { showAddresses(); });
     showRemoteStatus();
     connect(&remote, &RemoteControl::runningChanged, this, &NetworkSettings::showRemoteStatus);
+    connect(&remote, &RemoteControl::runningChanged, this, &NetworkSettings::showAddresses);
     connect(&remote, &RemoteControl::clientsChanged, this, &NetworkSettings::showRemoteStatus);
     connect(&remote, &RemoteControl::lastErrorChanged, this, &NetworkSettings::showRemoteStatus);
 
@@ -166,9 +157,8 @@ NetworkSettings::NetworkSettings(RemoteControl& remote, StreamEncoder& encoder, 
     rows->addWidget(FormRows::labelled(
         L("Server"), SettingsForm::textField(StoredSetting::text("enc.host", {}), "stream.example.nl")));
     rows->addWidget(FormRows::labelled(
-        L("Poort"), leftAligned(SettingsForm::portField(StoredSetting::integer("enc.port", 8000)))));
-    rows->addWidget(FormRows::labelled(
-        L("Mountpoint"), SettingsForm::textField(StoredSetting::text("enc.mount", "/live"), "/live")));
+        L("Poort"), SettingsForm::leading(SettingsForm::portField(StoredSetting::integer("enc.port", 8000)))));
+    rows->addWidget(FormRows::labelled(L("Mountpoint"), mountField()));
     rows->addWidget(FormRows::labelled(
         L("Gebruiker"), SettingsForm::textField(StoredSetting::text("enc.user", "source"), "source")));
     auto* password = new SecretField(SecretField::keychain(QStringLiteral("encoder")), {});
@@ -228,7 +218,10 @@ void NetworkSettings::showAddresses() {
         delete item->widget();
         delete item;
     }
-    for (const QString& address : RemoteControl::addresses()) {
+    // Only the port the server really listens on is worth opening.
+    const quint16 listening = remote.listeningPort();
+    if (!listening) return;
+    for (const QString& address : RemoteControl::addresses(listening)) {
         auto* row = new QWidget;
         row->setObjectName(address);
         auto* line = new QHBoxLayout(row);

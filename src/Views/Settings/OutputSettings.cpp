@@ -67,13 +67,8 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
     rows->addWidget(toggle(L("OnAirScreen aansturen"), oasEnabled));
     rows->addWidget(FormRows::labelled(
         L("IP-adres"), SettingsForm::textField(StoredSetting::text("oas.host", "127.0.0.1"), "127.0.0.1")));
-    auto* oasPort = SettingsForm::portField(StoredSetting::integer("oas.port", 3310));
-    auto* oasPortRow = new QWidget;
-    auto* oasPortLine = new QHBoxLayout(oasPortRow);
-    oasPortLine->setContentsMargins(0, 0, 0, 0);
-    oasPortLine->addWidget(oasPort);
-    oasPortLine->addStretch(1);
-    rows->addWidget(FormRows::labelled(L("UDP-poort"), oasPortRow));
+    rows->addWidget(FormRows::labelled(
+        L("UDP-poort"), SettingsForm::leading(SettingsForm::portField(StoredSetting::integer("oas.port", 3310)))));
     QLabel* lastOAS = lastSend("lastOAS");
     rows->addWidget(FormRows::labelled(L("Laatste"), lastOAS));
     auto* resendRow = new QHBoxLayout;
@@ -104,12 +99,13 @@ OutputSettings::OutputSettings(NowPlaying& publisher, OnAirScreenLink& link, QWi
         FormRows::labelled(L("Server (host)"), SettingsForm::textField(StoredSetting::text("stream.host", {}),
                                                                        QStringLiteral("stream.example.nl"))));
     streamRows->addWidget(
-        FormRows::labelled(L("Poort"), SettingsForm::portField(StoredSetting::integer("stream.port", 8000))));
+        FormRows::labelled(L("Poort"), SettingsForm::leading(SettingsForm::portField(
+                                           StoredSetting::integer("stream.port", 8000)))));
     QWidget* mountRow = FormRows::labelled(
         L("Mountpoint"), SettingsForm::textField(StoredSetting::text("stream.mount", "/stream"), "/stream"));
     streamRows->addWidget(mountRow);
-    QWidget* sidRow = FormRows::labelled(L("Stream-ID (sid)"),
-                                         SettingsForm::portField(StoredSetting::integer("stream.sid", 1)));
+    QWidget* sidRow = FormRows::labelled(
+        L("Stream-ID (sid)"), SettingsForm::leading(SettingsForm::portField(StoredSetting::integer("stream.sid", 1))));
     streamRows->addWidget(sidRow);
     QLineEdit* user = SettingsForm::textField(StoredSetting::text("stream.user", "admin"), {});
     QWidget* userRow = FormRows::labelled(L("Gebruiker"), user);

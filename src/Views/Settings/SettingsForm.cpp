@@ -109,6 +109,15 @@ QSpinBox* portField(const StoredSetting& setting) {
     return field;
 }
 
+QWidget* leading(QWidget* control) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(control);
+    line->addStretch(1);
+    return row;
+}
+
 QVBoxLayout* scrollingPage(QWidget* page, int margin, int spacing) {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -35,6 +35,8 @@ QLabel* help(const QString& text);
 // A text field and a port field bound to a stored setting, named after its key.
 QLineEdit* textField(const StoredSetting& setting, const QString& placeholder);
 QSpinBox* portField(const StoredSetting& setting);
+// A control of its own width at the leading edge of its row, as every port field stands.
+QWidget* leading(QWidget* control);
 // Makes `page` a frameless scroll area over a content widget and gives that content's
 // column, with the margins and spacing given.
 QVBoxLayout* scrollingPage(QWidget* page, int margin, int spacing);

@@ -7,7 +7,9 @@
 #include "Views/Settings/SecretField.h"
 #include "Views/Settings/SettingsTestRig.h"
 #include "support/KeyringSession.h"
+#include "support/StreamTestPeer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,7 +74,8 @@ protected:
 
 TEST_F(NetworkSettingsTest, WithNothingStoredItShowsItsOwnDefaults) {
     show();
-    EXPECT_EQ(find<QLineEdit>("enc.mount")->text(), "/live");
+    EXPECT_EQ(find<QLineEdit>("enc.mount")->text(), "");
+    EXPECT_EQ(find<QLineEdit>("enc.mount")->placeholderText(), "/stream");
     EXPECT_EQ(find<QLineEdit>("enc.user")->text(), "source");
     EXPECT_EQ(find<QLineEdit>("enc.name")->text(), "Vorn Playout");
     EXPECT_EQ(find<QSpinBox>("remote.port")->text(), "8080");
@@ -112,27 +115,42 @@ TEST_F(NetworkSettingsTest, TheStatusTexts) {
     EXPECT_EQ(NetworkSettings::encoderStatus({Phase::Kind::live, {}}, 1500000).text, "Live · 1.5 MB sent");
 }
 
-TEST_F(NetworkSettingsTest, TheRemoteRestartsOnItsSwitchAndOnReturnInThePort) {
-    const quint16 first = freePort();
-    Settings::setInteger("remote.port", first);
+// A port typed into the field is entered by Return and by leaving the field alike; the
+// addresses name the port the server listens on, never one it does not.
+TEST_F(NetworkSettingsTest, TheRemoteMovesToAPortOnceItIsEnteredAndItsAddressesNameThatPort) {
+    quint16 listening = freePort();
+    Settings::setInteger("remote.port", listening);
     show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     find<QCheckBox>("remote.enabled")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return status("remoteStatus") == "Actief"; }, 5000)) << status("remoteStatus").toStdString();
     EXPECT_TRUE(find<QLabel>("remoteStatus")->isVisibleTo(page.get()));
-    EXPECT_TRUE(answers(first, 200));
+    EXPECT_TRUE(answers(listening, 200));
     EXPECT_TRUE(QTest::qWaitFor([&] { return status("remoteStatus") == "Actief · 1 apparaat/apparaten"; }, 5000));
+    const auto addressPorts = [&] {
+        QSet<QString> ports;
+        for (QPushButton* copy : page->findChildren<QPushButton*>("copy"))
+            ports << copy->parentWidget()->objectName().section(':', -1);
+        return ports;
+    };
+    EXPECT_EQ(addressPorts(), QSet<QString>{QString::number(listening)});
 
-    const quint16 second = freePort();
-    find<QSpinBox>("remote.port")->setValue(second);
-    EXPECT_EQ(Settings::integer("remote.port"), second);
-    EXPECT_TRUE(shows([&] {
-        const auto rows = page->findChildren<QPushButton*>("copy");
-        return !rows.isEmpty() && rows.first()->parentWidget()->objectName().endsWith(":" + QString::number(second));
-    })) << "the addresses follow the port";
-    EXPECT_TRUE(answers(first, 200)) << "without Return the server stays where it was";
-    QTest::keyClick(find<QSpinBox>("remote.port"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return RemoteControl::shared().running(); }, 5000));
-    EXPECT_TRUE(answers(second, 200));
+    auto* field = find<QSpinBox>("remote.port");
+    for (const Qt::Key enter : {Qt::Key_Tab, Qt::Key_Return}) {
+        const quint16 typed = freePort();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::number(typed));
+        EXPECT_EQ(Settings::integer("remote.port"), typed);
+        EXPECT_TRUE(answers(listening, 200)) << "while it is typed the server stays where it is";
+        EXPECT_EQ(addressPorts(), QSet<QString>{QString::number(listening)});
+        QTest::keyClick(field, enter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RemoteControl::shared().listeningPort() == typed; }, 5000)) << enter;
+        EXPECT_TRUE(answers(typed, 200)) << enter;
+        EXPECT_TRUE(shows([&] { return addressPorts() == QSet<QString>{QString::number(typed)}; })) << enter;
+        listening = typed;
+    }
 }
 
 TEST_F(NetworkSettingsTest, ThePinIsTheRemotesAndARequestWithoutItIsRefused) {
@@ -208,17 +226,55 @@ TEST_F(NetworkSettingsTest, TheEncoderFollowsItsSwitchAndKeepsItsPasswordInTheKe
     EXPECT_FALSE(settingsFile().contains("onbewaard")) << "nor where the keyring could not take it";
 }
 
+// The placeholder names the mount an empty field sends to: the encoder's own fallback.
+TEST_F(NetworkSettingsTest, AnEmptyMountPointSendsToTheMountItsPlaceholderNames) {
+    KeyringSession::shared();
+    StreamTestPeer peer;
+    peer.respond = [](const QByteArray&) { return StreamTestPeer::Reply{StreamTestPeer::head("HTTP/1.1 200 OK"), false}; };
+    Settings::setText("enc.host", "127.0.0.1");
+    Settings::setInteger("enc.port", peer.port());
+    capturing = true;
+    struct Case {
+        std::optional<QString> titleMount; // "stream.mount"
+        QString typed;
+        QString sent;
+    };
+    for (const Case& c : {Case{{}, "", "/stream"}, Case{QString("radio"), "", "/radio"}, Case{{}, "live", "/live"}}) {
+        if (c.titleMount) Settings::setText("stream.mount", *c.titleMount);
+        else Settings::remove("stream.mount");
+        show();
+        auto* mount = find<QLineEdit>("enc.mount");
+        type(mount, "x");
+        type(mount, c.typed);
+        EXPECT_EQ(Settings::contains("enc.mount"), !c.typed.isEmpty()) << c.sent.toStdString();
+        if (c.typed.isEmpty()) EXPECT_EQ(mount->placeholderText(), c.sent);
+        const qsizetype asked = peer.requests.size();
+        encoder.restart();
+        Settings::setFlag("enc.enabled", true);
+        encoder.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.requests.size() > asked; }, 5000));
+        EXPECT_TRUE(peer.requests.last().startsWith("PUT " + c.sent.toUtf8() + " HTTP/1.1\r\n"))
+            << peer.requests.last().left(40).toStdString();
+        encoder.stop();
+        Settings::remove("enc.enabled");
+        page.reset();
+    }
+}
+
 TEST_F(NetworkSettingsTest, FavouritesAreEditedInPlaceAndStoredAtOnce) {
     const SavedStream one = saved("een", 60), two = saved("twee", 30);
     streams.setStreams({one, two});
     show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     EXPECT_FALSE(find<QLabel>("noStreams")->isVisibleTo(page.get()));
     QWidget* row = find<QWidget>(one.id.toString(QUuid::WithoutBraces));
     auto* name = row->findChild<QLineEdit*>("name");
+    name->setFocus();
     type(name, "Radio Een");
     EXPECT_EQ(streams.streams()[0].name, "Radio Een");
-    EXPECT_TRUE(Settings::text("streams.saved")->contains("Radio Een"));
-    EXPECT_TRUE(name->hasFocus() || !name->isActiveWindow()) << "the row stays while it is typed in";
+    EXPECT_TRUE(Settings::text(StreamStore::key)->contains("Radio Een"));
+    EXPECT_EQ(QApplication::focusWidget(), name) << "the row stays while it is typed in";
     EXPECT_EQ(row, find<QWidget>(one.id.toString(QUuid::WithoutBraces)));
 
     auto* minutes = row->findChild<QLineEdit*>("minutes");
@@ -232,7 +288,7 @@ TEST_F(NetworkSettingsTest, FavouritesAreEditedInPlaceAndStoredAtOnce) {
     }
 
     row->findChild<QToolButton*>("delete")->click();
-    const auto stored = QJsonDocument::fromJson(Settings::text("streams.saved")->toUtf8()).array();
+    const auto stored = QJsonDocument::fromJson(Settings::text(StreamStore::key)->toUtf8()).array();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].toObject()["name"].toString(), "twee");
     find<QWidget>(two.id.toString(QUuid::WithoutBraces))->findChild<QToolButton*>("delete")->click();
