@@ -1,4 +1,5 @@
 #include "Views/Settings/AudioRoutingSettings.h"
+#include "Playout/Station/Station.h"
 #include "Views/Settings/ProgramInputSettings.h"
 #include "Views/Settings/StereoToolSettings.h"
 
@@ -103,7 +104,7 @@ TEST(AudioPickersTest, PairsAndInputChannels) {
 TEST_F(AudioPagesTest, TheGridShowsTheBusesInUseWithTheirRoutes) {
     station().setCartCount(2);
     station().setJinglesEnabled(false);
-    Settings::remove("routes");
+    Settings::remove(Station::Keys::routes);
     showRouting();
     QStringList rows;
     for (const BusID bus : allBusIDs())
@@ -136,7 +137,7 @@ TEST_F(AudioPagesTest, AChoiceMovesTheBusAndKeepsThePairWhenItFits) {
     ASSERT_TRUE(shows([&] { return routing->findChild<QComboBox*>("device.playerA")->currentData() == "usb"; }));
     chooseData(in<QComboBox>(routing.get(), "device.playerA"), "");
     EXPECT_EQ(station().routes().value(BusID::playerA), (BusRoute{std::nullopt, 0}));
-    EXPECT_TRUE(Settings::text("routes")->contains("\"playerA\""));
+    EXPECT_TRUE(Settings::text(Station::Keys::routes)->contains("\"playerA\""));
 
     chooseData(in<QComboBox>(routing.get(), "pfl.playerB"), "playerOutput");
     EXPECT_EQ(station().pflTargets().value(BusID::playerB), PFLTarget::playerOutput);
@@ -145,13 +146,13 @@ TEST_F(AudioPagesTest, AChoiceMovesTheBusAndKeepsThePairWhenItFits) {
 TEST_F(AudioPagesTest, AStoredRouteThatTheInterfacesNoLongerHaveStaysShownAndKept) {
     station().setRoute(BusRoute{QString("usb"), 4}, BusID::playerB);
     station().setRoute(BusRoute{QString("gone"), 2}, BusID::cart1);
-    const QString stored = *Settings::text("routes");
+    const QString stored = *Settings::text(Station::Keys::routes);
     showRouting();
     EXPECT_EQ(entries(in<QComboBox>(routing.get(), "channel.playerB")), (QStringList{"1 / 2", "5 / 6"}));
     EXPECT_EQ(in<QComboBox>(routing.get(), "channel.playerB")->currentText(), "5 / 6");
     EXPECT_EQ(in<QComboBox>(routing.get(), "device.cart1")->currentText(), "Niet aangesloten");
     EXPECT_EQ(in<QComboBox>(routing.get(), "channel.cart1")->currentText(), "3 / 4");
-    EXPECT_EQ(Settings::text("routes"), stored);
+    EXPECT_EQ(Settings::text(Station::Keys::routes), stored);
 }
 
 TEST_F(AudioPagesTest, TheProgrammeInputSectionSetsTheInput) {

@@ -2,6 +2,7 @@
 
 #include "Audio/Devices/DeviceProbe.h"
 #include "Audio/JackTestClient.h"
+#include "Playout/Station/Station.h"
 #include "Views/Settings/SettingsTestRig.h"
 #include "support/JackServer.h"
 
@@ -85,7 +86,7 @@ TEST_F(AudioRoutingJackTest, MovingAPlayerToTheCardStoresItsRouteAndConnectsItsP
     EXPECT_TRUE(playerASide(*card, "system:playback_5", "left")) << card->connections("system:playback_5").join(",").toStdString();
 
     chooseData(picker("device.playerA"), cardName);
-    const QJsonObject routes = QJsonDocument::fromJson(Settings::text("routes")->toUtf8()).object();
+    const QJsonObject routes = QJsonDocument::fromJson(Settings::text(Station::Keys::routes)->toUtf8()).object();
     EXPECT_EQ(routes["playerA"].toObject()["firstChannel"].toInt(-1), 0);
     EXPECT_EQ(routes["playerA"].toObject()["deviceUID"].toString(), cardName);
     EXPECT_TRUE(playerASide(*card, cardName + ":playback_1", "left"));

@@ -1,6 +1,8 @@
 #include "Views/Settings/GeneralSettings.h"
 
 #include "Core/Product.h"
+#include "Traffic/TrafficInfo.h"
+#include "Traffic/TrafficSpeech.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Settings/SettingsTestRig.h"
 #include "Views/Settings/TrafficSpeechSettings.h"
@@ -33,7 +35,7 @@ protected:
     template <typename T> T* find(const char* name) const { return page->findChild<T*>(QLatin1String(name)); }
     // The traffic report's settings, shown with the traffic switch on.
     TrafficSpeechSettings& speechRows() {
-        Settings::setFlag("traffic.enabled", true);
+        Settings::setFlag(TrafficInfo::Keys::enabled, true);
         show();
         EXPECT_NE(page->trafficSpeech(), nullptr);
         return *page->trafficSpeech();
@@ -87,13 +89,13 @@ TEST_F(GeneralSettingsTest, TheTrafficSwitchStoresAndTellsTheServiceAndShowsTheR
     show();
     auto* trafficSwitch = find<QCheckBox>("traffic");
     trafficSwitch->click();
-    EXPECT_EQ(Settings::flag("traffic.enabled"), true);
+    EXPECT_EQ(Settings::flag(TrafficInfo::Keys::enabled), true);
     EXPECT_TRUE(traffic.running()) << "switched on, the feed is fetched every minute";
     ASSERT_TRUE(shows([&] { return page->trafficSpeech() != nullptr; }));
     EXPECT_EQ(storedKeys(), QStringList{"traffic.enabled"}) << "the report's rows write nothing by appearing";
 
     trafficSwitch->click();
-    EXPECT_EQ(Settings::flag("traffic.enabled"), false);
+    EXPECT_EQ(Settings::flag(TrafficInfo::Keys::enabled), false);
     EXPECT_FALSE(traffic.running());
     EXPECT_TRUE(traffic.items().isEmpty());
     EXPECT_TRUE(shows([&] { return page->trafficSpeech() == nullptr; }));
@@ -104,34 +106,34 @@ TEST_F(GeneralSettingsTest, TheTrafficSwitchStoresAndTellsTheServiceAndShowsTheR
 
 TEST_F(GeneralSettingsTest, TheReportSlidersShowTheirValuesWithAPointAndASign) {
     struct Case {
-        const char* key;
+        QString key;
         QString stored;
         const char* label;
         QString shown;
     };
     const QList<Case> cases{
-        {"traffic.rate", "0.35", "rateValue", "70%"},     {"traffic.rate", "0.5", "rateValue", "100%"},
-        {"traffic.rate", "0.65", "rateValue", "130%"},    {"traffic.rate", "abc", "rateValue", "100%"},
-        {"traffic.gainDB", "0", "gainValue", "+0 dB"},    {"traffic.gainDB", "-12", "gainValue", "-12 dB"},
-        {"traffic.gainDB", "nan", "gainValue", "+0 dB"},  {"traffic.gainDB", "40", "gainValue", "+12 dB"},
+        {TrafficSpeech::Keys::rate, "0.35", "rateValue", "70%"},     {TrafficSpeech::Keys::rate, "0.5", "rateValue", "100%"},
+        {TrafficSpeech::Keys::rate, "0.65", "rateValue", "130%"},    {TrafficSpeech::Keys::rate, "abc", "rateValue", "100%"},
+        {TrafficSpeech::Keys::gainDB, "0", "gainValue", "+0 dB"},    {TrafficSpeech::Keys::gainDB, "-12", "gainValue", "-12 dB"},
+        {TrafficSpeech::Keys::gainDB, "nan", "gainValue", "+0 dB"},  {TrafficSpeech::Keys::gainDB, "40", "gainValue", "+12 dB"},
     };
     for (const Case& c : cases) {
         Settings::setText(c.key, c.stored);
         speechRows();
-        EXPECT_EQ(inSpeech<QLabel>(c.label)->text(), c.shown) << c.key << " " << c.stored.toStdString();
+        EXPECT_EQ(inSpeech<QLabel>(c.label)->text(), c.shown) << c.key.toStdString() << " " << c.stored.toStdString();
         EXPECT_EQ(Settings::text(c.key), c.stored) << "shown, not written";
         page.reset();
     }
     speechRows();
     inSpeech<QSlider>("gain")->setValue(-3);
-    EXPECT_EQ(Settings::number("traffic.gainDB"), -3.0);
+    EXPECT_EQ(Settings::number(TrafficSpeech::Keys::gainDB), -3.0);
     EXPECT_EQ(inSpeech<QLabel>("gainValue")->text(), "-3 dB");
     inSpeech<QSlider>("rate")->setValue(41);
-    EXPECT_DOUBLE_EQ(*Settings::number("traffic.rate"), 0.41);
+    EXPECT_DOUBLE_EQ(*Settings::number(TrafficSpeech::Keys::rate), 0.41);
     auto* count = inSpeech<QSpinBox>("maxItems");
     EXPECT_EQ(count->text(), "Maximaal 8 files/ongevallen noemen");
     count->setValue(25);
-    EXPECT_EQ(Settings::integer("traffic.maxItems"), 20);
+    EXPECT_EQ(Settings::integer(TrafficSpeech::Keys::maxItems), 20);
 }
 
 TEST_F(GeneralSettingsTest, TheVoicePickerOffersTheAutomaticVoiceFirstThenTheDutchVoices) {
@@ -145,11 +147,11 @@ TEST_F(GeneralSettingsTest, TheVoicePickerOffersTheAutomaticVoiceFirstThenTheDut
     EXPECT_EQ(voices->itemText(1), dutch[0].name + " (" + dutch[0].language + ", standaard)");
     EXPECT_EQ(voices->currentIndex(), 0);
     choose(voices, 1);
-    EXPECT_EQ(Settings::text("traffic.voice"), dutch[0].identifier);
+    EXPECT_EQ(Settings::text(TrafficSpeech::Keys::voice), dutch[0].identifier);
 }
 
 TEST_F(GeneralSettingsTest, AnEmptyReportThatIsSkippedShowsSoAndAddsNothing) {
-    Settings::setText("traffic.whenEmpty", "skip");
+    Settings::setText(TrafficSpeech::Keys::whenEmpty, "skip");
     publish({});
     speechRows();
     EXPECT_EQ(inSpeech<QComboBox>("whenEmpty")->currentText(), "Overslaan");
@@ -188,18 +190,18 @@ TEST_F(GeneralSettingsTest, AJingleRowTakesAFileAndOffersNoneOnlyWhenOneIsChosen
 
     OpenPanels::current().audioFile = [](QWidget*) { return QString(); }; // cancelled
     jingleMenu("traffic.intro")[0]->trigger();
-    EXPECT_FALSE(Settings::contains("traffic.intro"));
+    EXPECT_FALSE(Settings::contains(TrafficSpeech::Keys::intro));
 
     const QString jingle = TestEnvironment::home() + "/Verkeer intro.wav";
     OpenPanels::current().audioFile = [jingle](QWidget*) { return jingle; };
     jingleMenu("traffic.intro")[0]->trigger();
-    EXPECT_EQ(Settings::text("traffic.intro"), jingle);
+    EXPECT_EQ(Settings::text(TrafficSpeech::Keys::intro), jingle);
     EXPECT_TRUE(shows([&] { return file->fullText() == "Verkeer intro.wav"; }));
 
     const QList<QAction*> entries = jingleMenu("traffic.intro");
     EXPECT_EQ(texts(entries), (QStringList{"Bestand kiezen…", "Kies uit bibliotheek…", "Geen"}));
     entries.back()->trigger();
-    EXPECT_EQ(Settings::text("traffic.intro"), "");
+    EXPECT_EQ(Settings::text(TrafficSpeech::Keys::intro), "");
     EXPECT_TRUE(shows([&] { return file->fullText() == "geen"; }));
-    EXPECT_FALSE(Settings::contains("traffic.outro"));
+    EXPECT_FALSE(Settings::contains(TrafficSpeech::Keys::outro));
 }

@@ -1,6 +1,10 @@
 #include "Views/Settings/PlayoutSettings.h"
 
 #include "Core/PathRoots.h"
+#include "Info/TrackInfoStore.h"
+#include "Playout/Jingles/JingleBank.h"
+#include "Playout/SilenceMonitor.h"
+#include "Playout/Station/Station.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Kit/Theme.h"
@@ -71,7 +75,7 @@ TEST_F(PlayoutSettingsTest, WithNothingStoredItShowsTheDefaultsAndWritesNothing)
 
 TEST_F(PlayoutSettingsTest, StoredValuesItCannotShowAreShownAsTheRulesSayAndKept) {
     struct Case {
-        const char* key;
+        QString key;
         QString stored;
         std::function<QString(PlayoutSettingsTest&)> shown;
         QString expected;
@@ -86,15 +90,15 @@ TEST_F(PlayoutSettingsTest, StoredValuesItCannotShowAreShownAsTheRulesSayAndKept
         return [name](PlayoutSettingsTest& t) { return t.find<QSpinBox>(name)->text(); };
     };
     const QList<Case> cases{
-        {"silence.seconds", "-5", stepped("silenceSeconds"), "3 seconden"},
-        {"silence.seconds", "500", stepped("silenceSeconds"), "120 seconden"},
-        {"silence.threshold", "nan", label("silenceThresholdValue"), "-45 dBFS"},
-        {"silence.threshold", "-99", label("silenceThresholdValue"), "-70 dBFS"},
-        {"silence.action", "loud", picked("silenceAction"), "-1"},
-        {"info.lang", "fr", picked("infoLang"), "-1"},
+        {SilenceMonitor::Keys::seconds, "-5", stepped("silenceSeconds"), "3 seconden"},
+        {SilenceMonitor::Keys::seconds, "500", stepped("silenceSeconds"), "120 seconden"},
+        {SilenceMonitor::Keys::threshold, "nan", label("silenceThresholdValue"), "-45 dBFS"},
+        {SilenceMonitor::Keys::threshold, "-99", label("silenceThresholdValue"), "-70 dBFS"},
+        {SilenceMonitor::Keys::action, "loud", picked("silenceAction"), "-1"},
+        {TrackInfoStore::Keys::lang, "fr", picked("infoLang"), "-1"},
         {"lufsTarget", "-11", picked("lufsTarget"), "-1"},
         {"lufsTarget", "abc", picked("lufsTarget"), "5"},
-        {"vt.duckDB", "-40", stepped("duckDB"), "Muziek onder de stem -30 dB"},
+        {Station::Keys::duckDB, "-40", stepped("duckDB"), "Muziek onder de stem -30 dB"},
         {"logger.keepDays", "9999", stepped("keepDays"), "Bewaren: 730 dagen"},
         {"logger.bitrate", "80", picked("loggerQuality"), "-1"},
         {"player.unlinkedFlashSeconds", "2.5", label("unlinkedFlashSecondsValue"), "3 s"},
@@ -102,16 +106,16 @@ TEST_F(PlayoutSettingsTest, StoredValuesItCannotShowAreShownAsTheRulesSayAndKept
     for (const Case& c : cases) {
         Settings::setText(c.key, c.stored);
         show();
-        EXPECT_EQ(c.shown(*this), c.expected) << c.key << " " << c.stored.toStdString();
-        EXPECT_EQ(Settings::text(c.key), c.stored) << c.key << ": shown, not written";
+        EXPECT_EQ(c.shown(*this), c.expected) << c.key.toStdString() << " " << c.stored.toStdString();
+        EXPECT_EQ(Settings::text(c.key), c.stored) << c.key.toStdString() << ": shown, not written";
         page.reset();
         Settings::remove(c.key);
     }
 }
 
 TEST_F(PlayoutSettingsTest, TheStationsTimesFollowTheSlidersInTheirSteps) {
-    Settings::setText("warningTime", "99");
-    Settings::setText("crossfade", "abc");
+    Settings::setText(Station::Keys::warningTime, "99");
+    Settings::setText(Station::Keys::crossfade, "abc");
     show();
     EXPECT_EQ(text("warningTimeValue"), "30 s");
     EXPECT_EQ(station().warningTime(), 99) << "the page writes only what the user changes";
@@ -124,7 +128,7 @@ TEST_F(PlayoutSettingsTest, TheStationsTimesFollowTheSlidersInTheirSteps) {
     find<QSlider>("crossfade")->setValue(find<QSlider>("crossfade")->maximum());
     EXPECT_EQ(station().crossfade(), 10);
     find<QSlider>("jingleFade")->setValue(25);
-    EXPECT_DOUBLE_EQ(*Settings::number("jingleFade"), 2.5);
+    EXPECT_DOUBLE_EQ(*Settings::number(JingleBank::Keys::fade), 2.5);
 
     station().setFadeOnNext(4.5);
     EXPECT_EQ(text("fadeOnNextValue"), "4.5 s");
@@ -137,7 +141,7 @@ TEST_F(PlayoutSettingsTest, CartsAndJinglesAreTheStations) {
     EXPECT_EQ(carts->chosen(), 2);
     carts->segment(0)->click();
     EXPECT_EQ(station().cartCount(), 0);
-    EXPECT_EQ(Settings::integer("cartCount"), 0);
+    EXPECT_EQ(Settings::integer(Station::Keys::cartCount), 0);
     station().setCartCount(2);
     EXPECT_EQ(carts->chosen(), 1);
 
@@ -151,7 +155,7 @@ TEST_F(PlayoutSettingsTest, TheInformationLanguageTellsTheStoreOncePerChange) {
     show();
     const int before = info.version();
     chooseData(find<QComboBox>("infoLang"), "en");
-    EXPECT_EQ(Settings::text("info.lang"), "en");
+    EXPECT_EQ(Settings::text(TrackInfoStore::Keys::lang), "en");
     EXPECT_EQ(info.version(), before + 1);
     chooseData(find<QComboBox>("infoLang"), "en");
     EXPECT_EQ(info.version(), before + 1) << "the same language again asks for nothing";

@@ -39,7 +39,10 @@ class SurfaceSettingsTest : public SettingsCase {
 protected:
     void SetUp() override {
         SettingsCase::SetUp();
-        for (const char* key : {"xk.start", "xk.double.xk80", "sd.mk2", "sd.xl", "sd.plus"}) Settings::remove(key);
+        for (const QString& key : {SurfaceManager::Keys::xkeysStart, SurfaceManager::Keys::xkeysDoubleCaps("xk80"),
+                                   SurfaceManager::Keys::streamDeckLayout("mk2"), SurfaceManager::Keys::streamDeckLayout("xl"),
+                                   SurfaceManager::Keys::streamDeckLayout("plus")})
+            Settings::remove(key);
         auto made = std::make_unique<MemoryHidBackend>();
         backend = made.get();
         SurfaceManager::Options options;
@@ -82,7 +85,7 @@ protected:
 } // namespace
 
 TEST_F(SurfaceSettingsTest, WithoutKeypadsTheXKeysSettingsStillWork) {
-    Settings::setInteger("xk.start", 0);
+    Settings::setInteger(SurfaceManager::Keys::xkeysStart, 0);
     show();
     EXPECT_TRUE(visible("noDevices"));
     EXPECT_EQ(find<QLabel>("noDevices")->text(), "Geen X-Keys of Stream Deck gevonden. Sluit er een aan via USB.");
@@ -90,24 +93,24 @@ TEST_F(SurfaceSettingsTest, WithoutKeypadsTheXKeysSettingsStillWork) {
     EXPECT_FALSE(visible("problem"));
     auto* first = find<QSpinBox>("firstKey");
     EXPECT_EQ(first->text(), "Eerste toets (linksboven) = jingle 1");
-    EXPECT_EQ(Settings::integer("xk.start"), 0) << "shown, not written";
+    EXPECT_EQ(Settings::integer(SurfaceManager::Keys::xkeysStart), 0) << "shown, not written";
     QSignalSpy changes(manager.get(), &SurfaceManager::settingsChanged);
     first->setValue(41);
-    EXPECT_EQ(Settings::integer("xk.start"), 40);
+    EXPECT_EQ(Settings::integer(SurfaceManager::Keys::xkeysStart), 40);
     first->setValue(-3);
-    EXPECT_EQ(Settings::integer("xk.start"), 1);
+    EXPECT_EQ(Settings::integer(SurfaceManager::Keys::xkeysStart), 1);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_TRUE(find<QCheckBox>("doubleCaps")->isChecked());
     find<QCheckBox>("doubleCaps")->click();
-    EXPECT_EQ(Settings::flag("xk.double.xk80"), false);
+    EXPECT_EQ(Settings::flag(SurfaceManager::Keys::xkeysDoubleCaps("xk80")), false);
 
     for (const char* stored : {"99", "tekst"}) {
         page.reset();
-        Settings::setText("xk.start", stored);
+        Settings::setText(SurfaceManager::Keys::xkeysStart, stored);
         show();
         EXPECT_EQ(find<QSpinBox>("firstKey")->text(),
                   QString(stored) == "99" ? "Eerste toets (linksboven) = jingle 40" : "Eerste toets (linksboven) = jingle 1");
-        EXPECT_EQ(Settings::text("xk.start"), stored);
+        EXPECT_EQ(Settings::text(SurfaceManager::Keys::xkeysStart), stored);
     }
 }
 
@@ -141,15 +144,15 @@ TEST_F(SurfaceSettingsTest, TwoXLDecksEditOneSharedLayout) {
     page->findChild<QWidget*>("editor." + two)->findChild<QPushButton*>("allJingles")->click();
     QStringList jingles;
     for (int n = 1; n <= 32; ++n) jingles << QStringLiteral("J%1").arg(n);
-    EXPECT_EQ(Settings::json("sd.xl")->toVariant().toStringList(), jingles);
+    EXPECT_EQ(Settings::json(SurfaceManager::Keys::streamDeckLayout("xl"))->toVariant().toStringList(), jingles);
     EXPECT_TRUE(shows([&] { return first[0]->code() == "J1" && first[31]->code() == "J32"; }));
     page->findChild<QWidget*>("editor." + one)->findChild<QPushButton*>("standard")->click();
-    EXPECT_FALSE(Settings::contains("sd.xl"));
+    EXPECT_FALSE(Settings::contains(SurfaceManager::Keys::streamDeckLayout("xl")));
     EXPECT_TRUE(shows([&] { return second[0]->code() == "PLAYA"; }));
 }
 
 TEST_F(SurfaceSettingsTest, AStoredLayoutIsShownAsTheManagerReadsIt) {
-    Settings::setJson("sd.xl", QJsonDocument(QJsonArray{"NEXT", "XYZ", "j3"}));
+    Settings::setJson(SurfaceManager::Keys::streamDeckLayout("xl"), QJsonDocument(QJsonArray{"NEXT", "XYZ", "j3"}));
     backend->interfaces = {streamDeckXL("/dev/hidraw1", 10)};
     manager->start();
     ASSERT_TRUE(turnUntil([&] { return manager->devices().size() == 1; }));
@@ -160,7 +163,7 @@ TEST_F(SurfaceSettingsTest, AStoredLayoutIsShownAsTheManagerReadsIt) {
     EXPECT_EQ(pickers[1]->code(), "") << "an unknown code is no action";
     EXPECT_EQ(pickers[2]->code(), "J3");
     EXPECT_EQ(pickers[31]->code(), "");
-    EXPECT_EQ(Settings::json("sd.xl")->array().size(), 3) << "nothing written by showing";
+    EXPECT_EQ(Settings::json(SurfaceManager::Keys::streamDeckLayout("xl"))->array().size(), 3) << "nothing written by showing";
 }
 
 TEST_F(SurfaceSettingsTest, ReconnectClearsTheProblemAndOpensABusyUnitAtOnce) {
