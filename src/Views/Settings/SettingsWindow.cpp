@@ -2,7 +2,10 @@
 
 #include "Core/AppLanguage.h"
 #include "Views/Kit/Theme.h"
+#include "Views/Windows/AuxWindows.h"
 
+#include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +21,21 @@ SettingsWindow::SettingsWindow(SettingsView::Services services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
     connect(&AppLanguage::shared(), &AppLanguage::didChange, this, &SettingsWindow::rebuild);
+    // Escape closes it, whichever of its parts has the focus, as it closes the editors.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    placeOnScreen();
+}
+
+// Centred in the room its screen leaves free, so its title bar never opens out of sight;
+// placed by the program, a window manager keeps it there.
+void SettingsWindow::placeOnScreen() {
+    const QScreen* screen = AuxWindows::chooseScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    QRect frame(QPoint(), size());
+    frame.moveCenter(room.center());
+    move(std::max(frame.left(), room.left()), std::max(frame.top(), room.top()));
 }
 
 void SettingsWindow::rebuild() {

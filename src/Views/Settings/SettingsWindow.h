@@ -9,7 +9,8 @@ namespace vorn {
 
 // The one settings window: top-level, fixed at the content's size, titled "Instellingen".
 // A change of the interface language replaces its content by a new one, so every text is
-// looked up again and the pages' own state starts afresh; the open tab stays.
+// looked up again and the pages' own state starts afresh; the open tab stays. It opens
+// centred on its screen and closes with Escape.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
 
 private:
     void rebuild();
+    void placeOnScreen();
 
     SettingsView::Services services;
     QPointer<SettingsView> view;

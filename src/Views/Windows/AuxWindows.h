@@ -93,13 +93,15 @@ public:
     static QRect fittedFrame(QSize requested, const QRect& visible);
     static QString frameKey(const QString& autosave); // the setting that keeps a saved frame
     static QString editorKey(const QUuid& id);        // upper-case UUID text, no braces
+    // The screen a new window opens on: the main window's, else the active window's, else
+    // the primary one.
+    static QScreen* chooseScreen();
 
 private:
     AuxWindows();
     bool opens(const QString& key, const Content& content) const;
     void retitle();
     void rebuildContents();
-    static QScreen* chooseScreen();
 
     Contents given;
     QHash<QString, QPointer<AuxPanel>> open;

@@ -19,11 +19,13 @@ void FullScreenAuxiliary::raiseWindow() {
     applied = true;
     if (frame->windowFlags() & Qt::WindowStaysOnTopHint) return;
     const bool shown = frame->isVisible();
-    // Changing a window's flags hides it; show it again where it was.
-    const QRect where = frame->geometry();
+    // Changing a window's flags hides it; show it again where it was. By its frame: the
+    // inner rectangle, put back before the window manager told its frame, would move the
+    // frame up and left by the title bar.
+    const QPoint where = frame->pos();
     frame->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (shown) {
-        frame->setGeometry(where);
+        frame->move(where);
         frame->show();
     }
 }

@@ -11,6 +11,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -130,6 +131,18 @@ TEST_F(SettingsWindowTest, AnotherLanguageRebuildsTheContentInItWithoutClosingTh
         << "the new content starts on Player A's chain";
     EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 2000)) << "the old content is gone";
     EXPECT_EQ(window->size(), QSize(800, 680));
+}
+
+TEST_F(SettingsWindowTest, EscapeClosesTheWindowWhereverTheFocusIs) {
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->content()->tabs()->setCurrentIndex(8);
+    auto* field = window->content()->tabs()->currentWidget()->findChild<QLineEdit*>("enc.host");
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 // Every picker, number field and slider of every page, the sections that come and go
