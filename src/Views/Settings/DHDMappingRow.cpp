@@ -30,7 +30,7 @@ QLabel* plain(const QString& text) {
     return label;
 }
 
-// 190 wide where the row has room; narrower, with the label cut short, in a row that also
+// 190 wide where the row has room; narrower, its label ending in an ellipsis, in a row that also
 // holds the source picker and the learn prompt.
 void fitPicker(QComboBox* picker) {
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -144,6 +144,7 @@ void DHDMappingRow::showState(const State& state) {
     name->setVisible(!state.learning && state.name.has_value());
     name->setLine(state.name.value_or(QString()));
     name->setToolTip(plainToolTip(state.name.value_or(QString())));
+    SettingsForm::keepRoomFor(name);
     learn->setText(menuText(state.learning ? L("Stop") : L("Leer")));
     {
         const QSignalBlocker quietOn(onAction);

@@ -113,6 +113,7 @@ void showName(OneLineLabel* label, const std::optional<QString>& name) {
     label->setVisible(name.has_value());
     label->setLine(name.value_or(QString()));
     label->setToolTip(plainToolTip(name.value_or(QString())));
+    SettingsForm::keepRoomFor(label);
 }
 
 OneLineLabel* nameLabel() {

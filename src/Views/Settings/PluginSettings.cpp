@@ -5,6 +5,7 @@
 #include "Plugins/PluginManager.h"
 #include "Views/Kit/Badge.h"
 #include "Views/Kit/ElidedLabel.h"
+#include "Views/Kit/MenuButton.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 
@@ -123,12 +124,11 @@ PluginSettings::PluginSettings(Station& station, PluginManager& manager, QWidget
     right->addWidget(chain);
 
     auto* controls = new QHBoxLayout;
-    addButton = new QToolButton;
+    addButton = new MenuButton;
     addButton->setObjectName(QStringLiteral("add"));
     addButton->setText(L("Plugin toevoegen"));
     addButton->setIcon(SymbolIcon::icon(QStringLiteral("plus")));
     addButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    addButton->setPopupMode(QToolButton::InstantPopup);
     addButton->setMenu(new QMenu(addButton));
     connect(addButton->menu(), &QMenu::aboutToShow, this, &PluginSettings::fillAddMenu);
     rescan = new QPushButton(SymbolIcon::icon(QStringLiteral("arrow.clockwise")), L("Opnieuw zoeken"));

@@ -109,6 +109,10 @@ QSpinBox* portField(const StoredSetting& setting) {
     return field;
 }
 
+void keepRoomFor(QLabel* name) {
+    name->setMinimumWidth(std::min(name->maximumWidth(), name->sizeHint().width()));
+}
+
 QWidget* leading(QWidget* control) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);

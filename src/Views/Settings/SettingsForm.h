@@ -35,6 +35,9 @@ QLabel* help(const QString& text);
 // A text field and a port field bound to a stored setting, named after its key.
 QLineEdit* textField(const StoredSetting& setting, const QString& placeholder);
 QSpinBox* portField(const StoredSetting& setting);
+// A name beside a control asks for its whole width as its least, up to its maximum, so
+// the row's pickers, which end in an ellipsis, give way before a short name is cut.
+void keepRoomFor(QLabel* name);
 // A control of its own width at the leading edge of its row, as every port field stands.
 QWidget* leading(QWidget* control);
 // Makes `page` a frameless scroll area over a content widget and gives that content's

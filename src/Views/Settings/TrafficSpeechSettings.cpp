@@ -6,6 +6,7 @@
 #include "Views/Events/FormRows.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/LabelledStepper.h"
+#include "Views/Kit/MenuButton.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Kit/WheelGuard.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vorn {
@@ -173,10 +173,9 @@ QWidget* TrafficSpeechSettings::fileRow(const QString& title, const StoredSettin
         file->setFullText(stored.isEmpty() ? L("geen") : QFileInfo(stored).fileName());
     });
 
-    auto* choose = new QToolButton;
+    auto* choose = new MenuButton;
     choose->setObjectName(QStringLiteral("choose"));
     choose->setText(menuText(L("Kies")));
-    choose->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(choose);
     choose->setMenu(menu);
     line->addWidget(choose);

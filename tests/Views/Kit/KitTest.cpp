@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
@@ -474,6 +476,11 @@ TEST(ElidedControls, AMenuAndAButtonShortenTheirTextToTheirWidth) {
         << "it does not ask for the width of its longest choice";
     menu.resize(160, menu.sizeHint().height());
     EXPECT_TRUE(menu.elides());
+    menu.show();
+    QHelpEvent hover(QEvent::ToolTip, QPoint(20, 5), menu.mapToGlobal(QPoint(20, 5)));
+    QApplication::sendEvent(&menu, &hover);
+    EXPECT_EQ(QToolTip::text(), name) << "shortened, its whole text is its hover help";
+    QToolTip::hideText();
     menu.resize(menu.fontMetrics().horizontalAdvance(name) + 80, menu.sizeHint().height());
     EXPECT_FALSE(menu.elides());
 

@@ -6,6 +6,7 @@
 #include "Views/Settings/GeneralSettings.h"
 #include "Views/Settings/PluginSettings.h"
 #include "Views/Settings/SettingsTestRig.h"
+#include "Views/CutOffParts.h"
 #include "Views/WheelTurn.h"
 
 #include <QAbstractSlider>
@@ -185,4 +186,26 @@ TEST_F(SettingsWindowTest, TheWheelOverAFieldWithoutFocusChangesNothing) {
         }
     }
     EXPECT_GT(fields, 30);
+}
+
+// Every page with its sections that come and go shown, in both languages, at the window's
+// one size (it is fixed): nothing cut off, no sideways scrolling.
+TEST_F(SettingsWindowTest, EveryPageCutsNothingOffInEitherLanguage) {
+    for (const char* shown : {"traffic.enabled", "oas.enabled", "remote.enabled"}) Settings::setFlag(shown, true);
+    for (const char* language : {"nl", "en"}) {
+        AppLanguage::shared().set(language);
+        open();
+        QTabWidget* tabs = window->content()->tabs();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            ASSERT_TRUE(sizeSettled(*window, window->size()));
+            const QString shot = QStringLiteral("settings-%1-%2").arg(QLatin1String(language)).arg(i);
+            shoot(*window, shot);
+            if (auto* area = tabs->currentWidget()->findChild<QScrollArea*>(); area && area->widget())
+                shoot(*area->widget(), shot + QStringLiteral("-whole"));
+            EXPECT_EQ(cutOffParts(*window), QStringList()) << shot.toStdString();
+        }
+        window.reset();
+    }
+    AppLanguage::shared().set("nl");
 }
