@@ -108,10 +108,10 @@ ViewWindow TrackEditor::keepInView(ViewWindow window, double t, double duration)
 TrackEditor::TrackEditor(EditorView& editor, Station& station, QWidget* parent)
     : QWidget(parent), editor(editor), station(station) {
     build();
+    // The lane plays cue-in at cue-in's own second: every change of the item moves it.
     connect(&editor, &EditorView::itemChanged, this, [this] {
         label->refresh();
-        trackLane->refresh();
-        layoutTimeline();
+        followWindow();
     });
     connect(&editor, &EditorView::trackWindowChanged, this, &TrackEditor::followWindow);
     connect(&editor, &EditorView::wavesChanged, this, [this] {

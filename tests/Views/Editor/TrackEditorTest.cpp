@@ -1,8 +1,11 @@
 // The track mode of the audio editor: its zoom presets and playback rules as tables, then
 // playback of the whole file on the preview deck of an offline station.
+#include "Audio/Decks/DecoderFrameSource.h"
 #include "Playout/StationTestRig.h"
 #include "Views/Editor/EditableLane.h"
 #include "Views/Editor/EditorView.h"
+#include "Views/Editor/LaneWaveform.h"
+#include "Views/Editor/MarkerTable.h"
 #include "Views/Editor/PlayheadLayer.h"
 #include "Views/Editor/TrackEditor.h"
 #include "Views/Kit/BevelButtonStyle.h"
@@ -10,6 +13,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 
@@ -62,6 +66,7 @@ class TrackEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clearStationSettings();
+        DecoderFrameSource::install(); // the waveform is read through the decoder
         rig = std::make_unique<StationRig>();
         song = rig->item("lied", 8);
         song.cueIn = 2;
@@ -198,6 +203,63 @@ TEST_F(TrackEditorTest, TheEditorsKeysAndTheMainWindowsKeysStayApart) {
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(editor->trackCursor(), 3); // the editor's Ctrl+P stays in the editor
     EXPECT_EQ(ambiguous, 0);
+}
+
+// Whichever way cue-in moves, the lane draws S and the waveform's first sounding column at
+// the file's cue-in second: the track timeline is file time.
+TEST_F(TrackEditorTest, EveryChangeOfCueInRedrawsTheLaneAgainstTheNewCueIn) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->wave().has_value(); }, 10000));
+    EditableLane* lane = track->lane();
+    const MarkerTable::Row& row = track->markerTable()->row(MarkerKind::cueIn);
+    const auto atCursor = [this](double t, auto press) {
+        return [this, t, press] {
+            editor->setTrackCursor(t);
+            press();
+        };
+    };
+    const auto key = [this](Qt::KeyboardModifiers modifiers) {
+        return [this, modifiers] { QTest::keyClick(editor.get(), Qt::Key_1, modifiers); };
+    };
+    const auto dragStart = [&](double seconds) {
+        return [&, seconds] {
+            QWidget* handle = lane->handle({EditableLane::GripKind::start});
+            ASSERT_NE(handle, nullptr);
+            const QPoint from(9, handle->height() / 2);
+            QTest::mousePress(handle, Qt::LeftButton, {}, from);
+            QTest::mouseRelease(handle, Qt::LeftButton, {},
+                                from + QPoint(int(std::lround(seconds / 8 * lane->width())), 0));
+        };
+    };
+    struct Path {
+        const char* name;
+        std::function<void()> change;
+        double cueIn;
+    };
+    const Path paths[] = {
+        {"Op cursor", atCursor(3.5, [&] { row.set->click(); }), 3.5},
+        {"Wis", [&] { row.clear->click(); }, 0},
+        {"+0,1", [&] { row.later->click(); }, 2.1},
+        {"-0,1", [&] { row.earlier->click(); }, 1.9},
+        {"Ctrl+1", atCursor(4.25, key(Qt::ControlModifier)), 4.25},
+        {"keypad Ctrl+1", atCursor(0.75, key(Qt::ControlModifier | Qt::KeypadModifier)), 0.75},
+        {"dragging S", dragStart(-1.5), 0.5},
+    };
+    for (const Path& path : paths) {
+        editor->setItem(song);
+        editor->setTrackWindow(0, 8);
+        path.change();
+        const double cueIn = editor->item().cueIn;
+        EXPECT_NEAR(cueIn, path.cueIn, 0.02) << path.name;
+        const double x = cueIn / 8 * lane->width();
+        EXPECT_NEAR(lane->mapping().x(cueIn), x, 1e-9) << path.name;
+        QWidget* handle = lane->handle({EditableLane::GripKind::start});
+        ASSERT_NE(handle, nullptr) << path.name;
+        EXPECT_NEAR(handle->geometry().center().x() + 0.5, x, 1) << path.name;
+        const LaneWaveform::Drawing drawn = LaneWaveform::draw(lane->waveform()->value(), lane->width(), lane->height());
+        const QList<QRectF>& sounding = drawn.main.isEmpty() ? drawn.intro : drawn.main;
+        ASSERT_FALSE(sounding.isEmpty()) << path.name;
+        EXPECT_NEAR(sounding.first().left(), x, 1) << path.name;
+    }
 }
 
 TEST_F(TrackEditorTest, AMissingFileStillMovesTheCursor) {
