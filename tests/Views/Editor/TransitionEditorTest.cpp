@@ -104,6 +104,23 @@ TEST(TransitionRules, SummaryAndCrossfade) {
     EXPECT_EQ(a.fadeShape, FadeShape::equalPower);
     EXPECT_EQ(b.fadeShape, FadeShape::equalPower);
 
+    // At other speeds: A's fade-out starts at B's start in A's file, and B's fade-in lasts
+    // the overlap in B's own file seconds.
+    struct AtSpeed {
+        std::optional<double> speedA, speedB;
+        double fadeOut, fadeIn;
+    };
+    for (const AtSpeed& c : {AtSpeed{std::nullopt, 2.0, 184, 12}, AtSpeed{1.25, 2.0, 184, 9.6},
+                             AtSpeed{1.25, 0.5, 184, 2.4}}) {
+        PlaylistItem fast = itemA(184), slow = itemB();
+        fast.speed = c.speedA;
+        slow.speed = c.speedB;
+        TransitionEditor::makeCrossfade(fast, slow, FadeShape::linear);
+        EXPECT_NEAR(*fast.fadeOut, c.fadeOut, 1e-9) << c.speedA.value_or(1) << " " << *c.speedB;
+        EXPECT_NEAR(*slow.fadeIn, c.fadeIn, 1e-9) << c.speedA.value_or(1) << " " << *c.speedB;
+        EXPECT_EQ(TransitionEditor::kindLabel(fast, slow), "crossfade");
+    }
+
     PlaylistItem butted = itemA(190), next = itemB();
     TransitionEditor::makeCrossfade(butted, next, FadeShape::linear); // no overlap: nothing
     EXPECT_FALSE(butted.fadeOut);
@@ -270,6 +287,22 @@ TEST_F(TransitionEditorTest, FromAfterBsStartBothStartTogether) {
     EXPECT_EQ(previewNext().state(), DeckPlayer::State::playing);
     EXPECT_NEAR(previewNext().position(), 1.25, 0.06);
     EXPECT_NEAR(preview().position(), 4, 0.06);
+}
+
+// A at 1.25: the lead-in two timeline seconds in starts A 2.5 s into its file, and B waits
+// for A's start-next point.
+TEST_F(TransitionEditorTest, AFasterALeadInSeeksAIntoItsFileAtItsSpeed) {
+    PlaylistItem first = rig->item("a", 6), second = rig->item("b", 4);
+    first.speed = 1.25;
+    first.startNext = 5; // B at 4 s of the timeline
+    open(first, second);
+    editor->playTransition(2);
+    ASSERT_TRUE(rig->settleUntil([&] { return !preview().isLoading() && !previewNext().isLoading(); }));
+    rig->render(0.02);
+    EXPECT_EQ(preview().state(), DeckPlayer::State::playing);
+    EXPECT_NEAR(preview().position(), 2.5, 0.06);
+    EXPECT_NE(previewNext().state(), DeckPlayer::State::playing);
+    EXPECT_EQ(rig->station->previewTransitionAt(), 5);
 }
 
 // Each mode's Ctrl+P is live only while that mode shows: never ambiguous.
