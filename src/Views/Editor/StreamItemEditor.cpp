@@ -2,7 +2,6 @@
 
 #include "Core/AppLanguage.h"
 #include "Playout/Station/Station.h"
-#include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/TextStyle.h"
 
 #include <QFormLayout>
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +25,21 @@ int held(double value, int low, int high) {
     if (!(value >= low)) return low; // also no number
     if (value >= high) return high;
     return int(value);
+}
+
+// The words around the number of a stepper's phrase ("Speelduur: %1 min"), so that the
+// number itself can be typed.
+void phrase(QSpinBox* stepper, const QString& pattern) {
+    const qsizetype at = pattern.indexOf(QLatin1String("%1"));
+    stepper->setPrefix(at < 0 ? pattern : pattern.left(at));
+    stepper->setSuffix(at < 0 ? QString() : pattern.mid(at + 2));
+}
+
+QSpinBox* stepper(int minimum, int maximum) {
+    auto* made = new QSpinBox;
+    made->setRange(minimum, maximum);
+    made->setAccelerated(false);
+    return made;
 }
 
 } // namespace
@@ -63,9 +78,8 @@ void StreamItemEditor::build() {
     address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addressLabel = new QLabel;
     form->addRow(addressLabel, address);
-    minutes = new LabelledStepper(1, maximumMinutes, 1, [](int value) { return L("Speelduur: %1 min").arg(value); });
-    fadeOut = new LabelledStepper(0, maximumFadeOut, 1,
-                                  [](int value) { return L("Uitfaden aan het eind: %1 s").arg(value); });
+    minutes = stepper(1, maximumMinutes);
+    fadeOut = stepper(0, maximumFadeOut);
     form->addRow(minutes);
     form->addRow(fadeOut);
     stack->addWidget(section);
@@ -94,13 +108,16 @@ void StreamItemEditor::retranslate() {
     section->setTitle(L("Stream"));
     titleLabel->setText(L("Naam"));
     addressLabel->setText(L("Adres"));
-    minutes->relabel();
-    fadeOut->relabel();
+    phrase(minutes, L("Speelduur: %1 min"));
+    phrase(fadeOut, L("Uitfaden aan het eind: %1 s"));
     cancelPress->setText(L("Annuleren"));
     savePress->setText(L("Bewaren"));
 }
 
 void StreamItemEditor::save() {
+    // Digits typed and not yet taken count, as Return takes them in any stepper.
+    minutes->interpretText();
+    fadeOut->interpretText();
     if (station) station->updateStream(original.id, title->text(), minutes->value(), fadeOut->value());
     close();
 }

@@ -10,10 +10,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace vorn {
 
-class LabelledStepper;
 class Station;
 
 // An internet-stream item of the playlist: its name, how long it plays and how long it
@@ -32,8 +32,8 @@ public:
     static int fadeOutOf(const PlaylistItem& item);
 
     QLineEdit* titleField() const { return title; }
-    LabelledStepper* minutesStepper() const { return minutes; }
-    LabelledStepper* fadeOutStepper() const { return fadeOut; }
+    QSpinBox* minutesStepper() const { return minutes; }
+    QSpinBox* fadeOutStepper() const { return fadeOut; }
     QPushButton* cancelButton() const { return cancelPress; }
     QPushButton* saveButton() const { return savePress; }
 
@@ -52,8 +52,8 @@ private:
     QLabel* titleLabel = nullptr;
     QLabel* addressLabel = nullptr;
     QLineEdit* title = nullptr;
-    LabelledStepper* minutes = nullptr;
-    LabelledStepper* fadeOut = nullptr;
+    QSpinBox* minutes = nullptr;
+    QSpinBox* fadeOut = nullptr;
     QPushButton* cancelPress = nullptr;
     QPushButton* savePress = nullptr;
 };

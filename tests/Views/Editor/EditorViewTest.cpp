@@ -5,7 +5,6 @@
 #include "Views/Editor/EditorWindow.h"
 #include "Views/Editor/StreamItemEditor.h"
 #include "Views/Editor/TrackEditor.h"
-#include "Views/Kit/LabelledStepper.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Library/LibraryViewFixture.h"
 #include "Views/Windows/AuxWindows.h"
@@ -14,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -447,6 +447,31 @@ TEST_F(EditorViewTest, AStreamItemOpensItsOwnEditorAndStoresThroughTheStation) {
     same->fadeOutStepper()->setValue(0);
     same->saveButton()->click();
     EXPECT_FALSE(station().playlist()[0].fadeOut);
+}
+
+TEST_F(EditorViewTest, TypedDigitsEditAStreamsSteppersAndReturnSaves) {
+    PlaylistItem stream(QUrl("http://127.0.0.1:9/live"), "Radio", "", 3600);
+    station().setPlaylist({stream});
+    const auto window = open(stream.id);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    StreamItemEditor* editor = window->streamEditor();
+    const auto type = [](QSpinBox* stepper, const char* digits) {
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_A, Qt::ControlModifier); // the number, not the words
+        QTest::keyClicks(stepper, digits);
+    };
+    type(editor->minutesStepper(), "90");
+    EXPECT_EQ(editor->minutesStepper()->text(), "Speelduur: 90 min");
+    type(editor->fadeOutStepper(), "5");
+    EXPECT_EQ(editor->fadeOutStepper()->value(), 5);
+    type(editor->minutesStepper(), "2000"); // the last digit would pass 1440
+    EXPECT_EQ(editor->minutesStepper()->value(), 200);
+    type(editor->minutesStepper(), "90");
+    QTest::keyClick(editor->minutesStepper(), Qt::Key_Return);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(station().playlist()[0].duration, 5400);
+    EXPECT_EQ(station().playlist()[0].fadeOut, 5395);
 }
 
 TEST(StreamItemEditorTest, WhatTheFormOpensWith) {
