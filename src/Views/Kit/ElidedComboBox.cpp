@@ -31,9 +31,15 @@ bool ElidedComboBox::elides() const {
     return fontMetrics().horizontalAdvance(option.currentText) > textRoom(option);
 }
 
+QString ElidedComboBox::help() const {
+    if (!elides()) return toolTip();
+    return plainToolTip(toolTip().isEmpty() ? currentText() : toolTip() + QLatin1Char('\n') + currentText());
+}
+
 bool ElidedComboBox::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (elides()) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(currentText()), this);
+    if (event->type() == QEvent::ToolTip) {
+        if (const QString shown = help(); !shown.isEmpty())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, this);
         else QToolTip::hideText();
         return true;
     }

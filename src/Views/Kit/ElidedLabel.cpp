@@ -3,6 +3,7 @@
 #include "Views/Kit/PlainToolTip.h"
 
 #include <QResizeEvent>
+#include <QTextLayout>
 
 namespace vorn {
 
@@ -25,6 +26,11 @@ void ElidedLabel::setElideMode(Qt::TextElideMode elideMode) {
     elide();
 }
 
+void ElidedLabel::setMaximumLines(int count) {
+    lines = std::max(count, 1);
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -32,6 +38,28 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     elide();
 }
 
-void ElidedLabel::elide() { setText(fontMetrics().elidedText(whole, mode, std::max(0, contentsRect().width()))); }
+void ElidedLabel::elide() {
+    const int room = std::max(0, contentsRect().width());
+    if (lines == 1) {
+        setText(fontMetrics().elidedText(whole, mode, room));
+        return;
+    }
+    QTextLayout layout(whole, font());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    QStringList shown;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        if (shown.size() == lines - 1) {
+            shown << fontMetrics().elidedText(whole.mid(line.textStart()), Qt::ElideRight, room);
+            break;
+        }
+        shown << whole.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    setText(shown.join(QLatin1Char('\n')));
+}
 
 } // namespace vorn

@@ -4,6 +4,7 @@
 #include "Views/Kit/DepthPanel.h"
 #include "Views/Kit/DropShadow.h"
 #include "Views/Kit/ElidedComboBox.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/ElidedToolButton.h"
 #include "Views/Kit/FileDropModifier.h"
 #include "Views/Kit/GenreField.h"
@@ -495,6 +496,33 @@ TEST(ElidedControls, AMenuAndAButtonShortenTheirTextToTheirWidth) {
     EXPECT_TRUE(button.shownText().endsWith(QChar(0x2026))) << button.shownText().toStdString();
     EXPECT_LE(button.fontMetrics().horizontalAdvance(button.shownText()),
               120 - (button.sizeHint().width() - button.fontMetrics().horizontalAdvance(button.fullText())));
+}
+
+TEST(ElidedControls, ALabelOfTwoLinesEndsItsSecondInTheEllipsis) {
+    const QString name = QStringLiteral("Zaterdagavond met de allerlangste namen die een programma kan krijgen.");
+    ElidedLabel label;
+    label.setMaximumLines(2);
+    label.setFullText(name);
+    label.show();
+    label.resize(label.fontMetrics().horizontalAdvance(name) / 3, 60);
+    const QStringList lines = label.text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(name.startsWith(lines[0])) << "the first line holds the first words";
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    for (const QString& line : lines) EXPECT_LE(label.fontMetrics().horizontalAdvance(line), label.width());
+    EXPECT_EQ(label.toolTip(), name);
+    label.resize(label.fontMetrics().horizontalAdvance(name) + 10, 60);
+    EXPECT_EQ(label.text(), name) << "one line where it fits";
+
+    // A menu with help of its own adds the whole choice while it is shortened.
+    ElidedComboBox menu;
+    menu.addItem(name);
+    menu.setToolTip(QStringLiteral("Vorm van de fades"));
+    menu.resize(160, menu.sizeHint().height());
+    ASSERT_TRUE(menu.elides());
+    EXPECT_EQ(menu.help(), QStringLiteral("Vorm van de fades\n") + name);
+    menu.resize(menu.fontMetrics().horizontalAdvance(name) + 80, menu.sizeHint().height());
+    EXPECT_EQ(menu.help(), QStringLiteral("Vorm van de fades"));
 }
 
 // A label whose text changes each second: a text of the same size is only repainted,
