@@ -231,6 +231,19 @@ EditableLane::Mapping EditableLane::mapping() const {
     return {finite(item.cueIn), given.viewStart, given.visible, double(width()), given.laneStart, given.rate};
 }
 
+// Beside its line, and whole inside the lane while the line is in it.
+int EditableLane::tagLeft(int lineX, int tagWidth) const {
+    const int beside = lineX + 14 - tagWidth / 2;
+    if (lineX < 0 || lineX > width()) return beside;
+    return std::clamp(beside, 0, std::max(0, width() - tagWidth));
+}
+
+QWidget* EditableLane::markerTag(MarkerKind kind) const {
+    for (const Shown& shown : handles)
+        if (shown.grip == Grip{GripKind::marker, kind} && shown.tag && shown.tag->isVisible()) return shown.tag;
+    return nullptr;
+}
+
 QWidget* EditableLane::handle(Grip grip) const {
     for (const Shown& shown : handles)
         if (shown.grip == grip && shown.widget->isVisible()) return shown.widget;
@@ -325,7 +338,7 @@ void EditableLane::layoutLayers() {
             switch (want.grip.kind) {
             case GripKind::marker:
                 shown.widget->setGeometry(at - 6, 0, 12, int(H));
-                shown.tag->move(at + 14 - shown.tag->width() / 2, int(fadeBand) + 2);
+                shown.tag->move(tagLeft(at, shown.tag->width()), int(fadeBand) + 2);
                 break;
             case GripKind::fadeIn:
             case GripKind::fadeOut:

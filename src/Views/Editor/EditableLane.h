@@ -84,6 +84,7 @@ public:
     Mapping mapping() const;
 
     QWidget* handle(Grip grip) const; // nothing when it is not shown
+    QWidget* markerTag(MarkerKind kind) const; // the label beside a marker line
     LaneWaveform* waveform() const { return wave; }
 
     // The drag of a handle, by the handle's own events.
@@ -99,6 +100,7 @@ protected:
 
 private:
     void layoutLayers();
+    int tagLeft(int lineX, int tagWidth) const;
 
     ItemBinding binding;
     Callbacks callbacks;

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -46,6 +47,11 @@ QList<RulerView::Tick> RulerView::ticks(double viewStart, double visible, double
     return made;
 }
 
+QRectF RulerView::labelBox(double x, double textWidth, double width, double height) {
+    const double left = std::max(0.0, std::min(x - textWidth / 2, width - textWidth));
+    return {left, height - 16, textWidth, 16};
+}
+
 RulerView::RulerView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setFixedHeight(18);
@@ -72,7 +78,8 @@ void RulerView::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(tickColour, 1));
         painter.drawLine(QPointF(tick.x, 0), QPointF(tick.x, 6));
         painter.setPen(labelColour);
-        painter.drawText(QRectF(tick.x - 40, height() - 16, 80, 16), Qt::AlignCenter, tick.label);
+        const double textWidth = painter.fontMetrics().horizontalAdvance(tick.label);
+        painter.drawText(labelBox(tick.x, textWidth, width(), height()), Qt::AlignCenter, tick.label);
     }
 }
 

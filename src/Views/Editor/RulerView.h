@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ public:
     // millisecond: a very long item zoomed in far never stalls and never mislabels.
     static QList<Tick> ticks(double viewStart, double visible, double width);
     static QString label(double time, double step);
+    // Where a label of that width goes: centred under its tick, moved in at the ruler's ends.
+    static QRectF labelBox(double x, double textWidth, double width, double height);
 
     explicit RulerView(QWidget* parent = nullptr);
     void setWindow(double viewStart, double visible);

@@ -227,6 +227,26 @@ TEST_F(EditableLaneTest, WithoutBodyDragsALongDragIsAClick) {
     EXPECT_EQ(ended, 0);
 }
 
+// A marker's label stays whole inside the lane while its line is in it.
+TEST_F(EditableLaneTest, AMarkerLabelAtTheLanesEdgeStaysInside) {
+    open();
+    for (const double at : {0.0, 0.2, 50.0, 99.9, 100.0}) { // file time 0…100 across the lane
+        item.introEnd = at;
+        lane->refresh();
+        const QWidget* tag = lane->markerTag(MarkerKind::intro);
+        ASSERT_NE(tag, nullptr) << at;
+        EXPECT_GE(tag->x(), 0) << at;
+        EXPECT_LE(tag->geometry().right(), lane->width() - 1) << at;
+    }
+    item.introEnd = 50;
+    lane->refresh();
+    const int beside = lane->handle({Kind::marker, MarkerKind::intro})->geometry().center().x() + 14;
+    EXPECT_NEAR(lane->markerTag(MarkerKind::intro)->geometry().center().x(), beside, 1);
+    item.introEnd = -5; // its line is out of view: so is the label
+    lane->refresh();
+    EXPECT_LT(lane->markerTag(MarkerKind::intro)->geometry().right(), 0);
+}
+
 TEST_F(EditableLaneTest, AViewWindowOfNoSpanPlacesNoHandle) {
     open();
     for (const double visible : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN()}) {

@@ -77,6 +77,22 @@ TEST(RulerTest, StepsTicksAndLabels) {
     EXPECT_TRUE(labels.contains("-0:00.8"));
     EXPECT_TRUE(labels.contains("-0:00.7"));
 
+    // The labels of ticks at the ruler's two ends lie whole inside it; the others are
+    // centred under their tick.
+    const QList<RulerView::Tick> edges = RulerView::ticks(0, 30, 700); // 0:00 … 0:30 at x 0 … 700
+    ASSERT_EQ(edges.front().x, 0);
+    ASSERT_EQ(edges.back().x, 700);
+    for (const RulerView::Tick& tick : edges) {
+        const QRectF box = RulerView::labelBox(tick.x, 40, 700, 18);
+        EXPECT_GE(box.left(), 0) << tick.label.toStdString();
+        EXPECT_LE(box.right(), 700) << tick.label.toStdString();
+        EXPECT_EQ(box.width(), 40);
+        if (tick.x >= 20 && tick.x <= 680) {
+            EXPECT_EQ(box.center().x(), tick.x) << tick.label.toStdString();
+        }
+    }
+    EXPECT_EQ(RulerView::labelBox(10, 80, 60, 18).left(), 0); // wider than the ruler: from its left
+
     EXPECT_TRUE(RulerView::ticks(0, 0, 700).isEmpty());
     EXPECT_TRUE(RulerView::ticks(0, 30, 0).isEmpty());
 }
