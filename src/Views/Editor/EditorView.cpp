@@ -21,6 +21,7 @@
 #include "Views/Kit/TextStyle.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPromise>
@@ -121,9 +122,13 @@ void EditorView::build() {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, EditorStyle::background());
     setPalette(colours);
-    setMinimumSize(1000, 540);
 
-    auto* stack = new QVBoxLayout(this);
+    // Never less than 1000 × 540, and more where a mode's rows need it in the language in force.
+    auto* frame = new QGridLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addItem(new QSpacerItem(1000, 540), 0, 0);
+    auto* stack = new QVBoxLayout;
+    frame->addLayout(stack, 0, 0);
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(10);
 

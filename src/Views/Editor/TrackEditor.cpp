@@ -130,12 +130,13 @@ void TrackEditor::build() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
 
+    // 190 points high, more where the header needs it for all its rows, and no more.
     auto* box = new LaneBox;
-    box->setMinimumHeight(190);
-    box->setMaximumHeight(230);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->addStrut(190);
     label = new TrackLabel({[this] { return editor.item(); }, [this](const PlaylistItem& item) { editor.setItem(item); }},
                            editor.wave(), Theme::playerA(), std::nullopt);
     label->setFixedWidth(170);

@@ -5,6 +5,8 @@
 #include "Library/TrackDatabase.h"
 #include "Views/Editor/EditorStyle.h"
 #include "Views/Kit/DepthPanel.h"
+#include "Views/Kit/ElidedComboBox.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/InsetBox.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
@@ -17,8 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -158,7 +160,7 @@ void TrackLabel::build() {
     auto* block = new DepthPanel(EditorStyle::header(), 4);
     block->setMinimumWidth(62); // wider only where a translation needs it
     auto* blockColumn = new QVBoxLayout(block);
-    blockColumn->setContentsMargins(0, 4, 0, 4);
+    blockColumn->setContentsMargins(4, 4, 4, 4); // "VOLGEND" keeps clear of the panel's edges
     blockColumn->setSpacing(2);
     auto* nowRow = new QHBoxLayout;
     nowRow->setSpacing(3);
@@ -184,8 +186,7 @@ void TrackLabel::build() {
     QPalette barColour = bar->palette();
     barColour.setColor(QPalette::Window, laneColor);
     bar->setPalette(barColour);
-    blockColumn->addSpacing(-6); // laid under the title's lower edge
-    blockColumn->addWidget(bar);
+    blockColumn->addWidget(bar); // under the title's lower edge, clear of its letter
     auto* well = new InsetBox(3);
     auto* wellRow = new QHBoxLayout(well);
     wellRow->setContentsMargins(5, 1, 5, 1);
@@ -197,17 +198,13 @@ void TrackLabel::build() {
     titleRow->addWidget(block, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    artist = new QLabel;
-    artist->setTextFormat(Qt::PlainText);
+    artist = new ElidedLabel;
     artist->setFont(sized(font(), 13, QFont::DemiBold));
-    itemTitle = new QLabel;
-    itemTitle->setTextFormat(Qt::PlainText);
+    itemTitle = new ElidedLabel;
     itemTitle->setFont(sized(font(), 12));
-    itemTitle->setWordWrap(true);
-    itemTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop); // a third line is cut off below
+    itemTitle->setMaximumLines(2);
+    itemTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     itemTitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204);"));
-    for (QLabel* label : {artist, itemTitle}) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    itemTitle->setMaximumHeight(2 * itemTitle->fontMetrics().lineSpacing());
     names->addWidget(artist);
     names->addWidget(itemTitle);
     titleRow->addLayout(names, 1);
@@ -251,23 +248,27 @@ void TrackLabel::build() {
 
     auto* shapeRow = new QHBoxLayout;
     shapeRow->setSpacing(4);
-    shape = wheelGuarded(new QComboBox);
+    shape = new ElidedComboBox;
+    shape->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // the room "Normaliseer" leaves
+    shape->setFont(sized(font(), 10)); // the smallest controls, as the rows beside them
     for (FadeShape each : allFadeShapes()) shape->addItem(label(each));
     connect(shape, &QComboBox::activated, this, [this](int index) {
         edit([index](PlaylistItem& item) { writeShape(item, allFadeShapes().value(index)); });
     });
-    normalizePress = new QPushButton;
-    connect(normalizePress, &QPushButton::clicked, this, &TrackLabel::normalize);
+    // Tool buttons: as wide as their words, where a push button takes 80 points for "LUFS".
+    normalizePress = new QToolButton;
+    normalizePress->setFont(shape->font());
+    connect(normalizePress, &QToolButton::clicked, this, &TrackLabel::normalize);
     shapeRow->addWidget(shape, 1);
     shapeRow->addWidget(normalizePress);
     column->addLayout(shapeRow);
 
     auto* loudnessRow = new QHBoxLayout;
     loudnessRow->setSpacing(4);
-    loudnessPress = new QPushButton;
-    connect(loudnessPress, &QPushButton::clicked, this, &TrackLabel::normalizeLoudness);
-    loudnessShown = new QLabel;
-    loudnessShown->setTextFormat(Qt::PlainText);
+    loudnessPress = new QToolButton;
+    loudnessPress->setFont(shape->font());
+    connect(loudnessPress, &QToolButton::clicked, this, &TrackLabel::normalizeLoudness);
+    loudnessShown = new ElidedLabel;
     loudnessShown->setFont(sized(font(), 9));
     makeSecondary(loudnessShown);
     loudnessRow->addWidget(loudnessPress);
@@ -295,8 +296,8 @@ void TrackLabel::refresh() {
     const PlaylistItem item = binding.read();
     showing = true;
     badge->setText(badgeText(item));
-    artist->setText(item.artist.isEmpty() ? QStringLiteral(" ") : item.artist);
-    itemTitle->setText(item.title);
+    artist->setFullText(item.artist.isEmpty() ? QStringLiteral(" ") : item.artist);
+    itemTitle->setFullText(item.title);
     detailsShown->setText(details(item));
     level->setValue(int(std::lround(std::clamp(gainValue(item), -24.0, 12.0) * levelScale)));
     levelShown->setText(levelText(item));
@@ -306,7 +307,7 @@ void TrackLabel::refresh() {
     normalizePress->setEnabled(waveform.has_value());
     loudnessPress->setText(running ? L("Meten…") : QStringLiteral("LUFS"));
     loudnessPress->setEnabled(!running);
-    loudnessShown->setText(loudnessText(lastMeasured));
+    loudnessShown->setFullText(loudnessText(lastMeasured));
     showing = false;
 }
 

@@ -11,12 +11,14 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QLabel;
-class QPushButton;
 class QSlider;
+class QToolButton;
 
 namespace vorn {
+
+class ElidedComboBox;
+class ElidedLabel;
 
 // The header at the left of a waveform lane: the item's name, its level, speed and fade
 // shape, and normalising by peak or by measured loudness. It edits the lane's item through
@@ -58,10 +60,10 @@ public:
     QSlider* speedSlider() const { return speed; }
     QLabel* levelValue() const { return levelShown; }
     QLabel* speedValueLabel() const { return speedShown; }
-    QComboBox* shapePicker() const { return shape; }
-    QPushButton* normalizeButton() const { return normalizePress; }
-    QPushButton* loudnessButton() const { return loudnessPress; }
-    QLabel* loudnessLabel() const { return loudnessShown; }
+    ElidedComboBox* shapePicker() const { return shape; }
+    QToolButton* normalizeButton() const { return normalizePress; }
+    QToolButton* loudnessButton() const { return loudnessPress; }
+    ElidedLabel* loudnessLabel() const { return loudnessShown; }
     QLabel* detailsLabel() const { return detailsShown; }
     QLabel* badgeLabel() const { return badge; }
     QLabel* laneTitle() const { return titleShown; }
@@ -91,8 +93,8 @@ private:
     QLabel* now = nullptr;
     QLabel* titleShown = nullptr;
     QLabel* badge = nullptr;
-    QLabel* artist = nullptr;
-    QLabel* itemTitle = nullptr;
+    ElidedLabel* artist = nullptr;
+    ElidedLabel* itemTitle = nullptr;
     QLabel* detailsShown = nullptr;
     QLabel* levelName = nullptr;
     QSlider* level = nullptr;
@@ -100,10 +102,10 @@ private:
     QLabel* speedName = nullptr;
     QSlider* speed = nullptr;
     QLabel* speedShown = nullptr;
-    QComboBox* shape = nullptr;
-    QPushButton* normalizePress = nullptr;
-    QPushButton* loudnessPress = nullptr;
-    QLabel* loudnessShown = nullptr;
+    ElidedComboBox* shape = nullptr;
+    QToolButton* normalizePress = nullptr;
+    QToolButton* loudnessPress = nullptr;
+    ElidedLabel* loudnessShown = nullptr;
 };
 
 } // namespace vorn

@@ -15,6 +15,7 @@
 #include "Views/Editor/TrackLabel.h"
 #include "Views/Editor/ViewWindow.h"
 #include "Views/Kit/BevelButtonStyle.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
@@ -225,11 +226,11 @@ void TransitionEditor::build() {
     startGroup->addWidget(startName);
     startGroup->addWidget(start);
     controls->addLayout(startGroup);
-    controls->addStretch(1);
-    summaryShown = new QLabel;
-    summaryShown->setTextFormat(Qt::PlainText);
+    // The summary takes the flexible room before the crossfade controls, shortened to it.
+    summaryShown = new ElidedLabel;
     summaryShown->setFont(monospaced(11));
-    controls->addWidget(summaryShown);
+    summaryShown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    controls->addWidget(summaryShown, 1);
     shape = wheelGuarded(new QComboBox);
     shape->setFixedWidth(120);
     for (FadeShape each : allFadeShapes()) shape->addItem(label(each));
@@ -247,13 +248,13 @@ void TransitionEditor::build() {
     for (QLineEdit* field : {overlap, start}) field->installEventFilter(this);
 
     // The timeline box: the two headers beside the timeline.
+    // 350 points high, more where the two headers need it for all their rows, and no more.
     auto* box = new Ground(EditorStyle::lane(), 8, true);
-    // 350 to 400 points, with room for the two headers' controls where the window allows.
-    box->setMinimumHeight(350);
-    box->setMaximumHeight(440);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->addStrut(350);
     auto* headers = new QVBoxLayout;
     headers->setSpacing(0);
     headers->addSpacing(22);
@@ -276,7 +277,7 @@ void TransitionEditor::build() {
     area = new QWidget;
     area->installEventFilter(this);
     row->addWidget(area, 1);
-    stack->addWidget(box, 1);
+    stack->addWidget(box);
 
     ruler = new RulerView(area);
     ruler->setFixedHeight(22);
@@ -328,7 +329,7 @@ void TransitionEditor::build() {
     leadIn->setIcon(SymbolIcon::icon(QStringLiteral("gobackward.5")));
     stop = new BevelButton(QString(), toolStyle());
     stop->setIcon(SymbolIcon::icon(QStringLiteral("stop.fill")));
-    help = new QLabel;
+    help = new ElidedLabel;
     QFont small = help->font();
     small.setPixelSize(10);
     help->setFont(small);
@@ -337,13 +338,13 @@ void TransitionEditor::build() {
     zoomIn->setIcon(SymbolIcon::icon(QStringLiteral("plus.magnifyingglass")));
     zoomOut = new BevelButton(QString(), toolStyle());
     zoomOut->setIcon(SymbolIcon::icon(QStringLiteral("minus.magnifyingglass")));
-    for (QWidget* each : {static_cast<QWidget*>(play), static_cast<QWidget*>(leadIn), static_cast<QWidget*>(stop),
-                          static_cast<QWidget*>(help)})
+    for (QWidget* each : {static_cast<QWidget*>(play), static_cast<QWidget*>(leadIn), static_cast<QWidget*>(stop)})
         transport->addWidget(each);
-    transport->addStretch(1);
+    transport->addWidget(help, 1); // with the flexible room, shortened to it
     transport->addWidget(zoomIn);
     transport->addWidget(zoomOut);
     stack->addWidget(bar);
+    stack->addStretch(0); // a tall window keeps the rows together at the top
 
     const auto leadInPoint = [this] {
         const Transition t = editor.transition();
@@ -374,7 +375,7 @@ void TransitionEditor::retranslate() {
     butt->setToolTip(L("B start direct als A klaar is"));
     leadIn->setText(L("5 s ervoor"));
     stop->setText(L("Stop"));
-    help->setText(L("sleep B om te verschuiven (klikt vast op het einde van A) · randen = inkorten · ◆ = fades"));
+    help->setFullText(L("sleep B om te verschuiven (klikt vast op het einde van A) · randen = inkorten · ◆ = fades"));
     zoomIn->setText(L("Overgang"));
     zoomOut->setText(L("Alles"));
     refresh();
@@ -427,7 +428,7 @@ void TransitionEditor::refresh() {
     const Transition t = editor.transition();
     const QString kind = kindLabel(a, b);
     const QColor kindColour = kindColor(kind);
-    summaryShown->setText(summary(a, b, station.crossfade()));
+    summaryShown->setFullText(summary(a, b, station.crossfade()));
     setTextColor(summaryShown, kindColour);
     const bool overlapping = t.overlap > 0.0005;
     shape->setVisible(overlapping);
@@ -465,8 +466,10 @@ void TransitionEditor::layoutTimeline() {
     const double visible = editor.transVisible();
     const auto xOf = [&](double t) { return visible > 0 ? (t - editor.transStart()) / visible * W : -1e9; };
     const double endX = xOf(editor.transition().airA);
-    endOfA->setVisible(std::isfinite(endX) && std::fabs(endX) < 1e6);
-    if (endOfA->isVisible()) endOfA->setGeometry(int(std::lround(endX)), 22, 1, std::max(H - 22, 0));
+    // Placed also while the mode is hidden: its resize arrives before it shows.
+    const bool endShown = std::isfinite(endX) && std::fabs(endX) < 1e6;
+    endOfA->setVisible(endShown);
+    if (endShown) endOfA->setGeometry(int(std::lround(endX)), 22, 1, std::max(H - 22, 0));
     if (editor.transCursor()) cursor->place(xOf(*editor.transCursor()));
     else cursor->hide();
     head->setGeometry(0, 0, W, H);

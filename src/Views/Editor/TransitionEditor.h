@@ -19,6 +19,7 @@ class BevelButton;
 class CursorLine;
 class EditableLane;
 class EditorView;
+class ElidedLabel;
 class OverlapShading;
 class PlayheadLayer;
 class RulerView;
@@ -48,7 +49,9 @@ public:
 
     QLineEdit* overlapField() const { return overlap; }
     QLineEdit* startField() const { return start; }
-    QLabel* summaryLabel() const { return summaryShown; }
+    ElidedLabel* summaryLabel() const { return summaryShown; }
+    ElidedLabel* helpLabel() const { return help; }
+    QWidget* endOfALine() const { return endOfA; }
     QComboBox* shapePicker() const { return shape; }
     QPushButton* crossfadeButton() const { return crossfade; }
     QPushButton* buttButton() const { return butt; }
@@ -77,7 +80,7 @@ private:
     QLabel* overlapName = nullptr;
     QLabel* overlapUnit = nullptr;
     QLabel* startName = nullptr;
-    QLabel* summaryShown = nullptr;
+    ElidedLabel* summaryShown = nullptr;
     QComboBox* shape = nullptr;
     QPushButton* crossfade = nullptr;
     QPushButton* butt = nullptr;
@@ -92,7 +95,7 @@ private:
     BevelButton* play = nullptr;
     BevelButton* leadIn = nullptr;
     BevelButton* stop = nullptr;
-    QLabel* help = nullptr;
+    ElidedLabel* help = nullptr;
     BevelButton* zoomIn = nullptr;
     BevelButton* zoomOut = nullptr;
 };

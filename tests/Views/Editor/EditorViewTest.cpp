@@ -1,18 +1,25 @@
 // The audio editor's window and state on an offline station, the preview decks rendered
 // by the test, and the real track database and library.
+#include "Audio/Decks/DecoderFrameSource.h"
 #include "Playout/StationTestRig.h"
+#include "Views/CutOffParts.h"
 #include "Views/Editor/EditorView.h"
 #include "Views/Editor/EditorWindow.h"
 #include "Views/Editor/StreamItemEditor.h"
 #include "Views/Editor/TrackEditor.h"
+#include "Views/Editor/TrackLabel.h"
+#include "Views/Editor/TransitionEditor.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/SegmentedControl.h"
 #include "Views/Library/LibraryViewFixture.h"
+#include "Views/Windows/AuxPanel.h"
 #include "Views/Windows/AuxWindows.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
@@ -403,6 +410,80 @@ TEST_F(EditorViewTest, ALanguageSwitchKeepsAnUnsavedEdit) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
     EXPECT_EQ(station().openEditors(), 0);
     EXPECT_FALSE(station().playlist()[0].introEnd); // closed unsaved
+}
+
+// The editor in its window, at the least size it asks for and at 1920 × 1200, in both
+// languages and both modes, with the longest names and a measured loudness.
+TEST_F(EditorViewTest, AtItsLeastSizeAndLargeNothingTheUserNeedsIsCut) {
+    DecoderFrameSource::install(); // the waveforms and the measurement read the files
+    PlaylistItem first = rig->item("a", 30, longName);
+    first.title = longName;
+    first.cueIn = 1;
+    first.cueOut = 28;
+    first.startNext = 22;
+    first.fadeOut = 24;
+    first.speed = 1.1;
+    first.fadeShape = FadeShape::equalPower;
+    PlaylistItem second = rig->item("b", 20, longName);
+    second.title = longName;
+    second.fadeIn = 1.5;
+    station().setPlaylist({first, second});
+    AuxPanel panel([&](const AuxClose& close) { return new EditorWindow(station(), first.id, close); }, {},
+                   std::nullopt);
+    panel.setLeastSize({900, 540});
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EditorView* editor = panel.findChild<EditorView*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->wave() && editor->nextWave(); }, 10000));
+    for (TrackLabel* header : editor->findChildren<TrackLabel*>()) {
+        header->loudnessButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !header->measuring(); }, 20000));
+        ASSERT_TRUE(header->measured());
+    }
+    // A shortened text keeps to its width and shows the whole in its tool tip.
+    const auto fitsWithWholeTip = [](const ElidedLabel* label, const QString& whole) {
+        return label->fullText() == whole && label->toolTip() == whole &&
+               (label->text() == whole || label->text().endsWith(QChar(0x2026))) &&
+               label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+    };
+    for (const char* language : {"nl", "en"}) {
+        AppLanguage::shared().set(language);
+        for (const EditorView::Mode mode : {EditorView::Mode::track, EditorView::Mode::transition}) {
+            editor->setMode(mode);
+            for (const QSize size : {QSize(0, 0), QSize(1920, 1200)}) {
+                ASSERT_TRUE(sizeSettled(panel, size));
+                const QString shot = QStringLiteral("editor-%1-%2-%3x%4")
+                                         .arg(language, EditorView::toString(mode))
+                                         .arg(panel.width())
+                                         .arg(panel.height());
+                shoot(panel, shot);
+                // A lane clips the handles of markers outside its window, and a panel's soft
+                // shadow may spread past the header's padding: neither is a text.
+                QStringList cut = cutOffParts(panel);
+                cut.removeIf([](const QString& part) {
+                    return part.startsWith(QLatin1String("vorn::DropShadow")) ||
+                           part.endsWith(QLatin1String("of vorn::EditableLane"));
+                });
+                EXPECT_EQ(cut, QStringList()) << shot.toStdString();
+                // Each header has the height of all its rows, and its lane letter is clear of the badge.
+                for (const TrackLabel* header : editor->findChildren<TrackLabel*>()) {
+                    if (!header->isVisible()) continue;
+                    EXPECT_GE(header->height(), header->minimumSizeHint().height()) << shot.toStdString();
+                    EXPECT_FALSE(header->laneTitle()->geometry().intersects(header->badgeLabel()->parentWidget()->geometry()))
+                        << shot.toStdString();
+                }
+                if (mode == EditorView::Mode::transition) {
+                    const TransitionEditor* view = editor->transitionTimeline();
+                    EXPECT_TRUE(fitsWithWholeTip(view->summaryLabel(),
+                                                 TransitionEditor::summary(editor->item(), *editor->nextItem(), station().crossfade())))
+                        << shot.toStdString();
+                    EXPECT_TRUE(fitsWithWholeTip(view->helpLabel(), view->helpLabel()->fullText())) << shot.toStdString();
+                }
+            }
+        }
+    }
+    AppLanguage::shared().set("nl");
 }
 
 // MARK: stream items

@@ -5,11 +5,14 @@
 #include "Audio/Decks/DecoderFrameSource.h"
 #include "Core/Settings.h"
 #include "Views/Editor/TrackLabel.h"
+#include "Views/Kit/ElidedComboBox.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Library/LibraryViewFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>

@@ -7,6 +7,7 @@
 #include "Views/Editor/PlayheadLayer.h"
 #include "Views/Editor/TransitionEditor.h"
 #include "Views/Kit/BevelButtonStyle.h"
+#include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/Theme.h"
 
 #include <QApplication>
@@ -219,6 +220,26 @@ TEST_F(TransitionEditorTest, DraggingBSnapsOntoTheEndOfA) {
     QTest::mouseRelease(lane, Qt::LeftButton, {}, from + QPoint(int(std::lround(1.9 * perSecond)), 0));
     EXPECT_EQ(editor->item().startNext, 190); // snapped: exactly A's end
     EXPECT_EQ(editor->startText(), "3:00,000");
+}
+
+// The timeline is laid out while "Nummer" shows, and shows A's end where it is.
+TEST_F(TransitionEditorTest, TheEndOfALineFollowsAResizeMadeInTheOtherMode) {
+    PlaylistItem first = itemA(184), second = itemB();
+    first.url = QUrl::fromLocalFile(rig->file("a", 1));
+    second.url = QUrl::fromLocalFile(rig->file("b", 1));
+    open(first, second);
+    editor->setMode(EditorView::Mode::track);
+    for (const QSize size : {QSize(1000, 700), QSize(1920, 1200)}) {
+        editor->resize(size);
+        QCoreApplication::processEvents();
+    }
+    editor->setMode(EditorView::Mode::transition);
+    QCoreApplication::processEvents();
+    const QWidget* area = view->laneA()->parentWidget();
+    ASSERT_GT(area->width(), 1500);
+    const double x = (180 - editor->transStart()) / editor->transVisible() * area->width(); // A's air length 180
+    EXPECT_NEAR(view->endOfALine()->geometry().x(), x, 1);
+    EXPECT_TRUE(view->endOfALine()->isVisible());
 }
 
 TEST_F(TransitionEditorTest, MakeCrossfadeUsesTheChosenShape) {
