@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "Playout/Station/Station.h"
 #include "Views/Kit/TextStyle.h"
+#include "Views/Kit/WheelGuard.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -36,7 +37,7 @@ void phrase(QSpinBox* stepper, const QString& pattern) {
 }
 
 QSpinBox* stepper(int minimum, int maximum) {
-    auto* made = new QSpinBox;
+    auto* made = wheelGuarded(new QSpinBox);
     made->setRange(minimum, maximum);
     made->setAccelerated(false);
     return made;

@@ -11,7 +11,6 @@
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/TextStyle.h"
 #include "Views/Kit/Theme.h"
-#include "Views/Kit/WheelGuard.h"
 
 #include <QComboBox>
 #include <QEvent>
