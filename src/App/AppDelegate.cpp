@@ -206,9 +206,11 @@ void AppDelegate::wireHooks(Station& station) {
         return OnAirScreenLink::UpcomingEvent{next->event.id, next->at};
     };
     OnAirScreenLink::shared().setHooks(std::move(screen));
-    QObject::connect(&DHDControl::shared(), &DHDControl::logicChanged, &OnAirScreenLink::shared(),
-                     [](int logic, bool on) { OnAirScreenLink::shared().consoleLogic(logic, on); },
-                     Qt::UniqueConnection);
+    // Qt makes a connection to a lambda unique only by refusing it, so this one is made
+    // once per process, as both services live that long.
+    static const QMetaObject::Connection consoleLogics =
+        QObject::connect(&DHDControl::shared(), &DHDControl::logicChanged, &OnAirScreenLink::shared(),
+                         [](int logic, bool on) { OnAirScreenLink::shared().consoleLogic(logic, on); });
     NowPlaying::Hooks nowPlaying;
     nowPlaying.resendScreen = [] { OnAirScreenLink::shared().resendAll(); };
     NowPlaying::shared().setHooks(std::move(nowPlaying));

@@ -4,6 +4,8 @@
 #include "Audio/DeckTestRig.h"
 #include "Audio/JackTestClient.h"
 #include "Broadcast/AudioProbe.h"
+#include "Console/DHDControl.h"
+#include "Console/PtyConsole.h"
 #include "Core/AppLog.h"
 #include "Core/Keychain.h"
 #include "Core/PathRoots.h"
@@ -26,9 +28,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QUrl>
 #include <QThread>
 #include <csignal>
@@ -139,6 +143,9 @@ TEST_F(ProgramTest, StartLinesInOrderAndSigtermEndsCleanly) {
     EXPECT_EQ(lines.filter(startLine).size(), 1);
 
     endWith(SIGTERM);
+    // Qt refuses a connection with no more than this line on the console.
+    for (const char* refused : {"QObject::connect", "QObject::disconnect"})
+        EXPECT_FALSE(output.contains(QLatin1String(refused))) << output.toStdString();
     // A normal end logs no stop line (that line belongs to the end after VST3 modules).
     EXPECT_FALSE(dayLines().join('\n').contains("Vorn Playout afgesloten"));
     // The station's first-start settings are in the file.
@@ -208,6 +215,42 @@ TEST_F(ProgramTest, RemotePressPlaysTheSavedPlaylistAndTheHistoryKeepsIt) {
                               "SELECT COUNT(*) || ' ' || player || ' ' || title FROM history WHERE path = '" + song +
                                   "';"),
               "1 A Kort nummer");
+}
+
+// A logic the console reports on its serial line lights the on-air screen's LED that
+// shows that logic.
+TEST_F(ProgramTest, AConsoleLogicLightsItsLEDOnTheOnAirScreen) {
+    Settings::setFlag("stereotool.enabled", false);
+    test::PtyConsole console;
+    ASSERT_TRUE(console.ready());
+    QUdpSocket screen;
+    ASSERT_TRUE(screen.bind(QHostAddress::LocalHost, 0));
+    Settings::setFlag("oas.enabled", true);
+    Settings::setText("oas.host", "127.0.0.1");
+    Settings::setInteger("oas.port", screen.localPort());
+    Settings::setText("oas.led1.source", "dhd");
+    Settings::setInteger("oas.led1.logic", 9);
+    Settings::setFlag(DHDControl::Keys::enabled, true);
+    Settings::setText(DHDControl::Keys::transport, "serial");
+    Settings::setText(DHDControl::Keys::port, console.path());
+    Settings::sync();
+    QList<QByteArray> lines;
+    const auto heard = [&](const QByteArray& line) {
+        return waitFor([&] {
+            while (screen.hasPendingDatagrams()) lines << screen.receiveDatagram().data();
+            return lines.contains(line);
+        });
+    };
+    start();
+    // The services have started: the line is open and the LED shows the logic as off.
+    ASSERT_TRUE(waitFor([&] { return indexOf(dayLines(), startLine) >= 0; }))
+        << dayLines().join('\n').toStdString();
+    ASSERT_TRUE(heard("LED1:OFF")) << QByteArrayList(lines).join(" | ").toStdString();
+    console.write(DHDSerial::frame(DHDModel::rm3200, DHDControl::defaultLogicID, {0x00, 0x09, 0x01},
+                                   ChecksumVariant::crcShiftFirstMSB));
+    EXPECT_EQ(console.read(1), std::vector<uint8_t>{DHDSerial::ack});
+    EXPECT_TRUE(heard("LED1:ON")) << QByteArrayList(lines).join(" | ").toStdString();
+    endWith(SIGTERM);
 }
 
 // A keyring that is stopped (SIGSTOP) or locked holds up neither the remote nor the end:

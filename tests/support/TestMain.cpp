@@ -4,6 +4,7 @@
 #include "Core/Product.h"
 
 #include <QApplication>
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -87,6 +88,18 @@ int runEachTestInItsOwnProcess(const std::vector<std::string>& tests, const std:
     return failed.empty() ? 0 : 1;
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// Qt refuses a connection with no more than a warning, and what hangs on it stays dead
+// without a trace: whichever test makes Qt refuse one fails.
+void failOnRefusedConnection(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool refused = message.startsWith(QLatin1String("QObject::connect")) ||
+                         message.startsWith(QLatin1String("QObject::disconnect"));
+    if (type == QtWarningMsg && refused)
+        ADD_FAILURE() << "Qt refused a connection: " << message.toStdString();
+    qtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +122,7 @@ int main(int argc, char** argv) {
         if (tests.size() > 1) return runEachTestInItsOwnProcess(tests, arguments);
     }
 
+    qtHandler = qInstallMessageHandler(&failOnRefusedConnection);
     vorn::test::XvfbDisplay::startIfWanted(originalCount, original.data());
     vorn::test::TestEnvironment::prepare();
     int status = 0;
