@@ -68,7 +68,6 @@
     <message><source>Het DHD-token is niet te lezen uit de sleutelbos</source><translation>The DHD token cannot be read from the keyring</translation></message>
     <message><source>Kanaal %1 ligt nu op geen enkele fader van mixer %2</source><translation>Channel %1 is not on any fader of mixer %2 now</translation></message>
     <message><source>Ongeldig adres: %1</source><translation>Invalid address: %1</translation></message>
-    <message><source>Ping mislukt: %1</source><translation>Ping failed: %1</translation></message>
     <message><source>Verbinden met %1:%2…</source><translation>Connecting to %1:%2…</translation></message>
     <message><source>Verbinden met %1…</source><translation>Connecting to %1…</translation></message>
     <message><source>Verbinding met %1 mislukt: %2 – nieuwe poging over 5 s</source><translation>Connection to %1 failed: %2 – retrying in 5 s</translation></message>
@@ -79,7 +78,9 @@
     <message><source>Versturen mislukt: %1</source><translation>Sending failed: %1</translation></message>
     <message><source>Vul het DHD-token in (DHD WebApp → System App → User Management)</source><translation>Enter the DHD token (DHD WebApp → System App → User Management)</translation></message>
     <message><source>Wacht op %1: %2</source><translation>Waiting for %1: %2</translation></message>
-    <message><source>geen antwoord op de vorige ping</source><translation>no answer to the previous ping</translation></message>
+    <message><source>geen antwoord op de WebSocket-upgrade binnen %1 s</source><translation>no answer to the WebSocket upgrade within %1 s</translation></message>
+    <message><source>geen antwoord op het aanmelden binnen %1 s</source><translation>no answer to the log-in within %1 s</translation></message>
+    <message><source>geen antwoord op de ping binnen %1 s</source><translation>no answer to the ping within %1 s</translation></message>
     <message><source>← fader %1%2 PFL %3</source><translation>← fader %1%2 PFL %3</translation></message>
     <message><source>← fader %1%2 faderstart %3</source><translation>← fader %1%2 fader start %3</translation></message>
     <message><source>← fader %1%2 kanaal %3</source><translation>← fader %1%2 channel %3</translation></message>

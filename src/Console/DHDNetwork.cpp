@@ -348,10 +348,14 @@ void DHDControlAPI::stopOnQueue() {
 }
 
 void DHDControlAPI::closeSocket(int code) {
+    if (deadline) deadline->stop();
+    awaiting.reset();
     if (!task) return;
     QWebSocket* old = std::exchange(task, nullptr);
     old->disconnect();
-    old->close(QWebSocketProtocol::CloseCode(code));
+    // Before the upgrade there is no WebSocket to close, only the connection under it.
+    if (old->state() == QAbstractSocket::ConnectedState) old->close(QWebSocketProtocol::CloseCode(code));
+    else old->abort();
     old->deleteLater();
 }
 
@@ -372,13 +376,14 @@ void DHDControlAPI::connectNow() {
     socket->setMaxAllowedIncomingFrameSize(quint64(options.maxMessageBytes));
     QObject::connect(socket, &QWebSocket::connected, socket, [this, socket] {
         if (socket != task) return;
+        answered(Wait::upgrade);
         send(QJsonObject{{QStringLiteral("method"), QStringLiteral("auth")},
                          {QStringLiteral("token"), token}});
+        await(Wait::logIn);
         if (!pingTimer) {
             pingTimer = new QTimer(queue.context());
             QObject::connect(pingTimer, &QTimer::timeout, pingTimer, [this] { ping(); });
         }
-        pongSeen = true;
         pingTimer->start(options.pingMilliseconds);
     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
@@ -389,7 +394,7 @@ void DHDControlAPI::connectNow() {
                          if (socket == task) handle(bytes);
                      });
     QObject::connect(socket, &QWebSocket::pong, socket, [this, socket] {
-        if (socket == task) pongSeen = true;
+        if (socket == task) answered(Wait::pong);
     });
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
                      [this, socket] {
@@ -400,6 +405,7 @@ void DHDControlAPI::connectNow() {
         lost(socket->closeReason().isEmpty() ? socket->errorString() : socket->closeReason());
     });
     postState(L("Verbinden met %1…").arg(url->toString()), false);
+    await(Wait::upgrade);
     socket->open(*url);
 }
 
@@ -425,10 +431,40 @@ void DHDControlAPI::scheduleRetry() {
 
 void DHDControlAPI::ping() {
     if (!task) return;
-    // A pong must have come since the previous ping; the connection itself stays.
-    if (!pongSeen) postLog(L("Ping mislukt: %1").arg(L("geen antwoord op de vorige ping")));
-    pongSeen = false;
+    // A wait already running (the log-in) stands for this ping too.
+    if (!awaiting) await(Wait::pong);
     task->ping();
+}
+
+void DHDControlAPI::await(Wait what) {
+    if (!deadline) {
+        deadline = new QTimer(queue.context());
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, deadline, [this] {
+            if (awaiting) lost(unanswered(*awaiting));
+        });
+    }
+    awaiting = what;
+    deadline->start(options.answerMilliseconds);
+}
+
+void DHDControlAPI::answered(Wait what) {
+    if (awaiting != what) return;
+    awaiting.reset();
+    deadline->stop();
+}
+
+QString DHDControlAPI::unanswered(Wait what) const {
+    const QString seconds = QString::number((options.answerMilliseconds + 999) / 1000);
+    switch (what) {
+    case Wait::upgrade:
+        return L("geen antwoord op de WebSocket-upgrade binnen %1 s").arg(seconds);
+    case Wait::logIn:
+        return L("geen antwoord op het aanmelden binnen %1 s").arg(seconds);
+    case Wait::pong:
+        return L("geen antwoord op de ping binnen %1 s").arg(seconds);
+    }
+    return {};
 }
 
 int DHDControlAPI::send(QJsonObject message) {
@@ -456,6 +492,7 @@ void DHDControlAPI::handle(const QByteArray& bytes) {
                          codeText(details.value(QStringLiteral("code")))));
     }
     if (method == QLatin1String("auth")) {
+        answered(Wait::logIn);
         if (!success) {
             postState(L("Aanmelden bij de core geweigerd: controleer het token (DHD WebApp → System App → "
                         "User Management)"),

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTcpSocket;
@@ -85,13 +86,15 @@ bool write(const QString& token);
 // The console core's JSON control API over a WebSocket: log-in with the token, the
 // logics and one mixer's faders read and subscribed, their changes reported as inputs,
 // their names published, logics and fader keys set on request; a ping every 20 s and a
-// new try 5 s after a loss. Everything runs on a queue of its own.
+// new try 5 s after a loss. The upgrade, the log-in and each ping have a limit for their
+// answer; a core silent past it counts as lost. Everything runs on a queue of its own.
 class DHDControlAPI {
 public:
     struct Options {
         int retryMilliseconds = 5000;
         int pingMilliseconds = 20000;
         qint64 maxMessageBytes = 4 * 1024 * 1024;
+        int answerMilliseconds = 10000;
     };
     struct Input {
         enum class Kind { logic, faderStart, faderPFL, faderOn };
@@ -141,6 +144,11 @@ private:
     void readFaders(const QJsonObject& faders, bool changes);
     int send(QJsonObject message);
     void ping();
+    // What the client waits for from the core; one wait at a time runs against the limit.
+    enum class Wait { upgrade, logIn, pong };
+    void await(Wait what);
+    void answered(Wait what);
+    QString unanswered(Wait what) const;
     void postState(const QString& text, bool connected);
     void postLog(const QString& text);
     void postNames();
@@ -153,7 +161,8 @@ private:
     int msgID = 0; // never reset
     QTimer* pingTimer = nullptr;
     QTimer* retry = nullptr;
-    bool pongSeen = true;
+    QTimer* deadline = nullptr;
+    std::optional<Wait> awaiting;
     QString host;
     QString token;
     bool tls = true;

@@ -96,13 +96,14 @@ protected:
         if (rig) options.station = [rig]() -> Station& { return *rig->station; };
         options.ecpPort = ecpPort;
         options.ecp.retryMilliseconds = 100;
-        options.api.retryMilliseconds = 100;
+        options.api = api;
         auto control = std::make_unique<DHDControl>(options);
         control->setHost(host);
         control->setApiTLS(false);
         control->setTransport(transport);
         return control;
     }
+    DHDControlAPI::Options api{.retryMilliseconds = 100};
 };
 
 TEST_F(ConsoleNetwork, ECPCarriesCommandsAndReports) {
@@ -235,6 +236,60 @@ public:
 };
 
 QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+
+// A core that takes the connection and then falls silent: before the WebSocket upgrade,
+// after it, or after the log-in, leaving every ping unanswered.
+class SilentCore {
+public:
+    enum class Answers { nothing, upgrade, logIn };
+    explicit SilentCore(Answers answers) : answers(answers) {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* peer = server.nextPendingConnection()) {
+                ++connections;
+                auto talk = std::make_shared<Talk>();
+                QObject::connect(peer, &QTcpSocket::readyRead, peer,
+                                 [this, peer, talk] { hear(*peer, *talk); });
+            }
+        });
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
+    int connections = 0;
+
+private:
+    struct Talk {
+        QByteArray request;
+        bool upgraded = false;
+        bool loggedIn = false;
+    };
+    void hear(QTcpSocket& peer, Talk& talk) {
+        const QByteArray bytes = peer.readAll();
+        if (answers == Answers::nothing || talk.loggedIn) return;
+        if (!talk.upgraded) {
+            talk.request += bytes;
+            if (!talk.request.contains("\r\n\r\n")) return;
+            talk.upgraded = true;
+            peer.write(upgraded(talk.request));
+        } else if (answers == Answers::logIn) { // what follows the upgrade is the log-in
+            talk.loggedIn = true;
+            const QByteArray welcome = R"({"method":"auth","success":true})";
+            peer.write(QByteArray("\x81") + char(welcome.size()) + welcome); // one short text frame
+        }
+    }
+    static QByteArray upgraded(const QByteArray& request) {
+        const QRegularExpression keyLine("Sec-WebSocket-Key: *([^\r]+)\r\n",
+                                         QRegularExpression::CaseInsensitiveOption);
+        const QByteArray key = keyLine.match(QString::fromLatin1(request)).captured(1).toLatin1();
+        const QByteArray accept =
+            QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                .toBase64();
+        return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Accept: " +
+               accept + "\r\n\r\n";
+    }
+    Answers answers;
+    QTcpServer server;
+};
 
 class ControlAPI : public ::testing::Test {
 protected:
@@ -402,42 +457,6 @@ TEST_F(ControlAPI, AnOversizedMessageCostsOnlyItsConnection) {
     EXPECT_EQ(got.front(), (Input{Input::Kind::logic, 4, true}));
 }
 
-// A core that completes the WebSocket handshake and then answers nothing, pings included.
-TEST_F(ControlAPI, APingWithoutAnAnswerIsReportedAndTheConnectionStays) {
-    QTcpServer mute;
-    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
-    DHDControlAPI pinging(DHDControlAPI::Options{100, 100, 4 * 1024 * 1024});
-    QStringList pingLogs;
-    QStringList pingStates;
-    pinging.onLog = [&](const QString& text) { pingLogs << text; };
-    pinging.onState = [&](const QString& text, bool) { pingStates << text; };
-    pinging.start(QStringLiteral("127.0.0.1:%1").arg(mute.serverPort()), QStringLiteral("t"), false, 0);
-    ASSERT_TRUE(mute.waitForNewConnection(10000));
-    QTcpSocket* peer = mute.nextPendingConnection();
-    QByteArray request;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        if (peer->waitForReadyRead(10)) request += peer->readAll();
-        return request.contains("\r\n\r\n");
-    }));
-    const QRegularExpression keyLine("Sec-WebSocket-Key: *([^\r]+)\r\n",
-                                     QRegularExpression::CaseInsensitiveOption);
-    const QByteArray key = keyLine.match(QString::fromLatin1(request)).captured(1).toLatin1();
-    const QByteArray accept =
-        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
-            .toBase64();
-    peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                "Sec-WebSocket-Accept: " +
-                accept + "\r\n\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        peer->waitForReadyRead(10);
-        peer->readAll(); // the log-in and the pings, all left unanswered
-        return !pingLogs.isEmpty();
-    }));
-    EXPECT_EQ(pingLogs.first(), "Ping mislukt: geen antwoord op de vorige ping");
-    EXPECT_EQ(pingStates.filter("verbroken").size(), 0);
-    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
-}
-
 TEST(ControlAPIAddress, AHostThatChangesTheAddressIsRefused) {
     EXPECT_EQ(DHDControlAPI::address("10.0.0.5", true), QUrl("wss://10.0.0.5/api/ws"));
     EXPECT_EQ(DHDControlAPI::address("core.studio:8080", false), QUrl("ws://core.studio:8080/api/ws"));
@@ -515,6 +534,43 @@ TEST_F(ConsoleNetwork, AKeyringThatCannotBeReadHoldsTheClientUntilItIsBack) {
     vorn::test::KeyringSession::shared().startDaemon();
     ASSERT_TRUE(core.waitForMessages(1)) << monitorText(*control).toStdString();
     EXPECT_EQ(core.received[0].value("token").toString(), "sleutel");
+}
+
+// Past the limit for an answer the link closes, says why in its status line and once in
+// the monitor, and tries again on its normal schedule.
+TEST_F(ConsoleNetwork, ACoreThatFallsSilentIsLeftAtTheLimitAndTriedAgain) {
+    vorn::test::KeyringSession::shared();
+    ASSERT_TRUE(DHDTokenStore::write(QStringLiteral("t")));
+    api.answerMilliseconds = 1000;
+    api.pingMilliseconds = 300; // within the wait for the log-in as well
+    using Answers = SilentCore::Answers;
+    const struct {
+        Answers answers;
+        const char* why;
+    } cases[] = {{Answers::nothing, "geen antwoord op de WebSocket-upgrade binnen 1 s"},
+                 {Answers::upgrade, "geen antwoord op het aanmelden binnen 1 s"},
+                 {Answers::logIn, "geen antwoord op de ping binnen 1 s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Settings::remove(Keys::enabled); // as the case before left it
+        SilentCore core(c.answers);
+        auto control = makeNetworked(DHDControl::Transport::controlAPI, core.host(), 0);
+        QStringList statuses;
+        QObject::connect(control.get(), &DHDControl::statusChanged, control.get(),
+                         [&] { statuses << control->status(); });
+        control->setEnabled(true);
+        const QString connecting = "Verbinden met ws://" + core.host() + "/api/ws…";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return texts(*control).count(connecting) >= 2 && core.connections >= 2; }, 20000))
+            << texts(*control).join('\n').toStdString();
+        QStringList expected{connecting};
+        if (c.answers == Answers::logIn)
+            expected << "Verbonden met " + core.host() + " (Control API, mixer 0)";
+        expected << "Verbinding met " + core.host() + " verbroken: " + c.why + " – nieuwe poging over 5 s"
+                 << connecting;
+        EXPECT_EQ(texts(*control).mid(0, expected.size()), expected);
+        EXPECT_EQ(statuses.mid(0, expected.size()), expected);
+    }
 }
 
 TEST_F(ConsoleNetwork, TheCommandsGoThroughTheControlAPI) {
