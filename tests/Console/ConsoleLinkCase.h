@@ -6,6 +6,7 @@
 #include "Core/Settings.h"
 #include "Playout/StationTestRig.h"
 #include "PtyConsole.h"
+#include "support/ConsolePrinters.h"
 
 #include <gtest/gtest.h>
 

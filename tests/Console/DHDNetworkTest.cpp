@@ -357,26 +357,28 @@ TEST_F(ControlAPI, ChangesOfKnownValuesBecomeInputs) {
         object("{\"method\":\"get\",\"path\":\"/audio/mixers/0/faders\",\"payload\":{\"2\":{\"pfl1\":false,"
                "\"label\":\"\",\"_defaultlabel\":\"Fader "
                "3\",\"sourceid\":3},\"5\":{\"sourceid\":12,\"on\":\"0\"}}}"));
-    // Noise: no JSON, wrong types, an oversized key, a logic nobody read before.
+    // Noise: no JSON, wrong types, an oversized key; a logic and a fader key nobody read before.
     core.replyText(QStringLiteral("niet json"));
     core.reply(
         object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"99999999999\":{\"value\":1},"
                "\"9\":{\"value\":true}}}},\"success\":[1]}"));
     core.reply(object(
         "{\"method\":\"update\",\"payload\":{\"audio\":{\"mixers\":{\"0\":{\"faders\":{\"a\":{\"pfl1\":true},"
-        "\"5\":{\"sourceid\":\"13\"}}}}}}}"));
+        "\"4\":{\"_faderstart\":true},\"5\":{\"sourceid\":\"13\"}}}}}}}"));
     core.reply(
         object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":{}}}}}}"));
     core.reply(
         object("{\"method\":\"update\",\"payload\":{\"control\":{\"logics\":{\"7\":{\"value\":false}}}}}"));
     core.reply(object("{\"method\":\"update\",\"payload\":{\"audio\":{\"mixers\":{\"0\":{\"faders\":{\"2\":{"
-                      "\"pfl1\":\"true\"},"
+                      "\"pfl1\":\"true\"},\"4\":{\"_faderstart\":false},"
                       "\"5\":{\"on\":1}}}}}}}"));
     core.reply(object("{\"method\":\"subscribe\",\"path\":\"/control/logics\",\"success\":1,"
                       "\"error\":{\"message\":\"traag\",\"code\":42}}"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return logs.size() == 2; }));
+    // A fader key first seen in an update only takes its state, as a logic does.
     EXPECT_EQ(inputs, QList<Input>({{Input::Kind::logic, 7, false},
                                     {Input::Kind::faderPFL, 3, true},
+                                    {Input::Kind::faderStart, 5, false},
                                     {Input::Kind::faderOn, 6, true}}));
     EXPECT_EQ(logs, QStringList({"Fout van de core (subscribe /control/logics): traag [42]",
                                  "Geabonneerd op /control/logics"}));

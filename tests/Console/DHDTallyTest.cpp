@@ -208,6 +208,11 @@ TEST_F(ConsoleTally, AChannelLinkSwitchesWithThePlayerAndTheJinglesLinkSkipsOwnO
     control->updateOutputs(); // paused still counts as on
     cart.stop();
     control->updateOutputs();
+    rig.station->togglePFL(cart); // the link does not follow its PFL
+    control->updateOutputs();
+    ASSERT_EQ(rig.station->pflSource(), &cart);
+    rig.station->togglePFL(cart);
+    control->updateOutputs();
     EXPECT_EQ(control->monitor().size(), 3);
     EXPECT_EQ(untilMarker(console, *control).size(), 2 * 16u);
     QStringList lines;
