@@ -46,5 +46,8 @@
     <message><source>geen absoluut pad</source><translation>not an absolute path</translation></message>
     <message><source>geen gewoon bestand</source><translation>not a regular file</translation></message>
     <message><source>map is door andere gebruikers te wijzigen</source><translation>the folder can be changed by other users</translation></message>
+    <message><source>%1 kan niet worden bewaard: %2</source><translation>%1 cannot be saved: %2</translation></message>
+    <message><source>een map</source><translation>a folder</translation></message>
+    <message><source>schrijven mislukt</source><translation>writing failed</translation></message>
 </context>
 </TS>

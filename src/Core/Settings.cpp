@@ -1,13 +1,18 @@
 #include "Core/Settings.h"
 
+#include "Core/AppLanguage.h"
 #include "Core/MainThread.h"
 #include "Core/Product.h"
+#include "Core/SaveReport.h"
 
-#include <QLocale>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace vorn {
 
@@ -34,8 +39,31 @@ void announce(const QString& key) {
     MainThread::post([key] { emit Settings::changes().changed(key); });
 }
 
+bool writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+// QSettings tells only that it could not write its file; the file and its folder say why.
+QString whyNotWritten(const QString& path) {
+    const QFileInfo file(path);
+    if (file.isDir()) return L("een map");
+    if (file.exists() && !file.isFile()) return L("geen gewoon bestand");
+    if (file.exists() && !writable(path)) return qt_error_string(errno);
+    // The file is replaced by a new one written beside it.
+    if (!writable(file.absolutePath())) return qt_error_string(errno);
+    return L("schrijven mislukt");
+}
+
+// Writes what was changed in `settings` to the file, and tells the log when it could not.
+void save(QSettings& settings) {
+    settings.sync();
+    const QString path = settings.fileName();
+    if (settings.status() == QSettings::AccessError) SaveReport::failed(path, whyNotWritten(path));
+    else SaveReport::succeeded(path);
+}
+
 void write(const QString& key, const QString& value) {
-    store().setValue(key, value);
+    QSettings settings = store();
+    settings.setValue(key, value);
+    save(settings);
     announce(key);
 }
 
@@ -87,7 +115,7 @@ std::optional<QString> Settings::text(const QString& key) { return raw(key); }
 
 std::optional<QJsonDocument> Settings::json(const QString& key) {
     const auto value = raw(key);
-    if (!value) return std::nullopt;
+    if (!value || value->size() > maximumJsonLength) return std::nullopt;
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(value->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) return std::nullopt;
@@ -113,7 +141,12 @@ void Settings::setJson(const QString& key, const QJsonDocument& value) {
 bool Settings::contains(const QString& key) { return store().contains(key); }
 
 void Settings::remove(const QString& key) {
-    store().remove(key);
+    QSettings settings = store();
+    // Removing what is not there writes nothing, so it says nothing about the file.
+    if (settings.contains(key)) {
+        settings.remove(key);
+        save(settings);
+    }
     announce(key);
 }
 

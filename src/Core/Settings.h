@@ -27,13 +27,19 @@ public:
     static std::optional<qint64> integer(const QString& key);
     static std::optional<double> number(const QString& key);
     static std::optional<QString> text(const QString& key);
+    // Nothing as well for a value that is no JSON, or longer than maximumJsonLength.
     static std::optional<QJsonDocument> json(const QString& key);
+    // No list or table the program stores comes near this many characters; a value that
+    // does is not parsed (a JSON document takes several times its text in memory).
+    static constexpr qsizetype maximumJsonLength = 4 * 1024 * 1024;
 
     static bool flag(const QString& key, bool fallback) { return flag(key).value_or(fallback); }
     static qint64 integer(const QString& key, qint64 fallback) { return integer(key).value_or(fallback); }
     static double number(const QString& key, double fallback) { return number(key).value_or(fallback); }
     static QString text(const QString& key, const QString& fallback) { return text(key).value_or(fallback); }
 
+    // Each set… and remove writes the file; one that the file cannot take is told in the
+    // log (SaveReport), once per reason.
     static void setFlag(const QString& key, bool value);
     static void setInteger(const QString& key, qint64 value);
     static void setNumber(const QString& key, double value);
