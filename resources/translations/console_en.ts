@@ -85,5 +85,8 @@
     <message><source>← fader %1%2 faderstart %3</source><translation>← fader %1%2 fader start %3</translation></message>
     <message><source>← fader %1%2 kanaal %3</source><translation>← fader %1%2 channel %3</translation></message>
     <message><source>← logic %1%2 %3</source><translation>← logic %1%2 %3</translation></message>
+    <message><source>DHD-koppelingen</source><translation>DHD mappings</translation></message>
+    <message><source>DHD-signalen</source><translation>DHD signals</translation></message>
+    <message><source>DHD-players op de tafel</source><translation>DHD players on the console</translation></message>
 </context>
 </TS>

@@ -46,6 +46,8 @@
     <message><source>geen absoluut pad</source><translation>not an absolute path</translation></message>
     <message><source>geen gewoon bestand</source><translation>not a regular file</translation></message>
     <message><source>map is door andere gebruikers te wijzigen</source><translation>the folder can be changed by other users</translation></message>
+    <message><source>%1 onleesbaar; de oude waarde is bewaard als %2</source><translation>%1 unreadable; the old value was kept as %2</translation></message>
+    <message><source>%1 onleesbaar; het oude bestand is bewaard als %2</source><translation>%1 unreadable; the old file was kept as %2</translation></message>
     <message><source>%1 kan niet worden bewaard: %2</source><translation>%1 cannot be saved: %2</translation></message>
     <message><source>een map</source><translation>a folder</translation></message>
     <message><source>schrijven mislukt</source><translation>writing failed</translation></message>

@@ -16,8 +16,6 @@
     <message><source>Plugin %1 overgeslagen: Vorn stopte de vorige keer bij het laden ervan</source><translation>Plug-in %1 skipped: Vorn stopped while loading it last time</translation></message>
     <message><source>Plugin %1 toegevoegd aan %2</source><translation>Plug-in %1 added to %2</translation></message>
     <message><source>Plugin niet te laden</source><translation>Plug-in cannot be loaded</translation></message>
-    <message><source>Plugin-ketens onleesbaar; de oude waarde is bewaard als plugins.chains.unreadable</source><translation>Plug-in chains unreadable; the old value was kept as plugins.chains.unreadable</translation></message>
-    <message><source>Plugin-ketens onleesbaar; er was al een kopie in plugins.chains.unreadable, de oude waarde is vervangen</source><translation>Plug-in chains unreadable; plugins.chains.unreadable already held a copy, the old value was replaced</translation></message>
     <message><source>Plugins gevonden: %1 LV2, %2 VST3</source><translation>Plug-ins found: %1 LV2, %2 VST3</translation></message>
     <message><source>VST3 %1: niet klaar te zetten op %2 Hz – geluid gaat er onbewerkt doorheen</source><translation>VST3 %1: cannot be prepared at %2 Hz – audio passes through unprocessed</translation></message>
     <message><source>VST3 %1: niet voor deze computer (processor) – overgeslagen</source><translation>VST3 %1: not for this computer (processor) – skipped</translation></message>
@@ -56,5 +54,6 @@
     <message><source>LV2-plugin niet gevonden in zijn bibliotheek %1</source><translation>LV2 plug-in not found in its library %1</translation></message>
     <message><source>Plugin %1 blijft uit tot je hem weer aanzet in de plugin-instellingen</source><translation>Plug-in %1 stays off until you switch it on again in the plug-in settings</translation></message>
     <message><source>Uitgezet omdat Vorn eerder stopte bij het laden van deze plugin. Klik op Opnieuw proberen om hem weer aan te zetten.</source><translation>Switched off because Vorn stopped earlier while loading this plug-in. Click Try Again to switch it on again.</translation></message>
+    <message><source>Plugin-ketens</source><translation>Plug-in chains</translation></message>
 </context>
 </TS>

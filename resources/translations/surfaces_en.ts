@@ -44,5 +44,6 @@
     <message><source>STREAM NIET VERBONDEN</source><translation>STREAM NOT CONNECTED</translation></message>
     <message><source>PLAYLIST IS LEEG</source><translation>PLAYLIST IS EMPTY</translation></message>
     <message><source>STILTE</source><translation>SILENCE</translation></message>
+    <message><source>MIDI-toewijzingen</source><translation>MIDI mappings</translation></message>
 </context>
 </TS>

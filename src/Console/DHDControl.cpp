@@ -137,18 +137,9 @@ void DHDControl::loadStored() {
 
     // All three lists are read before any is written back; one that does not decode
     // counts as absent, and its text is kept aside at the first store.
-    const auto read = [this](const QString& key, auto decode) {
-        using List = typename decltype(decode(QJsonDocument()))::value_type;
-        if (!Settings::contains(key)) return List();
-        const std::optional<QJsonDocument> document = Settings::json(key);
-        if (document)
-            if (auto list = decode(*document)) return *list;
-        unreadableLists[key] = Settings::text(key).value_or(QString());
-        return List();
-    };
-    mappingList = read(Keys::mappings, &DHDMapping::decode);
-    outputList = read(Keys::outputs, &DHDOutput::decode);
-    const QList<DHDPlayerLink> storedLinks = read(Keys::links, &DHDPlayerLink::decode);
+    mappingList = keptMappings.read(&DHDMapping::decode).value_or(QList<DHDMapping>());
+    outputList = keptOutputs.read(&DHDOutput::decode).value_or(QList<DHDOutput>());
+    const QList<DHDPlayerLink> storedLinks = keptLinks.read(&DHDPlayerLink::decode).value_or(QList<DHDPlayerLink>());
     linkList = storedLinks;
     save();
     const QList<DHDPlayerLink> complete = DHDPlayerLink::completed(storedLinks);
@@ -156,13 +147,7 @@ void DHDControl::loadStored() {
 }
 
 void DHDControl::save() {
-    for (const auto& [key, text] : unreadableLists) {
-        const QString aside = Keys::unreadable(key);
-        QString target = aside;
-        for (int n = 2; Settings::contains(target); ++n) target = aside + QStringLiteral("-%1").arg(n);
-        Settings::setText(target, text);
-    }
-    unreadableLists.clear();
+    for (KeptSetting* kept : {&keptMappings, &keptOutputs, &keptLinks}) kept->keepAside();
     Settings::setJson(Keys::mappings, DHDMapping::encode(mappingList));
     Settings::setJson(Keys::outputs, DHDOutput::encode(outputList));
     Settings::setJson(Keys::links, DHDPlayerLink::encode(linkList));

@@ -6,6 +6,7 @@
 #include "Console/DHDOutput.h"
 #include "Console/DHDPlayerLink.h"
 #include "Console/DHDSerial.h"
+#include "Core/KeptSetting.h"
 
 #include <QList>
 #include <QMap>
@@ -61,7 +62,6 @@ public:
         static inline const QString exportData = QStringLiteral("dhd.export");
         static inline const QString exportMixer = QStringLiteral("dhd.exportMixer");
         // Where a stored list that could not be read is kept before it is replaced.
-        static QString unreadable(const QString& key) { return key + QStringLiteral(".unreadable"); }
     };
     static constexpr uint32_t defaultLogicID = 0x010E0000;
     static constexpr qsizetype monitorLimit = 200;
@@ -236,8 +236,10 @@ private:
     std::map<BusID, std::pair<bool, bool>> linkState; // (pfl, on) last seen per bus
     std::map<ChecksumVariant, int> checksumHits;
     std::optional<ChecksumVariant> detected;
-    // Stored lists that could not be read, by key, kept aside at the first store.
-    std::map<QString, QString> unreadableLists;
+    // Stored lists that could not be read are kept aside by the first store.
+    KeptSetting keptMappings{Keys::mappings, "DHD-koppelingen"};
+    KeptSetting keptOutputs{Keys::outputs, "DHD-signalen"};
+    KeptSetting keptLinks{Keys::links, "DHD-players op de tafel"};
 
     std::function<Station&()> stationOf;
     QString deviceRoot;

@@ -107,21 +107,14 @@ double PluginManager::latencySeconds(const EffectUnit& unit) {
 
 // ---- start and end ----------------------------------------------------------------
 
-PluginChains PluginManager::loadChains(std::optional<QString>* unreadable) {
-    const auto text = Settings::text(Keys::chains);
-    if (!text) return {};
-    auto chains = PluginChainStore::decode(text->toUtf8());
-    if (!chains) {
-        if (unreadable) *unreadable = *text;
-        return {};
-    }
-    return std::move(*chains);
+PluginChains PluginManager::loadChains() {
+    return keptChains.read(&PluginChainStore::fromDocument).value_or(PluginChains());
 }
 
 void PluginManager::start() {
     if (started) return;
     started = true;
-    targetChains = loadChains(&unreadableChains);
+    targetChains = loadChains();
     if (const auto cache = Settings::text(Keys::scanCache))
         if (auto list = PluginInfo::decodeList(cache->toUtf8())) availablePlugins = std::move(*list);
 
@@ -486,19 +479,8 @@ void PluginManager::captureState(const QUuid& id, const PluginTarget& target) {
 }
 
 void PluginManager::save() {
-    if (unreadableChains) {
-        // What could not be read is kept once, so no user's chains vanish without a trace.
-        if (!Settings::contains(Keys::unreadableChains)) {
-            Settings::setText(Keys::unreadableChains, *unreadableChains);
-            AppLog::shared().log(AppLog::Kind::warning,
-                                 L("Plugin-ketens onleesbaar; de oude waarde is bewaard als plugins.chains.unreadable"));
-        } else {
-            AppLog::shared().log(AppLog::Kind::warning,
-                                 L("Plugin-ketens onleesbaar; er was al een kopie in plugins.chains.unreadable, de "
-                                   "oude waarde is vervangen"));
-        }
-        unreadableChains.reset();
-    }
+    // What could not be read is kept, so no user's chains vanish without a trace.
+    keptChains.keepAside();
     Settings::setText(Keys::chains, QString::fromUtf8(PluginChainStore::encode(targetChains)));
 }
 

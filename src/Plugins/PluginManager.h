@@ -2,6 +2,7 @@
 
 #include "Audio/Buses/BusID.h"
 #include "Audio/Buses/EffectUnit.h"
+#include "Core/KeptSetting.h"
 #include "Plugins/PluginInfo.h"
 #include "Plugins/PluginSlot.h"
 #include "Plugins/PluginTarget.h"
@@ -61,7 +62,6 @@ public:
     struct Keys {
         static inline const QString chains = QStringLiteral("plugins.chains");
         static inline const QString scanCache = QStringLiteral("plugins.scanCache");
-        static inline const QString unreadableChains = QStringLiteral("plugins.chains.unreadable");
     };
     static constexpr int latencyPollMilliseconds = 1000;
 
@@ -115,8 +115,9 @@ public:
     void setEditorParent(QWidget* window) { editorParent = window; }
     // Finds the available plug-ins on the scan's thread, unless a scan runs already.
     void scan();
-    // The stored chains; unreadable ones give none (`unreadable` then holds the raw text).
-    static PluginChains loadChains(std::optional<QString>* unreadable = nullptr);
+    // The stored chains; unreadable ones give none, and their text is kept aside at the
+    // first save.
+    PluginChains loadChains();
 
     // Seconds a unit delays its output: its latency at its output format's rate.
     static double latencySeconds(const EffectUnit& unit);
@@ -159,7 +160,7 @@ private:
     std::map<PluginTarget, int> connectedGeneration;
     QTimer* timer = nullptr;
     bool started = false;
-    std::optional<QString> unreadableChains; // kept once before the first save replaces it
+    KeptSetting keptChains{Keys::chains, "Plugin-ketens"};
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -74,8 +74,12 @@ QByteArray PluginChainStore::encode(const PluginChains& chains) {
 
 std::optional<PluginChains> PluginChainStore::decode(const QByteArray& text) {
     const auto document = PluginJson::decode(text);
-    if (!document || !document->isObject()) return std::nullopt;
-    const QJsonObject object = document->object();
+    return document ? fromDocument(*document) : std::nullopt;
+}
+
+std::optional<PluginChains> PluginChainStore::fromDocument(const QJsonDocument& document) {
+    if (!document.isObject()) return std::nullopt;
+    const QJsonObject object = document.object();
     PluginChains chains;
     for (auto member = object.begin(); member != object.end(); ++member) {
         if (!member.value().isArray()) return std::nullopt;

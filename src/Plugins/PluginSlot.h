@@ -4,6 +4,7 @@
 #include "Plugins/PluginTarget.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 #include <map>
@@ -45,6 +46,7 @@ public:
     // Members that name no target are dropped and chains are cut to 8 slots; anything
     // else that does not decode makes the whole value unreadable (nothing).
     static std::optional<PluginChains> decode(const QByteArray& text);
+    static std::optional<PluginChains> fromDocument(const QJsonDocument& document);
 };
 
 } // namespace vorn

@@ -1,10 +1,10 @@
 #include "Scheduling/StoreFile.h"
 
+#include "Core/KeptCopy.h"
 #include "Library/TrackDatabase.h"
 #include "Playout/Stored/PlaylistFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -54,24 +54,12 @@ bool StoreFileAccess::putAside() {
     switch (aside) {
     case Aside::nothing:
         return true;
-    case Aside::move: {
-        const QFileInfo there(filePath);
-        if ((there.exists() || there.isSymLink()) &&
-            !QFile::rename(filePath, PlaylistFile::asideName(filePath)))
-            return false;
+    case Aside::move:
+        if (!KeptCopy::moveFile(filePath)) return false;
         break;
-    }
-    case Aside::copy: {
-        QFile copy(PlaylistFile::asideName(filePath));
-        // NewOnly: an earlier copy that appeared meanwhile is never written over.
-        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-        if (copy.write(asideBytes) != asideBytes.size() || !copy.flush()) {
-            copy.close();
-            copy.remove();
-            return false;
-        }
+    case Aside::copy:
+        if (!KeptCopy::copyFile(filePath, asideBytes)) return false;
         break;
-    }
     }
     aside = Aside::nothing;
     asideBytes.clear();

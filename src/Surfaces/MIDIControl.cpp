@@ -82,15 +82,9 @@ MIDIControl::MIDIControl(Options options) : stationOf(std::move(options.station)
     backend = options.backend.value_or(QFileInfo::exists(QStringLiteral("/dev/snd/seq")) ? Backend::alsa
                                                                                          : Backend::jack);
     isEnabled = Settings::flag(Keys::enabled, true);
-    if (Settings::contains(Keys::mappings)) {
-        const std::optional<QJsonDocument> stored = Settings::json(Keys::mappings);
-        const std::optional<QList<MIDIMapping>> read = stored ? MIDIMapping::decode(*stored) : std::nullopt;
-        if (read) {
-            mappingList = *read;
-            save();
-        } else {
-            unreadableText = Settings::text(Keys::mappings).value_or(QString());
-        }
+    if (const std::optional<QList<MIDIMapping>> read = keptMappings.read(&MIDIMapping::decode)) {
+        mappingList = *read;
+        save();
     }
     pollTimer.setInterval(pollMilliseconds);
     connect(&pollTimer, &QTimer::timeout, this, &MIDIControl::pollSources);
@@ -253,13 +247,8 @@ void MIDIControl::remove(const QUuid& id) {
 
 void MIDIControl::save() {
     // The first store after a start with an unreadable list keeps that list aside, so
-    // the user's mappings are never lost without a trace; earlier copies stay.
-    if (unreadableText) {
-        QString key = Keys::unreadable;
-        for (int n = 2; Settings::contains(key); ++n) key = Keys::unreadable + QStringLiteral("-%1").arg(n);
-        Settings::setText(key, *unreadableText);
-        unreadableText.reset();
-    }
+    // the user's mappings are never lost without a trace.
+    keptMappings.keepAside();
     Settings::setJson(Keys::mappings, MIDIMapping::encode(mappingList));
 }
 

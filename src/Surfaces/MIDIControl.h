@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/KeptSetting.h"
 #include "Core/SerialQueue.h"
 #include "Surfaces/MIDIMapping.h"
 #include "Surfaces/MIDIMessage.h"
@@ -43,8 +44,6 @@ public:
     struct Keys {
         static inline const QString enabled = QStringLiteral("midi.enabled");
         static inline const QString mappings = QStringLiteral("midi.mappings");
-        // Where a stored list that could not be read is kept before it is replaced.
-        static inline const QString unreadable = QStringLiteral("midi.mappings.unreadable");
     };
     static constexpr int pollMilliseconds = 2000;
 
@@ -109,8 +108,8 @@ private:
     QString lastText = QStringLiteral("–");
     std::optional<QUuid> learningID;
     std::map<int, int> ccValues; // channel × 128 + controller → last value
-    // A stored list that could not be read, kept until the first store.
-    std::optional<QString> unreadableText;
+    // A stored list that could not be read is kept aside by the first store.
+    KeptSetting keptMappings{Keys::mappings, "MIDI-toewijzingen"};
 
     Backend backend;
     std::function<Station&()> stationOf;

@@ -2,6 +2,7 @@
 
 // The console link's test cases: each starts with nothing of the link stored and ON AIR.
 #include "Console/DHDControl.h"
+#include "Core/KeptCopy.h"
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
 #include "Playout/StationTestRig.h"
@@ -27,8 +28,7 @@ protected:
                                    Keys::apiTLS, Keys::apiMixer, Keys::logicID, Keys::mappings, Keys::outputs,
                                    Keys::links, Keys::exportData, Keys::exportMixer})
             for (const QString& variant :
-                 {key, Keys::unreadable(key), Keys::unreadable(key) + QStringLiteral("-2"),
-                  Keys::unreadable(key) + QStringLiteral("-3")})
+                 {key, KeptCopy::name(key), KeptCopy::name(key, 2), KeptCopy::name(key, 3)})
                 Settings::remove(variant);
         OnAir::shared().setIsOn(true);
     }

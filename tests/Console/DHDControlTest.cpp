@@ -2,6 +2,8 @@
 
 #include "ConsoleLinkCase.h"
 #include "Core/AppLanguage.h"
+#include "Core/AppLog.h"
+#include "Core/KeptCopy.h"
 #include "Core/JsonFields.h"
 
 #include <QDir>
@@ -67,6 +69,56 @@ TEST_F(ConsoleLink, StoredValuesOfTheWrongFormReadAsTheDefaults) {
     EXPECT_EQ(second->logicID(), 0xFFFFFFFFu);
 }
 
+// A list that does not read counts as absent and is kept aside by the start that finds
+// it; the next bad value goes beside that copy, never over it.
+TEST_F(ConsoleLink, EveryUnreadableListIsKeptBesideTheEarlierCopies) {
+    const QString id = JsonFields::idText(QUuid::createUuid());
+    const QString noList = QStringLiteral("{not json");
+    struct Case {
+        QString key;
+        QString unreadable;
+    };
+    const std::vector<Case> cases{
+        {Keys::mappings, QStringLiteral("[{\"id\":\"%1\",\"logic\":4,\"onAction\":\"STARTA\"}]").arg(id)},
+        {Keys::outputs, QStringLiteral("[{\"id\":\"%1\",\"event\":\"cPlaying\",\"logic\":1}]").arg(id)},
+        {Keys::links, QStringLiteral("[{\"bus\":\"playerZ\",\"fader\":1}]")},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const std::string name = c.key.toStdString();
+        const qsizetype linesBefore = AppLog::shared().lines().size();
+        Settings::setText(c.key, c.unreadable);
+        make();
+        Settings::setText(c.key, noList);
+        const auto control = make();
+        EXPECT_EQ(Settings::text(KeptCopy::name(c.key)), c.unreadable) << name;
+        EXPECT_EQ(Settings::text(KeptCopy::name(c.key, 2)), noList) << name;
+        EXPECT_FALSE(Settings::contains(KeptCopy::name(c.key, 3))) << name;
+        EXPECT_NE(Settings::text(c.key), noList) << name << ": the list the program holds is stored";
+        QStringList told; // the lines that name a copy, in either language
+        for (qsizetype i = linesBefore; i < AppLog::shared().lines().size(); ++i)
+            if (AppLog::shared().lines()[i].text.contains(KeptCopy::name(c.key))) told << AppLog::shared().lines()[i].text;
+        ASSERT_EQ(told.size(), 2) << name;
+        EXPECT_TRUE(told[0].endsWith(KeptCopy::name(c.key))) << name;
+        EXPECT_TRUE(told[1].endsWith(KeptCopy::name(c.key, 2))) << name;
+    }
+    EXPECT_TRUE(make()->mappings().isEmpty());
+}
+
+// A value far longer than any list the program writes is not parsed at all, though it
+// would read: it is kept aside as it is, and the list counts as absent.
+TEST_F(ConsoleLink, AnOverlongListIsKeptAsideUnparsed) {
+    const QString readable = QStringLiteral("[{\"id\":\"%1\",\"logic\":4,\"onAction\":\"STARTA\",\"offAction\":\"\"}]")
+                                 .arg(JsonFields::idText(QUuid::createUuid()));
+    Settings::setText(Keys::mappings, readable);
+    ASSERT_EQ(make()->mappings().size(), 1);
+    const QString overlong = readable + QString(Settings::maximumJsonLength, QLatin1Char(' '));
+    Settings::setText(Keys::mappings, overlong);
+    EXPECT_TRUE(make()->mappings().isEmpty());
+    EXPECT_EQ(Settings::text(KeptCopy::name(Keys::mappings)), overlong);
+    EXPECT_EQ(Settings::text(Keys::mappings), QStringLiteral("[]"));
+}
+
 TEST_F(ConsoleLink, StoredListsComeBackAndAnUnreadableOneIsKeptAside) {
     {
         auto control = make();
@@ -88,19 +140,6 @@ TEST_F(ConsoleLink, StoredListsComeBackAndAnUnreadableOneIsKeptAside) {
         EXPECT_EQ(again->links()[2].fader, 12);
         EXPECT_EQ(again->links()[2].byChannel, true);
     }
-
-    // A row without "offAction": the list counts as absent and its text is kept, twice over.
-    const QString broken = QStringLiteral("[{\"id\":\"%1\",\"logic\":4,\"onAction\":\"STARTA\"}]")
-                               .arg(JsonFields::idText(QUuid::createUuid()));
-    Settings::setText(Keys::mappings, broken);
-    EXPECT_TRUE(make()->mappings().isEmpty());
-    EXPECT_EQ(Settings::text(Keys::unreadable(Keys::mappings)), broken);
-    Settings::setText(Keys::mappings, QStringLiteral("{not json"));
-    EXPECT_TRUE(make()->mappings().isEmpty());
-    EXPECT_EQ(Settings::text(Keys::unreadable(Keys::mappings) + QStringLiteral("-2")),
-              QStringLiteral("{not json"));
-    EXPECT_EQ(Settings::text(Keys::unreadable(Keys::mappings)), broken);
-    EXPECT_EQ(Settings::text(Keys::mappings), QStringLiteral("[]"));
 
     // Rows without "source" are logic rows; an event that is no case fails the whole list.
     Settings::setText(Keys::outputs, QStringLiteral("[{\"id\":\"%1\",\"event\":\"cPlaying\",\"logic\":1}]")

@@ -367,23 +367,26 @@ TEST_F(PluginManagerTest, TheStreamChainGetsItsUnitsAndTheFailuresOfItsOwnRebuil
     EXPECT_TRUE(handed.empty());
 }
 
-TEST_F(PluginManagerTest, AnUnreadableStoredValueIsKeptOnceBeforeItIsReplaced) {
-    Settings::setText(PluginManager::Keys::chains, QStringLiteral("{\"playerA\":[{\"id\":"));
+TEST_F(PluginManagerTest, AnUnreadableStoredValueIsKeptAsideBeforeItIsReplaced) {
+    const QString first = QStringLiteral("{\"playerA\":[{\"id\":");
+    Settings::setText(PluginManager::Keys::chains, first);
     {
         ManagerRig rig;
         rig.start();
         EXPECT_TRUE(rig.manager->chains().empty());
-        EXPECT_EQ(Settings::text(PluginManager::Keys::unreadableChains), std::nullopt);
+        EXPECT_FALSE(Settings::contains(KeptCopy::name(PluginManager::Keys::chains)));
         ASSERT_TRUE(rig.connects(playerA, [&] { rig.manager->add(amp(), playerA); }));
-        EXPECT_EQ(Settings::text(PluginManager::Keys::unreadableChains), "{\"playerA\":[{\"id\":");
-        EXPECT_EQ(log.count("plugins.chains.unreadable"), 1);
+        EXPECT_EQ(Settings::text(KeptCopy::name(PluginManager::Keys::chains)), first);
+        EXPECT_EQ(log.count("plugins.chains.unreadable"), 1) << "the log names the copy";
     }
-    // A second unreadable value never replaces the first copy.
+    // A second unreadable value goes beside the first copy, never over it.
     Settings::setText(PluginManager::Keys::chains, QStringLiteral("not json"));
     ManagerRig rig;
     rig.start();
     ASSERT_TRUE(rig.connects(playerA, [&] { rig.manager->add(amp(), playerA); }));
-    EXPECT_EQ(Settings::text(PluginManager::Keys::unreadableChains), "{\"playerA\":[{\"id\":");
+    EXPECT_EQ(Settings::text(KeptCopy::name(PluginManager::Keys::chains)), first);
+    EXPECT_EQ(Settings::text(KeptCopy::name(PluginManager::Keys::chains, 2)), "not json");
+    EXPECT_EQ(log.count("plugins.chains.unreadable-2"), 1);
     EXPECT_EQ(storedChains().at(playerA).size(), 1u);
 }
 

@@ -4,6 +4,7 @@
 // through the chain each bus was handed, sample by sample.
 #include "Audio/Buses/OutputBus.h"
 #include "Core/AppLog.h"
+#include "Core/KeptCopy.h"
 #include "Core/Settings.h"
 #include "Plugins/LV2AudioUnit.h"
 #include "Plugins/PluginLoadingMarker.h"
@@ -80,7 +81,8 @@ class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const QString& key : {PluginManager::Keys::chains, PluginManager::Keys::scanCache,
-                                   PluginManager::Keys::unreadableChains})
+                                   KeptCopy::name(PluginManager::Keys::chains),
+                                   KeptCopy::name(PluginManager::Keys::chains, 2)})
             Settings::remove(key);
         QFile::remove(PluginLoadingMarker::path());
     }

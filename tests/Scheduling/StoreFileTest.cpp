@@ -1,4 +1,5 @@
 #include "Scheduling/StoreFile.h"
+#include "Core/AppLog.h"
 #include "Scheduling/EventScheduler.h"
 #include "Scheduling/FetchScheduler.h"
 #include "Scheduling/SchedulingTestSupport.h"
@@ -16,7 +17,9 @@ class StoreFiles : public SchedulingFolder {};
 
 } // namespace
 
-TEST_F(StoreFiles, EveryUnreadableFileIsKeptUnderANameOfItsOwn) {
+TEST_F(StoreFiles, EveryUnreadableFileIsKeptUnderANameOfItsOwnThatTheLogNames) {
+    const QStringList copies{filePath("events.json.unreadable"), filePath("events.json.unreadable-2"),
+                             filePath("events.json.unreadable-3")};
     for (const QByteArray& bytes : {QByteArray("eerste"), QByteArray("tweede"), QByteArray("derde")}) {
         writeFile("events.json", bytes);
         EventScheduler scheduler;
@@ -26,6 +29,11 @@ TEST_F(StoreFiles, EveryUnreadableFileIsKeptUnderANameOfItsOwn) {
     EXPECT_EQ(readFile("events.json.unreadable-2"), "tweede");
     EXPECT_EQ(readFile("events.json.unreadable-3"), "derde");
     EXPECT_EQ(EventScheduler().events().size(), 1);
+    QStringList told; // in either language
+    for (const AppLog::Line& line : AppLog::shared().lines())
+        if (line.text.contains(copies[0])) told << line.text;
+    ASSERT_EQ(told.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(told[i].startsWith("events.json ") && told[i].endsWith(copies[i])) << told[i].toStdString();
 }
 
 TEST_F(StoreFiles, NoRegularFileInThePlaceIsMovedAsideWithoutWaiting) {

@@ -1,6 +1,7 @@
 #include "Surfaces/MIDIControl.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/KeptCopy.h"
 #include "Core/OnAir.h"
 #include "Core/Settings.h"
 #include "Playout/StationTestRig.h"
@@ -150,8 +151,8 @@ struct MIDIHandling : ::testing::Test {
     void SetUp() override {
         AppLanguage::shared().set("nl");
         for (const QString& key :
-             {MIDIControl::Keys::enabled, MIDIControl::Keys::mappings, MIDIControl::Keys::unreadable,
-              MIDIControl::Keys::unreadable + "-2", MIDIControl::Keys::unreadable + "-3"})
+             {MIDIControl::Keys::enabled, MIDIControl::Keys::mappings, KeptCopy::name(MIDIControl::Keys::mappings),
+              KeptCopy::name(MIDIControl::Keys::mappings, 2), KeptCopy::name(MIDIControl::Keys::mappings, 3)})
             Settings::remove(key);
         OnAir::shared().setIsOn(true);
     }
@@ -298,20 +299,20 @@ TEST_F(MIDIHandling, AStoredListThatCannotBeReadIsKeptAside) {
     auto control = make();
     EXPECT_TRUE(control->mappings().isEmpty()) << "one entry without \"action\" drops the list";
     EXPECT_EQ(Settings::text(MIDIControl::Keys::mappings), lacking) << "left as it is until the next store";
-    EXPECT_FALSE(Settings::contains(MIDIControl::Keys::unreadable));
+    EXPECT_FALSE(Settings::contains(KeptCopy::name(MIDIControl::Keys::mappings)));
     control->addMapping();
-    EXPECT_EQ(Settings::text(MIDIControl::Keys::unreadable), lacking);
+    EXPECT_EQ(Settings::text(KeptCopy::name(MIDIControl::Keys::mappings)), lacking);
     EXPECT_EQ(MIDIMapping::decode(*Settings::json(MIDIControl::Keys::mappings))->size(), 1);
     control->addMapping();
-    EXPECT_EQ(Settings::text(MIDIControl::Keys::unreadable), lacking) << "kept once";
+    EXPECT_EQ(Settings::text(KeptCopy::name(MIDIControl::Keys::mappings)), lacking) << "kept once";
 
     // A later unreadable list never overwrites the earlier copy.
     Settings::setText(MIDIControl::Keys::mappings, "{niet leesbaar");
     control = make();
     EXPECT_TRUE(control->mappings().isEmpty());
     control->save();
-    EXPECT_EQ(Settings::text(MIDIControl::Keys::unreadable), lacking);
-    EXPECT_EQ(Settings::text(MIDIControl::Keys::unreadable + "-2"), "{niet leesbaar");
+    EXPECT_EQ(Settings::text(KeptCopy::name(MIDIControl::Keys::mappings)), lacking);
+    EXPECT_EQ(Settings::text(KeptCopy::name(MIDIControl::Keys::mappings, 2)), "{niet leesbaar");
     EXPECT_EQ(Settings::text(MIDIControl::Keys::mappings), "[]");
 }
 

@@ -438,8 +438,9 @@ private:
     // restore of its pages at start.
     void takeJinglePages(SavedState& state) const;
     void restoreJinglePages(const SavedState& state);
-    // An undecodable state file found at start: moved aside before the first save
-    // replaces it. Set at the restore, then read and cleared on the save queue only.
+    // An undecodable state file found at start: moved aside at once, or by the first
+    // save that can, before anything replaces it. Set at the restore, then read and
+    // cleared on the save queue only.
     std::shared_ptr<bool> unreadableStateFound = std::make_shared<bool>(false);
     // Whether the station's first write, which clears what killed writes left, is
     // still to come; read and cleared on the save queue only.

@@ -3,6 +3,7 @@
 #include "Playout/Station/Station.h"
 
 #include "Core/AppLanguage.h"
+#include "Core/KeptCopy.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
 #include "Core/SerialQueue.h"
@@ -36,6 +37,16 @@ void removeLeftoverTemporaries(const QString& path) {
         const QString suffix = name.mid(prefix.size());
         if (temporary.match(suffix).hasMatch() && !word.match(suffix).hasMatch()) QFile::remove(folder.filePath(name));
     }
+}
+
+// An unreadable file is kept under a name of its own, never over an earlier one, so the
+// playlist it may hold is not lost without a trace. Should the move fail, the file stays
+// in place rather than being replaced, and the next save tries again.
+bool keepUnreadableAside(const QString& path, bool& pending) {
+    if (!pending) return true;
+    if (!KeptCopy::moveFile(path)) return false;
+    pending = false;
+    return true;
 }
 
 } // namespace
@@ -83,14 +94,7 @@ void Station::saveNow() {
     const SavedState state = snapshot();
     const QString path = stateURL().toLocalFile();
     saveQueue().async([state, path, moveAside = unreadableStateFound, firstWrite = firstWriteToCome] {
-        // An unreadable file is kept under a name of its own, never over an earlier
-        // one, so the playlist it may hold is not lost without a trace. Should the
-        // move fail, the file stays in place rather than being replaced, and the
-        // next save tries again.
-        if (*moveAside) {
-            if (QFileInfo::exists(path) && !QFile::rename(path, PlaylistFile::asideName(path))) return;
-            *moveAside = false;
-        }
+        if (!keepUnreadableAside(path, *moveAside)) return;
         if (std::exchange(*firstWrite, false)) removeLeftoverTemporaries(path);
         // Failures are dropped: the atomic write leaves the previous complete file.
         PlaylistFile::writeAtomically(path, state.encode());
@@ -121,16 +125,14 @@ Station::SavedState Station::snapshot() const {
 void Station::restoreState() {
     const QString path = stateURL().toLocalFile();
     const auto bytes = PlaylistFile::readRegularFile(path);
-    if (!bytes) {
-        // Something that is there but cannot be read (no access, no regular file)
-        // is kept aside like an undecodable file.
-        const QFileInfo there(path);
-        if (there.exists() || there.isSymLink()) *unreadableStateFound = true;
-        return;
-    }
-    const auto state = SavedState::decode(*bytes);
+    // Something that is there but cannot be read (no access, no regular file) is kept
+    // aside like an undecodable file, at once, so the log tells why the playlist is empty.
+    const QFileInfo there(path);
+    const auto state = bytes ? SavedState::decode(*bytes) : std::nullopt;
     if (!state) {
+        if (!bytes && !there.exists() && !there.isSymLink()) return;
         *unreadableStateFound = true;
+        saveQueue().async([path, moveAside = unreadableStateFound] { keepUnreadableAside(path, *moveAside); });
         return;
     }
     restoring = true;

@@ -156,13 +156,6 @@ std::optional<QByteArray> readRegularFile(const QString& path) {
     return bytes;
 }
 
-QString asideName(const QString& path) {
-    QString candidate = path + QStringLiteral(".unreadable");
-    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
-        candidate = path + QStringLiteral(".unreadable-%1").arg(n);
-    return candidate;
-}
-
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     // No direct-write fallback: writing into the target itself is what would leave

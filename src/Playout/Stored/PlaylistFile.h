@@ -61,9 +61,6 @@ QByteArray encodeM3U8(const QList<M3UEntry>& entries);
 // The whole content of a regular file; nothing for a missing or unreadable file and
 // for anything that is no regular file (a FIFO or a device would never end).
 std::optional<QByteArray> readRegularFile(const QString& path);
-// Where an unreadable stored file is kept before a save replaces it: "<path>.unreadable",
-// else "<path>.unreadable-2", "-3", …, the first name that holds nothing yet.
-QString asideName(const QString& path);
 // Writes through a temporary file that then replaces `path`, so an interrupted
 // write leaves the earlier file whole. False when anything failed.
 bool writeAtomically(const QString& path, const QByteArray& bytes);

@@ -1,9 +1,11 @@
 #include "Playout/Station/SavedState.h"
 
+#include "Core/AppLog.h"
 #include "Library/TrackDatabase.h"
 #include "Playout/Jingles/JingleBank.h"
 #include "Playout/Jingles/JingleSlot.h"
 #include "Playout/StationTestRig.h"
+#include "support/FaultMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +14,11 @@
 #include <QJsonObject>
 #include <QTimeZone>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vorn;
+using vorn::test::FaultMount;
 using vorn::test::StationRig;
 using Status = PlaylistItem::Status;
 
@@ -404,8 +406,8 @@ TEST_F(StationState, CartsAndJinglePagesComeBackAfterARestart) {
     EXPECT_EQ(restored.slot(5).mode(), JingleMode::loop);
 }
 
-// Files that cannot be used: nothing applied, the program runs, and the first save
-// keeps the old file aside before it writes a fresh one.
+// Files that cannot be used: nothing applied, the program runs, the old file is kept
+// aside at the start and the first save writes a fresh one.
 TEST_F(StationState, UnreadableFilesAreIgnoredAndKeptAside) {
     const PlaylistItem item = wav("bewaard", 2);
     const QJsonObject good = stateWith({item}).toJson();
@@ -454,10 +456,14 @@ TEST_F(StationState, UnreadableFilesAreIgnoredAndKeptAside) {
             Station& s = *rig.station;
             EXPECT_TRUE(s.playlist().isEmpty()) << c.name;
             EXPECT_FALSE(s.playerA().item()) << c.name;
-            EXPECT_EQ(contents(statePath()), c.bytes) << c.name << ": kept until the first save";
+            Station::flushSave();
+            EXPECT_FALSE(QFile::exists(statePath())) << c.name << ": moved aside at the start";
+            EXPECT_EQ(contents(statePath() + ".unreadable"), c.bytes) << c.name;
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(AppLog::shared().lines().last().text.endsWith(statePath() + ".unreadable"))
+                << c.name << ": the log names the copy";
             s.saveNow();
             Station::flushSave();
-            EXPECT_EQ(contents(statePath() + ".unreadable"), c.bytes) << c.name;
             const auto fresh = stored();
             ASSERT_TRUE(fresh) << c.name;
             EXPECT_TRUE(fresh->playlist.isEmpty()) << c.name;
@@ -511,19 +517,19 @@ TEST_F(StationState, TemporariesOfAKilledWriteAreClearedByTheFirstSave) {
 }
 
 TEST_F(StationState, AnUnwritableFolderKeepsTheUnreadableFileUntilItCanBeMovedAside) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a read-only bind mount needs root in a private mount namespace";
-    const QByteArray folder = QFile::encodeName(QFileInfo(statePath()).path());
+    if (!FaultMount::available()) GTEST_SKIP() << "a read-only bind mount needs root";
+    const PlaylistItem item = wav("na-herstel", 2);
     writeFile(statePath(), "kapot");
+    FaultMount mount;
+    ASSERT_TRUE(mount.readOnly(QFileInfo(statePath()).path()));
     StationRig rig;
     Station& s = *rig.station;
-    s.setPlaylist({wav("na-herstel", 2)});
-    ASSERT_EQ(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
-    ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    s.setPlaylist({item});
     s.saveNow();
     Station::flushSave();
-    EXPECT_EQ(contents(statePath()), "kapot") << "neither moved nor replaced; nothing reported";
+    EXPECT_EQ(contents(statePath()), "kapot") << "neither moved nor replaced";
     EXPECT_FALSE(QFile::exists(statePath() + ".unreadable"));
-    ASSERT_EQ(::umount2(folder.constData(), MNT_DETACH), 0);
+    mount.release();
     s.saveNow(); // the next save tries again
     Station::flushSave();
     EXPECT_EQ(contents(statePath() + ".unreadable"), "kapot");
