@@ -4,8 +4,10 @@
 
 #include "Core/AppLanguage.h"
 #include "Core/KeptCopy.h"
+#include "Core/MainThread.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
+#include "Core/SaveReport.h"
 #include "Core/SerialQueue.h"
 #include "Playout/Stored/PlaylistFile.h"
 #include "Playout/Station/SavedState.h"
@@ -21,6 +23,9 @@ namespace vorn {
 namespace {
 
 constexpr double saveDelay = 1.0;
+// A state that could not be written is tried again this long after, changed or not:
+// one that is never stored loses every change of the presenter's day.
+constexpr double retryDelay = 5.0;
 
 // A write killed in the moment of its replace leaves the temporary file beside the
 // state: "state.json." and six random letters and digits. The first write of a run
@@ -42,10 +47,27 @@ void removeLeftoverTemporaries(const QString& path) {
 // An unreadable file is kept under a name of its own, never over an earlier one, so the
 // playlist it may hold is not lost without a trace. Should the move fail, the file stays
 // in place rather than being replaced, and the next save tries again.
-bool keepUnreadableAside(const QString& path, bool& pending) {
+bool keepUnreadableAside(const QString& path, bool& pending, QString& reason) {
     if (!pending) return true;
-    if (!KeptCopy::moveFile(path)) return false;
+    if (!KeptCopy::moveFile(path, &reason)) return false;
     pending = false;
+    return true;
+}
+
+// Save queue only. False when the state is not on disk; the log then says why, once.
+bool writeState(const QString& path, const Station::SavedState& state, bool& moveAside, bool& firstWrite) {
+    QString reason;
+    if (!keepUnreadableAside(path, moveAside, reason)) {
+        SaveReport::failed(path, reason);
+        return false;
+    }
+    if (std::exchange(firstWrite, false)) removeLeftoverTemporaries(path);
+    // The atomic write leaves the previous complete file when it fails.
+    if (!PlaylistFile::writeAtomically(path, state.encode(), &reason)) {
+        SaveReport::failed(path, reason);
+        return false;
+    }
+    SaveReport::succeeded(path);
     return true;
 }
 
@@ -93,11 +115,15 @@ void Station::saveNow() {
     atOnceAsked = false;
     const SavedState state = snapshot();
     const QString path = stateURL().toLocalFile();
-    saveQueue().async([state, path, moveAside = unreadableStateFound, firstWrite = firstWriteToCome] {
-        if (!keepUnreadableAside(path, *moveAside)) return;
-        if (std::exchange(*firstWrite, false)) removeLeftoverTemporaries(path);
-        // Failures are dropped: the atomic write leaves the previous complete file.
-        PlaylistFile::writeAtomically(path, state.encode());
+    std::weak_ptr<bool> living = alive;
+    saveQueue().async([this, living, state, path, moveAside = unreadableStateFound, firstWrite = firstWriteToCome] {
+        if (writeState(path, state, *moveAside, *firstWrite)) return;
+        MainThread::post([this, living] {
+            if (living.expired()) return;
+            saveWork = after(retryDelay, [this, living] {
+                if (!living.expired()) saveNow();
+            });
+        });
     });
     // What waits for this state to be on disk is queued behind its write.
     if (!afterSaving.empty())
@@ -132,7 +158,10 @@ void Station::restoreState() {
     if (!state) {
         if (!bytes && !there.exists() && !there.isSymLink()) return;
         *unreadableStateFound = true;
-        saveQueue().async([path, moveAside = unreadableStateFound] { keepUnreadableAside(path, *moveAside); });
+        saveQueue().async([path, moveAside = unreadableStateFound] {
+            QString reason;
+            if (!keepUnreadableAside(path, *moveAside, reason)) SaveReport::failed(path, reason);
+        });
         return;
     }
     restoring = true;

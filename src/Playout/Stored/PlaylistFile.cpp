@@ -156,20 +156,25 @@ std::optional<QByteArray> readRegularFile(const QString& path) {
     return bytes;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
     QSaveFile file(path);
+    const auto failed = [&] {
+        if (reason) *reason = file.errorString();
+        return false;
+    };
     // No direct-write fallback: writing into the target itself is what would leave
     // a half-written file behind.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) return failed();
     // The flush reports a full disk that a buffered small write hides: the commit's own
     // close would then replace the earlier file with an empty one and report success.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
+        failed(); // before the cancel puts its own error in place
         file.cancelWriting();
         file.commit();
         return false;
     }
-    return file.commit();
+    return file.commit() || failed();
 }
 
 } // namespace vorn::PlaylistFile

@@ -62,7 +62,7 @@ QByteArray encodeM3U8(const QList<M3UEntry>& entries);
 // for anything that is no regular file (a FIFO or a device would never end).
 std::optional<QByteArray> readRegularFile(const QString& path);
 // Writes through a temporary file that then replaces `path`, so an interrupted
-// write leaves the earlier file whole. False when anything failed.
-bool writeAtomically(const QString& path, const QByteArray& bytes);
+// write leaves the earlier file whole. False when anything failed; `reason` then says what.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 } // namespace vorn::PlaylistFile

@@ -70,6 +70,13 @@ struct StationState : ::testing::Test {
         return state;
     }
     static std::optional<Station::SavedState> stored() { return Station::SavedState::decode(contents(statePath())); }
+    // The log lines that say the state file could not be written, in either language.
+    static int saveFailuresTold() {
+        int told = 0;
+        for (const AppLog::Line& line : AppLog::shared().lines())
+            told += line.kind == AppLog::Kind::warning && line.text.startsWith(statePath() + ' ');
+        return told;
+    }
     static Status statusOf(const Station& s, const QUuid& id) {
         for (const auto& item : s.playlist())
             if (item.id == id) return item.status;
@@ -516,6 +523,41 @@ TEST_F(StationState, TemporariesOfAKilledWriteAreClearedByTheFirstSave) {
     EXPECT_EQ(beside, (QStringList{"state.json", "state.json.backup", "state.json.unreadable"}));
 }
 
+// A state file that cannot be replaced: the playlist still comes back, the failed save
+// is told once per reason, and the state is tried again, changed or not, until it is on
+// disk; a failure after that is told again.
+TEST_F(StationState, AStateThatCannotBeWrittenIsToldAndTriedUntilItIsStored) {
+    if (!FaultMount::available()) GTEST_SKIP() << "a read-only bind mount needs root";
+    const PlaylistItem morning = wav("ochtend", 2), noon = wav("middag", 2);
+    writeFile(statePath(), stateWith({morning}).encode());
+    const QByteArray before = contents(statePath());
+    FaultMount mount;
+    ASSERT_TRUE(mount.readOnly(statePath()));
+    StationRig rig;
+    Station& s = *rig.station;
+    ASSERT_EQ(s.playlist().size(), 1);
+    s.setPlaylist({morning, noon});
+    rig.render(1.1);
+    s.saveNow();
+    s.saveNow();
+    Station::flushSave();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contents(statePath()), before);
+    EXPECT_EQ(saveFailuresTold(), 1) << "three failed saves, one reason";
+    mount.release();
+    rig.render(5.1); // no change in between
+    Station::flushSave();
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->playlist.size(), 2);
+
+    ASSERT_TRUE(mount.readOnly(statePath()));
+    s.setPlaylist({noon});
+    rig.render(1.1);
+    Station::flushSave();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saveFailuresTold(), 2);
+}
+
 TEST_F(StationState, AnUnwritableFolderKeepsTheUnreadableFileUntilItCanBeMovedAside) {
     if (!FaultMount::available()) GTEST_SKIP() << "a read-only bind mount needs root";
     const PlaylistItem item = wav("na-herstel", 2);
@@ -525,12 +567,14 @@ TEST_F(StationState, AnUnwritableFolderKeepsTheUnreadableFileUntilItCanBeMovedAs
     StationRig rig;
     Station& s = *rig.station;
     s.setPlaylist({item});
-    s.saveNow();
+    rig.render(1.1);
     Station::flushSave();
+    QCoreApplication::processEvents();
     EXPECT_EQ(contents(statePath()), "kapot") << "neither moved nor replaced";
     EXPECT_FALSE(QFile::exists(statePath() + ".unreadable"));
+    EXPECT_EQ(saveFailuresTold(), 1);
     mount.release();
-    s.saveNow(); // the next save tries again
+    rig.render(5.1); // tried again without a change
     Station::flushSave();
     EXPECT_EQ(contents(statePath() + ".unreadable"), "kapot");
     const auto state = stored();
