@@ -5,9 +5,11 @@
 #include "Core/MainThread.h"
 #include "Core/PathRoots.h"
 #include "Core/Product.h"
+#include "Core/TimeFormat.h"
 
 #include <QDir>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +20,24 @@ namespace {
 constexpr int labelWidth = 9;
 // A continuation line starts with as many blanks as the record's prefix is wide,
 // so no text (a tag, a stream title) can forge a line that reads like a record.
-const QString continuationIndent(8 + 2 + labelWidth + 2, QLatin1Char(' '));
+constexpr int continuationIndent = 8 + 2 + labelWidth + 2;
+
+// A record is made without anything that static destruction takes away: a line
+// logged while the process ends (an exit handler waiting for a server that does not
+// answer, or another thread meanwhile) still belongs in its day's file with its
+// time. So the day and the time come from the moment's own fields, not from Qt's
+// date formatting, whose calendar registry is gone by then. Only integers are
+// formatted with printf here, so the C library locale cannot change the text.
+QString dayText(const QDateTime& moment) {
+    const QDate day = moment.toLocalTime().date();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year(), day.month(), day.day());
+    return QString::fromLatin1(text);
+}
+
+QString timeText(const QDateTime& moment) {
+    return TimeFormat::wallSeconds(moment.toSecsSinceEpoch(), moment.toLocalTime().offsetFromUtc());
+}
 
 } // namespace
 
@@ -65,15 +84,15 @@ AppLog::AppLog() : writeQueue(Product::bundleIdentifier + QStringLiteral(".log")
 
 QString AppLog::dayFilePath(const QDateTime& moment) {
     return PathRoots::logs() + QStringLiteral("/Vorn Playout ") +
-           moment.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+           dayText(moment) + QStringLiteral(".log");
 }
 
 QByteArray AppLog::record(const QDateTime& moment, Kind kind, const QString& text) {
     QString body = text;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    body.replace(QLatin1Char('\n'), QLatin1Char('\n') + continuationIndent);
-    const QString line = moment.toLocalTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+    body.replace(QLatin1Char('\n'), QLatin1Char('\n') + QString(continuationIndent, QLatin1Char(' ')));
+    const QString line = timeText(moment) + QStringLiteral("  ") +
                          toString(kind).leftJustified(labelWidth, QLatin1Char(' ')) + QStringLiteral("  ") +
                          body + QLatin1Char('\n');
     return line.toUtf8();

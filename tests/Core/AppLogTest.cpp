@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -67,6 +68,29 @@ TEST(AppLog, LinesFromOtherThreadsReachTheListOnTheMainThread) {
     QCoreApplication::processEvents();
     ASSERT_FALSE(AppLog::shared().lines().isEmpty());
     EXPECT_EQ(AppLog::shared().lines().back().text, "van elders");
+}
+
+// As the program ends, an exit handler may wait for a server that does not answer
+// while lines still come, from that handler or from another thread.
+TEST(AppLog, LinesLoggedWhileTheProcessEndsKeepTheirTimeAndDay) {
+    const QString dayBefore = QFileInfo(AppLog::dayFilePath(Clock::now())).fileName();
+    QProcess helper;
+    helper.start(VORN_TEST_HELPER, {"log-while-ending"});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    ASSERT_EQ(helper.exitCode(), 0);
+    const QString dayAfter = QFileInfo(AppLog::dayFilePath(Clock::now())).fileName();
+
+    QByteArray all;
+    for (const QString& name : QDir(PathRoots::logs()).entryList(QDir::Files)) {
+        EXPECT_TRUE(name == dayBefore || name == dayAfter) << name.toStdString();
+        all += drainAndRead(PathRoots::logs() + "/" + name);
+    }
+    const QList<QByteArray> records = all.split('\n');
+    ASSERT_EQ(records.size(), 4) << all.constData(); // three records and the empty rest
+    for (const QByteArray& record : records.mid(0, 3))
+        EXPECT_TRUE(recordPattern.match(QString::fromUtf8(record)).hasMatch()) << record.constData();
+    EXPECT_TRUE(all.contains("  FOUT       bij het einde\n"));
+    EXPECT_TRUE(all.contains("  FOUT       van elders bij het einde\n"));
 }
 
 TEST(AppLog, FileKeepsDutchRawValuesInEnglish) {

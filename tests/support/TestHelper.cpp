@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <jack/jack.h>
 #include <unistd.h>
 
@@ -21,6 +22,20 @@ int main(int argc, char** argv) {
         const int count = args[1].toInt();
         for (int i = 0; i < count; ++i) vorn::AppLog::shared().log(vorn::AppLog::Kind::info, args[2].arg(i));
         vorn::AppLog::shared().queue().sync([] {});
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == QLatin1String("log-while-ending")) {
+        // Lines logged once the process has begun to end, after Qt's own statics are
+        // gone, as while an exit handler waits for a server that does not answer: one
+        // from the main thread there, one from another thread while it waits.
+        std::atexit([] {
+            vorn::AppLog::shared().log(vorn::AppLog::Kind::error, QStringLiteral("bij het einde"));
+            std::thread([] {
+                vorn::AppLog::shared().log(vorn::AppLog::Kind::error, QStringLiteral("van elders bij het einde"));
+            }).join();
+            vorn::AppLog::shared().queue().sync([] {});
+        });
+        vorn::AppLog::shared().log(vorn::AppLog::Kind::info, QStringLiteral("gestart"));
         return 0;
     }
     if (args.size() == 3 && args[0] == QLatin1String("keychain-write"))
@@ -71,7 +86,7 @@ int main(int argc, char** argv) {
         std::fputs(line.toUtf8().constData(), stdout);
         return 0;
     }
-    std::fputs("usage: vorn-test-helper log N TEXT | keychain-write ACCOUNT PASSWORD | keychain-read ACCOUNT "
+    std::fputs("usage: vorn-test-helper log N TEXT | log-while-ending | keychain-write ACCOUNT PASSWORD | keychain-read ACCOUNT "
                "| jack-probe SERVER | language\n",
                stderr);
     return 2;
