@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace vorn::JackConnection {
 
@@ -130,10 +131,11 @@ private:
 };
 
 // Watches the program's client from a thread of its own, started with the first
-// client: after a loss it says so once and, from a second later, opens the client
-// again every quarter of a second until a server answers (which puts every unit back on it); while the
-// client is there, process cycles that stop for the answer limit count as a server
-// that does not answer.
+// client: after a loss it says so (unless a caller of shared() found it first) and,
+// from a second later, opens the client again every quarter of a second until a
+// server answers (which puts every unit back on it; any other caller of shared() may
+// be first there too). While the client is there, process cycles that stop for the
+// answer limit count as a server that does not answer.
 class ServerWatch {
 public:
     void start() {
@@ -165,7 +167,9 @@ struct State {
 
     std::mutex sharedLock;
     std::shared_ptr<Client> current;
-    std::atomic<bool> ending{false}; // the process ends: no new shared client
+    bool lossSaid = false;             // under sharedLock: the loss of `current`'s server was logged
+    std::atomic<uint64_t> openings{0}; // of the shared client, each with the units back on it
+    std::atomic<bool> ending{false};   // the process ends: no new shared client
     std::atomic<uint64_t> changes{0};
     ChangeNotifier* notifier = new ChangeNotifier;
     ChangeNotifier* overloads = new ChangeNotifier;
@@ -179,6 +183,20 @@ State& state() {
 }
 
 bool sharedLost();
+
+// Under sharedLock, by whoever finds it first (the watch, or any caller of shared()
+// that opens the client again): the loss and the return of the server, once each.
+void sayLost(State& s) {
+    if (std::exchange(s.lossSaid, true)) return;
+    AppLog::shared().log(AppLog::Kind::error,
+                         QStringLiteral("JACK-server weg; Vorn verbindt opnieuw zodra hij er weer is"));
+}
+
+void sayBack(State& s) {
+    if (!std::exchange(s.lossSaid, false)) return;
+    AppLog::shared().log(AppLog::Kind::info,
+                         QStringLiteral("JACK-server is er weer; in- en uitgangen opnieuw verbonden"));
+}
 
 void noteChange() {
     state().changes.fetch_add(1);
@@ -323,9 +341,13 @@ std::shared_ptr<Client> shared() {
     if (s.ending.load()) return nullptr;
     static const bool exitHookInstalled = std::atexit(closeAtExit) == 0;
     (void)exitHookInstalled;
+    if (s.current) sayLost(s);
     s.current.reset(); // a lost client closes here, or once its last holder lets go
     s.current = openShared();
-    if (s.current) s.watch->start();
+    if (!s.current) return nullptr;
+    sayBack(s);
+    s.openings.fetch_add(1);
+    s.watch->start();
     return s.current;
 }
 
@@ -333,7 +355,9 @@ namespace {
 bool sharedLost() {
     State& s = state();
     std::lock_guard lock(s.sharedLock);
-    return !s.current || s.current->serverGone.load();
+    if (s.current && !s.current->serverGone.load()) return false;
+    if (s.current) sayLost(s);
+    return true;
 }
 } // namespace
 
@@ -341,8 +365,9 @@ namespace {
 
 void ServerWatch::run() {
     using Clock = std::chrono::steady_clock;
-    bool lossSaid = false;
+    bool lossSeen = false;
     Clock::time_point lostAt;
+    uint64_t openingsSeen = state().openings.load();
     uint64_t cyclesSeen = RunningUnits::cycles();
     Clock::time_point lastCycle = Clock::now();
     for (;;) {
@@ -353,19 +378,19 @@ void ServerWatch::run() {
         }
         if (state().ending.load()) continue;
         if (sharedLost()) {
-            if (!lossSaid) {
-                lossSaid = true;
+            if (!lossSeen) {
+                lossSeen = true;
                 lostAt = Clock::now();
-                AppLog::shared().log(AppLog::Kind::error,
-                                     QStringLiteral("JACK-server weg; Vorn verbindt opnieuw zodra hij er weer is"));
                 RunningUnits::unlistAll();
             }
             // A server that is ending tells its clients before it stops taking new
             // ones, and a client that opens then holds it up for seconds.
             if (Clock::now() - lostAt < std::chrono::seconds(1) || !shared()) continue;
-            lossSaid = false;
-            AppLog::shared().log(AppLog::Kind::info,
-                                 QStringLiteral("JACK-server is er weer; in- en uitgangen opnieuw verbonden"));
+        }
+        lossSeen = false;
+        // A client opened since (here or by any caller) runs its first periods from now.
+        if (const uint64_t openings = state().openings.load(); openings != openingsSeen) {
+            openingsSeen = openings;
             cyclesSeen = RunningUnits::cycles();
             lastCycle = Clock::now();
             continue;

@@ -79,6 +79,14 @@ int logged(const QString& text) {
     return count;
 }
 
+// The moments of the lines with that text, in the order logged.
+QList<QDateTime> loggedAt(const QString& text) {
+    QList<QDateTime> moments;
+    for (const AppLog::Line& line : AppLog::shared().lines())
+        if (line.text == text) moments.append(line.date);
+    return moments;
+}
+
 const QString lostLine = "JACK-server weg; Vorn verbindt opnieuw zodra hij er weer is";
 const QString backLine = "JACK-server is er weer; in- en uitgangen opnieuw verbonden";
 
@@ -227,5 +235,39 @@ TEST(ServerReturn, UnitsComeBackOnTheirPortsAndTheLogSaysItOnce) {
     }
     output.stop();
     input.stop();
+    server.stop();
+}
+
+// Whoever opens the program's client again first, the server watch or a device query
+// (as the station's device watch makes every few seconds), each loss and each return
+// is said once, when it happens.
+TEST(ServerReturn, EveryLossAndReturnIsLoggedOnceWhenItHappens) {
+    test::JackServer server(QStringLiteral("vorn-test-return"), 48000, 2, 2);
+    server.select();
+    server.start();
+    ASSERT_TRUE(waitUntil([] { return deviceID("system") != 0; }, 10000));
+    Ramp ramp;
+    HardwareOutputUnit output;
+    output.setName("playerA");
+    ASSERT_EQ(output.start(deviceID("system"), 2, 0, Ramp::render, &ramp), std::nullopt);
+
+    constexpr int rounds = 10;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        server.kill();
+        const QDateTime lost = QDateTime::currentDateTime();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loggedAt(lostLine).size() == round; }, 5000));
+        EXPECT_LE(std::abs(lost.msecsTo(loggedAt(lostLine).last())), 1000);
+
+        server.start();
+        ASSERT_TRUE(waitUntil([&] { return deviceID("system") != 0 && output.running(); }, 10000));
+        const QDateTime back = QDateTime::currentDateTime();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loggedAt(backLine).size() == round; }, 5000));
+        EXPECT_LE(std::abs(back.msecsTo(loggedAt(backLine).last())), 1000);
+    }
+    QTest::qWait(300); // a late or second line would reach the in-memory log meanwhile
+    EXPECT_EQ(loggedAt(lostLine).size(), rounds);
+    EXPECT_EQ(loggedAt(backLine).size(), rounds);
+    output.stop();
     server.stop();
 }
