@@ -13,6 +13,7 @@
     <message><source>%1 gestopt na %2 s: %3</source><translation>%1 stopped after %2 s: %3</translation></message>
     <message><source>%1 overgeslagen: %2</source><translation>%1 skipped: %2</translation></message>
     <message><source> is er weer; uitgang hersteld</source><translation> is back; output restored</translation></message>
+    <message><source> is weg; andere uitgang gebruikt tot hij er weer is</source><translation> is gone; another output is used until it is back</translation></message>
     <message><source>: samplerate van de interface gewijzigd, uitgang opnieuw ingesteld</source><translation>: the interface's sample rate changed, output set up again</translation></message>
     <message><source>Veilige start</source><translation>Safe start</translation></message>
     <message><source>Veilige start (Alt): alle uitgangen op de systeemuitgang. Kies de interfaces opnieuw bij Instellingen → Audio.</source><translation>Safe start (Alt): all outputs on the system output. Choose the interfaces again in Settings → Audio.</translation></message>

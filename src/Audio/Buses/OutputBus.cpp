@@ -21,9 +21,9 @@ namespace {
 const QString fallKey = QStringLiteral("pgm.fall");
 constexpr double defaultFall = 20;
 
-// Stopping a JACK client can take a moment; it is done off the main thread. Drained
-// at the end of the process, each stop waiting for the server no longer than the
-// server-call limit.
+// Giving a unit's ports back waits for the server; it is done off the main thread.
+// Drained at the end of the process, each stop waiting for the server no longer than
+// the server-call limit.
 SerialQueue& disposalQueue() {
     static SerialQueue queue(QStringLiteral("vorn.audio.unit-disposal"));
     return queue;
@@ -51,6 +51,9 @@ OutputBus::~OutputBus() {
     QObject::disconnect(fallFollower);
     alive.reset(); // a rate notice still queued for this bus finds it gone
     tearDownHardwareUnit();
+    if (nextUnit)
+        disposalQueue().async(
+            [held = std::shared_ptr<HardwareOutputUnit>(nextUnit.release())] { held->stop(); });
     if (notifyIsInstalled) meterTap->removeRenderNotify();
     busEngine.stop();
 }
@@ -212,7 +215,7 @@ void OutputBus::logUnitFailure(const AudioMessage& message) {
 
 std::optional<AudioMessage> OutputBus::startHardwareUnit(uint32_t device, int channels, int firstChannel,
                                                          const AudioFormat& format, UnitStart how) {
-    auto newUnit = std::make_unique<HardwareOutputUnit>();
+    auto newUnit = nextUnit ? std::move(nextUnit) : std::make_unique<HardwareOutputUnit>();
     newUnit->setName(toString(busID));
     // The context gets the chain and the meter before the unit may call it.
     auto newContext = std::make_shared<HALContext>(busEngine.manualRenderingBlock(), format.sampleRate);
@@ -278,13 +281,17 @@ void OutputBus::tearDownHardwareUnit() {
     // What a start still under way opens is taken here, to go with the rest.
     unit->waitForStart();
     failureWatch.reset();
-    std::shared_ptr<HardwareOutputUnit> oldUnit(unit.release());
-    std::shared_ptr<HALContext> oldContext = std::move(context);
-    oldContext->flag.store(false, std::memory_order_seq_cst);
+    context->flag.store(false, std::memory_order_seq_cst);
     // A callback that read the flag just before may still be inside the engine;
     // once it has ended none is when the engine is changed next.
-    oldContext->waitForCallback();
-    disposalQueue().async([oldUnit, oldContext] { oldUnit->stop(); });
+    context->waitForCallback();
+    // The bus's next unit connects these ports to its device: they keep their names,
+    // and what other programs connected to them, also through a fallback. The old
+    // unit calls nothing from here on, so its context may go with it.
+    if (!nextUnit) nextUnit = std::make_unique<HardwareOutputUnit>();
+    unit->handOverTo(*nextUnit);
+    unit.reset();
+    context.reset();
 }
 
 void OutputBus::applyAgain() {

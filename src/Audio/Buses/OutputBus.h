@@ -138,6 +138,8 @@ private:
     QMetaObject::Connection fallFollower; // keeps `fall` as stored: the meter path never reads the file
     std::unique_ptr<HardwareOutputUnit> unit;
     std::shared_ptr<HALContext> context;
+    // The unit the next start uses: it holds the ports of the unit torn down last.
+    std::unique_ptr<HardwareOutputUnit> nextUnit;
     double rate = 0;
     std::vector<std::shared_ptr<EffectUnit>> effectUnits;
     double latency = 0;

@@ -44,6 +44,9 @@ public:
     std::optional<AudioMessage> channelMapError() const { return unit.channelMapError(); }
     // Takes the ports away; the render function is never called after.
     void stop() { unit.stop(); }
+    // Stops this unit and gives its ports to `next`, whose next start under the same
+    // name connects them to its device (HardwareUnit::handOverTo).
+    void handOverTo(HardwareOutputUnit& next) { unit.handOverTo(next.unit); }
     // When the server's rate changes under the running unit, it outputs silence from
     // then on and `handler` is called once, on JACK's thread. Set before start.
     void setRateChangeHandler(RateChangeFunction handler, void* context) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace vorn {
 
@@ -22,9 +23,10 @@ namespace {
 // unit listed. Answers the failure; a refused link only fills `channelMap`.
 std::optional<AudioMessage> putUnit(const std::shared_ptr<RunningUnit>& unit,
                                     const std::shared_ptr<JackConnection::Client>& client,
-                                    const HardwareUnit::Texts& texts, std::optional<AudioMessage>& channelMap) {
+                                    const HardwareUnit::Texts& texts, std::optional<AudioMessage>& channelMap,
+                                    const std::shared_ptr<RunningUnit>& previous) {
     int failedLink = 0;
-    if (!RunningUnits::put(unit, client, failedLink)) return AudioMessage(texts.notCreated);
+    if (!RunningUnits::put(unit, client, failedLink, previous)) return AudioMessage(texts.notCreated);
     if (failedLink != 0) channelMap = AudioMessage(texts.channelFailed).arg(failedLink);
     return std::nullopt;
 }
@@ -35,10 +37,13 @@ struct Outcome {
 };
 
 // Everything a start waits for: the program's client and the device's ports, then
-// the ports on the server-call thread. Work that comes back after the caller gave up
-// takes its ports back; until the caller takes the unit it never renders.
+// the ports on the server-call thread (those of `previous` when it has them). Work
+// that comes back after the caller gave up takes its ports back; until the caller
+// takes the unit it never renders. The caller takes `previous` afterwards, whatever
+// the outcome.
 Outcome connectWaiting(const std::shared_ptr<RunningUnit>& unit, const HardwareUnit::Texts& texts,
-                       uint32_t deviceID, const QList<HardwareUnit::Link>& links) {
+                       uint32_t deviceID, const QList<HardwareUnit::Link>& links,
+                       const std::shared_ptr<RunningUnit>& previous) {
     const auto client = JackConnection::shared();
     if (!client) return {AudioMessage(texts.noServer), {}};
     const QString deviceName = AudioDeviceManager::deviceName(deviceID).value_or(QString::number(deviceID));
@@ -51,7 +56,9 @@ Outcome connectWaiting(const std::shared_ptr<RunningUnit>& unit, const HardwareU
         unit->links.emplace_back(link.ourPort, devicePorts.value(link.deviceChannel)); // none past the last
     auto outcome = std::make_shared<Outcome>();
     const bool answered = JackConnection::call(
-        [unit, client, outcome, texts] { outcome->failure = putUnit(unit, client, texts, outcome->channelMap); },
+        [unit, client, outcome, texts, previous] {
+            outcome->failure = putUnit(unit, client, texts, outcome->channelMap, previous);
+        },
         [unit, outcome] {
             if (!outcome->failure) RunningUnits::take(unit);
         });
@@ -95,10 +102,12 @@ std::shared_ptr<RunningUnit> HardwareUnit::newUnit(const QString& name, ProcessF
 std::optional<AudioMessage> HardwareUnit::start(const QString& name, uint32_t deviceID,
                                                 const QList<Link>& links, ProcessFunction function,
                                                 void* context) {
+    const auto previous = std::exchange(handedOver, nullptr);
     stop();
     channelMapFailure.reset();
     auto made = newUnit(name, function, context);
-    Outcome outcome = connectWaiting(made, texts, deviceID, links);
+    Outcome outcome = connectWaiting(made, texts, deviceID, links, previous);
+    if (previous) RunningUnits::take(previous); // still its own when the start did not take them over
     return take(std::move(made), std::move(outcome.failure), std::move(outcome.channelMap));
 }
 
@@ -114,6 +123,7 @@ struct HardwareUnit::Background {
 
 void HardwareUnit::startInBackground(const QString& name, uint32_t deviceID, const QList<Link>& links,
                                      ProcessFunction function, void* context, Started started) {
+    const auto previous = std::exchange(handedOver, nullptr);
     stop();
     channelMapFailure.reset();
     auto job = std::make_shared<Background>();
@@ -121,8 +131,9 @@ void HardwareUnit::startInBackground(const QString& name, uint32_t deviceID, con
     job->started = std::move(started);
     job->owner = this;
     background = job;
-    startQueue().async([job, texts = texts, deviceID, links] {
-        Outcome outcome = connectWaiting(job->unit, texts, deviceID, links);
+    startQueue().async([job, texts = texts, deviceID, links, previous] {
+        Outcome outcome = connectWaiting(job->unit, texts, deviceID, links, previous);
+        if (previous) RunningUnits::take(previous);
         {
             std::lock_guard lock(job->lock);
             job->outcome = std::move(outcome);
@@ -165,8 +176,17 @@ std::optional<AudioMessage> HardwareUnit::take(std::shared_ptr<RunningUnit> star
 
 void HardwareUnit::stop() {
     if (background) settleBackground();
+    if (handedOver) RunningUnits::take(std::exchange(handedOver, nullptr));
     if (!unit) return;
     RunningUnits::take(std::exchange(unit, nullptr));
+}
+
+void HardwareUnit::handOverTo(HardwareUnit& next) {
+    if (background) settleBackground();
+    if (!unit) return;
+    RunningUnits::mute(*unit);
+    if (next.handedOver) RunningUnits::take(std::exchange(next.handedOver, nullptr));
+    next.handedOver = std::exchange(unit, nullptr);
 }
 
 bool HardwareUnit::running() const { return unit && RunningUnits::running(*unit); }

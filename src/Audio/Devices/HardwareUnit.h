@@ -76,6 +76,12 @@ public:
     void stop();
     // Called once per rate change, on JACK's thread; set before start.
     void setRateChangeHandler(RateChangeFunction handler, void* context);
+    // Main thread. Gives this unit's ports to `next`: its next start under the same
+    // name connects them to its device instead of registering others, so they keep
+    // their names and what other programs connected to them. This unit is stopped
+    // from here on (its process and rate functions are never called again); the ports
+    // stay silent until then, and go as at a stop when `next` stops first.
+    void handOverTo(HardwareUnit& next);
 
     bool running() const;          // false after stop() and while the server is away
     QStringList portNames() const; // the two ports' full names; empty when not running
@@ -93,9 +99,10 @@ private:
 
     Direction direction;
     Texts texts;
-    QString sideNames[2]; // "out_left"/"out_right" or "in_left"/"in_right"
-    std::shared_ptr<RunningUnit> unit; // shared with an unregistration that may come later than stop()
-    std::shared_ptr<Background> background; // a start under way
+    QString sideNames[2];                    // "out_left"/"out_right" or "in_left"/"in_right"
+    std::shared_ptr<RunningUnit> unit;       // shared with an unregistration that may come later than stop()
+    std::shared_ptr<RunningUnit> handedOver; // another unit's ports, for the next start
+    std::shared_ptr<Background> background;  // a start under way
     std::optional<AudioMessage> channelMapFailure;
     RateChangeFunction rateHandler = nullptr;
     void* rateContext = nullptr;

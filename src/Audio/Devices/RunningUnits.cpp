@@ -64,6 +64,15 @@ State& state() {
     return *instance;
 }
 
+// A few periods of the server, however small its period: long enough for a callback
+// under way to end, short enough for a server that no longer runs them.
+std::chrono::milliseconds fewPeriods() {
+    const State& s = state();
+    const jack_nframes_t rate = std::max<jack_nframes_t>(s.rate.load(), 8000);
+    return std::chrono::milliseconds(1000 * std::max<jack_nframes_t>(s.period.load(), 64) / rate) * 2 +
+           std::chrono::milliseconds(20);
+}
+
 // Waits until no process callback can still be inside what it read before `target`.
 // The bound only matters when libjack ended the process thread in the middle of a
 // callback after a server loss.
@@ -222,21 +231,52 @@ void releasePorts(RunningUnit& unit) {
     unit.setFullPortNames({});
 }
 
+// A link of the unit made (connect) or undone; answers JACK's code. A device port that
+// is not there answers ENODEV.
+int setLink(const RunningUnit& unit, const std::pair<int, QString>& link, jack_client_t* jack, bool connect) {
+    const auto& [ours, theirs] = link;
+    if (theirs.isEmpty()) return ENODEV; // the device has fewer ports than it was said to have
+    const QByteArray port = jack_port_name(unit.ports[ours]);
+    const QByteArray device = theirs.toUtf8();
+    const bool output = unit.direction == HardwareUnit::Direction::output;
+    const char* source = output ? port.constData() : device.constData();
+    const char* destination = output ? device.constData() : port.constData();
+    return connect ? jack_connect(jack, source, destination) : jack_disconnect(jack, source, destination);
+}
+
 // Answers the code of the first refused connection, 0 when all were made.
 int connectLinks(const RunningUnit& unit, jack_client_t* jack) {
     int failed = 0;
-    for (const auto& [ours, theirs] : unit.links) {
-        int code = ENODEV; // the device has fewer ports than it was said to have
-        if (!theirs.isEmpty()) {
-            const QByteArray port = jack_port_name(unit.ports[ours]);
-            const QByteArray device = theirs.toUtf8();
-            code = unit.direction == HardwareUnit::Direction::output
-                       ? jack_connect(jack, port.constData(), device.constData())
-                       : jack_connect(jack, device.constData(), port.constData());
-        }
+    for (const auto& link : unit.links) {
+        const int code = setLink(unit, link, jack, true);
         if (code != 0 && code != EEXIST && failed == 0) failed = code;
     }
     return failed;
+}
+
+// Server-call thread: the ports of `previous`, muted, of the unit's name and direction
+// and on `client`, become the unit's too (until put() lists the unit in its place).
+bool takeOverPorts(RunningUnit& unit, const RunningUnit& previous,
+                   const std::shared_ptr<JackConnection::Client>& client) {
+    if (previous.direction != unit.direction || previous.name != unit.name) return false;
+    if (previous.portsOn.lock() != client || !previous.ports[0] || !previous.ports[1]) return false;
+    unit.ports[0] = previous.ports[0];
+    unit.ports[1] = previous.ports[1];
+    unit.portsOn = client;
+    unit.registeredName = previous.registeredName;
+    unit.setFullPortNames(previous.fullPortNames());
+    return true;
+}
+
+// Server-call thread, once no callback sees `previous` any more: its links that the
+// unit does not have are undone, and the ports are the unit's alone.
+void leavePorts(RunningUnit& previous, const RunningUnit& unit, jack_client_t* jack) {
+    for (const auto& link : previous.links)
+        if (std::find(unit.links.begin(), unit.links.end(), link) == unit.links.end())
+            setLink(previous, link, jack, false); // a device that went took its connections along
+    previous.ports[0] = previous.ports[1] = nullptr;
+    previous.portsOn.reset();
+    previous.setFullPortNames({});
 }
 
 // Under the lock.
@@ -247,18 +287,38 @@ bool isPut(const State& s, const RunningUnit& unit) {
 } // namespace
 
 bool put(const std::shared_ptr<RunningUnit>& unit, const std::shared_ptr<JackConnection::Client>& client,
-         int& failedLink) {
+         int& failedLink, const std::shared_ptr<RunningUnit>& previous) {
     failedLink = 0;
-    if (!registerPorts(*unit, client)) return false;
+    const bool takesOver = previous && takeOverPorts(*unit, *previous, client);
+    if (!takesOver && !registerPorts(*unit, client)) return false;
     unit->startRate = jack_get_sample_rate(client->jack);
     failedLink = connectLinks(*unit, client->jack);
     State& s = state();
-    std::lock_guard lock(s.lock);
-    s.units.push_back(unit);
-    unit->serverEpoch.store(s.epoch.load());
-    unit->onServer.store(!client->serverGone.load());
-    publish(s);
+    {
+        std::lock_guard lock(s.lock);
+        if (takesOver) {
+            // In one swap, so that the ports are never left unwritten for a period.
+            const auto found = std::find(s.units.begin(), s.units.end(), previous);
+            if (found != s.units.end()) s.units.erase(found);
+            previous->onServer.store(false);
+        }
+        s.units.push_back(unit);
+        unit->serverEpoch.store(s.epoch.load());
+        unit->onServer.store(!client->serverGone.load());
+        publish(s);
+    }
+    if (takesOver) leavePorts(*previous, *unit, client->jack);
     return true;
+}
+
+void mute(RunningUnit& unit) {
+    State& s = state();
+    {
+        std::lock_guard lock(s.lock); // the rate callback reads the handler under it
+        unit.rateHandler = nullptr;
+    }
+    unit.rendering.store(false);
+    waitUntilLeft(s.entered.load(), fewPeriods());
 }
 
 void take(const std::shared_ptr<RunningUnit>& unit) {
@@ -266,9 +326,7 @@ void take(const std::shared_ptr<RunningUnit>& unit) {
     if (unit->direction == HardwareUnit::Direction::output && running(*unit) && unit->rendering.exchange(false)) {
         // One whole period of silence goes out before the ports do; a server that does
         // not run its periods any more is not waited for longer than a few of them.
-        const jack_nframes_t rate = std::max<jack_nframes_t>(s.rate.load(), 8000);
-        const auto period = std::chrono::milliseconds(1000 * std::max<jack_nframes_t>(s.period.load(), 64) / rate);
-        waitUntilLeft(s.entered.load() + 1, 2 * period + std::chrono::milliseconds(20));
+        waitUntilLeft(s.entered.load() + 1, fewPeriods());
     }
     {
         std::lock_guard lock(s.lock);

@@ -63,8 +63,15 @@ namespace RunningUnits {
 // use gets "-2", "-3" …), its links made and the unit listed, still silent. Answers
 // false when the server refused a port; `failedLink` gets the code of the first
 // refused connection (ENODEV for a device port that was not there), 0 when none was.
+// With `previous` (muted, of the same name and direction, its ports on `client`) the
+// unit takes over its ports instead: listed in its place in one step, with the links
+// of `previous` that the unit does not make undone, and every other connection of the
+// ports kept. `previous` is left without ports; it is taken all the same.
 bool put(const std::shared_ptr<RunningUnit>& unit, const std::shared_ptr<JackConnection::Client>& client,
-         int& failedLink);
+         int& failedLink, const std::shared_ptr<RunningUnit>& previous = nullptr);
+// Any thread but the real-time one: the unit's process and rate functions are never
+// called once this returns; it stays listed, an output writing silence.
+void mute(RunningUnit& unit);
 // Any thread but the real-time one: unlisted, so its function is never called once
 // this returns (an output unit first gets one period of silence out). On the
 // server-call thread its ports are disconnected and kept as spares for the next unit

@@ -127,7 +127,14 @@ void Station::checkDevices() {
                             AudioDeviceManager::jackConnected(device->id) != false;
         const bool answers = usable && DeviceProbe::knownGood(device->id);
         if (!answers) {
-            if (!bus.fellBack()) reapply(id);
+            if (bus.fellBack()) continue;
+            // The device the bus plays on left the list: said here, as its return is below
+            // (one that stays listed but fails is said by the bus as it falls back).
+            if (const auto active = bus.activeDeviceID(); active && !present.contains(*active))
+                AppLog::shared().log(AppLog::Kind::warning,
+                                     bus.activeDeviceName() +
+                                         L(" is weg; andere uitgang gebruikt tot hij er weer is"));
+            reapply(id);
             continue;
         }
         if (!bus.fellBack()) {

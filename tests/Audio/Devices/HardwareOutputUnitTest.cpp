@@ -208,6 +208,51 @@ TEST_F(OutputUnit, TwoUnitsShareOneDevice) {
     EXPECT_TRUE(test::waitUntil([&] { return a.calls.load() > 10 && b.calls.load() > 10; }));
 }
 
+// A unit that hands its ports to the next (a bus falling back to another device):
+// the next start connects them to its device, so they keep their names and what
+// another program connected to them, and the old device keeps no link.
+TEST_F(OutputUnit, PortsHandedToTheNextUnitKeepTheirNamesAndOtherConnections) {
+    JackTestClient card("vorn-test-card");
+    JackTestClient::card(card, 2, 0);
+    JackTestClient listener("vorn-test-listener");
+    listener.recorder(4800);
+    const auto expectConnections = [&](const QString& port, QStringList expected) {
+        expected.sort();
+        const auto sorted = [&] {
+            QStringList connections = checker->connections(port);
+            connections.sort();
+            return connections;
+        };
+        test::waitUntil([&] { return sorted() == expected; });
+        EXPECT_EQ(sorted(), expected) << port.toStdString();
+    };
+
+    Ramp first, second;
+    HardwareOutputUnit before, after;
+    before.setName("cart1");
+    after.setName("cart1");
+    ASSERT_EQ(before.start(idOf("vorn-test-card"), 2, 0, Ramp::render, &first), std::nullopt);
+    const QStringList ports = before.portNames();
+    ASSERT_EQ(ports, QStringList({"Vorn Playout:cart1 out_left", "Vorn Playout:cart1 out_right"}));
+    ASSERT_TRUE(checker->connect(ports.value(0), "vorn-test-listener:in_left"));
+    ASSERT_TRUE(test::waitUntil([&] { return first.calls.load() > 10; }));
+
+    before.handOverTo(after);
+    EXPECT_FALSE(before.running());
+    const uint32_t handedAt = first.frame.load();
+    ASSERT_EQ(after.start(system, 8, 0, Ramp::render, &second), std::nullopt);
+    EXPECT_EQ(after.portNames(), ports);
+    expectConnections(ports.value(0), {"system:playback_1", "vorn-test-listener:in_left"});
+    expectConnections(ports.value(1), {"system:playback_2"});
+    expectConnections("vorn-test-card:playback_1", {});
+    EXPECT_TRUE(test::waitUntil([&] { return second.calls.load() > 10; }));
+    EXPECT_EQ(first.frame.load(), handedAt) << "the unit that handed its ports over renders no more";
+
+    // Stopped, the ports go as any unit's do.
+    after.stop();
+    EXPECT_FALSE(checker->hasPort(ports.value(0)));
+}
+
 TEST_F(OutputUnit, ALateRenderCountsAsAnOverload) {
     struct Late {
         std::atomic<int> calls{0};

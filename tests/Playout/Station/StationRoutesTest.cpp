@@ -80,8 +80,31 @@ TEST_F(StationRoutes, DeviceThatLeavesFallsBackAndReturnsOnlyWhileIdle) {
     ASSERT_TRUE(settleUntil([&] { return cardID() && DeviceProbe::knownGood(*cardID()); }));
     s.checkDevices();
     EXPECT_FALSE(bus.fellBack());
+    // Another program listens to the bus's own ports all along.
+    const QStringList ports = bus.hal()->portNames();
+    ASSERT_EQ(ports, QStringList({"Vorn Playout:cart1 out_left", "Vorn Playout:cart1 out_right"}));
+    JackTestClient listener(QStringLiteral("vorn-station-listener"));
+    listener.recorder(4800);
+    ASSERT_TRUE(listener.connect(ports.value(0), QStringLiteral("vorn-station-listener:in_left")));
+    const auto connectedTo = [&](const QString& device) {
+        QStringList expected{device + QStringLiteral(":playback_1"),
+                             QStringLiteral("vorn-station-listener:in_left")};
+        expected.sort();
+        return settleUntil([&] {
+            QStringList connections = listener.connections(ports.value(0));
+            connections.sort();
+            return connections == expected;
+        });
+    };
+    const QString lossLine = cardName + QStringLiteral(" is weg; andere uitgang gebruikt tot hij er weer is");
+    const auto logged = [](const QString& text) {
+        const QList<AppLog::Line> lines = test::caseLog();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const AppLog::Line& line) { return line.text == text; });
+    };
 
-    // Unplugged while nothing plays: the next pass falls back to the default device.
+    // Unplugged while nothing plays: the next pass falls back to the default device, on
+    // the bus's own ports, and says so once.
     card.reset();
     ASSERT_TRUE(settleUntil([] { return !cardID(); }));
     s.checkDevices();
@@ -89,13 +112,20 @@ TEST_F(StationRoutes, DeviceThatLeavesFallsBackAndReturnsOnlyWhileIdle) {
     EXPECT_NE(bus.activeDeviceID(), std::nullopt);
     ASSERT_TRUE(s.busErrors().contains(BusID::cart1));
     EXPECT_EQ(s.busErrors()[BusID::cart1], "Gekozen interface is er niet – andere uitgang gebruikt");
+    EXPECT_EQ(bus.hal()->portNames(), ports);
+    EXPECT_TRUE(connectedTo(QStringLiteral("system")));
+    s.checkDevices();
+    EXPECT_EQ(logged(lossLine), 1);
 
-    // Back while cart 1 is idle: restored, with the line.
+    // Back while cart 1 is idle: restored, with the line, on the same ports.
     card = plugIn();
     ASSERT_TRUE(watchUntil(s, [&] { return !bus.fellBack(); }));
     EXPECT_EQ(bus.activeDeviceID(), cardID());
-    EXPECT_TRUE(test::logHas(cardName + QStringLiteral(" is er weer; uitgang hersteld")));
+    EXPECT_EQ(logged(cardName + QStringLiteral(" is er weer; uitgang hersteld")), 1);
     EXPECT_FALSE(s.busErrors().contains(BusID::cart1));
+    EXPECT_EQ(bus.hal()->portNames(), ports);
+    EXPECT_TRUE(connectedTo(cardName));
+    EXPECT_EQ(logged(lossLine), 1);
 
     // Unplugged and back while cart 1 plays: the bus stays on the fallback under the
     // sounding deck, and is restored by the first pass after it stopped.
