@@ -157,18 +157,23 @@ TEST_F(LibraryImportTest, ARescanWhileBusyIsRetriedFifteenSecondsLater) {
 }
 
 // New music without a tempo is measured after its import; a file whose tag gives a
-// tempo is not, and keeps the tag's.
+// tempo is not, and keeps the tag's. A silent file has no tempo to store.
 TEST_F(LibraryImportTest, NewMusicWithoutTempoIsMeasuredAfterItsImport) {
     const QString folder = root + "/Tempo";
     const QString clicks = makeClicks(folder + "/klik.wav", 120, 12);
     const QString tagged = makeClicks(folder + "/tag.mp3", 100, 12, {"-metadata", "TBPM=101"});
+    // Digital silence in 16 bits with its dither: a step up or down, or none.
+    const QString silent = makeFile(folder + "/stilte.wav", "aevalsrc='(floor(random(0)*3)-1)/32768':s=44100:d=30",
+                                    {"-c:a", "pcm_s16le"});
     StatusRecorder recorder;
     Library::shared().importChosen({QUrl::fromLocalFile(folder)});
-    ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 1 nummers"));
+    ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 2 nummers"));
     EXPECT_EQ(recorder.texts().mid(0, 4),
-              QStringList({"Bestanden zoeken…", "Importeren 2 / 2", "2 nummers verwerkt", "Tempo meten…"}));
+              QStringList({"Bestanden zoeken…", "Importeren 3 / 3", "3 nummers verwerkt", "Tempo meten…"}));
     EXPECT_NEAR(sql("SELECT bpm FROM tracks WHERE path = '" + clicks + "'").toDouble(), 120, 0.5);
     EXPECT_EQ(sql("SELECT bpm_source FROM tracks WHERE path = '" + clicks + "'"), "measured");
+    EXPECT_EQ(sql("SELECT quote(bpm) || ' ' || quote(bpm_source) FROM tracks WHERE path = '" + silent + "'"),
+              "NULL NULL");
     EXPECT_EQ(sql("SELECT printf('%.1f', bpm) || ' ' || bpm_source FROM tracks WHERE path = '" + tagged + "'"),
               "101.0 tag");
 }
