@@ -3,6 +3,7 @@
 #include "Audio/Analysis/WaveformCache.h"
 #include "Audio/DeckTestRig.h"
 #include "Audio/Decks/DecoderFrameSource.h"
+#include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "Views/Editor/TrackLabel.h"
 #include "Views/Library/LibraryViewFixture.h"
@@ -211,6 +212,14 @@ TEST_F(TrackLabelTest, ControlsWriteThroughTheBinding) {
     auto untitled = header(item);
     EXPECT_EQ(untitled->nowLabel()->text(), "NU");
     EXPECT_EQ(untitled->laneTitle()->text(), "1");
+
+    // The tool tip names the target's own default.
+    EXPECT_EQ(label->loudnessButton()->toolTip(), "Meet de luidheid tussen S en E en zet het niveau op de doelwaarde "
+                                                  "(Instellingen → Playout, standaard −10 LUFS)");
+    AppLanguage::shared().set("en");
+    EXPECT_EQ(label->loudnessButton()->toolTip(),
+              "Measure the loudness between S and E and set the level to the target (Settings → Playout, default −10 LUFS)");
+    AppLanguage::shared().set("nl");
 }
 
 TEST_F(TrackLabelTest, AMeasuredLoudnessSetsTheLevelAndStoresOnlyTheLoudness) {
