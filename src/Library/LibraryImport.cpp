@@ -159,7 +159,7 @@ void Library::importRun(std::optional<Locations> locations) {
         MainThread::post([this, n, processed, reread, everyRow = !locations] {
             if (everyRow) showChangedRows(*reread); // shown before the run says it is done
             setImporting(false);
-            setImportStatus(n > 0 ? std::optional<QString>(L("%1 nummers verwerkt").arg(n)) : std::nullopt);
+            setImportStatus(n > 0 ? std::optional<QString>(L("%n nummers verwerkt", int(n))) : std::nullopt);
             // The rows to measure are taken from the shown library, whose copies share
             // its texts, rather than from a second read of every row.
             const bool measure = autoMeasureBPM() && (everyRow || !processed->isEmpty());

@@ -26,6 +26,7 @@ namespace {
 class LibraryImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AppLanguage::shared().set("nl"); // the texts as shown, the forms of a count included
         DecoderFrameSource::install();
         TrackDatabase::shared();
         QSignalSpy first(&Library::shared(), &Library::tracksChanged);
@@ -133,7 +134,7 @@ TEST_F(LibraryImportTest, ARequestWhileBusyIsDroppedButItsFoldersAreKept) {
     library.reload();
     ASSERT_TRUE(folders.wait(10000));
     library.rescanFolders();
-    ASSERT_TRUE(waitForClosing("1 nummers verwerkt"));
+    ASSERT_TRUE(waitForClosing("1 nummer verwerkt"));
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks"), "1");
 }
 
@@ -152,7 +153,7 @@ TEST_F(LibraryImportTest, ARescanWhileBusyIsRetriedFifteenSecondsLater) {
     Library::shared().rescanFolders();
     QTest::qWait(1000);
     Library::shared().setImporting(false);
-    ASSERT_TRUE(waitForClosing("1 nummers verwerkt", 30000));
+    ASSERT_TRUE(waitForClosing("1 nummer verwerkt", 30000));
     EXPECT_GE(clock.elapsed(), 14500);
 }
 
@@ -257,17 +258,44 @@ TEST(LibraryImportTexts, ReadInEnglishWhenEnglishIsChosen) {
     const std::pair<const char*, const char*> texts[] = {
         {"Bestanden zoeken…", "Looking for files…"},
         {"Importeren %1 / %2", "Importing %1 / %2"},
-        {"%1 nummers verwerkt", "%1 tracks processed"},
         {"Mappen bewaken: %1 map(pen)", "Watching folders: %1 folder(s)"},
         {"Wijziging in muziekmap: opnieuw scannen", "Change in music folder: rescanning"},
-        {"Luidheid aangepast voor %1 nummers", "Loudness adjusted for %1 tracks"},
-        {"Tempo gemeten: %1 van %2 nummers", "Tempo measured: %1 of %2 tracks"},
-        {"Intro gevonden bij %1 van %2 nummers (voorstel; luister het na)",
-         "Intro found for %1 of %2 tracks (suggestion; listen to check)"},
-        {"Klaar: tempo %1, intro %2, luidheid %3 (van %4 nummers)",
-         "Done: tempo %1, intro %2, loudness %3 (of %4 tracks)"},
     };
     for (const auto& [dutch, english] : texts) EXPECT_EQ(L(dutch), QString::fromUtf8(english)) << dutch;
+    AppLanguage::shared().set("nl");
+}
+
+// A text that counts tracks reads "1 nummer" for one track and "nummers" for any other
+// number, in Dutch as in English.
+TEST(LibraryImportTexts, ACountTakesTheFormOfItsNumber) {
+    const struct {
+        const char* source;
+        int count;
+        const char* dutch;
+        const char* english;
+    } texts[] = {
+        {"%n nummers verwerkt", 1, "1 nummer verwerkt", "1 track processed"},
+        {"%n nummers verwerkt", 25, "25 nummers verwerkt", "25 tracks processed"},
+        {"%n nummers verwerkt", 0, "0 nummers verwerkt", "0 tracks processed"},
+        {"Luidheid aangepast voor %n nummers", 1, "Luidheid aangepast voor 1 nummer", "Loudness adjusted for 1 track"},
+        {"Tempo gemeten: %1 van %n nummers", 1, "Tempo gemeten: %1 van 1 nummer", "Tempo measured: %1 of 1 track"},
+        {"Tempo gemeten: %1 van %n nummers", 2, "Tempo gemeten: %1 van 2 nummers", "Tempo measured: %1 of 2 tracks"},
+        {"Intro gevonden bij %1 van %n nummers (voorstel; luister het na)", 1,
+         "Intro gevonden bij %1 van 1 nummer (voorstel; luister het na)",
+         "Intro found for %1 of 1 track (suggestion; listen to check)"},
+        {"Klaar: tempo %1, intro %2, luidheid %3 (van %n nummers)", 1,
+         "Klaar: tempo %1, intro %2, luidheid %3 (van 1 nummer)", "Done: tempo %1, intro %2, loudness %3 (of 1 track)"},
+        {"Laatst gespeeld gewist voor %n nummers", 1, "Laatst gespeeld gewist voor 1 nummer",
+         "Last played cleared for 1 track"},
+        {"Laatst gespeeld gewist voor %n nummers", 3, "Laatst gespeeld gewist voor 3 nummers",
+         "Last played cleared for 3 tracks"},
+    };
+    for (const char* language : {"nl", "en"}) {
+        AppLanguage::shared().set(language);
+        for (const auto& text : texts)
+            EXPECT_EQ(L(text.source, text.count), QString::fromUtf8(language == QLatin1String("nl") ? text.dutch : text.english))
+                << language << ": " << text.source << " " << text.count;
+    }
     AppLanguage::shared().set("nl");
 }
 

@@ -17,7 +17,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
@@ -285,7 +284,7 @@ void LibraryPickerView::retranslate() {
 }
 
 void LibraryPickerView::showCount() {
-    count->setText(L("%1 nummers").arg(QLocale::c().toString(model->rows().size())));
+    count->setText(L("%n nummers", int(model->rows().size())));
 }
 
 } // namespace vorn

@@ -60,6 +60,7 @@ protected:
     // Answers the next alert with the button of that text, after reading it.
     struct Seen {
         QString text, informative, defaultButton;
+        QStringList texts; // of every alert so far
         QStringList buttons;
         Qt::WindowModality modality = Qt::NonModal;
         int shown = 0;
@@ -72,6 +73,7 @@ protected:
                 if (!box || !box->isVisible()) continue;
                 ++seen.shown;
                 seen.text = box->text();
+                seen.texts << box->text();
                 seen.informative = box->informativeText();
                 seen.modality = box->windowModality();
                 seen.buttons.clear();
@@ -221,12 +223,13 @@ TEST_F(LibraryToolbarTest, MissingTracksGoOnlyWhenTheAnswerIsRemove) {
         gone.present = false;
         gone.notes = "cue vroeg";
         store(gone);
+        reload();
+        answer("Annuleren");
+        entry("Ontbrekende bestanden uit bibliotheek verwijderen")->trigger();
     }
-    reload();
-    answer("Annuleren");
-    entry("Ontbrekende bestanden uit bibliotheek verwijderen")->trigger();
-    EXPECT_EQ(seen.shown, 1);
-    EXPECT_EQ(seen.text, "2 ontbrekende nummers uit de bibliotheek verwijderen?");
+    EXPECT_EQ(seen.shown, 2);
+    EXPECT_EQ(seen.texts, (QStringList{"1 ontbrekend nummer uit de bibliotheek verwijderen?",
+                                       "2 ontbrekende nummers uit de bibliotheek verwijderen?"}));
     EXPECT_EQ(seen.informative,
               "De bestanden zijn nu niet te vinden (bijvoorbeeld op een schijf die niet is aangesloten). Cue-punten, "
               "opmerkingen en het aantal keer gespeeld gaan verloren.");

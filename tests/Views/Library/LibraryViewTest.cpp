@@ -243,7 +243,7 @@ TEST_F(LibraryViewTest, TheSelectionOutlivesFilterAndSearch) {
     EXPECT_EQ(titles(*view), QStringList{"Alpha"});
     EXPECT_EQ(view->selection().size(), 2);
     EXPECT_EQ(view->statusBar()->selectedText(), "· 2 geselecteerd");
-    EXPECT_EQ(view->statusBar()->summaryText(), "1 nummers · 1:00");
+    EXPECT_EQ(view->statusBar()->summaryText(), "1 nummer · 1:00");
     EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
     // Ctrl-clicking the shown row off leaves the hidden one chosen.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 0));
