@@ -30,7 +30,7 @@ constexpr int storedFilesPerBatch = 500;
 // own dialog only accepts a folder in folder mode, so accepting is taken over.
 class ImportPanel : public QFileDialog {
 public:
-    ImportPanel() {
+    explicit ImportPanel(QWidget* window) : QFileDialog(window) {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, false);
@@ -59,8 +59,8 @@ public:
 
 bool Library::autoMeasureBPM() { return Settings::flag(QStringLiteral("autoMeasureBPM"), true); }
 
-void Library::chooseFolderToImport() {
-    ImportPanel panel;
+void Library::chooseFolderToImport(QWidget* over) {
+    ImportPanel panel(over ? over->window() : nullptr);
     if (panel.exec() != QDialog::Accepted) return;
     QList<QUrl> chosen;
     for (const QString& path : panel.chosen()) chosen.append(QUrl::fromLocalFile(path));

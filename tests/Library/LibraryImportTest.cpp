@@ -305,11 +305,18 @@ TEST_F(LibraryImportTest, ThePanelTakesFilesAndFoldersTogether) {
     Settings::setFlag("autoMeasureBPM", false);
     makeFile(root + "/Map/a.wav", "sine=f=440:d=0.3");
     makeFile(root + "/los.mp3", "sine=f=440:d=0.3");
+    // Asked from a window that stays on top, as the library window does: the panel is its.
+    QWidget window;
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    auto* importButton = new QWidget(&window);
+    window.show();
     QString button;
+    QWidget* owner = nullptr;
     QTimer::singleShot(200, [&] {
         auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(panel);
         button = panel->labelText(QFileDialog::Accept);
+        owner = panel->parentWidget();
         panel->setDirectory(root);
         auto* view = panel->findChild<QListView*>("listView");
         ASSERT_TRUE(view);
@@ -322,8 +329,9 @@ TEST_F(LibraryImportTest, ThePanelTakesFilesAndFoldersTogether) {
         view->selectionModel()->select(model->index(root + "/los.mp3"), QItemSelectionModel::Select);
         QMetaObject::invokeMethod(panel, "accept"); // the button, pressed
     });
-    Library::shared().chooseFolderToImport();
+    Library::shared().chooseFolderToImport(importButton);
     EXPECT_EQ(button, "Importeren");
+    EXPECT_EQ(owner, &window);
     ASSERT_TRUE(waitForClosing("2 nummers verwerkt"));
     EXPECT_EQ(sql("SELECT path FROM folders"), root + "/Map");
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks"), "2");

@@ -82,7 +82,7 @@ LibraryToolbar::LibraryToolbar(Library& library, TrackInfoStore& infoStore, QWid
     importButton->setText(L("Importeren…"));
     importButton->setIcon(SymbolIcon::icon(QStringLiteral("square.and.arrow.down"), LibraryCells::primary()));
     importButton->setAutoDefault(false);
-    connect(importButton, &QPushButton::clicked, this, [this] { this->library.chooseFolderToImport(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { this->library.chooseFolderToImport(this); });
     row->addWidget(importButton);
 
     menuButton->setObjectName(QStringLiteral("libraryMenu"));

@@ -299,7 +299,7 @@ QMenu* LibraryView::makeCategoryMenu(const LibraryRowMenu::Target& target, QWidg
 void LibraryView::askNewCategory(const QStringList& paths) {
     if (paths.isEmpty()) return;
     const std::optional<QString> name =
-        Dialogs::askText(L("Nieuwe rubriek"),
+        Dialogs::askText(this, L("Nieuwe rubriek"),
                          L("Bijvoorbeeld: Jingle, Station-ID, Tune, Promo. Je kunt de rubriek daarna in een klok van de "
                            "playlist-generator gebruiken."),
                          QString(), L("Toekennen"));

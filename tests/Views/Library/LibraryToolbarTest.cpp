@@ -12,6 +12,7 @@
 #include "support/InfoServicePeer.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -244,6 +246,48 @@ TEST_F(LibraryToolbarTest, MissingTracksGoOnlyWhenTheAnswerIsRemove) {
     ASSERT_TRUE(TrackDatabase::shared().waitForWrites());
     EXPECT_EQ(value("SELECT COUNT(*) FROM tracks"), "1");
     EXPECT_EQ(value("SELECT title FROM tracks"), "Hier");
+}
+
+// The library window stays on top: every dialog it opens belongs to it, so it opens above
+// it. Each is cancelled as soon as it shows.
+TEST_F(LibraryToolbarTest, ItsDialogsOpenAboveTheLibraryWindow) {
+    StoredTrack gone{pathOf("weg.mp3"), "Weg", "Kim", 60};
+    gone.present = false;
+    store(gone);
+    reload();
+    open();
+    QPushButton* importButton = nullptr;
+    for (QPushButton* button : view->toolbar()->findChildren<QPushButton*>())
+        if (button->text() == "Importeren…") importButton = button;
+    ASSERT_TRUE(importButton);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } dialogs[] = {
+        {"the import panel", [&] { importButton->click(); }},
+        {"the export panel", [&] { view->toolbar()->exportDatabase(true); }},
+        {"the missing tracks' alert", [&] { view->toolbar()->confirmRemoveMissing(); }},
+        {"the new category's question", [&] { view->askNewCategory({pathOf("weg.mp3")}); }},
+    };
+    for (const auto& dialog : dialogs) {
+        QWidget* owner = nullptr;
+        bool shown = false;
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&, poll] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* open = qobject_cast<QDialog*>(top); open && open->isVisible()) {
+                    shown = true;
+                    owner = open->parentWidget();
+                    open->reject();
+                    return;
+                }
+            QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+        dialog.open();
+        EXPECT_TRUE(shown) << dialog.name;
+        EXPECT_EQ(owner, view.get()) << dialog.name;
+    }
 }
 
 TEST_F(LibraryToolbarTest, LastPlayedTimesAreClearedForAllAfterTheQuestion) {
