@@ -84,7 +84,8 @@ void AppLanguage::install(const QString& code) {
             translators.push_back(std::move(qt));
     }
     const QDir folder(QStringLiteral(":/translations"));
-    const QStringList files = folder.entryList({QStringLiteral("*_%1.qm").arg(code)}, QDir::Files, QDir::Name);
+    const QStringList files =
+        folder.entryList({QStringLiteral("*_%1.qm").arg(code)}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         auto translator = std::make_unique<QTranslator>();
         if (translator->load(folder.filePath(file))) translators.push_back(std::move(translator));

@@ -60,7 +60,8 @@ std::optional<QString> askText(QWidget* over, const QString& title, const std::o
     return text.mid(start, end - start);
 }
 
-bool confirm(QWidget* over, const QString& title, const std::optional<QString>& message, const QString& button) {
+bool confirm(QWidget* over, const QString& title, const std::optional<QString>& message,
+             const QString& button) {
     QDialog dialog(over ? over->window() : nullptr);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(frame(dialog, layout, title, message, button));

@@ -14,6 +14,7 @@ namespace vorn::Dialogs {
 std::optional<QString> askText(QWidget* over, const QString& title, const std::optional<QString>& message,
                                const QString& value, const QString& button);
 // Modal confirmation: true when the confirming button was chosen. Main thread.
-bool confirm(QWidget* over, const QString& title, const std::optional<QString>& message, const QString& button);
+bool confirm(QWidget* over, const QString& title, const std::optional<QString>& message,
+             const QString& button);
 
 } // namespace vorn::Dialogs

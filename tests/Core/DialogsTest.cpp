@@ -38,7 +38,8 @@ TEST(Dialogs, AskTextTrimsTheConfirmedText) {
         field->setText("  \tOchtend ");
         clickButton(dialog, "Hernoemen");
     });
-    EXPECT_EQ(Dialogs::askText(nullptr, "Pagina hernoemen", std::nullopt, "Pagina 1", "Hernoemen"), "Ochtend");
+    EXPECT_EQ(Dialogs::askText(nullptr, "Pagina hernoemen", std::nullopt, "Pagina 1", "Hernoemen"),
+              "Ochtend");
 
     whenModal([](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("askTextField")->setText("  ");
@@ -55,7 +56,8 @@ TEST(Dialogs, CancelGivesNothing) {
     EXPECT_FALSE(Dialogs::askText(nullptr, "Naam", std::nullopt, "", "OK").has_value());
 
     whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    EXPECT_FALSE(Dialogs::confirm(nullptr, "Klok verwijderen?", QString("Dit kan niet ongedaan."), "Verwijderen"));
+    EXPECT_FALSE(
+        Dialogs::confirm(nullptr, "Klok verwijderen?", QString("Dit kan niet ongedaan."), "Verwijderen"));
 
     whenModal([](QWidget* dialog) { clickButton(dialog, "Verwijderen"); });
     EXPECT_TRUE(Dialogs::confirm(nullptr, "Klok verwijderen?", std::nullopt, "Verwijderen"));

@@ -124,7 +124,8 @@ protected:
     // Imports a folder and gives its rows as the library publishes them.
     QList<LibraryTrack> imported(const QString& folder, int count) {
         Library::shared().importFiles({QUrl::fromLocalFile(folder)}, false);
-        EXPECT_TRUE(waitForClosing(QStringLiteral("%1 %2 verwerkt").arg(count).arg(count == 1 ? "nummer" : "nummers")));
+        EXPECT_TRUE(waitForClosing(
+            QStringLiteral("%1 %2 verwerkt").arg(count).arg(count == 1 ? "nummer" : "nummers")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return Library::shared().tracks().size() == count; }, 10000));
         return Library::shared().tracks();
     }
@@ -176,8 +177,9 @@ TEST_F(BatchAnalysisTest, LoudnessIsMeasuredStoredWithItsGainAndCountsWhatWasDon
     EXPECT_TRUE(Library::shared().importing());
     ASSERT_TRUE(waitForClosing("Luidheid aangepast voor 1 nummer"));
     clock.start();
-    EXPECT_EQ(recorder.texts(), QStringList({"Luidheid meten…", "Luidheid 1 / 4", "Luidheid 2 / 4", "Luidheid 3 / 4",
-                                             "Luidheid 4 / 4", "Luidheid aangepast voor 1 nummer"}));
+    EXPECT_EQ(recorder.texts(),
+              QStringList({"Luidheid meten…", "Luidheid 1 / 4", "Luidheid 2 / 4", "Luidheid 3 / 4",
+                           "Luidheid 4 / 4", "Luidheid aangepast voor 1 nummer"}));
     EXPECT_EQ(recorder.progress.back(), 1.0);
 
     const double measured = column("loudness", sine).toDouble();

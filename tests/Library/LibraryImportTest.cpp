@@ -164,8 +164,9 @@ TEST_F(LibraryImportTest, NewMusicWithoutTempoIsMeasuredAfterItsImport) {
     const QString clicks = makeClicks(folder + "/klik.wav", 120, 12);
     const QString tagged = makeClicks(folder + "/tag.mp3", 100, 12, {"-metadata", "TBPM=101"});
     // Digital silence in 16 bits with its dither: a step up or down, or none.
-    const QString silent = makeFile(folder + "/stilte.wav", "aevalsrc='(floor(random(0)*3)-1)/32768':s=44100:d=30",
-                                    {"-c:a", "pcm_s16le"});
+    const QString silent =
+        makeFile(folder + "/stilte.wav", "aevalsrc='(floor(random(0)*3)-1)/32768':s=44100:d=30",
+                 {"-c:a", "pcm_s16le"});
     StatusRecorder recorder;
     Library::shared().importChosen({QUrl::fromLocalFile(folder)});
     ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 2 nummers"));
@@ -277,14 +278,18 @@ TEST(LibraryImportTexts, ACountTakesTheFormOfItsNumber) {
         {"%n nummers verwerkt", 1, "1 nummer verwerkt", "1 track processed"},
         {"%n nummers verwerkt", 25, "25 nummers verwerkt", "25 tracks processed"},
         {"%n nummers verwerkt", 0, "0 nummers verwerkt", "0 tracks processed"},
-        {"Luidheid aangepast voor %n nummers", 1, "Luidheid aangepast voor 1 nummer", "Loudness adjusted for 1 track"},
-        {"Tempo gemeten: %1 van %n nummers", 1, "Tempo gemeten: %1 van 1 nummer", "Tempo measured: %1 of 1 track"},
-        {"Tempo gemeten: %1 van %n nummers", 2, "Tempo gemeten: %1 van 2 nummers", "Tempo measured: %1 of 2 tracks"},
+        {"Luidheid aangepast voor %n nummers", 1, "Luidheid aangepast voor 1 nummer",
+         "Loudness adjusted for 1 track"},
+        {"Tempo gemeten: %1 van %n nummers", 1, "Tempo gemeten: %1 van 1 nummer",
+         "Tempo measured: %1 of 1 track"},
+        {"Tempo gemeten: %1 van %n nummers", 2, "Tempo gemeten: %1 van 2 nummers",
+         "Tempo measured: %1 of 2 tracks"},
         {"Intro gevonden bij %1 van %n nummers (voorstel; luister het na)", 1,
          "Intro gevonden bij %1 van 1 nummer (voorstel; luister het na)",
          "Intro found for %1 of 1 track (suggestion; listen to check)"},
         {"Klaar: tempo %1, intro %2, luidheid %3 (van %n nummers)", 1,
-         "Klaar: tempo %1, intro %2, luidheid %3 (van 1 nummer)", "Done: tempo %1, intro %2, loudness %3 (of 1 track)"},
+         "Klaar: tempo %1, intro %2, luidheid %3 (van 1 nummer)",
+         "Done: tempo %1, intro %2, loudness %3 (of 1 track)"},
         {"Laatst gespeeld gewist voor %n nummers", 1, "Laatst gespeeld gewist voor 1 nummer",
          "Last played cleared for 1 track"},
         {"Laatst gespeeld gewist voor %n nummers", 3, "Laatst gespeeld gewist voor 3 nummers",
@@ -293,7 +298,8 @@ TEST(LibraryImportTexts, ACountTakesTheFormOfItsNumber) {
     for (const char* language : {"nl", "en"}) {
         AppLanguage::shared().set(language);
         for (const auto& text : texts)
-            EXPECT_EQ(L(text.source, text.count), QString::fromUtf8(language == QLatin1String("nl") ? text.dutch : text.english))
+            EXPECT_EQ(L(text.source, text.count),
+                      QString::fromUtf8(language == QLatin1String("nl") ? text.dutch : text.english))
                 << language << ": " << text.source << " " << text.count;
     }
     AppLanguage::shared().set("nl");

@@ -407,7 +407,9 @@ TEST_F(Events, APlayerHoldingAPreparedStartIsNotFreeForAnother) {
     ScheduledEvent weather = event(Kind::file, 14 * 3600 + 30, "Weer");
     weather.path = rig.file("weer", 1);
     scheduler->setEvents({news, weather});
-    const auto held = [](const DeckPlayer& deck) { return deck.item() ? deck.item()->url.toLocalFile() : QString(); };
+    const auto held = [](const DeckPlayer& deck) {
+        return deck.item() ? deck.item()->url.toLocalFile() : QString();
+    };
     DeckPlayer& a = rig.station->playerA();
     DeckPlayer& b = rig.station->playerB();
 

@@ -248,7 +248,8 @@ TEST_F(WeekPlanBlocks, AnHourWithoutMusicGetsOnePassAndSaysSoOnce) {
             rig.clock.advance(20);
         }
         int jingles = 0;
-        for (const PlaylistItem& item : rig.station->playlist()) jingles += item.url.path().contains("/tune-");
+        for (const PlaylistItem& item : rig.station->playlist())
+            jingles += item.url.path().contains("/tune-");
         EXPECT_EQ(jingles, 3);
         EXPECT_EQ(rig.station->playlist().size(), 3) << "no music to add";
         EXPECT_EQ(logCount("Weekplanning: 2 items aangevuld vanaf 12:42:08"), day);

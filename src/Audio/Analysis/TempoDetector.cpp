@@ -127,7 +127,8 @@ void Envelope::add(const float* mono, size_t count) {
             band.hopSum += filtered[i] * filtered[i];
             if (++position == hop) {
                 const float meanSquare = band.hopSum / float(hop);
-                band.energy.push_back(meanSquare < silentMeanSquare ? 0.0f : std::log(1.0f + 10000.0f * meanSquare));
+                band.energy.push_back(meanSquare < silentMeanSquare ? 0.0f
+                                                                    : std::log(1.0f + 10000.0f * meanSquare));
                 band.hopSum = 0;
                 position = 0;
             }

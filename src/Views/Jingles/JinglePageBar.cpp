@@ -95,9 +95,10 @@ void JinglePageBar::fillMenu(QMenu* menu) {
     menu->addAction(L("Deze pagina verwijderen…"), this, [this] {
             const int page = bank.currentPage();
             const QString name = page < bank.pageNames().size() ? bank.pageNames()[page] : QString();
-            if (Dialogs::confirm(this, removeQuestion(name),
-                                 L("De 40 knoppen van deze pagina worden leeggemaakt. Dit kan niet ongedaan worden."),
-                                 L("Verwijderen")))
+            if (Dialogs::confirm(
+                    this, removeQuestion(name),
+                    L("De 40 knoppen van deze pagina worden leeggemaakt. Dit kan niet ongedaan worden."),
+                    L("Verwijderen")))
                 bank.removePage(page);
         })->setEnabled(pages >= 2);
 }

@@ -283,8 +283,6 @@ void LibraryPickerView::retranslate() {
     showCount();
 }
 
-void LibraryPickerView::showCount() {
-    count->setText(L("%n nummers", int(model->rows().size())));
-}
+void LibraryPickerView::showCount() { count->setText(L("%n nummers", int(model->rows().size()))); }
 
 } // namespace vorn

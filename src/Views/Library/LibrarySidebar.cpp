@@ -49,8 +49,8 @@ LibrarySidebar::Counts LibrarySidebar::Counts::of(const QList<LibraryTrack>& tra
 QList<LibrarySidebar::Section> LibrarySidebar::sections(const Library& library, const Counts& counts) {
     QList<Section> result;
     Section main{L("Bibliotheek"), {}};
-    main.entries.append(counted(L("Alle nummers (%1)").arg(library.tracks().size()), QStringLiteral("music.note.list"),
-                                LibraryFilter::all()));
+    main.entries.append(counted(L("Alle nummers (%1)").arg(library.tracks().size()),
+                                QStringLiteral("music.note.list"), LibraryFilter::all()));
     main.entries.append({L("Laatste 7 dagen"), QStringLiteral("clock"), LibraryFilter::recent(), std::nullopt, {}, {}});
     main.entries.append(
         {L("Met cue-punten"), QStringLiteral("waveform.path.ecg"), LibraryFilter::withMarkers(), std::nullopt, {}, {}});
@@ -58,8 +58,9 @@ QList<LibrarySidebar::Section> LibrarySidebar::sections(const Library& library, 
         main.entries.append(counted(L("Dubbelen (%1)").arg(duplicates), QStringLiteral("square.on.square"),
                                     LibraryFilter::duplicates(), Theme::warn()));
     if (counts.missing > 0)
-        main.entries.append(counted(L("Ontbrekend (%1)").arg(counts.missing), QStringLiteral("exclamationmark.triangle"),
-                                    LibraryFilter::missing(), LibraryCells::red()));
+        main.entries.append(counted(L("Ontbrekend (%1)").arg(counts.missing),
+                                    QStringLiteral("exclamationmark.triangle"), LibraryFilter::missing(),
+                                    LibraryCells::red()));
     result.append(main);
 
     Section categories{L("Rubrieken"), {}};
@@ -67,8 +68,8 @@ QList<LibrarySidebar::Section> LibrarySidebar::sections(const Library& library, 
         categories.entries.append({category.name, QStringLiteral("waveform"), LibraryFilter::category(category.name),
                                    category.count, {}, {}});
     if (counts.noBPM > 0)
-        categories.entries.append(
-            counted(L("Muziek zonder BPM (%1)").arg(counts.noBPM), QStringLiteral("metronome"), LibraryFilter::noBPM()));
+        categories.entries.append(counted(L("Muziek zonder BPM (%1)").arg(counts.noBPM),
+                                          QStringLiteral("metronome"), LibraryFilter::noBPM()));
     result.append(categories);
 
     Section genres{L("Genres"), {}};

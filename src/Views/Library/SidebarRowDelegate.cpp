@@ -6,7 +6,8 @@
 
 namespace vorn {
 
-QString SidebarRowDelegate::fitted(const QString& text, qsizetype kept, const QFontMetrics& metrics, int width) {
+QString SidebarRowDelegate::fitted(const QString& text, qsizetype kept, const QFontMetrics& metrics,
+                                   int width) {
     if (kept <= 0 || kept > text.size() || metrics.horizontalAdvance(text) <= width) return text;
     const QString end = text.right(kept);
     const QString name = metrics.elidedText(text.left(text.size() - kept), Qt::ElideRight,

@@ -14,7 +14,8 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     // The label as the row shows it in `option`'s rectangle.
     QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // `text` in `width` pixels of `metrics`, its last `kept` characters whole.

@@ -73,7 +73,8 @@ TEST(TempoDetector, readsAStereoFileThroughItsUrl) {
 
 TEST(TempoDetector, quietClicksInTheirDitherMeasureTheirTempo) {
     for (const float gain : {1.0f, 0.01f, 0.003f}) // peaks at about −2, −42 and −52 dBFS
-        EXPECT_NEAR(tempo(in16Bits(scaled(clicks(120, 60), gain)), 0, std::nullopt).value_or(0), 120, 0.5) << gain;
+        EXPECT_NEAR(tempo(in16Bits(scaled(clicks(120, 60), gain)), 0, std::nullopt).value_or(0), 120, 0.5)
+            << gain;
 }
 
 TEST(TempoDetector, skipsTheOpeningAndReadsAtMostTwoMinutes) {

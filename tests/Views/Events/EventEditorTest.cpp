@@ -132,7 +132,10 @@ TEST_F(EventEditing, ATypedTimeIsTakenAsTyped) {
     const struct {
         const char* typed;
         QTime time;
-    } cases[] = {{"13:52", QTime(13, 52)}, {"1407", QTime(14, 7)}, {"9:05", QTime(9, 5)}, {"0030", QTime(0, 30)},
+    } cases[] = {{"13:52", QTime(13, 52)},
+                 {"1407", QTime(14, 7)},
+                 {"9:05", QTime(9, 5)},
+                 {"0030", QTime(0, 30)},
                  {"23:59", QTime(23, 59)}};
     for (const auto& c : cases) {
         field->selectAll();

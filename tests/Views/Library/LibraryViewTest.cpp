@@ -1,6 +1,7 @@
 // The library window on the real library and an offline station: the sidebar's entries
 // and counts, the rows and their order, the selection, the status line, the row menu and a
 // row dragged onto the playlist.
+#include "Views/Library/LibraryView.h"
 #include "Info/InfoFetcher.h"
 #include "Info/TrackInfoStore.h"
 #include "LibraryViewFixture.h"
@@ -11,7 +12,6 @@
 #include "Views/Library/LibraryStatusBar.h"
 #include "Views/Library/LibraryTable.h"
 #include "Views/Library/LibraryTableModel.h"
-#include "Views/Library/LibraryView.h"
 #include "Views/Library/SidebarRowDelegate.h"
 #include "Views/Library/TagEditSheet.h"
 #include "support/InfoServicePeer.h"
@@ -174,7 +174,8 @@ TEST(LibrarySidebarRows, TheCountAtTheEndIsNeverCut) {
     EXPECT_EQ(SidebarRowDelegate::fitted(all, kept, metrics, whole), all);
     for (const int width : {whole - 1, count + metrics.horizontalAdvance("Alle…")}) {
         const QString shown = SidebarRowDelegate::fitted(all, kept, metrics, width);
-        EXPECT_TRUE(shown.startsWith("Al") && shown.endsWith("… (100000)")) << width << " " << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith("Al") && shown.endsWith("… (100000)"))
+            << width << " " << shown.toStdString();
         EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
     }
     EXPECT_EQ(SidebarRowDelegate::fitted(all, kept, metrics, count), " (100000)") << "no room for a name";
