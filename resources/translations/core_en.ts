@@ -28,7 +28,7 @@
     <message><source>Gekozen interface is er niet – andere uitgang gebruikt</source><translation>Chosen interface is missing – using another output</translation></message>
     <message><source>Geëxporteerd naar %1</source><translation>Exported to %1</translation></message>
     <message><source>Jingles</source><translation>Jingles</translation></message>
-    <message><source>Laatst gespeeld gewist voor %1 nummers</source><translation>Last played cleared for %1 tracks</translation></message>
+    <message numerus="yes"><source>Laatst gespeeld gewist voor %n nummers</source><translation><numerusform>Last played cleared for %n track</numerusform><numerusform>Last played cleared for %n tracks</numerusform></translation></message>
     <message><source>Laatst gespeeld gewist voor alle nummers</source><translation>Last played cleared for all tracks</translation></message>
     <message><source>Let op: database-controle gaf fouten</source><translation>Warning: database check found errors</translation></message>
     <message><source>PFL / preview (editor)</source><translation>PFL / preview (editor)</translation></message>

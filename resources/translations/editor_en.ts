@@ -32,7 +32,7 @@
     <message><source>Vorm van de fades</source><translation>Shape of the fades</translation></message>
     <message><source>Normaliseer</source><translation>Normalise</translation></message>
     <message><source>Niveau zo zetten dat de hoogste piek tussen S en E op −1 dBFS komt</source><translation>Set the level so that the highest peak between S and E reaches −1 dBFS</translation></message>
-    <message><source>Meet de luidheid tussen S en E en zet het niveau op de doelwaarde (Instellingen → Playout, standaard −23 LUFS)</source><translation>Measure the loudness between S and E and set the level to the target (Settings → Playout, default −23 LUFS)</translation></message>
+    <message><source>Meet de luidheid tussen S en E en zet het niveau op de doelwaarde (Instellingen → Playout, standaard %1 LUFS)</source><translation>Measure the loudness between S and E and set the level to the target (Settings → Playout, default %1 LUFS)</translation></message>
     <message><source>Meten…</source><translation>Measuring…</translation></message>
     <message><source>Waveform laden…</source><translation>Loading waveform…</translation></message>
     <message><source>Fade-in (sleep naar rechts)</source><translation>Fade-in (drag to the right)</translation></message>

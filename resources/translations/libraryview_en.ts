@@ -8,18 +8,18 @@
     <message><source>Nog niet gespeeld</source><translation>Not played yet</translation></message>
     <message><source>%1 keer gespeeld</source><translation>Played %1 times</translation></message>
     <message><source>Dubbelklik = tags bewerken · rechtermuisklik = playlist, audio-editor · sleep naar playlist, cart of jingle</source><translation>Double-click = edit tags · right-click = playlist, audio editor · drag to playlist, cart or jingle</translation></message>
-    <message><source>%1 nummers · %2</source><translation>%1 tracks · %2</translation></message>
+    <message numerus="yes"><source>%n nummers · %1</source><translation><numerusform>%n track · %1</numerusform><numerusform>%n tracks · %1</numerusform></translation></message>
     <message><source>· %1 geselecteerd</source><translation>· %1 selected</translation></message>
     <message><source>Zoek in bibliotheek: titel, artiest, genre, album, jaar…</source><translation>Search library: title, artist, genre, album, year…</translation></message>
     <message><source>Importeren…</source><translation>Import…</translation></message>
     <message><source>Mappen automatisch bewaken</source><translation>Watch folders automatically</translation></message>
     <message><source>Laatst gespeeld wissen voor alle nummers?</source><translation>Clear last played for all tracks?</translation></message>
     <message><source>Alle nummers tellen daarna voor de generator als 'lang niet gespeeld'. Het aantal keer gespeeld en de speellijst blijven staan.</source><translation>Every track then counts as 'not played for a long time' for the generator. Play counts and the played list stay.</translation></message>
-    <message><source>%1 dubbele nummers verwijderen?</source><translation>Remove %1 duplicate tracks?</translation></message>
+    <message numerus="yes"><source>%n dubbele nummers verwijderen?</source><translation><numerusform>Remove %n duplicate track?</numerusform><numerusform>Remove %n duplicate tracks?</numerusform></translation></message>
     <message><source>Per nummer blijft één versie over: bij voorkeur een bestaand bestand met cue-punten, anders de oudste. Kies 'Ook bestanden' om de overige bestanden naar de Prullenmand te verplaatsen (terug te halen); anders worden ze alleen uit de bibliotheek gehaald.</source><translation>One version of each track stays: preferably an existing file with cue points, otherwise the oldest. Choose 'Also files' to move the other files to the Trash (they can be restored); otherwise they are only taken out of the library.</translation></message>
     <message><source>Alleen uit bibliotheek</source><translation>Library only</translation></message>
     <message><source>Ook bestanden naar Prullenmand</source><translation>Also move files to Trash</translation></message>
-    <message><source>%1 ontbrekende nummers uit de bibliotheek verwijderen?</source><translation>Remove %1 missing tracks from the library?</translation></message>
+    <message numerus="yes"><source>%n ontbrekende nummers uit de bibliotheek verwijderen?</source><translation><numerusform>Remove %n missing track from the library?</numerusform><numerusform>Remove %n missing tracks from the library?</numerusform></translation></message>
     <message><source>De bestanden zijn nu niet te vinden (bijvoorbeeld op een schijf die niet is aangesloten). Cue-punten, opmerkingen en het aantal keer gespeeld gaan verloren.</source><translation>The files cannot be found right now (for example on a drive that is not connected). Cue points, notes and play counts will be lost.</translation></message>
     <message><source>Database exporteren als CSV</source><translation>Export database as CSV</translation></message>
     <message><source>Database-backup bewaren</source><translation>Save database backup</translation></message>
@@ -99,7 +99,7 @@
     <message><source>Zoek op titel, artiest, album, genre…</source><translation>Search by title, artist, album, genre…</translation></message>
     <message><source>Alles</source><translation>All</translation></message>
     <message><source>Muziek</source><translation>Music</translation></message>
-    <message><source>%1 nummers</source><translation>%1 tracks</translation></message>
+    <message numerus="yes"><source>%n nummers</source><translation><numerusform>%n track</numerusform><numerusform>%n tracks</numerusform></translation></message>
     <message><source>Kies</source><translation>Choose</translation></message>
     <message><source>Bestand kan niet worden geopend.</source><translation>The file cannot be opened.</translation></message>
 </context>

@@ -51,6 +51,7 @@
     <message><source>tempo losgelaten</source><translation>tempo relaxed</translation></message>
     <message><source>tempo en jaar losgelaten</source><translation>tempo and year relaxed</translation></message>
     <message><source>De klok heeft nog geen regels.</source><translation>The clock has no rules yet.</translation></message>
+    <message><source>Klok “%1” heeft geen muziekregel: één ronde per uur.</source><translation>Clock “%1” has no music rule: one round per hour.</translation></message>
     <message><source>Geen nummer gevonden voor: %1</source><translation>No song found for: %1</translation></message>
     <message><source>Geen nummers in rubriek “%1”. Ken die rubriek in de bibliotheek toe.</source><translation>No tracks in category “%1”. Assign that category in the library.</translation></message>
     <message><source>%1 %2:00 heeft geen klok – overgeslagen.</source><translation>%1 %2:00 has no clock – skipped.</translation></message>

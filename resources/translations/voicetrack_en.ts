@@ -14,7 +14,7 @@
     <message><source>Opname: %1</source><translation>Take: %1</translation></message>
     <message><source>Opnieuw</source><translation>Again</translation></message>
     <message><source>In de playlist zetten</source><translation>Put in playlist</translation></message>
-    <message><source>Toetsen: spatie = volgende stap · ⎋ = afbreken. Je hoort het vorige en volgende nummer via de PFL-uitgang (Instellingen → Audio).</source><translation>Keys: space = next step · ⎋ = abort. You hear the previous and next track through the PFL output (Settings → Audio).</translation></message>
+    <message><source>Toetsen: spatie = volgende stap · Esc = afbreken. Je hoort het vorige en volgende nummer via de PFL-uitgang (Instellingen → Audio).</source><translation>Keys: space = next step · Esc = abort. You hear the previous and next track through the PFL output (Settings → Audio).</translation></message>
     <message><source>Vorig nummer niet te laden</source><translation>Previous track cannot be loaded</translation></message>
     <message><source>Volgend nummer niet te laden</source><translation>Next track cannot be loaded</translation></message>
     <message><source>Opnemen lukt niet: %1</source><translation>Recording failed: %1</translation></message>

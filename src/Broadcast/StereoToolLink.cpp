@@ -5,6 +5,7 @@
 #include "Core/MainThread.h"
 #include "Core/Settings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -152,8 +153,9 @@ void StereoToolLink::chooseApp(bool thenOpen) {
     if (thenOpen) open();
 }
 
+// On the window it was asked from, the settings window that stays on top included.
 std::optional<QString> StereoToolLink::askWithPanel() {
-    QFileDialog panel(nullptr, L("Kies Stereo Tool"), QStringLiteral("/opt"));
+    QFileDialog panel(QApplication::activeWindow(), L("Kies Stereo Tool"), QStringLiteral("/opt"));
     panel.setOption(QFileDialog::DontUseNativeDialog); // the native ones cannot show only programs
     panel.setFileMode(QFileDialog::ExistingFile);
     panel.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);

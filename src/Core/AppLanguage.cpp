@@ -26,6 +26,10 @@ QString localeInForce = QStringLiteral("nl");
 
 QString L(const char* dutchSource) { return QCoreApplication::translate(textContext, dutchSource); }
 
+QString L(const char* dutchSource, int count) {
+    return QCoreApplication::translate(textContext, dutchSource, nullptr, count);
+}
+
 AppLanguage& AppLanguage::shared() {
     static AppLanguage* instance = new AppLanguage(); // lives for the whole run
     return *instance;
@@ -68,23 +72,23 @@ QList<AppLanguage::Option> AppLanguage::options() {
 }
 
 void AppLanguage::install(const QString& code) {
-    // Dutch is the source language: no translator at all, so every text shows as written.
-    // Each area of the program keeps its own translation file (name_<code>.qm). Qt's own
-    // texts (its dialogs' buttons and labels) are English at the source and come from the
-    // system's Qt translations.
+    // Dutch is the source language: every text shows as written, but for the forms of the
+    // texts that count, which a Dutch file of their own gives. Each area of the program
+    // keeps its own translation files (name_<code>.qm). Qt's own texts (its dialogs'
+    // buttons and labels) are English at the source and come from the system's Qt
+    // translations.
     std::vector<std::unique_ptr<QTranslator>> translators;
     if (code != QLatin1String("en")) {
         auto qt = std::make_unique<QTranslator>();
         if (qt->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             translators.push_back(std::move(qt));
     }
-    if (code != QLatin1String("nl")) {
-        const QDir folder(QStringLiteral(":/translations"));
-        const QStringList files = folder.entryList({QStringLiteral("*_%1.qm").arg(code)}, QDir::Files, QDir::Name);
-        for (const QString& file : files) {
-            auto translator = std::make_unique<QTranslator>();
-            if (translator->load(folder.filePath(file))) translators.push_back(std::move(translator));
-        }
+    const QDir folder(QStringLiteral(":/translations"));
+    const QStringList files =
+        folder.entryList({QStringLiteral("*_%1.qm").arg(code)}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(folder.filePath(file))) translators.push_back(std::move(translator));
     }
     for (const auto& translator : bundles) QCoreApplication::removeTranslator(translator.get());
     bundles = std::move(translators);

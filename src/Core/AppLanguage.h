@@ -13,6 +13,9 @@ namespace vorn {
 // Looks up an interface text: the Dutch source text as written in the code,
 // translated when English is in force. Callable from any thread.
 QString L(const char* dutchSource);
+// The same for a text that counts: "%n" in it stands for `count`, and the form for that
+// count ("1 nummer", "2 nummers") comes from the translation files, the Dutch one too.
+QString L(const char* dutchSource, int count);
 
 // The interface language: follow the system, Dutch or English, switchable while running.
 class AppLanguage : public QObject {

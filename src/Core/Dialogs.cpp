@@ -2,7 +2,6 @@
 
 #include "Core/AppLanguage.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -41,9 +40,9 @@ QDialogButtonBox* frame(QDialog& dialog, QVBoxLayout* layout, const QString& tit
 
 } // namespace
 
-std::optional<QString> askText(const QString& title, const std::optional<QString>& message,
+std::optional<QString> askText(QWidget* over, const QString& title, const std::optional<QString>& message,
                                const QString& value, const QString& button) {
-    QDialog dialog(QApplication::activeWindow());
+    QDialog dialog(over ? over->window() : nullptr);
     auto* layout = new QVBoxLayout(&dialog);
     QDialogButtonBox* buttons = frame(dialog, layout, title, message, button);
     auto* field = new QLineEdit(value);
@@ -61,8 +60,9 @@ std::optional<QString> askText(const QString& title, const std::optional<QString
     return text.mid(start, end - start);
 }
 
-bool confirm(const QString& title, const std::optional<QString>& message, const QString& button) {
-    QDialog dialog(QApplication::activeWindow());
+bool confirm(QWidget* over, const QString& title, const std::optional<QString>& message,
+             const QString& button) {
+    QDialog dialog(over ? over->window() : nullptr);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(frame(dialog, layout, title, message, button));
     return dialog.exec() == QDialog::Accepted;

@@ -834,7 +834,7 @@ void Library::resetLastPlayed(const std::optional<QStringList>& paths) {
     TrackDatabase::shared().resetLastPlayed(paths);
     reload();
     AppLog::shared().log(AppLog::Kind::info,
-                         paths ? L("Laatst gespeeld gewist voor %1 nummers").arg(paths->size())
+                         paths ? L("Laatst gespeeld gewist voor %n nummers", int(paths->size()))
                                : L("Laatst gespeeld gewist voor alle nummers"));
 }
 

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace vorn {
 
 // The one in-memory picture of the track database: every stored file, the watched
@@ -85,7 +87,9 @@ public:
 
     // Import and rescans (LibraryImport.cpp). One run at a time, shared with the batch
     // analyses through importing(); a request while one runs is dropped.
-    void chooseFolderToImport();                   // the open panel, then importChosen
+    // The open panel, above the window of `over` (a window that stays on top included),
+    // then importChosen.
+    void chooseFolderToImport(QWidget* over);
     void importChosen(const QList<QUrl>& locations); // chosen folders become watched folders
     void rescanFolders();                          // new files of the watched folders
     void rereadAllTags();                          // every stored file through the factory again

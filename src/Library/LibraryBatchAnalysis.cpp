@@ -197,7 +197,7 @@ void Library::normalizeLoudness(const QList<LibraryTrack>& tracks) {
     // The tracks actually done, not those chosen: a file that could not be measured
     // got no new gain.
     batch->closingText = [](const std::array<int, 3>& counters, int) {
-        return L("Luidheid aangepast voor %1 nummers").arg(counters[2]);
+        return L("Luidheid aangepast voor %n nummers", counters[2]);
     };
     runBatch(batch);
 }
@@ -218,7 +218,7 @@ void Library::measureBPM(const QList<LibraryTrack>& tracks, bool onlyMissing) {
         return result;
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {
-        return L("Tempo gemeten: %1 van %2 nummers").arg(counters[0]).arg(total);
+        return L("Tempo gemeten: %1 van %n nummers", total).arg(counters[0]);
     };
     runBatch(batch);
 }
@@ -239,7 +239,7 @@ void Library::suggestIntros(const QList<LibraryTrack>& tracks, bool onlyMissing)
         return result;
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {
-        return L("Intro gevonden bij %1 van %2 nummers (voorstel; luister het na)").arg(counters[1]).arg(total);
+        return L("Intro gevonden bij %1 van %n nummers (voorstel; luister het na)", total).arg(counters[1]);
     };
     runBatch(batch);
 }
@@ -286,11 +286,10 @@ void Library::analyzeAll(const QList<LibraryTrack>& tracks, bool onlyMissing) {
         return result;
     };
     batch->closingText = [](const std::array<int, 3>& counters, int total) {
-        return L("Klaar: tempo %1, intro %2, luidheid %3 (van %4 nummers)")
+        return L("Klaar: tempo %1, intro %2, luidheid %3 (van %n nummers)", total)
             .arg(counters[0])
             .arg(counters[1])
-            .arg(counters[2])
-            .arg(total);
+            .arg(counters[2]);
     };
     runBatch(batch);
 }

@@ -30,7 +30,7 @@ constexpr int storedFilesPerBatch = 500;
 // own dialog only accepts a folder in folder mode, so accepting is taken over.
 class ImportPanel : public QFileDialog {
 public:
-    ImportPanel() {
+    explicit ImportPanel(QWidget* window) : QFileDialog(window) {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, false);
@@ -59,8 +59,8 @@ public:
 
 bool Library::autoMeasureBPM() { return Settings::flag(QStringLiteral("autoMeasureBPM"), true); }
 
-void Library::chooseFolderToImport() {
-    ImportPanel panel;
+void Library::chooseFolderToImport(QWidget* over) {
+    ImportPanel panel(over ? over->window() : nullptr);
     if (panel.exec() != QDialog::Accepted) return;
     QList<QUrl> chosen;
     for (const QString& path : panel.chosen()) chosen.append(QUrl::fromLocalFile(path));
@@ -159,7 +159,7 @@ void Library::importRun(std::optional<Locations> locations) {
         MainThread::post([this, n, processed, reread, everyRow = !locations] {
             if (everyRow) showChangedRows(*reread); // shown before the run says it is done
             setImporting(false);
-            setImportStatus(n > 0 ? std::optional<QString>(L("%1 nummers verwerkt").arg(n)) : std::nullopt);
+            setImportStatus(n > 0 ? std::optional<QString>(L("%n nummers verwerkt", int(n))) : std::nullopt);
             // The rows to measure are taken from the shown library, whose copies share
             // its texts, rather than from a second read of every row.
             const bool measure = autoMeasureBPM() && (everyRow || !processed->isEmpty());

@@ -130,10 +130,12 @@ void EventScheduler::prepared(const ScheduledEvent& event, const QString& key,
     }
     QList<QUuid> ids;
     for (const PlaylistItem& item : items) ids.append(item.id);
-    place(items);
+    // Held for its moment before it is placed: the automation does not start it earlier,
+    // and an idle player does not take it up on its own, the one left for the music
+    // included.
     preparedItems.insert(key, ids);
-    // Loaded for its moment: the automation does not start it earlier.
     station().holdForTimedStart(ids.first(), true);
+    place(items);
     const int t = event.time;
     AppLog::shared().log(AppLog::Kind::info, L("Event “%1” klaargezet voor %2")
                                                  .arg(event.name)

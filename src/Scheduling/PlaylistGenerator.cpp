@@ -371,6 +371,9 @@ GeneratorResult PlaylistGenerator::generate(const ProgramClock& clock, const QLi
     const bool hasMusic =
         std::any_of(clock.clockSlots.begin(), clock.clockSlots.end(),
                     [](const ClockSlot& slot) { return slot.kind == ClockSlot::Kind::music; });
+    // Only music fills an hour: without it, an hour is one pass of the other slots.
+    if (!hasMusic && settings.fillHour)
+        result.warnings.append(L("Klok “%1” heeft geen muziekregel: één ronde per uur.").arg(clock.name));
     QSet<QString> reported;
     const auto report = [&](const ClockSlot& slot) {
         const bool music = slot.kind == ClockSlot::Kind::music;
@@ -417,7 +420,7 @@ GeneratorResult PlaylistGenerator::generate(const ProgramClock& clock, const QLi
                     entry.note = pick->note;
                     result.entries.append(std::move(entry));
                     state.use(*pick, at);
-                    if (music || !hasMusic) ++progress;
+                    if (music) ++progress;
                     elapsed += pick->track->duration();
                     used += pick->track->duration();
                 }

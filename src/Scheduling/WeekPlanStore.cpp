@@ -95,9 +95,10 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
             elapsed += advance;
             continue;
         }
-        // An hour whose clock finds no music gets one pass of its other slots; asked
-        // again (a later top-up), it gives music or nothing, never another pass of
-        // jingles: they would follow each other all hour.
+        // An hour that places no music, whether its clock has no music rule or the rule
+        // finds nothing, gets one pass of its other slots; asked again (a later top-up),
+        // it gives music or nothing, never another pass of jingles: they would follow
+        // each other all hour.
         const qint64 hourStart = after(t, -into).toSecsSinceEpoch();
         GeneratorSettings hourSettings{1, settings.artistSep, settings.titleSep, true, into};
         const GeneratorResult block = PlaylistGenerator::generate(*clock, library, hourSettings, scheduled,
@@ -106,11 +107,8 @@ GeneratorResult WeekPlanStore::generate(const QDateTime& start, double hours,
             if (!result.warnings.contains(warning)) result.warnings.append(warning);
             memory.warnings.append({hourStart, warning});
         }
-        const bool clockHasMusic = std::any_of(clock->clockSlots.begin(), clock->clockSlots.end(),
-                                               [](const ClockSlot& slot) { return slot.kind == ClockSlot::Kind::music; });
-        const bool placedMusic = std::any_of(block.entries.begin(), block.entries.end(),
-                                             [](const GeneratedEntry& entry) { return !entry.isCategory; });
-        const bool withoutMusic = clockHasMusic && !placedMusic;
+        const bool withoutMusic = std::none_of(block.entries.begin(), block.entries.end(),
+                                               [](const GeneratedEntry& entry) { return !entry.isCategory; });
         QList<GeneratedEntry> placed = block.entries;
         if (withoutMusic && memory.withoutMusic.contains(hourStart)) placed.clear();
         else if (withoutMusic && !placed.isEmpty()) memory.withoutMusic.insert(hourStart);

@@ -75,7 +75,7 @@ private:
     struct HourMemory {
         QSet<qint64> withoutMusic;
         QList<QPair<qint64, QString>> warnings;
-        int filledHours = 0; // of the last generation: hours that placed music (or a clock's own slots)
+        int filledHours = 0; // of the last generation: hours that placed music
     };
     GeneratorResult generate(const QDateTime& start, double hours, const QList<LibraryTrack>& library,
                              const GeneratorSettings& settings, QList<ScheduledTrack> scheduled,

@@ -7,10 +7,16 @@
 #include "support/FaultMount.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/time.h>
 #include <utime.h>
 
@@ -81,6 +87,32 @@ TEST(StereoToolLink, FindsTheProgramInTheOrderOfItsPlaces) {
     QFile::remove(home("chosen/my stereo"));
     EXPECT_EQ(link.appURL(), home("bin/st-jack"));
     EXPECT_EQ(StereoToolLink(places()).appPath(), home("chosen/my stereo"));
+}
+
+// Asked for from the settings window, which stays on top, the panel is that window's and
+// opens above it.
+TEST(StereoToolLink, ThePanelOpensAboveTheWindowItIsAskedFrom) {
+    QWidget settings;
+    settings.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    QWidget* owner = nullptr;
+    bool shown = false;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&, poll] {
+        if (auto* panel = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            owner = panel->parentWidget();
+            panel->reject();
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    EXPECT_FALSE(StereoToolLink::askWithPanel());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(owner, &settings);
 }
 
 TEST(StereoToolLink, OpensTheProgramOrAsksForItFirst) {

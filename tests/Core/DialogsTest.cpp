@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,13 +38,14 @@ TEST(Dialogs, AskTextTrimsTheConfirmedText) {
         field->setText("  \tOchtend ");
         clickButton(dialog, "Hernoemen");
     });
-    EXPECT_EQ(Dialogs::askText("Pagina hernoemen", std::nullopt, "Pagina 1", "Hernoemen"), "Ochtend");
+    EXPECT_EQ(Dialogs::askText(nullptr, "Pagina hernoemen", std::nullopt, "Pagina 1", "Hernoemen"),
+              "Ochtend");
 
     whenModal([](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("askTextField")->setText("  ");
         clickButton(dialog, "OK");
     });
-    EXPECT_EQ(Dialogs::askText("Naam", QString("Nieuwe categorie"), "", "OK"), "");
+    EXPECT_EQ(Dialogs::askText(nullptr, "Naam", QString("Nieuwe categorie"), "", "OK"), "");
 }
 
 TEST(Dialogs, CancelGivesNothing) {
@@ -51,13 +53,37 @@ TEST(Dialogs, CancelGivesNothing) {
         dialog->findChild<QLineEdit*>("askTextField")->setText("ingevuld");
         clickButton(dialog, "Annuleren");
     });
-    EXPECT_FALSE(Dialogs::askText("Naam", std::nullopt, "", "OK").has_value());
+    EXPECT_FALSE(Dialogs::askText(nullptr, "Naam", std::nullopt, "", "OK").has_value());
 
     whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    EXPECT_FALSE(Dialogs::confirm("Klok verwijderen?", QString("Dit kan niet ongedaan."), "Verwijderen"));
+    EXPECT_FALSE(
+        Dialogs::confirm(nullptr, "Klok verwijderen?", QString("Dit kan niet ongedaan."), "Verwijderen"));
 
     whenModal([](QWidget* dialog) { clickButton(dialog, "Verwijderen"); });
-    EXPECT_TRUE(Dialogs::confirm("Klok verwijderen?", std::nullopt, "Verwijderen"));
+    EXPECT_TRUE(Dialogs::confirm(nullptr, "Klok verwijderen?", std::nullopt, "Verwijderen"));
+}
+
+// Asked from a widget of a window that stays on top, both questions belong to that window,
+// so they open above it.
+TEST(Dialogs, AQuestionOpensAboveTheWindowItIsAskedFrom) {
+    QWidget window;
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    auto* inside = new QPushButton("Rubriek", &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int asked = 0;
+    const auto aboveTheWindow = [&](QWidget* dialog) {
+        ++asked;
+        EXPECT_EQ(dialog->parentWidget(), &window);
+        ASSERT_TRUE(dialog->windowHandle());
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), window.windowHandle());
+        clickButton(dialog, "Annuleren");
+    };
+    whenModal(aboveTheWindow);
+    EXPECT_FALSE(Dialogs::askText(inside, "Nieuwe rubriek", std::nullopt, "", "Toekennen"));
+    whenModal(aboveTheWindow);
+    EXPECT_FALSE(Dialogs::confirm(inside, "Klok verwijderen?", std::nullopt, "Verwijderen"));
+    EXPECT_EQ(asked, 2);
 }
 
 // Return answers with the default button, the confirming one; in askText the field
@@ -75,7 +101,7 @@ TEST(Dialogs, TheConfirmingButtonIsTheDefaultAndTheFieldHasTheFocus) {
         QTest::keyClicks(field, " Avond"); // the value is selected: typing replaces it
         QTest::keyClick(field, Qt::Key_Return);
     });
-    EXPECT_EQ(Dialogs::askText("Naam", std::nullopt, "Vroege", "Bewaren"), "Avond");
+    EXPECT_EQ(Dialogs::askText(nullptr, "Naam", std::nullopt, "Vroege", "Bewaren"), "Avond");
 
     whenModal([](QWidget* dialog) {
         QStringList defaults, all;
@@ -87,5 +113,5 @@ TEST(Dialogs, TheConfirmingButtonIsTheDefaultAndTheFieldHasTheFocus) {
         EXPECT_EQ(defaults, QStringList{"Verwijderen"});
         QTest::keyClick(dialog, Qt::Key_Return);
     });
-    EXPECT_TRUE(Dialogs::confirm("Pagina verwijderen?", std::nullopt, "Verwijderen"));
+    EXPECT_TRUE(Dialogs::confirm(nullptr, "Pagina verwijderen?", std::nullopt, "Verwijderen"));
 }

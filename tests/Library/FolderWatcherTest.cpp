@@ -1,6 +1,7 @@
 #include "Library/FolderWatcher.h"
 
 #include "Audio/Decks/DecoderFrameSource.h"
+#include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "ImportTestSupport.h"
 #include "Library/TrackDatabase.h"
@@ -23,6 +24,7 @@ const QString rescanLine = QStringLiteral("Wijziging in muziekmap: opnieuw scann
 class FolderWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AppLanguage::shared().set("nl"); // the texts as shown, the forms of a count included
         DecoderFrameSource::install();
         Settings::setFlag("autoMeasureBPM", false);
         TrackDatabase::shared();
@@ -101,7 +103,7 @@ TEST_F(FolderWatcherTest, NewSubFoldersAreWatchedAndLinksAreNotFollowed) {
     ASSERT_TRUE(QDir().mkpath(root + "/nieuw/dieper"));
     QTest::qWait(100);
     put(root + "/nieuw/dieper/eerste.wav");
-    ASSERT_TRUE(waitForClosing("1 nummers verwerkt", 20000));
+    ASSERT_TRUE(waitForClosing("1 nummer verwerkt", 20000));
     EXPECT_EQ(FolderWatcher::shared().watchCount(), 5);
 
     ASSERT_TRUE(QDir().rename(root + "/nieuw", root + "/hernoemd"));
@@ -113,7 +115,7 @@ TEST_F(FolderWatcherTest, NewSubFoldersAreWatchedAndLinksAreNotFollowed) {
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks WHERE path = '" + root + "/hernoemd/dieper/tweede.wav'"), "1");
     EXPECT_EQ(FolderWatcher::shared().watchCount(), 5);
     put(root + "/hernoemd/vierde.wav"); // the renamed folder itself is still watched
-    ASSERT_TRUE(waitForClosing("1 nummers verwerkt", 20000));
+    ASSERT_TRUE(waitForClosing("1 nummer verwerkt", 20000));
 
     // A sub-folder moved out of the tree is no longer watched, nor what lies below it.
     ASSERT_TRUE(QDir().rename(root + "/a/b", TestEnvironment::home() + "/buiten"));
@@ -141,7 +143,7 @@ TEST_F(FolderWatcherTest, AWatchedFolderThatGoesAwayIsWatchedAgainWhenBack) {
     QDir().mkpath(folder);
     ASSERT_TRUE(QTest::qWaitFor([&] { return logCount("Muziekmap weer bereikbaar: " + folder) == 1; }, 5000));
     put(folder + "/terug.wav");
-    ASSERT_TRUE(waitForClosing("1 nummers verwerkt", 20000));
+    ASSERT_TRUE(waitForClosing("1 nummer verwerkt", 20000));
     EXPECT_EQ(sql("SELECT path FROM tracks"), folder + "/terug.wav");
 }
 

@@ -2,6 +2,7 @@
 
 #include "Audio/Analysis/Loudness.h"
 #include "Audio/Decks/DecoderFrameSource.h"
+#include "Core/AppLanguage.h"
 #include "Core/Settings.h"
 #include "ImportTestSupport.h"
 #include "Library/TrackDatabase.h"
@@ -111,6 +112,7 @@ std::optional<double> ffmpegLoudness(const QString& path) {
 class BatchAnalysisTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AppLanguage::shared().set("nl"); // the texts as shown, the forms of a count included
         DecoderFrameSource::install();
         Settings::setFlag("autoMeasureBPM", false);
         TrackDatabase::shared();
@@ -122,7 +124,8 @@ protected:
     // Imports a folder and gives its rows as the library publishes them.
     QList<LibraryTrack> imported(const QString& folder, int count) {
         Library::shared().importFiles({QUrl::fromLocalFile(folder)}, false);
-        EXPECT_TRUE(waitForClosing(QStringLiteral("%1 nummers verwerkt").arg(count)));
+        EXPECT_TRUE(waitForClosing(
+            QStringLiteral("%1 %2 verwerkt").arg(count).arg(count == 1 ? "nummer" : "nummers")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return Library::shared().tracks().size() == count; }, 10000));
         return Library::shared().tracks();
     }
@@ -172,10 +175,11 @@ TEST_F(BatchAnalysisTest, LoudnessIsMeasuredStoredWithItsGainAndCountsWhatWasDon
     QElapsedTimer clock;
     Library::shared().normalizeLoudness(tracks);
     EXPECT_TRUE(Library::shared().importing());
-    ASSERT_TRUE(waitForClosing("Luidheid aangepast voor 1 nummers"));
+    ASSERT_TRUE(waitForClosing("Luidheid aangepast voor 1 nummer"));
     clock.start();
-    EXPECT_EQ(recorder.texts(), QStringList({"Luidheid meten…", "Luidheid 1 / 4", "Luidheid 2 / 4", "Luidheid 3 / 4",
-                                             "Luidheid 4 / 4", "Luidheid aangepast voor 1 nummers"}));
+    EXPECT_EQ(recorder.texts(),
+              QStringList({"Luidheid meten…", "Luidheid 1 / 4", "Luidheid 2 / 4", "Luidheid 3 / 4",
+                           "Luidheid 4 / 4", "Luidheid aangepast voor 1 nummer"}));
     EXPECT_EQ(recorder.progress.back(), 1.0);
 
     const double measured = column("loudness", sine).toDouble();
@@ -236,7 +240,7 @@ TEST_F(BatchAnalysisTest, IntrosAreFoundStoredAndHandedToTheStation) {
 
     StatusRecorder recorder;
     Library::shared().suggestIntros(Library::shared().tracks(), false);
-    ASSERT_TRUE(waitForClosing("Intro gevonden bij 1 van 1 nummers (voorstel; luister het na)"));
+    ASSERT_TRUE(waitForClosing("Intro gevonden bij 1 van 1 nummer (voorstel; luister het na)"));
     EXPECT_EQ(recorder.texts().mid(0, 2), QStringList({"Intro's zoeken…", "Intro 1 / 1"}));
     const double intro = column("intro_end", music).toDouble();
     EXPECT_NEAR(intro, 12.0, 0.3);
@@ -251,7 +255,7 @@ TEST_F(BatchAnalysisTest, IntrosAreFoundStoredAndHandedToTheStation) {
         ASSERT_TRUE(row);
         Library::shared().analyzeAll({*row}, false);
     }
-    ASSERT_TRUE(waitForClosing("Klaar: tempo 1, intro 1, luidheid 1 (van 1 nummers)"));
+    ASSERT_TRUE(waitForClosing("Klaar: tempo 1, intro 1, luidheid 1 (van 1 nummer)"));
     EXPECT_NEAR(column("bpm", music).toDouble(), 120, 0.5);
     EXPECT_NEAR(column("intro_end", music).toDouble(), 12.0, 0.3); // now snapped to the measured beat
     const auto reference = ffmpegLoudness(music);
@@ -266,7 +270,7 @@ TEST_F(BatchAnalysisTest, IntrosAreFoundStoredAndHandedToTheStation) {
     const LibraryTrack* row = trackAt(music);
     StatusRecorder full;
     Library::shared().analyzeAll({*row}, true);
-    const QString closing = "Klaar: tempo 0, intro 1, luidheid 0 (van 1 nummers)";
+    const QString closing = "Klaar: tempo 0, intro 1, luidheid 0 (van 1 nummer)";
     ASSERT_TRUE(waitForClosing(closing)) << full.texts().join(" | ").toStdString();
     EXPECT_EQ(logCount(closing), 1);
     EXPECT_EQ(applied.size(), 1);
@@ -352,7 +356,7 @@ TEST_F(BatchAnalysisTest, ThePlaylistsTempoJobFillsInOnlyWhatIsMissing) {
     const PlaylistItem first(QUrl::fromLocalFile(measured), "90", "", 20), second(QUrl::fromLocalFile(missing), "120", "", 20);
 
     Library::shared().run(Library::PlaylistTask::tempo, {first, second}, std::nullopt);
-    ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 1 nummers"));
+    ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 1 nummer"));
     EXPECT_NEAR(column("bpm", missing).toDouble(), 120, 0.5);
     Library::shared().run(Library::PlaylistTask::tempo, {first, second}, QSet<QUuid>{first.id, second.id});
     ASSERT_TRUE(waitForClosing("Tempo gemeten: 2 van 2 nummers"));

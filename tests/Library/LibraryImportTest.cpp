@@ -26,6 +26,7 @@ namespace {
 class LibraryImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        AppLanguage::shared().set("nl"); // the texts as shown, the forms of a count included
         DecoderFrameSource::install();
         TrackDatabase::shared();
         QSignalSpy first(&Library::shared(), &Library::tracksChanged);
@@ -133,7 +134,7 @@ TEST_F(LibraryImportTest, ARequestWhileBusyIsDroppedButItsFoldersAreKept) {
     library.reload();
     ASSERT_TRUE(folders.wait(10000));
     library.rescanFolders();
-    ASSERT_TRUE(waitForClosing("1 nummers verwerkt"));
+    ASSERT_TRUE(waitForClosing("1 nummer verwerkt"));
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks"), "1");
 }
 
@@ -152,23 +153,29 @@ TEST_F(LibraryImportTest, ARescanWhileBusyIsRetriedFifteenSecondsLater) {
     Library::shared().rescanFolders();
     QTest::qWait(1000);
     Library::shared().setImporting(false);
-    ASSERT_TRUE(waitForClosing("1 nummers verwerkt", 30000));
+    ASSERT_TRUE(waitForClosing("1 nummer verwerkt", 30000));
     EXPECT_GE(clock.elapsed(), 14500);
 }
 
 // New music without a tempo is measured after its import; a file whose tag gives a
-// tempo is not, and keeps the tag's.
+// tempo is not, and keeps the tag's. A silent file has no tempo to store.
 TEST_F(LibraryImportTest, NewMusicWithoutTempoIsMeasuredAfterItsImport) {
     const QString folder = root + "/Tempo";
     const QString clicks = makeClicks(folder + "/klik.wav", 120, 12);
     const QString tagged = makeClicks(folder + "/tag.mp3", 100, 12, {"-metadata", "TBPM=101"});
+    // Digital silence in 16 bits with its dither: a step up or down, or none.
+    const QString silent =
+        makeFile(folder + "/stilte.wav", "aevalsrc='(floor(random(0)*3)-1)/32768':s=44100:d=30",
+                 {"-c:a", "pcm_s16le"});
     StatusRecorder recorder;
     Library::shared().importChosen({QUrl::fromLocalFile(folder)});
-    ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 1 nummers"));
+    ASSERT_TRUE(waitForClosing("Tempo gemeten: 1 van 2 nummers"));
     EXPECT_EQ(recorder.texts().mid(0, 4),
-              QStringList({"Bestanden zoeken…", "Importeren 2 / 2", "2 nummers verwerkt", "Tempo meten…"}));
+              QStringList({"Bestanden zoeken…", "Importeren 3 / 3", "3 nummers verwerkt", "Tempo meten…"}));
     EXPECT_NEAR(sql("SELECT bpm FROM tracks WHERE path = '" + clicks + "'").toDouble(), 120, 0.5);
     EXPECT_EQ(sql("SELECT bpm_source FROM tracks WHERE path = '" + clicks + "'"), "measured");
+    EXPECT_EQ(sql("SELECT quote(bpm) || ' ' || quote(bpm_source) FROM tracks WHERE path = '" + silent + "'"),
+              "NULL NULL");
     EXPECT_EQ(sql("SELECT printf('%.1f', bpm) || ' ' || bpm_source FROM tracks WHERE path = '" + tagged + "'"),
               "101.0 tag");
 }
@@ -252,17 +259,49 @@ TEST(LibraryImportTexts, ReadInEnglishWhenEnglishIsChosen) {
     const std::pair<const char*, const char*> texts[] = {
         {"Bestanden zoeken…", "Looking for files…"},
         {"Importeren %1 / %2", "Importing %1 / %2"},
-        {"%1 nummers verwerkt", "%1 tracks processed"},
         {"Mappen bewaken: %1 map(pen)", "Watching folders: %1 folder(s)"},
         {"Wijziging in muziekmap: opnieuw scannen", "Change in music folder: rescanning"},
-        {"Luidheid aangepast voor %1 nummers", "Loudness adjusted for %1 tracks"},
-        {"Tempo gemeten: %1 van %2 nummers", "Tempo measured: %1 of %2 tracks"},
-        {"Intro gevonden bij %1 van %2 nummers (voorstel; luister het na)",
-         "Intro found for %1 of %2 tracks (suggestion; listen to check)"},
-        {"Klaar: tempo %1, intro %2, luidheid %3 (van %4 nummers)",
-         "Done: tempo %1, intro %2, loudness %3 (of %4 tracks)"},
     };
     for (const auto& [dutch, english] : texts) EXPECT_EQ(L(dutch), QString::fromUtf8(english)) << dutch;
+    AppLanguage::shared().set("nl");
+}
+
+// A text that counts tracks reads "1 nummer" for one track and "nummers" for any other
+// number, in Dutch as in English.
+TEST(LibraryImportTexts, ACountTakesTheFormOfItsNumber) {
+    const struct {
+        const char* source;
+        int count;
+        const char* dutch;
+        const char* english;
+    } texts[] = {
+        {"%n nummers verwerkt", 1, "1 nummer verwerkt", "1 track processed"},
+        {"%n nummers verwerkt", 25, "25 nummers verwerkt", "25 tracks processed"},
+        {"%n nummers verwerkt", 0, "0 nummers verwerkt", "0 tracks processed"},
+        {"Luidheid aangepast voor %n nummers", 1, "Luidheid aangepast voor 1 nummer",
+         "Loudness adjusted for 1 track"},
+        {"Tempo gemeten: %1 van %n nummers", 1, "Tempo gemeten: %1 van 1 nummer",
+         "Tempo measured: %1 of 1 track"},
+        {"Tempo gemeten: %1 van %n nummers", 2, "Tempo gemeten: %1 van 2 nummers",
+         "Tempo measured: %1 of 2 tracks"},
+        {"Intro gevonden bij %1 van %n nummers (voorstel; luister het na)", 1,
+         "Intro gevonden bij %1 van 1 nummer (voorstel; luister het na)",
+         "Intro found for %1 of 1 track (suggestion; listen to check)"},
+        {"Klaar: tempo %1, intro %2, luidheid %3 (van %n nummers)", 1,
+         "Klaar: tempo %1, intro %2, luidheid %3 (van 1 nummer)",
+         "Done: tempo %1, intro %2, loudness %3 (of 1 track)"},
+        {"Laatst gespeeld gewist voor %n nummers", 1, "Laatst gespeeld gewist voor 1 nummer",
+         "Last played cleared for 1 track"},
+        {"Laatst gespeeld gewist voor %n nummers", 3, "Laatst gespeeld gewist voor 3 nummers",
+         "Last played cleared for 3 tracks"},
+    };
+    for (const char* language : {"nl", "en"}) {
+        AppLanguage::shared().set(language);
+        for (const auto& text : texts)
+            EXPECT_EQ(L(text.source, text.count),
+                      QString::fromUtf8(language == QLatin1String("nl") ? text.dutch : text.english))
+                << language << ": " << text.source << " " << text.count;
+    }
     AppLanguage::shared().set("nl");
 }
 
@@ -272,11 +311,18 @@ TEST_F(LibraryImportTest, ThePanelTakesFilesAndFoldersTogether) {
     Settings::setFlag("autoMeasureBPM", false);
     makeFile(root + "/Map/a.wav", "sine=f=440:d=0.3");
     makeFile(root + "/los.mp3", "sine=f=440:d=0.3");
+    // Asked from a window that stays on top, as the library window does: the panel is its.
+    QWidget window;
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    auto* importButton = new QWidget(&window);
+    window.show();
     QString button;
+    QWidget* owner = nullptr;
     QTimer::singleShot(200, [&] {
         auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(panel);
         button = panel->labelText(QFileDialog::Accept);
+        owner = panel->parentWidget();
         panel->setDirectory(root);
         auto* view = panel->findChild<QListView*>("listView");
         ASSERT_TRUE(view);
@@ -289,8 +335,9 @@ TEST_F(LibraryImportTest, ThePanelTakesFilesAndFoldersTogether) {
         view->selectionModel()->select(model->index(root + "/los.mp3"), QItemSelectionModel::Select);
         QMetaObject::invokeMethod(panel, "accept"); // the button, pressed
     });
-    Library::shared().chooseFolderToImport();
+    Library::shared().chooseFolderToImport(importButton);
     EXPECT_EQ(button, "Importeren");
+    EXPECT_EQ(owner, &window);
     ASSERT_TRUE(waitForClosing("2 nummers verwerkt"));
     EXPECT_EQ(sql("SELECT path FROM folders"), root + "/Map");
     EXPECT_EQ(sql("SELECT COUNT(*) FROM tracks"), "2");

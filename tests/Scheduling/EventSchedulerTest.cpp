@@ -398,6 +398,36 @@ TEST_F(Events, TwoHardStartsCloseTogetherBothStartOnTheirSecond) {
     }
 }
 
+// Both players empty (live mode, nothing playing): the first preparation takes A. The
+// second takes neither A, which holds the first, nor B, which stays for the music until
+// then; it waits as the next item.
+TEST_F(Events, APlayerHoldingAPreparedStartIsNotFreeForAnother) {
+    ScheduledEvent news = event(Kind::file, 14 * 3600, "Nieuws");
+    news.path = rig.file("nieuws", 1);
+    ScheduledEvent weather = event(Kind::file, 14 * 3600 + 30, "Weer");
+    weather.path = rig.file("weer", 1);
+    scheduler->setEvents({news, weather});
+    const auto held = [](const DeckPlayer& deck) {
+        return deck.item() ? deck.item()->url.toLocalFile() : QString();
+    };
+    DeckPlayer& a = rig.station->playerA();
+    DeckPlayer& b = rig.station->playerB();
+
+    tickUntil(at(13, 59, 20).addMSecs(100));
+    ASSERT_TRUE(rig.settleUntil([&] { return count("Event “Nieuws” klaargezet voor 14:00:00") == 1; }));
+    ASSERT_TRUE(rig.ready(a));
+    EXPECT_EQ(held(a), news.path);
+    tickUntil(at(13, 59, 50).addMSecs(100));
+    ASSERT_TRUE(rig.settleUntil([&] { return count("Event “Weer” klaargezet voor 14:00:30") == 1; }));
+    rig.settleUntil([] { return false; }, 200); // any load it started has begun
+    EXPECT_EQ(held(a), news.path) << "the first start keeps its player";
+    EXPECT_EQ(held(b), QString()) << "one player stays free for the music";
+    const QList<PlaylistItem>& list = rig.station->playlist();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const PlaylistItem& item) {
+        return item.url.toLocalFile() == weather.path && item.status == PlaylistItem::Status::pending;
+    }));
+}
+
 TEST_F(Events, ASongEndingBeforeTheMomentDoesNotStartThePreparedNewsEarly) {
     StationRig air;
     air.block = 960;

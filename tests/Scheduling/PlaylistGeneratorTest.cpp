@@ -152,11 +152,15 @@ TEST_F(Generator, WarningsOncePerRun) {
     const auto lone = generate(clockOf({categorySlot(), jazz}), jingles + songs(5), settings(3, true));
     EXPECT_EQ(lone.entries.size(), 3);
     EXPECT_EQ(lone.warnings, QStringList{"Geen nummer gevonden voor: Jazz"});
-    // Only category slots: the hour still fills.
-    const auto onlyJingles =
-        generate(clockOf({categorySlot()}), {jingle("J1", "Jingle", 300), jingle("J2", "Jingle", 300)},
-                 settings(1, true));
-    EXPECT_GE(onlyJingles.entries.size(), 11);
+    // Only category slots: no music to fill an hour with, so one pass an hour, and said once.
+    ProgramClock stings = clockOf({categorySlot("Jingle", 2)}, "Stings");
+    const QList<LibraryTrack> three{jingle("J1", "Jingle", 5), jingle("J2", "Jingle", 5),
+                                    jingle("J3", "Jingle", 5)};
+    const auto onlyJingles = generate(stings, three, settings(3, true));
+    EXPECT_EQ(onlyJingles.entries.size(), 6);
+    EXPECT_EQ(onlyJingles.warnings, QStringList{"Klok “Stings” heeft geen muziekregel: één ronde per uur."});
+    EXPECT_TRUE(generate(stings, three, settings(3, false)).warnings.isEmpty())
+        << "one pass an hour is what it asks";
 }
 
 TEST_F(Generator, UnusableTracksAreNeverPicked) {

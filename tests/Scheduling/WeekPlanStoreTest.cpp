@@ -203,43 +203,62 @@ TEST_F(WeekPlanBlocks, NothingToTopUpSaysWhy) {
     EXPECT_FALSE(store->busy());
 }
 
-TEST_F(WeekPlanBlocks, AClockWithoutMusicGivesOnePassAnHourAndSaysSoOnce) {
+// An hour that places no music, whatever the reason, gets one pass of its jingle rule
+// and no more, however often the top-up asks for it.
+TEST_F(WeekPlanBlocks, AnHourWithoutMusicGetsOnePassAndSaysSoOnce) {
+    const struct {
+        ProgramClock clock;
+        const char* warning;
+    } cases[] = {
+        {clockOf({categorySlot(), musicSlot(1, {"Bestaat niet"})}, "Leeg"), "Geen nummer gevonden voor: "},
+        {clockOf({categorySlot()}, "Jingles"), "Klok “Jingles” heeft geen muziekregel: één ronde per uur."},
+    };
     songs(20);
     for (int i = 0; i < 3; ++i) {
         LibraryTrack sting = jingle(QStringLiteral("Tune %1").arg(i), "Jingle", 8);
         sting.setPath(rig.file(QStringLiteral("tune-%1").arg(i), 0.2));
         library.append(sting);
     }
-    clocks->setClocks({clockOf({categorySlot(), musicSlot(1, {"Bestaat niet"})}, "Leeg")});
-    planWithDefaultClock();
     rig.station->setAutoMode(true);
-    rig.clock.set(tuesday(12, 37, 37));
     store->start();
-    // By hand, three hours (into the 15:00 hour): one pass of the jingle rule in each
-    // wall-clock hour, not a jingle loop.
-    const auto byHand = store->generate(tuesday(12, 37, 37), 3, library, GeneratorSettings(), {}, 0);
-    EXPECT_EQ(byHand.entries.size(), 4);
-    ASSERT_EQ(byHand.warnings.size(), 1);
-    const QString noMusic = byHand.warnings.first();
-    EXPECT_TRUE(noMusic.startsWith("Geen nummer gevonden voor: ")) << noMusic.toStdString();
+    int day = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock.name.toStdString());
+        // A day of its own for each clock, so no hour is known from the case before.
+        const auto at = [&](int h, int m, int s) { return tuesday(h, m, s).addDays(day); };
+        ++day;
+        rig.station->setPlaylist({});
+        clocks->setClocks({c.clock});
+        planWithDefaultClock();
+        rig.clock.set(at(12, 42, 8));
+        // By hand, three hours (into the 15:00 hour): one pass in each wall-clock hour.
+        const auto byHand = store->generate(at(12, 42, 8), 3, library, GeneratorSettings(), {}, 0);
+        EXPECT_EQ(byHand.entries.size(), 4);
+        ASSERT_EQ(byHand.warnings.size(), 1);
+        const QString noMusic = byHand.warnings.first();
+        EXPECT_TRUE(noMusic.startsWith(c.warning)) << noMusic.toStdString();
 
-    // 75 minutes of checks every 20 s on an empty playlist: the hours 12, 13 and 14
-    // (topped up from 12:40 and 13:40 on, with less than 20 minutes left) each give
-    // their one jingle.
-    for (int n = 0; n < 225; ++n) {
-        check();
-        ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
-        rig.clock.advance(20);
+        // 75 minutes of checks every 20 s on an empty playlist: the hours 12, 13 and 14
+        // (topped up at 12:42 and from 13:40 on, with less than 20 minutes left) each
+        // give their one jingle.
+        const int before = logCount(noMusic);
+        for (int n = 0; n < 225; ++n) {
+            check();
+            ASSERT_TRUE(rig.settleUntil([&] { return !store->busy(); }));
+            rig.clock.advance(20);
+        }
+        int jingles = 0;
+        for (const PlaylistItem& item : rig.station->playlist())
+            jingles += item.url.path().contains("/tune-");
+        EXPECT_EQ(jingles, 3);
+        EXPECT_EQ(rig.station->playlist().size(), 3) << "no music to add";
+        EXPECT_EQ(logCount("Weekplanning: 2 items aangevuld vanaf 12:42:08"), day);
+        // The generator's warning once for each hour it ran for, as a warning line.
+        EXPECT_EQ(logCount(noMusic) - before, 3);
+        EXPECT_EQ(lastLogContaining(noMusic)->kind, AppLog::Kind::warning);
+        // The hours 12 and 13 ran out of anything to add: said once each, with the reason.
+        EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (" + noMusic + ")"), 2);
     }
-    int jingles = 0;
-    for (const PlaylistItem& item : rig.station->playlist()) jingles += item.url.path().contains("/tune-");
-    EXPECT_EQ(jingles, 3);
-    EXPECT_EQ(rig.station->playlist().size(), 3) << "no music to add";
-    // The generator's warning once for each hour it ran for, as a warning line.
-    EXPECT_EQ(logCount(noMusic), 3);
-    EXPECT_EQ(lastLogContaining("Geen nummer gevonden")->kind, AppLog::Kind::warning);
-    // The hours 12 and 13 ran out of anything to add: said once each, with the reason.
-    EXPECT_EQ(logCount("Weekplanning: niets om aan te vullen (" + noMusic + ")"), 2);
 }
 
 TEST_F(WeekPlanBlocks, AnHourWithoutMusicBringsTheNextHourInEarly) {

@@ -21,6 +21,9 @@ constexpr BandDesign bandDesigns[] = {
 };
 
 constexpr qint64 readFrames = 16384;
+// A band's hop below −70 dBFS, where loudness too stops counting, is silence: the dither
+// of a silent file then has no onsets to show a tempo in.
+constexpr float silentMeanSquare = 1e-7f;
 
 struct Design {
     double c;
@@ -123,7 +126,9 @@ void Envelope::add(const float* mono, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             band.hopSum += filtered[i] * filtered[i];
             if (++position == hop) {
-                band.energy.push_back(std::log(1.0f + 10000.0f * band.hopSum / float(hop)));
+                const float meanSquare = band.hopSum / float(hop);
+                band.energy.push_back(meanSquare < silentMeanSquare ? 0.0f
+                                                                    : std::log(1.0f + 10000.0f * meanSquare));
                 band.hopSum = 0;
                 position = 0;
             }

@@ -241,7 +241,8 @@ void ClockListView::duplicate(ProgramClock source) {
 }
 
 void ClockListView::remove(ProgramClock clock) {
-    if (!Dialogs::confirm(L("Klok “%1” verwijderen?").arg(clock.name), std::nullopt, L("Verwijderen"))) return;
+    if (!Dialogs::confirm(this, L("Klok “%1” verwijderen?").arg(clock.name), std::nullopt, L("Verwijderen")))
+        return;
     QList<ProgramClock> list = store.clocks();
     list.removeIf([&](const ProgramClock& c) { return c.id == clock.id; });
     store.setClocks(list);

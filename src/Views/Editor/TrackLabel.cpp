@@ -286,8 +286,12 @@ void TrackLabel::retranslate() {
     for (int i = 0; i < shape->count(); ++i) shape->setItemText(i, label(allFadeShapes().value(i)));
     normalizePress->setText(L("Normaliseer"));
     normalizePress->setToolTip(L("Niveau zo zetten dat de hoogste piek tussen S en E op −1 dBFS komt"));
-    loudnessPress->setToolTip(L("Meet de luidheid tussen S en E en zet het niveau op de doelwaarde (Instellingen → "
-                                "Playout, standaard −23 LUFS)"));
+    const QString defaultTarget =
+        QString::number(Loudness::defaultTarget).replace(QLatin1Char('-'), QChar(0x2212));
+    loudnessPress->setToolTip(
+        L("Meet de luidheid tussen S en E en zet het niveau op de doelwaarde (Instellingen → "
+          "Playout, standaard %1 LUFS)")
+            .arg(defaultTarget));
     refresh();
 }
 

@@ -392,8 +392,9 @@ void VoiceTrackView::retranslate() {
     again->setText(L("Opnieuw"));
     cancel->setText(L("Annuleren"));
     keep->setText(L("In de playlist zetten"));
-    hint->setText(L("Toetsen: spatie = volgende stap · ⎋ = afbreken. Je hoort het vorige en volgende nummer via de "
-                    "PFL-uitgang (Instellingen → Audio)."));
+    hint->setText(
+        L("Toetsen: spatie = volgende stap · Esc = afbreken. Je hoort het vorige en volgende nummer via de "
+          "PFL-uitgang (Instellingen → Audio)."));
     showState();
 }
 

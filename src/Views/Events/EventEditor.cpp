@@ -6,6 +6,7 @@
 #include "Scheduling/WeekPlan.h"
 #include "Views/Events/FormRows.h"
 #include "Views/Events/StepperBox.h"
+#include "Views/Events/TimeField.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/SegmentedControl.h"
@@ -106,8 +107,7 @@ void EventEditor::build() {
 
     // When.
     sections->addWidget(FormRows::section(L("Wanneer"), &rows));
-    timeEdit = wheelGuarded(new QTimeEdit);
-    timeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    timeEdit = wheelGuarded(new TimeField);
     connect(timeEdit, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
         if (refreshing) return;
         edit([&time](ScheduledEvent& event) { event.time = time.hour() * 3600 + time.minute() * 60 + time.second(); });

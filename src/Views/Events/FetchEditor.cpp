@@ -8,6 +8,7 @@
 #include "Scheduling/WeekPlan.h"
 #include "Views/Events/FormRows.h"
 #include "Views/Events/StepperBox.h"
+#include "Views/Events/TimeField.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Kit/MenuText.h"
 #include "Views/Kit/SegmentedControl.h"
@@ -139,8 +140,8 @@ void FetchEditor::build() {
     timesStack->setContentsMargins(0, 0, 0, 0);
     timeRows = new QVBoxLayout;
     timesStack->addLayout(timeRows);
-    newTimeEdit = wheelGuarded(new QTimeEdit(Clock::now().date().startOfDay().addSecs(32400).time()));
-    newTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    newTimeEdit = wheelGuarded(new TimeField);
+    newTimeEdit->setTime(Clock::now().date().startOfDay().addSecs(32400).time());
     addTime = new QPushButton(L("Toevoegen"));
     connect(addTime, &QPushButton::clicked, this, [this] {
         const QTime time = newTimeEdit->time();

@@ -330,7 +330,8 @@ void JingleButton::chooseFile() {
 }
 
 void JingleButton::rename() {
-    const auto text = Dialogs::askText(L("Naam voor knop %1").arg(padIndex + 1), std::nullopt, shownTitle(), L("OK"));
+    const auto text =
+        Dialogs::askText(this, L("Naam voor knop %1").arg(padIndex + 1), std::nullopt, shownTitle(), L("OK"));
     if (!text) return;
     slot().setTitle(*text);
     if (bank.onChange) bank.onChange();

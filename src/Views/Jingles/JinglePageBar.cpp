@@ -88,16 +88,17 @@ void JinglePageBar::fillMenu(QMenu* menu) {
     menu->addAction(L("Naam van deze pagina…"), this, [this] {
         const int page = bank.currentPage();
         const QString current = page < bank.pageNames().size() ? bank.pageNames()[page] : QString();
-        if (const auto name = Dialogs::askText(L("Naam van de pagina"), std::nullopt, current, L("OK")))
+        if (const auto name = Dialogs::askText(this, L("Naam van de pagina"), std::nullopt, current, L("OK")))
             bank.renamePage(page, *name);
     });
     menu->addSeparator();
     menu->addAction(L("Deze pagina verwijderen…"), this, [this] {
             const int page = bank.currentPage();
             const QString name = page < bank.pageNames().size() ? bank.pageNames()[page] : QString();
-            if (Dialogs::confirm(removeQuestion(name),
-                                 L("De 40 knoppen van deze pagina worden leeggemaakt. Dit kan niet ongedaan worden."),
-                                 L("Verwijderen")))
+            if (Dialogs::confirm(
+                    this, removeQuestion(name),
+                    L("De 40 knoppen van deze pagina worden leeggemaakt. Dit kan niet ongedaan worden."),
+                    L("Verwijderen")))
                 bank.removePage(page);
         })->setEnabled(pages >= 2);
 }

@@ -18,7 +18,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
@@ -285,8 +284,6 @@ void LibraryPickerView::retranslate() {
     showCount();
 }
 
-void LibraryPickerView::showCount() {
-    count->setText(L("%1 nummers").arg(QLocale::c().toString(model->rows().size())));
-}
+void LibraryPickerView::showCount() { count->setText(L("%n nummers", int(model->rows().size()))); }
 
 } // namespace vorn

@@ -3,9 +3,11 @@
 #include "Core/AppLanguage.h"
 #include "Library/Library.h"
 #include "Views/Kit/FileReveal.h"
+#include "Views/Kit/PlainToolTip.h"
 #include "Views/Kit/SymbolIcon.h"
 #include "Views/Kit/Theme.h"
 #include "Views/Library/LibraryCells.h"
+#include "Views/Library/SidebarRowDelegate.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -25,6 +27,14 @@ QString lastComponent(const QString& path) {
     return name.isEmpty() ? path : name;
 }
 
+// An entry whose label ends in its count in brackets ("Alle nummers (12)"): the count, with
+// the blank before it, stays readable however narrow the row.
+LibrarySidebar::Entry counted(const QString& label, const QString& symbol, const LibraryFilter& filter,
+                              const QColor& colour = {}) {
+    const qsizetype at = label.lastIndexOf(QStringLiteral(" ("));
+    return {label, symbol, filter, std::nullopt, colour, {}, at < 0 ? 0 : int(label.size() - at)};
+}
+
 } // namespace
 
 LibrarySidebar::Counts LibrarySidebar::Counts::of(const QList<LibraryTrack>& tracks) {
@@ -39,17 +49,18 @@ LibrarySidebar::Counts LibrarySidebar::Counts::of(const QList<LibraryTrack>& tra
 QList<LibrarySidebar::Section> LibrarySidebar::sections(const Library& library, const Counts& counts) {
     QList<Section> result;
     Section main{L("Bibliotheek"), {}};
-    main.entries.append({L("Alle nummers (%1)").arg(library.tracks().size()), QStringLiteral("music.note.list"),
-                         LibraryFilter::all(), std::nullopt, {}, {}});
+    main.entries.append(counted(L("Alle nummers (%1)").arg(library.tracks().size()),
+                                QStringLiteral("music.note.list"), LibraryFilter::all()));
     main.entries.append({L("Laatste 7 dagen"), QStringLiteral("clock"), LibraryFilter::recent(), std::nullopt, {}, {}});
     main.entries.append(
         {L("Met cue-punten"), QStringLiteral("waveform.path.ecg"), LibraryFilter::withMarkers(), std::nullopt, {}, {}});
     if (const int duplicates = library.duplicateCount(); duplicates > 0)
-        main.entries.append({L("Dubbelen (%1)").arg(duplicates), QStringLiteral("square.on.square"),
-                             LibraryFilter::duplicates(), std::nullopt, Theme::warn(), {}});
+        main.entries.append(counted(L("Dubbelen (%1)").arg(duplicates), QStringLiteral("square.on.square"),
+                                    LibraryFilter::duplicates(), Theme::warn()));
     if (counts.missing > 0)
-        main.entries.append({L("Ontbrekend (%1)").arg(counts.missing), QStringLiteral("exclamationmark.triangle"),
-                             LibraryFilter::missing(), std::nullopt, LibraryCells::red(), {}});
+        main.entries.append(counted(L("Ontbrekend (%1)").arg(counts.missing),
+                                    QStringLiteral("exclamationmark.triangle"), LibraryFilter::missing(),
+                                    LibraryCells::red()));
     result.append(main);
 
     Section categories{L("Rubrieken"), {}};
@@ -57,8 +68,8 @@ QList<LibrarySidebar::Section> LibrarySidebar::sections(const Library& library, 
         categories.entries.append({category.name, QStringLiteral("waveform"), LibraryFilter::category(category.name),
                                    category.count, {}, {}});
     if (counts.noBPM > 0)
-        categories.entries.append({L("Muziek zonder BPM (%1)").arg(counts.noBPM), QStringLiteral("metronome"),
-                                   LibraryFilter::noBPM(), std::nullopt, {}, {}});
+        categories.entries.append(counted(L("Muziek zonder BPM (%1)").arg(counts.noBPM),
+                                          QStringLiteral("metronome"), LibraryFilter::noBPM()));
     result.append(categories);
 
     Section genres{L("Genres"), {}};
@@ -89,6 +100,7 @@ LibrarySidebar::LibrarySidebar(Library& library, QWidget* parent)
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setFocusPolicy(Qt::StrongFocus);
     tree->setTextElideMode(Qt::ElideRight);
+    tree->setItemDelegateForColumn(0, new SidebarRowDelegate(tree));
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -121,7 +133,8 @@ void LibrarySidebar::refresh(const Counts& counts) {
             const QColor colour = entry.colour.isValid() ? entry.colour : LibraryCells::primary();
             item->setForeground(0, colour);
             if (!entry.symbol.isEmpty()) item->setIcon(0, SymbolIcon::icon(entry.symbol, colour));
-            if (!entry.toolTip.isEmpty()) item->setToolTip(0, entry.toolTip);
+            item->setToolTip(0, plainToolTip(entry.toolTip.isEmpty() ? entry.label : entry.toolTip));
+            if (entry.keptEnd > 0) item->setData(0, SidebarRowDelegate::keptEndRole, entry.keptEnd);
             if (entry.count) {
                 item->setText(1, QString::number(*entry.count));
                 item->setForeground(1, LibraryCells::secondary());

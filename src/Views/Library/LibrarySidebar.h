@@ -36,7 +36,8 @@ public:
         LibraryFilter filter;
         std::optional<int> count; // shown at the right, apart from the label
         QColor colour;            // invalid: the standard text colour
-        QString toolTip;
+        QString toolTip;          // empty: the label
+        int keptEnd = 0;          // the label's last characters, its count, that are never cut
         bool operator==(const Entry&) const = default;
     };
     struct Section {

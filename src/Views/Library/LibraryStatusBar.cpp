@@ -28,7 +28,7 @@ LibraryStatusBar::Status LibraryStatusBar::status(const std::optional<QString>& 
 }
 
 QString LibraryStatusBar::summary(qsizetype rows, double seconds) {
-    return L("%1 nummers · %2").arg(rows).arg(TimeFormat::clock(seconds));
+    return L("%n nummers · %1", int(rows)).arg(TimeFormat::clock(seconds));
 }
 
 QString LibraryStatusBar::selected(qsizetype count) { return L("· %1 geselecteerd").arg(count); }

@@ -82,7 +82,7 @@ LibraryToolbar::LibraryToolbar(Library& library, TrackInfoStore& infoStore, QWid
     importButton->setText(L("Importeren…"));
     importButton->setIcon(SymbolIcon::icon(QStringLiteral("square.and.arrow.down"), LibraryCells::primary()));
     importButton->setAutoDefault(false);
-    connect(importButton, &QPushButton::clicked, this, [this] { this->library.chooseFolderToImport(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { this->library.chooseFolderToImport(this); });
     row->addWidget(importButton);
 
     menuButton->setObjectName(QStringLiteral("libraryMenu"));
@@ -163,7 +163,7 @@ void LibraryToolbar::confirmResetLastPlayed() {
 void LibraryToolbar::confirmRemoveDuplicates() {
     const int count = library.duplicateCount();
     const int answer =
-        ask(this, L("%1 dubbele nummers verwijderen?").arg(count),
+        ask(this, L("%n dubbele nummers verwijderen?", count),
             L("Per nummer blijft één versie over: bij voorkeur een bestaand bestand met cue-punten, anders de oudste. "
               "Kies 'Ook bestanden' om de overige bestanden naar de Prullenmand te verplaatsen (terug te halen); anders "
               "worden ze alleen uit de bibliotheek gehaald."),
@@ -181,7 +181,7 @@ void LibraryToolbar::confirmRemoveMissing() {
         if (track.missing()) ++missing;
     if (missing == 0) return;
     const int answer =
-        ask(this, L("%1 ontbrekende nummers uit de bibliotheek verwijderen?").arg(missing),
+        ask(this, L("%n ontbrekende nummers uit de bibliotheek verwijderen?", missing),
             L("De bestanden zijn nu niet te vinden (bijvoorbeeld op een schijf die niet is aangesloten). Cue-punten, "
               "opmerkingen en het aantal keer gespeeld gaan verloren."),
             {L("Verwijderen"), L("Annuleren")}, 1, 1);

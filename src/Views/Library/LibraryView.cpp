@@ -298,11 +298,11 @@ QMenu* LibraryView::makeCategoryMenu(const LibraryRowMenu::Target& target, QWidg
 
 void LibraryView::askNewCategory(const QStringList& paths) {
     if (paths.isEmpty()) return;
-    const std::optional<QString> name =
-        Dialogs::askText(L("Nieuwe rubriek"),
-                         L("Bijvoorbeeld: Jingle, Station-ID, Tune, Promo. Je kunt de rubriek daarna in een klok van de "
-                           "playlist-generator gebruiken."),
-                         QString(), L("Toekennen"));
+    const std::optional<QString> name = Dialogs::askText(
+        this, L("Nieuwe rubriek"),
+        L("Bijvoorbeeld: Jingle, Station-ID, Tune, Promo. Je kunt de rubriek daarna in een klok van de "
+          "playlist-generator gebruiken."),
+        QString(), L("Toekennen"));
     if (!name || name->isEmpty()) return;
     library.setCategory(paths, *name);
 }

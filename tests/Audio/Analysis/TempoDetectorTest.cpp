@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -19,6 +20,23 @@ TestAudio tempoChanges(std::initializer_list<std::pair<double, double>> stretche
         const TestAudio part = clicks(bpm, seconds, rate);
         audio.channels[0].insert(audio.channels[0].end(), part.channels[0].begin(), part.channels[0].end());
     }
+    return audio;
+}
+
+// The audio as a 16-bit file holds it: with a dither of one step's size (triangular),
+// so that its digital silence is noise of one or two steps.
+TestAudio in16Bits(TestAudio audio) {
+    std::mt19937 random(16);
+    std::uniform_real_distribution<float> step(0, 1);
+    for (std::vector<float>& channel : audio.channels)
+        for (float& sample : channel)
+            sample = std::round(sample * 32768 + step(random) - step(random)) / 32768;
+    return audio;
+}
+
+TestAudio scaled(TestAudio audio, float gain) {
+    for (std::vector<float>& channel : audio.channels)
+        for (float& sample : channel) sample *= gain;
     return audio;
 }
 
@@ -53,6 +71,12 @@ TEST(TempoDetector, readsAStereoFileThroughItsUrl) {
         TempoDetector::measure(QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.wav"))), 0, 30));
 }
 
+TEST(TempoDetector, quietClicksInTheirDitherMeasureTheirTempo) {
+    for (const float gain : {1.0f, 0.01f, 0.003f}) // peaks at about −2, −42 and −52 dBFS
+        EXPECT_NEAR(tempo(in16Bits(scaled(clicks(120, 60), gain)), 0, std::nullopt).value_or(0), 120, 0.5)
+            << gain;
+}
+
 TEST(TempoDetector, skipsTheOpeningAndReadsAtMostTwoMinutes) {
     // 60 s: analysed from 9 s (15 %) on, so a different opening does not count.
     EXPECT_NEAR(tempo(tempoChanges({{90, 8.5}, {128, 51.5}}, 16000), 0, std::nullopt).value_or(0), 128, 0.5);
@@ -68,6 +92,8 @@ TEST(TempoDetector, nothingForShortStretchesSilenceOrNoBeat) {
     EXPECT_FALSE(tempo(clicks(120, 60), 20, 28));
     EXPECT_FALSE(tempo(clicks(120, 60), 30, 20)) << "end before start";
     EXPECT_FALSE(tempo(silence(30, 2), 0, std::nullopt));
+    EXPECT_FALSE(tempo(in16Bits(silence(60, 2)), 0, std::nullopt)) << "the dither of a silent 16-bit file";
+    EXPECT_FALSE(tempo(in16Bits(silence(60, 1, 44100)), 0, std::nullopt));
     EXPECT_FALSE(tempo(clicks(120, 30, 8000), 0, std::nullopt)) << "8 kHz and below are refused";
 }
 

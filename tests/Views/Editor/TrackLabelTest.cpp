@@ -1,10 +1,11 @@
 // The lane header: its bindings, texts and normalisations as tables, then the header on
 // generated files through the real waveform cache, loudness measurement and track database.
+#include "Views/Editor/TrackLabel.h"
 #include "Audio/Analysis/WaveformCache.h"
 #include "Audio/DeckTestRig.h"
 #include "Audio/Decks/DecoderFrameSource.h"
+#include "Core/AppLanguage.h"
 #include "Core/Settings.h"
-#include "Views/Editor/TrackLabel.h"
 #include "Views/Kit/ElidedComboBox.h"
 #include "Views/Kit/ElidedLabel.h"
 #include "Views/Library/LibraryViewFixture.h"
@@ -214,6 +215,15 @@ TEST_F(TrackLabelTest, ControlsWriteThroughTheBinding) {
     auto untitled = header(item);
     EXPECT_EQ(untitled->nowLabel()->text(), "NU");
     EXPECT_EQ(untitled->laneTitle()->text(), "1");
+
+    // The tool tip names the target's own default.
+    EXPECT_EQ(label->loudnessButton()->toolTip(),
+              "Meet de luidheid tussen S en E en zet het niveau op de doelwaarde "
+              "(Instellingen → Playout, standaard −10 LUFS)");
+    AppLanguage::shared().set("en");
+    EXPECT_EQ(label->loudnessButton()->toolTip(), "Measure the loudness between S and E and set the level to "
+                                                  "the target (Settings → Playout, default −10 LUFS)");
+    AppLanguage::shared().set("nl");
 }
 
 TEST_F(TrackLabelTest, AMeasuredLoudnessSetsTheLevelAndStoresOnlyTheLoudness) {

@@ -230,10 +230,19 @@ TEST_F(VoiceTrackViewTest, EscapeThrowsARunningTakeAwayAndKeepsAFinishedOne) {
     const QString kept = v.result()->path;
     EXPECT_TRUE(QFileInfo::exists(kept));
 
+    // The keys named as the other shortcut texts name them.
+    const auto keysHint = [&v](const QString& start) {
+        for (const QLabel* label : v.findChildren<QLabel*>())
+            if (label->text().startsWith(start)) return label->text().section(QStringLiteral(". "), 0, 0);
+        return QString();
+    };
+    EXPECT_EQ(keysHint("Toetsen:"), "Toetsen: spatie = volgende stap · Esc = afbreken");
+
     // "Opnieuw" throws it away too, and a language switch keeps the window as it is.
     AppLanguage::shared().set("en");
     EXPECT_EQ(v.againButton()->text(), "Again");
     EXPECT_EQ(v.previousBox()->labelText(), "Previous (outro)");
+    EXPECT_EQ(keysHint("Keys:"), "Keys: space = next step · Esc = abort");
     EXPECT_TRUE(v.result());
     AppLanguage::shared().set("nl");
     v.againButton()->click();

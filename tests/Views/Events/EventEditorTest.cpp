@@ -123,6 +123,28 @@ TEST_F(EventEditing, TheSecondsStepperStopsAtZeroAndFiftyNine) {
     EXPECT_EQ(editor.timeField()->time().toString("HH:mm"), "10:00");
 }
 
+// Typed over the whole field, a time is taken as typed, with or without its colon.
+TEST_F(EventEditing, ATypedTimeIsTakenAsTyped) {
+    EventsView& window = open();
+    window.addButton()->click(); // at the next whole hour, 10:00
+    QTimeEdit* field = window.editor()->timeField();
+    field->setFocus();
+    const struct {
+        const char* typed;
+        QTime time;
+    } cases[] = {{"13:52", QTime(13, 52)},
+                 {"1407", QTime(14, 7)},
+                 {"9:05", QTime(9, 5)},
+                 {"0030", QTime(0, 30)},
+                 {"23:59", QTime(23, 59)}};
+    for (const auto& c : cases) {
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(field->text(), c.time.toString("HH:mm")) << c.typed;
+        EXPECT_EQ(only().time, c.time.msecsSinceStartOfDay() / 1000) << c.typed;
+    }
+}
+
 TEST_F(EventEditing, RepeatSwitchesBetweenWeeklyDaysAndOneDate) {
     ScheduledEvent weekly = event(3600, "Nieuws");
     weekly.days = {1, 3};

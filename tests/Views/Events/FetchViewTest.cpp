@@ -180,6 +180,18 @@ TEST_F(FetchTab, FixedTimesShowSortedAndStayInTheOrderAdded) {
     EXPECT_TRUE(shows(editor.minuteStepper()));
 }
 
+TEST_F(FetchTab, ATypedTimeIsAddedAsTyped) {
+    FetchJob job;
+    job.hourly = false;
+    FetchEditor& editor = editing(job);
+    QTimeEdit* field = editor.newTimeField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "13:52");
+    editor.addTimeButton()->click();
+    EXPECT_EQ(first().times, QList<int>{13 * 3600 + 52 * 60});
+}
+
 TEST_F(FetchTab, TheNextRunShowsItsTimeOfDayOnly) {
     FetchJob job;
     job.hourly = false;

@@ -221,11 +221,13 @@ TEST_F(LibraryCellsTest, StatusLineChoiceAndTexts) {
               "Dubbelklik = tags bewerken · rechtermuisklik = playlist, audio-editor · sleep naar playlist, cart of "
               "jingle");
     EXPECT_EQ(LibraryStatusBar::summary(0, 0), "0 nummers · 0:00");
+    EXPECT_EQ(LibraryStatusBar::summary(1, 200), "1 nummer · 3:20");
     EXPECT_EQ(LibraryStatusBar::summary(12, 3600), "12 nummers · 1:00:00");
     EXPECT_EQ(LibraryStatusBar::summary(2, 3599.9), "2 nummers · 59:59");
     EXPECT_EQ(LibraryStatusBar::selected(2), "· 2 geselecteerd");
     AppLanguage::shared().set("en");
     EXPECT_EQ(LibraryStatusBar::summary(2, 65), "2 tracks · 1:05");
+    EXPECT_EQ(LibraryStatusBar::summary(1, 65), "1 track · 1:05");
     EXPECT_EQ(LibraryStatusBar::selected(2), "· 2 selected");
 }
 

@@ -107,6 +107,7 @@ TEST_F(LibraryPickerTest, ShowsCountsCategoriesAndDurationsAndKeepsKiesOffWithou
 
     view.categoryBox()->setCurrentIndex(entries.indexOf("Promo"));
     EXPECT_EQ(titles(view.shownRows()), QStringList{"Twee"});
+    EXPECT_EQ(view.countLabel()->text(), "1 nummer");
     QTest::keyClicks(view.searchField(), "zomer");
     EXPECT_EQ(view.countLabel()->text(), "0 nummers");
     EXPECT_EQ(view.table()->model()->rowCount(), 0);

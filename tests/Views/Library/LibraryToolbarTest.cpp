@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace vorn;
 using namespace vorn::test;
@@ -60,6 +62,7 @@ protected:
     // Answers the next alert with the button of that text, after reading it.
     struct Seen {
         QString text, informative, defaultButton;
+        QStringList texts; // of every alert so far
         QStringList buttons;
         Qt::WindowModality modality = Qt::NonModal;
         int shown = 0;
@@ -72,6 +75,7 @@ protected:
                 if (!box || !box->isVisible()) continue;
                 ++seen.shown;
                 seen.text = box->text();
+                seen.texts << box->text();
                 seen.informative = box->informativeText();
                 seen.modality = box->windowModality();
                 seen.buttons.clear();
@@ -221,12 +225,13 @@ TEST_F(LibraryToolbarTest, MissingTracksGoOnlyWhenTheAnswerIsRemove) {
         gone.present = false;
         gone.notes = "cue vroeg";
         store(gone);
+        reload();
+        answer("Annuleren");
+        entry("Ontbrekende bestanden uit bibliotheek verwijderen")->trigger();
     }
-    reload();
-    answer("Annuleren");
-    entry("Ontbrekende bestanden uit bibliotheek verwijderen")->trigger();
-    EXPECT_EQ(seen.shown, 1);
-    EXPECT_EQ(seen.text, "2 ontbrekende nummers uit de bibliotheek verwijderen?");
+    EXPECT_EQ(seen.shown, 2);
+    EXPECT_EQ(seen.texts, (QStringList{"1 ontbrekend nummer uit de bibliotheek verwijderen?",
+                                       "2 ontbrekende nummers uit de bibliotheek verwijderen?"}));
     EXPECT_EQ(seen.informative,
               "De bestanden zijn nu niet te vinden (bijvoorbeeld op een schijf die niet is aangesloten). Cue-punten, "
               "opmerkingen en het aantal keer gespeeld gaan verloren.");
@@ -241,6 +246,48 @@ TEST_F(LibraryToolbarTest, MissingTracksGoOnlyWhenTheAnswerIsRemove) {
     ASSERT_TRUE(TrackDatabase::shared().waitForWrites());
     EXPECT_EQ(value("SELECT COUNT(*) FROM tracks"), "1");
     EXPECT_EQ(value("SELECT title FROM tracks"), "Hier");
+}
+
+// The library window stays on top: every dialog it opens belongs to it, so it opens above
+// it. Each is cancelled as soon as it shows.
+TEST_F(LibraryToolbarTest, ItsDialogsOpenAboveTheLibraryWindow) {
+    StoredTrack gone{pathOf("weg.mp3"), "Weg", "Kim", 60};
+    gone.present = false;
+    store(gone);
+    reload();
+    open();
+    QPushButton* importButton = nullptr;
+    for (QPushButton* button : view->toolbar()->findChildren<QPushButton*>())
+        if (button->text() == "Importeren…") importButton = button;
+    ASSERT_TRUE(importButton);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } dialogs[] = {
+        {"the import panel", [&] { importButton->click(); }},
+        {"the export panel", [&] { view->toolbar()->exportDatabase(true); }},
+        {"the missing tracks' alert", [&] { view->toolbar()->confirmRemoveMissing(); }},
+        {"the new category's question", [&] { view->askNewCategory({pathOf("weg.mp3")}); }},
+    };
+    for (const auto& dialog : dialogs) {
+        QWidget* owner = nullptr;
+        bool shown = false;
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&, poll] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* open = qobject_cast<QDialog*>(top); open && open->isVisible()) {
+                    shown = true;
+                    owner = open->parentWidget();
+                    open->reject();
+                    return;
+                }
+            QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+        dialog.open();
+        EXPECT_TRUE(shown) << dialog.name;
+        EXPECT_EQ(owner, view.get()) << dialog.name;
+    }
 }
 
 TEST_F(LibraryToolbarTest, LastPlayedTimesAreClearedForAllAfterTheQuestion) {

@@ -1,6 +1,7 @@
 // The library window on the real library and an offline station: the sidebar's entries
 // and counts, the rows and their order, the selection, the status line, the row menu and a
 // row dragged onto the playlist.
+#include "Views/Library/LibraryView.h"
 #include "Info/InfoFetcher.h"
 #include "Info/TrackInfoStore.h"
 #include "LibraryViewFixture.h"
@@ -11,7 +12,7 @@
 #include "Views/Library/LibraryStatusBar.h"
 #include "Views/Library/LibraryTable.h"
 #include "Views/Library/LibraryTableModel.h"
-#include "Views/Library/LibraryView.h"
+#include "Views/Library/SidebarRowDelegate.h"
 #include "Views/Library/TagEditSheet.h"
 #include "support/InfoServicePeer.h"
 
@@ -162,6 +163,59 @@ TEST_F(LibraryViewTest, SidebarCountsDuplicatesMissingFilesAndMusicWithoutTempo)
     EXPECT_TRUE(sidebarItem(*view, "Pop")->isSelected());
 }
 
+// Where a sidebar row is too narrow for its label, the name is cut and the count, the
+// point of the row, stays whole; the whole label is the row's hover help.
+TEST(LibrarySidebarRows, TheCountAtTheEndIsNeverCut) {
+    const QFontMetrics metrics(QApplication::font());
+    const QString all = "Alle nummers (100000)";
+    const qsizetype kept = QString(" (100000)").size();
+    const int whole = metrics.horizontalAdvance(all);
+    const int count = metrics.horizontalAdvance(" (100000)");
+    EXPECT_EQ(SidebarRowDelegate::fitted(all, kept, metrics, whole), all);
+    for (const int width : {whole - 1, count + metrics.horizontalAdvance("Alle…")}) {
+        const QString shown = SidebarRowDelegate::fitted(all, kept, metrics, width);
+        EXPECT_TRUE(shown.startsWith("Al") && shown.endsWith("… (100000)"))
+            << width << " " << shown.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+    }
+    EXPECT_EQ(SidebarRowDelegate::fitted(all, kept, metrics, count), " (100000)") << "no room for a name";
+    EXPECT_EQ(SidebarRowDelegate::fitted(all, 0, metrics, 10), all) << "nothing kept: the view's own cut";
+}
+
+TEST_F(LibraryViewTest, ANarrowSidebarKeepsItsCountsReadable) {
+    for (int i = 0; i < 12; ++i) store({pathOf(QString("t%1.mp3").arg(i)), QString("T%1").arg(i), "Kim", 60});
+    reload();
+    const auto view = open();
+    QTreeWidget* tree = view->sidebar()->list();
+    auto* rows = qobject_cast<SidebarRowDelegate*>(tree->itemDelegateForColumn(0));
+    ASSERT_TRUE(rows);
+    const QModelIndex all = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    ASSERT_EQ(all.data().toString(), "Alle nummers (12)");
+    EXPECT_EQ(sidebarItem(*view, "Alle nummers (12)")->toolTip(0), "Alle nummers (12)");
+    // The row as the sidebar draws it at a width.
+    const auto shownAt = [&](int width) {
+        view->sidebar()->setFixedWidth(width);
+        QApplication::processEvents();
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualRect(all);
+        option.font = tree->font();
+        option.fontMetrics = tree->fontMetrics();
+        option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+        option.textElideMode = tree->textElideMode();
+        option.widget = tree;
+        return rows->shownText(option, all);
+    };
+    view->sidebar()->setMinimumWidth(0);
+    const int full = 60 + tree->fontMetrics().horizontalAdvance("Alle nummers (12)");
+    EXPECT_EQ(shownAt(full + 40), "Alle nummers (12)");
+    // Narrowed step by step: from the first width that cuts the label, it is the name.
+    int width = full + 40;
+    while (width > 60 && shownAt(width) == "Alle nummers (12)") width -= 2;
+    const QString shown = shownAt(width);
+    EXPECT_TRUE(shown.startsWith("Alle n") && shown.endsWith("… (12)")) << shown.toStdString();
+}
+
 TEST_F(LibraryViewTest, RowsSortByTheClickedColumnWithAbsentValuesFirst) {
     const double infinite = std::numeric_limits<double>::infinity();
     StoredTrack a{pathOf("a.mp3"), "Track 10", "beta", 3725};
@@ -243,7 +297,7 @@ TEST_F(LibraryViewTest, TheSelectionOutlivesFilterAndSearch) {
     EXPECT_EQ(titles(*view), QStringList{"Alpha"});
     EXPECT_EQ(view->selection().size(), 2);
     EXPECT_EQ(view->statusBar()->selectedText(), "· 2 geselecteerd");
-    EXPECT_EQ(view->statusBar()->summaryText(), "1 nummers · 1:00");
+    EXPECT_EQ(view->statusBar()->summaryText(), "1 nummer · 1:00");
     EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
     // Ctrl-clicking the shown row off leaves the hidden one chosen.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(*view, 0));
