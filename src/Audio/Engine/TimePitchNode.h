@@ -65,6 +65,8 @@ public:
     int stretchersMade() const { return made; }
     // Starts that sounded from a primed stretch (tests).
     uint64_t primedStarts() const { return primedTaken.load(std::memory_order_relaxed); }
+    // Whether the latest primed start's stretch is still being primed (controlling thread; tests).
+    bool startPriming() const { return currentJob && currentJob->phase() == StretchPrimer::Phase::priming; }
 
 protected:
     void didAllocate(const AudioFormat& format, uint32_t maximumFrames) override;

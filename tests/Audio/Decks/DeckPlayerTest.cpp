@@ -825,6 +825,13 @@ TEST_F(DeckOffline, ASeekOfAFileAtAnotherRateSoundsNothingOfTheOldPlace) {
         rig.settleUntil([&] { return deck->node().streamedAheadFrames() >= 4 * rig.block; });
         rig.left.clear();
         rig.right.clear();
+        // A time-pitched start holds for its primed stretch only a few periods: a slow
+        // build must not turn this into a test of an unprimed start, so the primer gets
+        // the time between periods that a real period would give it.
+        for (int held = 0; speed != 1.0 && deck->timePitch().startPriming() && held < 5; ++held) {
+            rig.render(double(rig.block) / 48000);
+            rig.settleUntil([&] { return !deck->timePitch().startPriming(); }, 2000);
+        }
         rig.render(0.3);
         std::optional<double> first;
         for (int64_t k = 0; k < rig.frames(); ++k) {
