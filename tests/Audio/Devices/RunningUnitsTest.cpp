@@ -181,20 +181,28 @@ TEST(OneClient, CaptureUnitsRunBeforeTheOutputsInEachPeriod) {
     EXPECT_EQ(differing, 0u) << "first frame " << start;
 }
 
+// A server of the test's own under one fixed name, with player A's unit playing a ramp on it.
+class ServerReturn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.select();
+        server.start();
+        ASSERT_TRUE(waitUntil([] { return deviceID("system") != 0; }, 10000));
+        output.setName("playerA");
+        ASSERT_EQ(output.start(deviceID("system"), 2, 0, Ramp::render, &ramp), std::nullopt);
+    }
+
+    test::JackServer server{QStringLiteral("vorn-test-return"), 48000, 2, 2};
+    Ramp ramp;
+    HardwareOutputUnit output;
+};
+
 // A server of the test's own, killed under running units and started again under
 // the same name: the units are back on the same ports with the same connections,
 // render on from where they were (nothing in between), and the log says each once.
-TEST(ServerReturn, UnitsComeBackOnTheirPortsAndTheLogSaysItOnce) {
-    test::JackServer server(QStringLiteral("vorn-test-return"), 48000, 2, 2);
-    server.select();
-    server.start();
-    ASSERT_TRUE(waitUntil([] { return deviceID("system") != 0; }, 10000));
-    Ramp ramp;
-    HardwareOutputUnit output;
-    output.setName("playerA");
+TEST_F(ServerReturn, UnitsComeBackOnTheirPortsAndTheLogSaysItOnce) {
     HardwareInputUnit input;
     input.setName("programma");
-    ASSERT_EQ(output.start(deviceID("system"), 2, 0, Ramp::render, &ramp), std::nullopt);
     ASSERT_EQ(input.start(deviceID("system"), 2, 0, silent, nullptr), std::nullopt);
     const QStringList ports = output.portNames();
     const QMap<QString, QStringList> before = listedPorts(server.name());
@@ -241,15 +249,7 @@ TEST(ServerReturn, UnitsComeBackOnTheirPortsAndTheLogSaysItOnce) {
 // Whoever opens the program's client again first, the server watch or a device query
 // (as the station's device watch makes every few seconds), each loss and each return
 // is said once, when it happens.
-TEST(ServerReturn, EveryLossAndReturnIsLoggedOnceWhenItHappens) {
-    test::JackServer server(QStringLiteral("vorn-test-return"), 48000, 2, 2);
-    server.select();
-    server.start();
-    ASSERT_TRUE(waitUntil([] { return deviceID("system") != 0; }, 10000));
-    Ramp ramp;
-    HardwareOutputUnit output;
-    output.setName("playerA");
-    ASSERT_EQ(output.start(deviceID("system"), 2, 0, Ramp::render, &ramp), std::nullopt);
+TEST_F(ServerReturn, EveryLossAndReturnIsLoggedOnceWhenItHappens) {
 
     constexpr int rounds = 10;
     for (int round = 1; round <= rounds; ++round) {
