@@ -52,6 +52,16 @@ protected:
             return deck.node().streamingMemory() == 0 || deck.node().streamedAheadFrames() >= 4 * rig.block;
         });
     }
+    // A time-pitched start holds for its primed stretch only a few periods, which an
+    // offline render passes at once: so that a slow build does not turn a primed start
+    // into an unprimed one, each held period gives the primer the time a real period
+    // would.
+    void renderWhilePriming(DeckPlayer& deck) {
+        for (int held = 0; deck.timePitch().startPriming() && held < 5; ++held) {
+            rig.render(double(rig.block) / 48000);
+            rig.settleUntil([&] { return !deck.timePitch().startPriming(); }, 2000);
+        }
+    }
     // The source frame of the first sample that sounds. A restart of a deck that was
     // playing may hold its first render while the reader replaces what it had read
     // ahead; what sounds then is still the frame the start asked for.
@@ -825,13 +835,7 @@ TEST_F(DeckOffline, ASeekOfAFileAtAnotherRateSoundsNothingOfTheOldPlace) {
         rig.settleUntil([&] { return deck->node().streamedAheadFrames() >= 4 * rig.block; });
         rig.left.clear();
         rig.right.clear();
-        // A time-pitched start holds for its primed stretch only a few periods: a slow
-        // build must not turn this into a test of an unprimed start, so the primer gets
-        // the time between periods that a real period would give it.
-        for (int held = 0; speed != 1.0 && deck->timePitch().startPriming() && held < 5; ++held) {
-            rig.render(double(rig.block) / 48000);
-            rig.settleUntil([&] { return !deck->timePitch().startPriming(); }, 2000);
-        }
+        renderWhilePriming(*deck);
         rig.render(0.3);
         std::optional<double> first;
         for (int64_t k = 0; k < rig.frames(); ++k) {
@@ -926,10 +930,12 @@ TEST_F(DeckOffline, ATimePitchedSeekSoundsFromAPrimedStretchAndKeepsItsClock) {
     item.speed = 1.5;
     loadReady(*deck, item);
     playAndSettle(*deck);
+    renderWhilePriming(*deck);
     rig.render(0.5);
     EXPECT_EQ(deck->timePitch().primedStarts(), 1u); // the first start too
     deck->seek(3);
     const int64_t seekFrame = rig.frames();
+    renderWhilePriming(*deck);
     rig.render(1.0);
     EXPECT_EQ(deck->timePitch().primedStarts(), 2u);
     int64_t sounds = seekFrame;
