@@ -23,6 +23,21 @@
 
 namespace vorn::test {
 
+// Lets the main thread take what the deck loading queue and the completion thread
+// hand it until `condition` holds, for at most `milliseconds` of waiting. It looks
+// often, as render loops wait here between blocks for a file reader that needs
+// only some microseconds.
+template <typename Condition> bool settleUntil(Condition condition, int milliseconds = 5000) {
+    constexpr int64_t step = 500; // µs
+    for (int64_t waited = 0; waited < int64_t(milliseconds) * 1000; waited += step) {
+        CompletionThread::drain();
+        QCoreApplication::processEvents();
+        if (condition()) return true;
+        QThread::usleep(step);
+    }
+    return condition();
+}
+
 // A stereo float WAV, frame by frame from `frame(n)` → (left, right).
 inline bool writeWav(const QString& path, int rate, int64_t frames,
                      const std::function<std::pair<float, float>(int64_t)>& frame) {
@@ -150,13 +165,7 @@ public:
         }
     }
     template <typename Condition> bool settleUntil(Condition condition, int milliseconds = 5000) {
-        for (int waited = 0; waited < milliseconds; waited += 5) {
-            CompletionThread::drain();
-            QCoreApplication::processEvents();
-            if (condition()) return true;
-            QThread::msleep(5);
-        }
-        return condition();
+        return test::settleUntil(std::move(condition), milliseconds);
     }
 
     // Renders `seconds` in blocks; after each block the clock moves on by the block,

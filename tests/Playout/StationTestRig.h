@@ -130,13 +130,7 @@ public:
     }
 
     template <typename Condition> bool settleUntil(Condition condition, int milliseconds = 5000) {
-        for (int waited = 0; waited < milliseconds; waited += 5) {
-            CompletionThread::drain();
-            QCoreApplication::processEvents();
-            if (condition()) return true;
-            QThread::msleep(5);
-        }
-        return condition();
+        return test::settleUntil(std::move(condition), milliseconds);
     }
     // Real time for the file readers after a start, as the gap to the next period gives them.
     void letReadersFill() { settleUntil([] { return false; }, 30); }
@@ -147,6 +141,9 @@ public:
     }
 
     uint32_t block = 480; // 10 ms
+    // Real time the file readers get after each block to stay ahead of the render;
+    // a test that waits for them itself before each block needs none.
+    unsigned long readerPause = 1500; // µs
 
     // Renders every bus for `seconds`; after each block the clock moves on by the
     // block, completions reach the decks and the due timers fire.
@@ -166,7 +163,7 @@ public:
             CompletionThread::drain();
             QCoreApplication::processEvents();
             timers.fire();
-            QThread::usleep(1500); // the file readers stay ahead of the render
+            if (readerPause > 0) QThread::usleep(readerPause);
         }
     }
     template <typename Condition> bool renderUntil(Condition condition, double limit) {

@@ -3,6 +3,7 @@
 // nothing), hard-start events come every quarter of an hour in pairs 30 s apart, and
 // the file waiting in the idle player is cut short now and then. What goes out of the
 // two main players is followed sample by sample.
+#include "Audio/Engine/StreamingFileSource.h"
 #include "Core/AppLog.h"
 #include "Core/OnAir.h"
 #include "Playout/StationTestRig.h"
@@ -56,6 +57,7 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
     Settings::setNumber(GeneratorSettings::titleSepKey, 0);
     StationRig air;
     air.block = 2400;
+    air.readerPause = 0; // the loop below waits for the readers before each block
     Station& station = *air.station;
     station.setCrossfade(2);
     air.clock.set(tuesday(11, 59, 50));
@@ -179,17 +181,21 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
         // Simulated time must not outrun the files: a player opening one, or one whose
         // reader has fallen behind, is waited for (a slow machine, a sanitizer build).
         // One block at a time: the station's timers between two blocks may start a player.
-        // Near its end a player needs only what is left (the reader pads a file that
-        // ends early with silence); the last 0.1 s is not waited for, as the estimate
-        // of what is left may run a little behind what was rendered.
+        // Near its end a player needs only what is left, and nothing once the reader
+        // met the end of a file cut short; the last 0.1 s is not waited for, as the
+        // estimate of what is left may run a little behind what was rendered.
         air.settleUntil(
             [&] {
                 for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
                     if (deck->isLoading()) return false;
                     const double wanted = std::min(4800.0, (deck->remaining() - 0.1) * StationRig::rate);
-                    if (deck->state() == DeckPlayer::State::playing &&
-                        double(deck->node().streamedAheadFrames()) < wanted)
+                    if (deck->state() == DeckPlayer::State::playing && !deck->node().decodedAllScheduled() &&
+                        double(deck->node().streamedAheadFrames()) < wanted) {
+                        // The readers look for room on their own only every 80 ms of
+                        // real time, which this loop would otherwise wait out.
+                        FileReaderPool::wake(false);
                         return false;
+                    }
                 }
                 return true;
             },

@@ -7,7 +7,6 @@
 #include "Scheduling/WeekPlanStore.h"
 #include "support/JackServer.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -15,16 +14,6 @@ using namespace vorn;
 using namespace vorn::test;
 
 namespace {
-
-// Waits with the main loop running, for what reaches the station through it.
-template <typename Condition> bool settleUntil(Condition condition, int milliseconds = 10000) {
-    return QTest::qWaitFor(
-        [&] {
-            CompletionThread::drain();
-            return condition();
-        },
-        milliseconds);
-}
 
 class WeekPlanOnJack : public SchedulingFolder {
 protected:
@@ -56,7 +45,7 @@ TEST_F(WeekPlanOnJack, TopUpFollowsWhatPlays) {
     station.setPlaylist({playing});
     ASSERT_TRUE(settleUntil([&] {
         return station.playerA().state() == DeckPlayer::State::ready && !station.playerA().isLoading();
-    }));
+    }, 10000));
     station.start(station.playerA(), false, 0);
     ASSERT_EQ(station.playerA().state(), DeckPlayer::State::playing);
     const double before = station.plannedTracks(true).end;
@@ -94,7 +83,7 @@ TEST_F(WeekPlanOnJack, TopUpFollowsWhatPlays) {
     EXPECT_TRUE(line->text.contains(" items aangevuld vanaf ")) << line->text.toStdString();
     const int entries = line->text.section(QLatin1Char(' '), 1, 1).toInt();
     ASSERT_GT(entries, 0);
-    ASSERT_TRUE(settleUntil([&] { return !store.busy(); }));
+    ASSERT_TRUE(settleUntil([&] { return !store.busy(); }, 10000));
     ASSERT_EQ(station.playlist().size(), 1 + entries);
     EXPECT_EQ(station.playlist().first().id, playing.id);
     EXPECT_EQ(station.playerA().state(), DeckPlayer::State::playing);

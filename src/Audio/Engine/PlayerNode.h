@@ -86,6 +86,9 @@ public:
     }
     // About how many file frames the reader has decoded ahead.
     uint64_t streamedAheadFrames() const { return stream ? stream->bufferedFrames() : 0; }
+    // The reader has decoded all it was given, to the end of the file if that came first
+    // (main thread; for tests that wait for the reader).
+    bool decodedAllScheduled() const { return !stream || !stream->hasRequests(); }
     // Memory the file ring holds (fixed once the first file is scheduled).
     size_t streamingMemory() const { return stream ? stream->memoryBytes() : 0; }
 

@@ -100,7 +100,7 @@ bool StreamingFileSource::fill(uint32_t budget) {
     return progressed;
 }
 
-bool StreamingFileSource::hasRequests() {
+bool StreamingFileSource::hasRequests() const {
     std::lock_guard lock(requestsMutex);
     return !requests.empty();
 }

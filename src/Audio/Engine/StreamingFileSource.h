@@ -51,8 +51,8 @@ public:
     // do. The pool holds fillGuard() around it so one thread fills a source.
     bool fill(uint32_t blocks);
     std::mutex& fillGuard() { return fillMutex; }
-    // Pool thread: segments are left to decode (the ring may be full for now).
-    bool hasRequests();
+    // Segments are left to decode (the ring may be full for now); pool or main thread.
+    bool hasRequests() const;
 
     // Audio thread: copies frames offset … offset + frames of segment `serial`
     // into `out` (`channels` buffers; a mono file fills both of a stereo pair) as
@@ -94,7 +94,7 @@ private:
     std::atomic<uint64_t> decodedThrough{0};
     std::atomic<uint64_t> writtenEpoch{0}; // of the newest block
 
-    std::mutex requestsMutex; // main thread and pool only
+    mutable std::mutex requestsMutex; // main thread and pool only
     std::deque<Segment> requests;
     uint64_t nextSerial = 1;
     std::atomic<uint64_t> currentEpoch{0};

@@ -16,21 +16,11 @@
 
 using namespace vorn;
 using vorn::test::JackTestClient;
+using vorn::test::settleUntil;
 
 namespace {
 
 const QString cardName = QStringLiteral("vorn-station-card");
-
-// Waits with the main loop running, for what reaches the station through it.
-template <typename Condition> bool settleUntil(Condition condition, int milliseconds = 5000) {
-    for (int waited = 0; waited < milliseconds; waited += 10) {
-        CompletionThread::drain();
-        QCoreApplication::processEvents();
-        if (condition()) return true;
-        QThread::msleep(10);
-    }
-    return condition();
-}
 
 struct StationRoutes : ::testing::Test {
     void SetUp() override {
