@@ -178,14 +178,16 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
             }
             if (cut || Clock::now() >= nextCut.addSecs(60)) nextCut = nextCut.addSecs(7 * 60);
         }
-        // Simulated time must not outrun the files: a player opening one, or one whose
-        // reader has fallen behind, is waited for (a slow machine, a sanitizer build).
+        // Simulated time must not outrun the files or the plan: a top-up at work, a
+        // player opening a file, or one whose reader has fallen behind, is waited for
+        // (a slow machine, a sanitizer build).
         // One block at a time: the station's timers between two blocks may start a player.
         // Near its end a player needs only what is left, and nothing once the reader
         // met the end of a file cut short; the last 0.1 s is not waited for, as the
         // estimate of what is left may run a little behind what was rendered.
         air.settleUntil(
             [&] {
+                if (plan.busy()) return false; // a top-up builds its hour on a thread of its own
                 for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
                     if (deck->isLoading()) return false;
                     const double wanted = std::min(4800.0, (deck->remaining() - 0.1) * StationRig::rate);
