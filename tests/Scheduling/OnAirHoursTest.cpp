@@ -140,6 +140,22 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
     }
     events.setEvents(list);
     events.start();
+    // A hard start's items are made on a worker thread from 40 s ahead, which real time
+    // gives them; the simulated clock waits for them from 39 s ahead.
+    QSet<QString> preparedFor;
+    QObject logWatch;
+    QObject::connect(&AppLog::shared(), &AppLog::linesChanged, &logWatch, [&] {
+        const QString& text = AppLog::shared().lines().last().text;
+        if (text.contains(QStringLiteral("klaargezet voor"))) preparedFor.insert(text.section(' ', -1));
+    });
+    const auto preparing = [&] {
+        const QDateTime now = Clock::now();
+        for (const auto* moments : {&newsAt, &weatherAt})
+            for (const QDateTime& moment : *moments)
+                if (now < moment && now.secsTo(moment) < 39 && !preparedFor.contains(moment.toString("HH:mm:ss")))
+                    return true;
+        return false;
+    };
     station.setAutoMode(true);
 
     // One watch per level and player.
@@ -178,16 +194,16 @@ TEST_F(OnAirHours, TwoHoursHoldTheirStartsAndNeverFallSilent) {
             }
             if (cut || Clock::now() >= nextCut.addSecs(60)) nextCut = nextCut.addSecs(7 * 60);
         }
-        // Simulated time must not outrun the files or the plan: a top-up at work, a
-        // player opening a file, or one whose reader has fallen behind, is waited for
-        // (a slow machine, a sanitizer build).
+        // Simulated time must not outrun the files, the plan or the events: a top-up or
+        // a hard start's items at work, a player opening a file, or one whose reader has
+        // fallen behind, is waited for (a slow machine, a sanitizer build).
         // One block at a time: the station's timers between two blocks may start a player.
         // Near its end a player needs only what is left, and nothing once the reader
         // met the end of a file cut short; the last 0.1 s is not waited for, as the
         // estimate of what is left may run a little behind what was rendered.
         air.settleUntil(
             [&] {
-                if (plan.busy()) return false; // a top-up builds its hour on a thread of its own
+                if (plan.busy() || preparing()) return false; // both are made on threads of their own
                 for (DeckPlayer* deck : {&station.playerA(), &station.playerB()}) {
                     if (deck->isLoading()) return false;
                     const double wanted = std::min(4800.0, (deck->remaining() - 0.1) * StationRig::rate);
