@@ -228,7 +228,11 @@ QByteArray createTracksStatement() {
 std::optional<QString> TrackDatabase::createSchema() {
     // All or nothing: a file that cannot be brought up to date is left as it was (its
     // journal mode included), rather than opened with a table every query fails on.
-    if (!exec("BEGIN;")) return QString::fromUtf8(sqlite3_errmsg(db));
+    // Work to do takes the write lock first, waiting for another process that holds it:
+    // a transaction that read first could not wait for it (SQLite refuses a wait that may
+    // deadlock) and the opening would fail. An up-to-date file only reads, so it opens
+    // while another program holds the lock.
+    if (!exec(schemaIsCurrent() ? "BEGIN;" : "BEGIN IMMEDIATE;")) return QString::fromUtf8(sqlite3_errmsg(db));
     const bool ok = exec(createTracksStatement()) && addMissingColumns() &&
                     exec("CREATE INDEX IF NOT EXISTS tracks_filename ON tracks(filename);") &&
                     exec("CREATE TABLE IF NOT EXISTS folders (path TEXT PRIMARY KEY, added REAL);") &&
@@ -248,15 +252,30 @@ std::optional<QString> TrackDatabase::createSchema() {
     return std::nullopt;
 }
 
-bool TrackDatabase::addMissingColumns() {
-    // SQLite's column names are case-insensitive: "Title" already is the title column.
-    QSet<QByteArray> present;
-    if (sqlite3_stmt* statement = prepare("PRAGMA table_info(tracks)", false)) {
+// The names the query answers in its first column, in lower case: SQLite's names are
+// case-insensitive ("Title" already is the title column).
+QSet<QByteArray> TrackDatabase::lowerCaseNames(const char* sql) {
+    QSet<QByteArray> names;
+    if (sqlite3_stmt* statement = prepare(sql, false)) {
         while (sqlite3_step(statement) == SQLITE_ROW)
-            if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)))
-                present.insert(QByteArray(name).toLower());
+            if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+                names.insert(QByteArray(name).toLower());
         sqlite3_finalize(statement);
     }
+    return names;
+}
+
+bool TrackDatabase::schemaIsCurrent() {
+    const QSet<QByteArray> objects = lowerCaseNames("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')");
+    for (const char* name : {"tracks", "folders", "history", "tracks_filename", "tracks_category", "history_started"})
+        if (!objects.contains(name)) return false;
+    const QSet<QByteArray> columns = lowerCaseNames("SELECT name FROM pragma_table_info('tracks')");
+    return std::all_of(std::begin(trackColumns), std::end(trackColumns),
+                       [&](const char* definition) { return columns.contains(columnName(definition)); });
+}
+
+bool TrackDatabase::addMissingColumns() {
+    const QSet<QByteArray> present = lowerCaseNames("SELECT name FROM pragma_table_info('tracks')");
     for (const char* definition : trackColumns)
         if (!present.contains(columnName(definition)) &&
             !exec(QByteArray("ALTER TABLE tracks ADD COLUMN ") + definition))

@@ -267,7 +267,9 @@ private:
     bool openFailed(const QString& reason); // logs it and keeps no connection; false
     // The reason when the file cannot be brought up to the current schema.
     std::optional<QString> createSchema();
+    bool schemaIsCurrent();
     bool addMissingColumns();
+    QSet<QByteArray> lowerCaseNames(const char* sql);
     void mergeDuplicatePaths();
 
     std::optional<Record> fetch(const char* condition, const QList<Bind>& binds);
